@@ -231,7 +231,7 @@ describe('stop and retry', () => {
     expect(last('s')).toMatchObject({ status: 'cancelling', cancelRequested: true });
     expect(engine.cancelRun).not.toHaveBeenCalled();
     handle(0).accept();
-    expect(engine.cancelRun).toHaveBeenCalledWith('s', 'run-' + handle(0).runId!.split('-')[1]);
+    expect(engine.cancelRun).toHaveBeenCalledWith('s', handle(0).runId);
     await vi.advanceTimersByTimeAsync(15_000);
     expect(last('s').cancelFailed).toEqual({
       message: 'L’arrêt a été demandé mais n’est pas encore confirmé.',

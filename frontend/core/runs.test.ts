@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+import { act, renderHook } from '@testing-library/react';
 import { settle } from '../../tests/support/fake-fetch';
 import { PublicError, setSession } from './api';
 import { RunFailedError, type RunEvent, type RunOutcome, type StreamRunOptions } from './stream';
@@ -78,6 +79,10 @@ const {
   settingsContext,
   stopTurn,
   subscribeRunSummaries,
+  useMarkSeen,
+  useReloadOnCompletion,
+  useRunProjection,
+  useSessionRun,
 } = runs;
 
 const handle = (i: number) => engine.handles[i]!;
@@ -438,5 +443,59 @@ describe('derived views', () => {
     [{ screen: 'home' }, null],
   ])('names the settings context of %j', (route, context) => {
     expect(settingsContext(route)).toBe(context);
+  });
+});
+
+describe('hooks', () => {
+  it('marks the answer seen only while the page is visible', async () => {
+    let visibility = 'hidden';
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
+    void sendMessage('s', 'x');
+    const { result } = renderHook(() => {
+      const record = useSessionRun('s');
+      useMarkSeen(record);
+      return record;
+    });
+    act(() => handle(0).emit({ event: 'RunContent', content: 'Réponse' }));
+    expect(result.current!.runs[0]!.seen).toBe(false);
+    visibility = 'visible';
+    act(() => {
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    expect(result.current!.seen).toBe(true);
+  });
+
+  it('reloads the document after 0, 1 and 3 s while a completed answer is missing from it', async () => {
+    vi.useFakeTimers();
+    void sendMessage('s', 'x');
+    handle(0).end('completed');
+    await vi.advanceTimersByTimeAsync(0);
+    const reload = vi.fn();
+    const { rerender } = renderHook(({ content }) => useRunProjection(getSessionRun('s'), content, reload), {
+      initialProps: { content: { runs: [] as Array<{ run_id: string }> } },
+    });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(reload).toHaveBeenCalledTimes(2);
+    rerender({ content: { runs: [{ run_id: handle(0).runId! }] } });
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(reload).toHaveBeenCalledTimes(2);
+    expect(last('s').projected).toBe(true);
+  });
+
+  it('reloads once for each turn that completes', async () => {
+    const reload = vi.fn();
+    void sendMessage('s', 'un');
+    renderHook(() => useReloadOnCompletion(useSessionRun('s'), reload));
+    await act(async () => {
+      handle(0).emit({ event: 'RunContent', content: 'a' });
+      handle(0).end('completed');
+      await settle();
+    });
+    await act(async () => {
+      void sendMessage('s', 'deux');
+      handle(1).end('completed');
+      await settle();
+    });
+    expect(reload).toHaveBeenCalledTimes(2);
   });
 });

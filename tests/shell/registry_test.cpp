@@ -118,6 +118,14 @@ TEST(RegistryFiles, WriteTheDocumentedFormatAndReadBack) {
   EXPECT_EQ(test::TempDir::read_path(folder / "clouds"), "");
 }
 
+TEST(RegistryFiles, AHandEditedFileIsWrittenBackClean) {
+  TempDir dir;
+  ConfigDirectory directory{dir.path()};
+  dir.write("clouds", "1\talpha\nfoo\n+4\tgamma\r\n2\tx/y\n7\t");
+  save_clouds(directory, load_clouds(directory).clouds);
+  EXPECT_EQ(dir.read("clouds"), "1\talpha\n4\tgamma\n7\t\n");
+}
+
 struct NameCase {
   std::string host;
   std::string name;

@@ -304,6 +304,16 @@ TEST_F(RegistryOperations, ForgetInstanceZeroOrAnUnknownIdDoesNothing) {
   EXPECT_TRUE(dir_.names().empty());
 }
 
+TEST(ForgetDialog, NamesTheInstanceInTitleAndMessage) {
+  auto dialog = forget_dialog("beta");
+  EXPECT_EQ(dialog.title, "Oublier beta ?");
+  EXPECT_EQ(dialog.message,
+            "beta sera retirée de cette application et sa fenêtre sera fermée.\n\n"
+            "Aucune donnée de l\u2019instance ne sera supprimée.");
+  EXPECT_EQ(dialog.confirm, "Oublier");
+  EXPECT_EQ(dialog.cancel, "Annuler");
+}
+
 TEST_F(RegistryOperations, SetPrincipalWritesOnlyOnChange) {
   start_with({{{4, "d"}}, 5, 0});
   EXPECT_TRUE(set_principal_id(clouds_, directory_, 4));

@@ -1,11 +1,11 @@
 #include "shell/assets.hpp"
 
-#include "shell/utf8.hpp"
-
 #include <brotli/decode.h>
 
 #include <array>
 #include <memory>
+
+#include "shell/utf8.hpp"
 
 namespace kelvo::shell {
 

@@ -73,6 +73,23 @@ describe('sign-in and tokens', () => {
     expect((await api('/auth/me', {}, device.access_token)).status).toBe(401);
   });
 
+  it('signs in once with an e-mailed link, for the intent it was sent with', async () => {
+    const send = (email: string) => fetch(`${server.url}/api/auth/magic-link`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, intent: 'reset', destination: 'desktop' }),
+    });
+    expect(await (await send(PEOPLE.sophie.email)).json()).toEqual(await (await send('inconnu@exemple.fr')).json());
+    const link = await (await fetch(`${server.url}/__test__/magic-link?email=${encodeURIComponent(PEOPLE.sophie.email)}`)).json();
+    expect(link).toMatchObject({ intent: 'reset', destination: 'desktop' });
+    const validate = () => fetch(`${server.url}/api/auth/magic-link/validate`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ secret: link.secret }),
+    });
+    const first = await validate();
+    expect(await first.json()).toMatchObject({ intent: 'reset', access_token: expect.any(String), refresh_token: expect.any(String) });
+    const second = await validate();
+    expect(second.status).toBe(401);
+    expect(await second.json()).toMatchObject({ detail: { code: 'expired' } });
+  });
+
   it('describes a database error in French', async () => {
     const response = await fetch(`${server.url}/api/errors/describe`, {
       method: 'POST', headers: { 'content-type': 'application/json' },

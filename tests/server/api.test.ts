@@ -288,3 +288,25 @@ describe('invitations and publications', () => {
     expect((await post('/publications/public-links', { on: false }, 'PUT')).status).toBe(204);
   });
 });
+
+describe('serving a built web client', () => {
+  it('serves its files with index.html for page routes, and a config.json naming this server', async () => {
+    const { mkdtemp, writeFile, rm } = await import('node:fs/promises');
+    const { join } = await import('node:path');
+    const { tmpdir } = await import('node:os');
+    const folder = await mkdtemp(join(tmpdir(), 'www-'));
+    await writeFile(join(folder, 'index.html'), '<!doctype html><title>Kelvo</title>');
+    await writeFile(join(folder, 'app.js'), 'export {}');
+    server.settings.staticDir = folder;
+    try {
+      expect(await (await fetch(`${server.url}/`)).text()).toContain('<title>Kelvo</title>');
+      expect(await (await fetch(`${server.url}/reglages/profil`)).text()).toContain('<title>Kelvo</title>');
+      expect((await fetch(`${server.url}/app.js`)).headers.get('content-type')).toContain('text/javascript');
+      expect(await (await fetch(`${server.url}/config.json`)).json()).toEqual({ apiUrl: server.url });
+      expect((await fetch(`${server.url}/%2e%2e/%2e%2e/etc/passwd`)).headers.get('content-type')).toContain('text/html');
+    } finally {
+      server.settings.staticDir = undefined;
+      await rm(folder, { recursive: true });
+    }
+  });
+});

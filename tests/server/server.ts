@@ -574,6 +574,10 @@ export function describeError(input: Json): { code: string; message: string; ret
   if (code === '23503') return { code: 'still_referenced', message: 'Cet élément est encore utilisé ailleurs.', retry: false, tone: 'warning' };
   if (code === '42501' || status === 403) return { code: 'forbidden', message: 'Vous n’avez pas accès à cet élément.', retry: false, tone: 'error' };
   if (code === 'PGRST116') return { code: 'not_found', message: 'Cet élément est introuvable.', retry: false, tone: 'error' };
+  if (code === '22P02' || code === '23514' || code === '22007') {
+    return { code: 'invalid_value', message: 'Une valeur envoyée n’est pas acceptée.', retry: false, tone: 'error' };
+  }
+  if (code === '23502') return { code: 'missing_value', message: 'Une information obligatoire manque.', retry: false, tone: 'error' };
   if (status >= 500) return { code: 'database_unavailable', message: 'La base de données ne répond pas. Réessayez.', retry: true, tone: 'error' };
   return { code: 'request_refused', message: 'La base de données a refusé la demande.', retry: false, tone: 'error' };
 }

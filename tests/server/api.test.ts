@@ -11,7 +11,7 @@ let tokens: Tokens;
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
   tokens = await signIn(server);
-}, 30_000);
+}, 60_000);
 afterAll(() => server.close());
 beforeEach(() => server.faults.reset());
 

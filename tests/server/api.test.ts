@@ -115,6 +115,17 @@ describe('CORS', () => {
   });
 });
 
+it('accepts any port of an origin written with a * port', async () => {
+  server.settings.allowedOrigins = [...server.settings.allowedOrigins, 'http://127.0.0.1:*'];
+  try {
+    const ask = (origin: string) => fetch(`${server.url}/api/auth/sso`, { headers: { origin } });
+    expect((await ask('http://127.0.0.1:41234')).headers.get('access-control-allow-origin')).toBe('http://127.0.0.1:41234');
+    expect((await ask('http://127.0.0.1.evil.example:80')).headers.get('access-control-allow-origin')).toBeNull();
+  } finally {
+    server.settings.allowedOrigins = server.settings.allowedOrigins.slice(0, -1);
+  }
+});
+
 describe('run streams', () => {
   const start = (fields: Record<string, string>, access = tokens.access_token) =>
     api('/agents/kelvo/runs', { method: 'POST', body: runForm({ stream: 'true', background: 'true', factory_input: '{"level":"everyday"}', metadata: '{}', ...fields }) }, access);
@@ -158,6 +169,23 @@ describe('run streams', () => {
     expect(delivered.at(-1)!.name).toBe('RunCompleted');
     const indexes = [...first.events, ...delivered].map((event) => event.data.event_index);
     expect(indexes).toEqual(indexes.map((_, index) => index));
+  });
+
+  it('keeps a quiet stream open without events while the run goes on', async () => {
+    server.faults.quietStream(1);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Bonjour', session_id: session, run_id: runId });
+    const reader = response.body!.getReader();
+    const first = await reader.read();
+    expect(new TextDecoder().decode(first.value)).toMatch(/^:/);
+    const next = await Promise.race([reader.read(), new Promise((resolve) => setTimeout(() => resolve('silent'), 200))]);
+    expect(next).toBe('silent');
+    await reader.cancel();
+    await expect.poll(async () => (await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('COMPLETED');
+    const replayed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, { method: 'POST', body: runForm({ session_id: session, last_event_index: '-1' }) }));
+    expect(replayed.events[0]).toMatchObject({ name: 'replay', data: { total_events: replayed.events.length - 1 } });
+    expect(replayed.events.at(-1)!.name).toBe('RunCompleted');
   });
 
   it('cancels a running run: the stream ends with RunCancelled and the status says so', async () => {

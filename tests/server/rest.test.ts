@@ -275,6 +275,16 @@ describe('what the database interface refuses', () => {
     expect(Object.keys(answer.body as object).sort()).toEqual(['code', 'details', 'hint', 'message']);
   });
 
+  it('reads double-quoted values with escaped quotes, backslashes, commas and parentheses', async () => {
+    const key = 'clé "spéciale", (test) \\ a+b&c=d';
+    const created = await db('nodes?select=key', { body: { type: 'note', workspace: 'common', key, title: 'Clé spéciale' }, prefer: 'return=representation' });
+    expect(created.body).toEqual([{ key }]);
+    const quoted = `"${key.replace(/[\\"]/g, (char) => `\\${char}`)}"`;
+    expect((await db(`nodes?select=key&key=in.(${enc(quoted)},bienvenue)&order=key`)).body).toEqual([{ key: 'bienvenue' }, { key }]);
+    expect((await db(`nodes?select=key&or=(key.eq.${enc(quoted)},key.eq.nulle-part)`)).body).toEqual([{ key }]);
+    expect((await db(`nodes?select=key&key=eq.${enc(key)}`)).body).toEqual([{ key }]);
+  });
+
   it('keeps values as values', async () => {
     const hostile = `x'; drop table nodes; --`;
     expect((await db(`nodes?select=id&key=eq.${enc(hostile)}`)).body).toEqual([]);

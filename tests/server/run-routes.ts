@@ -26,6 +26,8 @@ function streamRun(context: Context, exchange: Exchange, run: Run, fromIndex: nu
     connection: 'keep-alive',
     'x-accel-buffering': 'no',
   });
+  response.write(': stand-in run stream\n\n');
+  if (context.faults.takeQuiet()) return; // open, then silent until the client gives up
   const cutAfter = context.faults.takeCut();
   let written = 0;
   let open = true;
@@ -39,7 +41,6 @@ function streamRun(context: Context, exchange: Exchange, run: Run, fromIndex: nu
       response.write(text, () => response.destroy()); // cut abruptly, once this event has left
     } else response.write(text);
   };
-  response.write(': stand-in run stream\n\n');
   const backlog = run.events.filter((event) => event.event_index >= fromIndex);
   if (resuming && (backlog.length > 0 || run.status !== 'RUNNING')) {
     write({ event: 'replay', session_id: run.sessionId, run_id: run.id, total_events: backlog.length });

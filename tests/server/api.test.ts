@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import { startServer, type StandIn } from './server';
+import { RunRegistry } from './runs';
 import { PEOPLE, NODES } from './fixtures';
 import { readEvents, runForm, signIn, type Tokens } from './testing';
 
@@ -224,6 +225,15 @@ describe('run streams', () => {
     const response = await send();
     expect(response.status).toBe(status);
     expect(await response.json()).toMatchObject({ detail: { code: expect.any(String), message: expect.any(String), retry: false } });
+  });
+
+  it('reports a run PENDING until its first event, then RUNNING', async () => {
+    const registry = new RunRegistry(() => 40, { createNote: async () => 'unused', finished: async () => undefined });
+    const run = registry.start({ runId: randomUUID(), sessionId: 's', userId: PEOPLE.camille.id, userName: 'Camille', message: 'Bonjour', level: 'everyday' });
+    expect(registry.statusOf(run)).toEqual({ run_id: run.id, session_id: 's', status: 'PENDING' });
+    await expect.poll(() => run.status).toBe('RUNNING');
+    registry.cancel(run);
+    expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
   });
 
   it('lists the agent levels', async () => {

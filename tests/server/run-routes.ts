@@ -2,7 +2,7 @@
 import type { Database } from './db/database';
 import { routes, userRow, type Context } from './context';
 import { ApiError, type Exchange, type Json } from './exchange';
-import type { Run, RunEvent } from './runs';
+import { isLive, type Run, type RunEvent } from './runs';
 
 export const AGENT_ID = 'kelvo';
 const LEVELS = ['everyday', 'analysis', 'in_depth'];
@@ -42,11 +42,11 @@ function streamRun(context: Context, exchange: Exchange, run: Run, fromIndex: nu
     } else response.write(text);
   };
   const backlog = run.events.filter((event) => event.event_index >= fromIndex);
-  if (resuming && (backlog.length > 0 || run.status !== 'RUNNING')) {
+  if (resuming && (backlog.length > 0 || !isLive(run))) {
     write({ event: 'replay', session_id: run.sessionId, run_id: run.id, total_events: backlog.length });
   }
   for (const event of backlog) write(event);
-  if (run.status !== 'RUNNING') {
+  if (!isLive(run)) {
     if (open) response.end();
     return;
   }

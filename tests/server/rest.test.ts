@@ -17,6 +17,7 @@ afterAll(() => server.close());
 
 interface Ask {
   method?: string;
+  type?: string;
   accept?: string;
   prefer?: string;
   body?: unknown;
@@ -29,7 +30,7 @@ async function db(path: string, ask: Ask = {}) {
   if (who !== 'nobody') headers.authorization = `Bearer ${(who === 'camille' ? camille : julien).access_token}`;
   if (ask.accept) headers.accept = ask.accept;
   if (ask.prefer) headers.prefer = ask.prefer;
-  if (ask.body !== undefined) headers['content-type'] = 'application/json';
+  if (ask.body !== undefined) headers['content-type'] = ask.type ?? 'application/json';
   const response = await fetch(`${server.url}/db/${path}`, {
     method: ask.method ?? (ask.body !== undefined ? 'POST' : 'GET'),
     headers,
@@ -262,6 +263,7 @@ describe('what the database interface refuses', () => {
     ['rows with different keys', 'nodes', { body: [{ key: 'a' }, { key: 'b', title: 'x' }] }, 400, 'PGRST102'],
     ['a body that is not JSON', 'nodes', { body: '{"key":' }, 400, 'PGRST102'],
     ['an upsert without a matching constraint', 'nodes?on_conflict=title', { body: { title: 'x', type: 'note', key: 'x-1' }, prefer: 'resolution=merge-duplicates' }, 400, '42P10'],
+    ['a body that is not declared JSON', 'rpc/search', { body: { q: 'x' }, type: 'text/plain;charset=UTF-8' }, 415, 'PGRST107'],
     ['an unknown function', 'rpc/nope', { body: {} }, 404, 'PGRST202'],
     ['an unknown argument', 'rpc/search', { body: { q: 'x', bogus: 1 } }, 404, 'PGRST202'],
     ['a missing argument', 'rpc/search', { body: {} }, 404, 'PGRST202'],

@@ -133,7 +133,11 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       method: exchange.method,
       path,
       search: exchange.url.search,
-      headers: { accept: exchange.request.headers.accept, prefer: String(exchange.request.headers.prefer ?? '') },
+      headers: {
+        accept: exchange.request.headers.accept,
+        prefer: String(exchange.request.headers.prefer ?? ''),
+        'content-type': exchange.request.headers['content-type'],
+      },
       body: exchange.body.toString('utf8'),
       userId: caller.claims.sub,
     });

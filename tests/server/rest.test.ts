@@ -126,6 +126,14 @@ describe('reads the client makes', () => {
       expect(rows.map((row) => row.month)).toEqual(['2026-10', '2026-11'])],
     ['live publications with their document', 'publications?select=*,document:nodes!node(key,title,type)&removing=is.false&order=published_at.desc', {}, (rows: Rows) =>
       expect(rows).toEqual([expect.objectContaining({ path: 'charte-2', document: { key: 'charte-graphique', title: 'Charte graphique', type: 'note' } })])],
+    ['comparisons, a cast and ordering with nulls last', `nodes?select=key,version::text&failure_count=gte.0&version=lt.100&not.or=(type.eq.contact,type.eq.note)&workspace=eq.ventes&order=planned_at.desc.nullslast,key.asc&limit=2`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'hotel-bellecour', version: '1' }, { key: 'visite-showroom', version: '1' }])],
+    ['containment of a JSON object', `nodes?select=key&properties=cs.${enc('{"client":"interne"}')}`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'catalogue-2027' }])],
+    ['negated is and like', `nodes?select=key&archived=not.is.true&key=not.like.${enc('ventes-*')}&workspace=eq.ventes&type=eq.automation`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'relance-devis' }])],
+    ['an embed inside an embed, limited', `nodes?select=key,outgoing:edges!source(kind,other:nodes!target(key))&key=eq.${NODES.catalogue.key}&outgoing.order=target.asc&outgoing.limit=2`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'catalogue-2027', outgoing: [{ kind: 'related_to', other: { key: 'ventes-0001' } }, { kind: 'related_to', other: { key: 'ventes-0002' } }] }])],
     ['no row as an object: 406', `nodes?select=title&key=eq.${enc('nulle-part')}&archived=is.false`, { accept: OBJECT }, (error) =>
       expect(error).toMatchObject({ code: 'PGRST116' })],
   ];

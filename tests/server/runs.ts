@@ -128,6 +128,7 @@ const tick = (ms: number) => new Promise<void>((resolve) => (ms > 0 ? setTimeout
 
 export class RunRegistry {
   readonly runs = new Map<string, Run>();
+  private stopped = false;
 
   constructor(
     private readonly pacingMs: () => number,
@@ -174,6 +175,11 @@ export class RunRegistry {
     this.emit(run, 'RunCancelled', { content: run.content, tools: run.tools, reason, metrics: this.metrics(run) });
   }
 
+  /** Stops every script where it stands, without further events (the server is closing). */
+  stopAll() {
+    this.stopped = true;
+  }
+
   subscribe(run: Run, listener: (event: RunEvent | null) => void) {
     run.listeners.add(listener);
     return () => run.listeners.delete(listener);
@@ -199,7 +205,7 @@ export class RunRegistry {
       // a tool takes a few beats longer than a piece of text
       const slow = step.kind === 'create-note' || (step.kind === 'event' && step.event === 'ToolCallCompleted');
       await tick(this.pacingMs() * (slow ? 5 : 1));
-      if (!isLive(run)) return;
+      if (!isLive(run) || this.stopped) return;
       run.status = 'RUNNING';
       if (step.kind === 'create-note') {
         const started = Date.now();
@@ -210,14 +216,14 @@ export class RunRegistry {
         } catch (error) {
           tool = { ...step.tool, tool_call_error: true, error: error instanceof Error ? error.message : String(error) };
         }
-        if (!isLive(run)) return;
+        if (!isLive(run) || this.stopped) return;
         this.emit(run, 'ToolCallCompleted', { tool: { ...tool, metrics: { duration: (Date.now() - started) / 1000 } } });
       } else {
         this.emit(run, step.event, step.data);
       }
     }
     await tick(this.pacingMs());
-    if (isLive(run)) this.emit(run, 'RunCompleted', { content: run.content, tools: run.tools, metrics: this.metrics(run) });
+    if (isLive(run) && !this.stopped) this.emit(run, 'RunCompleted', { content: run.content, tools: run.tools, metrics: this.metrics(run) });
   }
 
   private emit(run: Run, kind: string, data: Record<string, unknown>) {

@@ -232,6 +232,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     runs,
     settings,
     close: async () => {
+      runs.stopAll();
       for (const socket of sockets) socket.destroy();
       await new Promise<void>((resolve) => server.close(() => resolve()));
       await db.close();

@@ -73,7 +73,6 @@ describe('shell page scripts in Chromium', () => {
       await settle();
       expect(calls.map((call) => call.args?.signedIn)).toEqual([false, true, true, true, true, false, false, false, false, false]);
     });
-
   });
 
   describe('assistant-face listener', () => {

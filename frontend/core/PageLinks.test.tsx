@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import bridge from '../../src/shell/scripts/bridge.json';
@@ -25,6 +25,7 @@ beforeEach(() => {
   history.replaceState(null, '', '#home');
 });
 afterEach(() => {
+  cleanup();
   document.body.innerHTML = '';
   delete (window as unknown as Record<string, unknown>)[bridge.global];
   vi.restoreAllMocks();

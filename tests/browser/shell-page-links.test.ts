@@ -68,6 +68,7 @@ describe('sandboxed HTML pages in Chromium', () => {
       const question = page.getByRole('dialog', { name: 'Ouvrir ce lien dans votre navigateur ?' });
       await expect.poll(() => question.isVisible()).toBe(true);
       expect(await question.textContent()).toContain('Il mène à example.org.');
+      await page.waitForTimeout(400); // let the dialog finish fading in for the picture
       await page.screenshot({ path: fileURLToPath(new URL('../../test-results/page-link-question.png', import.meta.url)) });
       await page.getByRole('button', { name: 'Ouvrir' }).click();
       expect(opened()).toEqual(['https://example.org/rapport']);

@@ -2,6 +2,7 @@
 // calls them, the DOM events exchanged with the shell, and links that must leave the page. Outside the
 // shell every wrapper falls back to what a browser does, so callers never test where they run.
 import bridge from '../../src/shell/scripts/bridge.json';
+import { PRODUCT_SITE } from './settings';
 
 /** The page bridge the shell defines in the top frame of its windows before any page script runs. */
 export interface ShellBridge {
@@ -41,7 +42,6 @@ export const TITLE_BAR_INSET = 84;
 /** Attribute that lets the shell move the window when the user drags the element carrying it. */
 export const DRAG_REGION_ATTRIBUTE = bridge.dragRegionAttribute;
 
-const PRODUCT_SITE: string = import.meta.env.VITE_PRODUCT_SITE || 'https://kelvo.fr';
 export const DOWNLOAD_URL = `${PRODUCT_SITE}/download`;
 
 // DOM events on the window, between the shell and the web client.

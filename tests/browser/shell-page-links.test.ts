@@ -95,6 +95,16 @@ describe('sandboxed HTML pages in Chromium', () => {
     });
   });
 
+  it.each(['', 'Shift+', 'Control+'])('a %sclick on an outside link of the application goes to the system browser', async (modifiers) => {
+    await page.evaluate(() => document.getElementById('pages')!.insertAdjacentHTML('beforeend', '<a href="https://example.org/aide">Aide</a>'));
+    const pages = chromium.context.pages().length;
+    await page.getByRole('link', { name: 'Aide' }).click({ modifiers: modifiers ? [modifiers.slice(0, -1) as 'Shift' | 'Control'] : [] });
+    await page.waitForTimeout(200);
+    expect(opened()).toEqual(['https://example.org/aide']);
+    expect(chromium.context.pages().length).toBe(pages);
+    expect(page.url()).toContain('page-links.html');
+  });
+
   it('Ctrl + K in a page reaches the application as the search shortcut', async () => {
     await show('keys', '<p tabindex="0" id="p">texte</p>');
     const frame = page.frameLocator('#keys');

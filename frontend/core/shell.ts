@@ -60,8 +60,6 @@ export const SSO_RETURN = 'kelvo-sso-return';
 export const SESSION_STATE = 'kelvo-session';
 /** web client → shell: detail `{ avatar, name }`, the assistant's face and name. */
 export const ASSISTANT_AVATAR = 'assistant-avatar';
-/** web client → itself: notification counts must reload. */
-export const NOTIFICATIONS_CHANGED = 'kelvo-notifications-changed';
 /** mobile app → web client. */
 export const APP_RESUME = 'kelvo-app-resume';
 export const NOTIFICATIONS_READY = 'kelvo-notifications-ready';

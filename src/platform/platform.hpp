@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/result.hpp"
-#include "platform/state_registry.hpp"
 
 namespace kelvo::platform {
 
@@ -250,7 +249,6 @@ class Platform {
   virtual void exit(int code) = 0;
   virtual void restart() = 0;  // starts the current executable anew and ends this process
 
-  virtual StateRegistry& state() = 0;
   // The per-user application configuration directory (named after the identifier).
   virtual Result<std::filesystem::path> config_dir() = 0;
 

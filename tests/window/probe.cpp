@@ -1,0 +1,119 @@
+// A small program on the real GTK platform layer for the window tests: it serves fixture pages on the
+// local origin, opens the windows a scenario asks for, answers two bridge commands and prints every
+// command it receives, one line each: "<window> <command> <args JSON>".
+//   probe [--done=N] <fixtures folder> <window label>=<page>[@<store id>] ...
+// Store id: a decimal instance number whose data store the window uses; none: the default store.
+// Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
+// "done" (default 1) ends the program with status 0; every other command is left unhandled.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/gtk_platform.hpp"
+
+using namespace kelvo::platform;
+
+namespace {
+
+std::string content_type(const std::string& path) {
+  auto ends = [&](const char* suffix) { return path.ends_with(suffix); };
+  if (ends(".html")) return "text/html";
+  if (ends(".js")) return "text/javascript";
+  if (ends(".wasm")) return "application/wasm";
+  return "application/octet-stream";
+}
+
+DataStoreId store_of(unsigned long id) {
+  DataStoreId store{};
+  for (int b = 0; b < 4; ++b) store[b] = static_cast<std::uint8_t>(id >> (8 * b));
+  return store;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1, done_needed = 1;
+  if (argc > 1 && std::string(argv[1]).starts_with("--done=")) {
+    done_needed = std::stoi(argv[1] + 7);
+    ++first;
+  }
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: probe [--done=N] <fixtures> <label>=<page>[@<store>] ...\n");
+    return 2;
+  }
+  std::string fixtures = argv[first];
+  std::vector<WindowSpec> windows;
+  for (int i = first + 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto eq = arg.find('='), at = arg.find('@');
+    WindowSpec spec;
+    spec.label = arg.substr(0, eq);
+    spec.page = arg.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
+    spec.title = "probe " + spec.label;
+    spec.inner_size = {640, 480};
+    if (at != std::string::npos) spec.data_store = store_of(std::stoul(arg.substr(at + 1)));
+    windows.push_back(spec);
+  }
+
+  char* program[] = {argv[0], nullptr};
+  auto platform = kelvo::platform::gtk::make_platform(1, program);
+  Platform& p = *platform;
+  int done_seen = 0;
+  p.set_command_handler([&](const CommandCall& call, Responder respond) {
+    std::printf("%s %s %s\n", call.window.c_str(), call.command.c_str(), call.args_json.c_str());
+    std::fflush(stdout);
+    if (call.command == "echo") {
+      respond(CommandReply::value(call.args_json));
+      return true;
+    }
+    if (call.command == "open") {
+      auto args = nlohmann::json::parse(call.args_json);
+      WindowSpec spec;
+      spec.label = args.at("label");
+      spec.page = args.at("page");
+      spec.inner_size = {640, 480};
+      if (args.contains("store")) spec.data_store = store_of(args["store"].get<unsigned long>());
+      Status created = p.create_window(spec);
+      respond(created ? CommandReply::value("null") : CommandReply::failure(created.error().message));
+      return true;
+    }
+    if (call.command == "done") {
+      respond(CommandReply::value("null"));
+      if (++done_seen == done_needed) p.exit(0);
+      return true;
+    }
+    return false;
+  });
+  p.set_setup_hook([&] {
+    for (auto& spec : windows) {
+      if (Status created = p.create_window(spec); !created) return created;
+    }
+    return Status{};
+  });
+  AppSettings settings;
+  settings.name = "probe";
+  settings.identifier = "test.kelvo.probe";
+  settings.assets = [fixtures](std::string_view path) -> std::optional<Asset> {
+    std::string file = fixtures + std::string(path);
+    std::ifstream in(file, std::ios::binary);
+    if (path.find("..") != std::string_view::npos || !in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return Asset{std::move(bytes), content_type(file)};
+  };
+  if (Status built = p.build(std::move(settings)); !built) {
+    std::fprintf(stderr, "probe: %s\n", built.error().message.c_str());
+    return 1;
+  }
+  Result<int> code = p.run([](RunEvent) {});
+  if (!code) {
+    std::fprintf(stderr, "probe: %s\n", code.error().message.c_str());
+    return 1;
+  }
+  return code.value();
+}

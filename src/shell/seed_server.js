@@ -1,0 +1,1 @@
+try { localStorage.setItem('kelvo.server', KELVO_SERVER); } catch (e) {}

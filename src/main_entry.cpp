@@ -69,6 +69,11 @@ configuration::AppContext build_configuration() {
 
 int run_entry(platform::Platform& platform, const ConfigurationBuilder& configure) {
   shell::App app(platform);
+  return run_app(app, configure);
+}
+
+int run_app(shell::App& app, const ConfigurationBuilder& configure) {
+  platform::Platform& platform = app.platform;
 
   // Facilities, in this order.
   platform.add_floating_panels();

@@ -17,8 +17,16 @@ using ConfigurationBuilder = std::function<configuration::AppContext()>;
 // The generated configuration with the embedded web-client files.
 configuration::AppContext build_configuration();
 
-// Assembles the application on `platform`, builds the configuration on its own thread, builds the
+namespace shell {
+struct App;
+}
+
+// Assembles the application on its platform, builds the configuration on its own thread, builds the
 // application and runs the event loop. Returns the process's exit status.
+// `app` outlives the event loop: handlers keep it.
+int run_app(shell::App& app, const ConfigurationBuilder& configure = build_configuration);
+
+// The process entry: run_app on a new application handle.
 int run_entry(platform::Platform& platform, const ConfigurationBuilder& configure = build_configuration);
 
 }  // namespace kelvo

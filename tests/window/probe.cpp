@@ -1,7 +1,10 @@
 // A small program on the real GTK platform layer for the window tests: it serves fixture pages on the
 // local origin, opens the windows a scenario asks for, answers two bridge commands and prints every
 // command it receives, one line each: "<window> <command> <args JSON>".
-//   probe [--done=N] <fixtures folder> <window label>=<page>[@<store id>] ...
+//   probe [--done=N] <fixtures folder> <window label>=<page>[@<store id>] ... [-- <link>...]
+// Links after "--" go to the platform as launch arguments: the first probe prints its launch links
+// ("launch <link>..."); a second probe hands them to the running one, which prints "links <link>..."
+// and ends with status 0.
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
 // Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
 // "done" (default 1) ends the program with status 0; every other command is left unhandled.
@@ -49,8 +52,13 @@ int main(int argc, char** argv) {
   }
   std::string fixtures = argv[first];
   std::vector<WindowSpec> windows;
+  std::vector<char*> platform_args{argv[0]};
   for (int i = first + 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--") {
+      platform_args.insert(platform_args.end(), argv + i + 1, argv + argc);
+      break;
+    }
     auto eq = arg.find('='), at = arg.find('@');
     WindowSpec spec;
     spec.label = arg.substr(0, eq);
@@ -61,8 +69,8 @@ int main(int argc, char** argv) {
     windows.push_back(spec);
   }
 
-  char* program[] = {argv[0], nullptr};
-  auto platform = kelvo::platform::gtk::make_platform(1, program);
+  platform_args.push_back(nullptr);
+  auto platform = kelvo::platform::gtk::make_platform(static_cast<int>(platform_args.size() - 1), platform_args.data());
   Platform& p = *platform;
   int done_seen = 0;
   p.set_command_handler([&](const CommandCall& call, Responder respond) {
@@ -90,7 +98,19 @@ int main(int argc, char** argv) {
     }
     return false;
   });
+  auto print_links = [](const char* what, const std::vector<std::string>& links) {
+    std::printf("%s", what);
+    for (auto& link : links) std::printf(" %s", link.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+  };
+  p.add_deep_links();
   p.set_setup_hook([&] {
+    if (auto launch = p.launch_links(); launch && !launch->empty()) print_links("launch", *launch);
+    p.listen_links([&](const std::vector<std::string>& links) {
+      print_links("links", links);
+      p.exit(0);
+    });
     for (auto& spec : windows) {
       if (Status created = p.create_window(spec); !created) return created;
     }
@@ -99,6 +119,7 @@ int main(int argc, char** argv) {
   AppSettings settings;
   settings.name = "probe";
   settings.identifier = "test.kelvo.probe";
+  settings.link_scheme = "kelvo";
   settings.assets = [fixtures](std::string_view path) -> std::optional<Asset> {
     std::string file = fixtures + std::string(path);
     std::ifstream in(file, std::ios::binary);

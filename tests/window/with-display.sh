@@ -20,12 +20,29 @@ export XDG_RUNTIME_DIR=$work/runtime TEST_HOME=$work/home
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+# server_up PID DISPLAY: waits until the X server answers; false when it exits first.
+server_up() {
+  for _ in $(seq 200); do
+    xdpyinfo -display ":$2" >/dev/null 2>&1 && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Parallel tests each take a free display: an Xvfb that finds its display taken exits, and the next
+# number is tried.
 display=
-for _ in $(seq 100); do
-  read -r -t 0.1 -u "$display_fd" display && break || true
+for candidate in $(seq $((100 + RANDOM % 800)) 999); do
+  [[ -e /tmp/.X$candidate-lock ]] && continue
+  Xvfb ":$candidate" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  if server_up "$xvfb" "$candidate"; then
+    pids+=("$xvfb")
+    display=$candidate
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
 done
 [[ -n $display ]] || { echo "with-display: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$display

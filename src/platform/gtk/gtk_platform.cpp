@@ -99,6 +99,7 @@ class GtkPlatform final : public Platform {
 
   Status build(AppSettings settings) override {
     if (!settings.assets) return Error{"no provider for the local origin"};
+    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
     settings_ = std::move(settings);
     std::string id = settings_.identifier;
     bool valid_id = g_application_id_is_valid(id.c_str());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private X display with a window manager and a session bus, in fresh home and
 # XDG folders, and removes them afterwards:  with-display.sh COMMAND [ARGS...]
-# The command sees TEST_HOME (the fresh home folder) and DISPLAY.
+# The command sees TEST_HOME (the fresh home folder) and DISPLAY. WINDOW_MANAGER=none leaves the
+# window manager out (bare windows on a black screen).
 set -euo pipefail
 
 work=$(mktemp -d /tmp/kelvo-window.XXXXXX)
@@ -47,7 +48,9 @@ done
 [[ -n $display ]] || { echo "with-display: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$display
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+if [[ ${WINDOW_MANAGER:-openbox} != none ]]; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+fi
 
 dbus-run-session -- "$@"

@@ -1,10 +1,11 @@
 // A small program on the real GTK platform layer for the window tests: it serves fixture pages on the
 // local origin, opens the windows a scenario asks for, answers two bridge commands and prints every
 // command it receives, one line each: "<window> <command> <args JSON>".
-//   probe [--done=N] <fixtures folder> <window label>=<page>[@<store id>] ... [-- <link>...]
+//   probe [--done=N] [--seed=HOST] <fixtures folder> <window label>=<page>[@<store id>] ... [-- <link>...]
 // Links after "--" go to the platform as launch arguments: the first probe prints its launch links
 // ("launch <link>..."); a second probe hands them to the running one, which prints "links <link>..."
 // and ends with status 0.
+// --seed=HOST gives every window the shell's initialisation script that seeds the server address.
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
 // Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
 // "done" (default 1) ends the program with status 0; every other command is left unhandled.
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/gtk_platform.hpp"
+#include "shell/windows.hpp"
 
 using namespace kelvo::platform;
 
@@ -46,8 +48,13 @@ int main(int argc, char** argv) {
     done_needed = std::stoi(argv[1] + 7);
     ++first;
   }
+  std::optional<std::string> seed;
+  if (argc > first && std::string(argv[first]).starts_with("--seed=")) {
+    seed = kelvo::shell::server_seed_script(argv[first] + 7);
+    ++first;
+  }
   if (argc < first + 2) {
-    std::fprintf(stderr, "usage: probe [--done=N] <fixtures> <label>=<page>[@<store>] ...\n");
+    std::fprintf(stderr, "usage: probe [--done=N] [--seed=HOST] <fixtures> <label>=<page>[@<store>] ...\n");
     return 2;
   }
   std::string fixtures = argv[first];
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
     spec.page = arg.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
     spec.title = "probe " + spec.label;
     spec.inner_size = {640, 480};
+    spec.init_script = seed;
     if (at != std::string::npos) spec.data_store = store_of(std::stoul(arg.substr(at + 1)));
     windows.push_back(spec);
   }

@@ -126,7 +126,12 @@ class GtkPlatform final : public Platform {
     run_handler_ = std::move(handler);
     int status = g_application_run(G_APPLICATION(app_), argc_, argv_);
     if (setup_error_) return *setup_error_;
-    if (!ran_setup_) return status;  // a second launch: its links went to the running instance
+    if (!ran_setup_) {
+      // A second launch ends here once the running instance has taken its links (status 0);
+      // otherwise the application could not register (GLib has said why).
+      if (status != 0) return Error{"the application could not start"};
+      return status;
+    }
     return exit_code_.load();
   }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app_configuration.hpp"
+#include "shell/utf8.hpp"
 
 namespace kelvo::shell {
 
@@ -27,25 +28,6 @@ bool is_storable_host(std::string_view host) {
 }
 
 namespace {
-
-bool valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    uint32_t code = length == 1 ? byte : byte & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    static constexpr uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-    i += length;
-  }
-  return true;
-}
 
 InstanceId computed_next(const std::vector<CloudEntry>& clouds) {
   if (clouds.empty()) return 1;
@@ -103,7 +85,7 @@ std::string format_clouds(const std::vector<CloudEntry>& clouds) {
 
 CloudRegistry load_clouds(const ConfigDirectory& directory) {
   CloudRegistry registry;
-  if (auto text = read_state_file(directory.file(CLOUDS_FILE)); text && valid_utf8(*text)) {
+  if (auto text = read_state_file(directory.file(CLOUDS_FILE)); text && is_valid_utf8(*text)) {
     registry.clouds = parse_clouds(*text);
   }
   registry.next = computed_next(registry.clouds);
@@ -250,6 +232,17 @@ std::optional<ForgottenCloud> forget_cloud_entry(Clouds& clouds, const ConfigDir
     save_clouds(directory, registry.clouds);
     return ForgottenCloud{registry.principal == id};
   });
+}
+
+ForgetDialog forget_dialog(std::string_view name) {
+  const std::string shown(name);
+  return ForgetDialog{
+      .title = "Oublier " + shown + " ?",
+      .message = shown + " sera retirée de cette application et sa fenêtre sera fermée.\n\n"
+                         "Aucune donnée de l’instance ne sera supprimée.",
+      .confirm = "Oublier",
+      .cancel = "Annuler",
+  };
 }
 
 bool set_principal_id(Clouds& clouds, const ConfigDirectory& directory, InstanceId id) {

@@ -77,6 +77,15 @@ struct ForgottenCloud {
 // Removes every entry of `id` and writes `clouds`. Absent when `id` is 0 or not in the registry.
 std::optional<ForgottenCloud> forget_cloud_entry(Clouds& clouds, const ConfigDirectory& directory, InstanceId id);
 
+// The confirmation shown before forgetting an instance named `name`.
+struct ForgetDialog {
+  std::string title;
+  std::string message;
+  std::string confirm;
+  std::string cancel;
+};
+ForgetDialog forget_dialog(std::string_view name);
+
 // Makes `id` the principal instance and writes `principal`. False when it already was.
 bool set_principal_id(Clouds& clouds, const ConfigDirectory& directory, InstanceId id);
 

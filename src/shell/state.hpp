@@ -1,4 +1,5 @@
-// The shell's shared state: five records created once by the setup hook and three process-wide values.
+// The shell's shared state: five records created once by the setup hook (and registered by type in the
+// platform's state registry) and three process-wide values.
 // Each mutable field has its own lock (`Locked`), except the flags that are plain atomics. No handler
 // holds two of these locks at once: `Locked::with` runs a short function under one lock and returns.
 #pragma once
@@ -7,15 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -150,40 +147,5 @@ struct TrayState {
 inline std::atomic<InstanceId> LAST_FOCUSED{0};           // instance window focused or brought forward last
 inline std::atomic<std::uint64_t> LAST_UPDATE_CHECK{0};  // Unix seconds of the last update check
 inline std::atomic<bool> CALL_REBUILD{false};            // the shell itself is destroying the call panel
-
-// Records registered once by type and fetched by type. A record is never replaced; fetching one that is
-// not registered is a programming error and ends the process.
-class SharedState {
- public:
-  template <class T, class... Args>
-  T& manage(Args&&... args) {
-    auto record = std::make_shared<T>(std::forward<Args>(args)...);
-    std::unique_lock lock(mutex_);
-    auto [it, inserted] = records_.try_emplace(std::type_index(typeid(T)), record);
-    if (!inserted) fail_twice(typeid(T).name());
-    return *record;
-  }
-
-  template <class T>
-  T& get() const {
-    std::shared_lock lock(mutex_);
-    auto it = records_.find(std::type_index(typeid(T)));
-    if (it == records_.end()) fail_missing(typeid(T).name());
-    return *static_cast<T*>(it->second.get());
-  }
-
-  template <class T>
-  bool has() const {
-    std::shared_lock lock(mutex_);
-    return records_.contains(std::type_index(typeid(T)));
-  }
-
- private:
-  [[noreturn]] static void fail_missing(const char* type);
-  [[noreturn]] static void fail_twice(const char* type);
-
-  mutable std::shared_mutex mutex_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> records_;
-};
 
 }  // namespace kelvo::shell

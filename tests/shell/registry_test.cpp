@@ -118,6 +118,14 @@ TEST(RegistryFiles, WriteTheDocumentedFormatAndReadBack) {
   EXPECT_EQ(test::TempDir::read_path(folder / "clouds"), "");
 }
 
+TEST(RegistryFiles, AHandEditedFileIsWrittenBackClean) {
+  TempDir dir;
+  ConfigDirectory directory{dir.path()};
+  dir.write("clouds", "1\talpha\nfoo\n+4\tgamma\r\n2\tx/y\n7\t");
+  save_clouds(directory, load_clouds(directory).clouds);
+  EXPECT_EQ(dir.read("clouds"), "1\talpha\n4\tgamma\n7\t\n");
+}
+
 struct NameCase {
   std::string host;
   std::string name;
@@ -294,6 +302,16 @@ TEST_F(RegistryOperations, ForgetInstanceZeroOrAnUnknownIdDoesNothing) {
   EXPECT_FALSE(forget_cloud_entry(clouds_, directory_, 6));
   EXPECT_EQ(registry(), (CloudRegistry{{{0, "a"}, {4, "d"}}, 5, 0}));
   EXPECT_TRUE(dir_.names().empty());
+}
+
+TEST(ForgetDialog, NamesTheInstanceInTitleAndMessage) {
+  auto dialog = forget_dialog("beta");
+  EXPECT_EQ(dialog.title, "Oublier beta ?");
+  EXPECT_EQ(dialog.message,
+            "beta sera retirée de cette application et sa fenêtre sera fermée.\n\n"
+            "Aucune donnée de l\u2019instance ne sera supprimée.");
+  EXPECT_EQ(dialog.confirm, "Oublier");
+  EXPECT_EQ(dialog.cancel, "Annuler");
 }
 
 TEST_F(RegistryOperations, SetPrincipalWritesOnlyOnChange) {

@@ -6,6 +6,7 @@
 
 #include "app_configuration.hpp"
 #include "platform/platform.hpp"
+#include "platform/state_registry.hpp"
 #include "shell/commands.hpp"
 #include "shell/state.hpp"
 #include "shell/state_files.hpp"
@@ -18,7 +19,7 @@ struct App {
   App& operator=(const App&) = delete;
 
   platform::Platform& platform;
-  SharedState state;
+  platform::StateRegistry state;  // the five shared records, registered by the setup hook
   CommandDispatcher commands;
   // Set once, by start-up, when the configuration thread has finished; read-only afterwards.
   std::optional<configuration::AppContext> context;

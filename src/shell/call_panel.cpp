@@ -2,12 +2,12 @@
 
 #include "scripts/call_opener.hpp"
 #include "shell/app.hpp"
-#include "shell/json_literal.hpp"
+#include "shell/page_script.hpp"
 
 namespace kelvo::shell {
 
 std::string call_opener_script(bool voice) {
-  return fill_script(scripts::call_opener, "KELVO_VOICE", voice ? "true" : "false");
+  return fill_script(scripts::call_opener, {{"voice", voice}});
 }
 
 void open_call_window(App& app, bool voice) {

@@ -2,7 +2,7 @@
 
 #include "scripts/seed_server.hpp"
 #include "shell/app.hpp"
-#include "shell/json_literal.hpp"
+#include "shell/page_script.hpp"
 #include "shell/registry.hpp"
 
 namespace kelvo::shell {
@@ -25,7 +25,7 @@ std::optional<platform::DataStoreId> data_store_id(InstanceId id) {
 }
 
 std::string server_seed_script(std::string_view host) {
-  return fill_script(scripts::seed_server, "KELVO_SERVER", json_literal("https://" + std::string(host)));
+  return fill_script(scripts::seed_server, {{"server", "https://" + std::string(host)}});
 }
 
 platform::WindowSpec with_main_browser_args(const App& app, platform::WindowSpec spec) {

@@ -69,10 +69,9 @@ TEST_F(CallShortcutHandler, WithoutPanelNothingHappens) {
   EXPECT_TRUE(shell.platform.calls.empty());
 }
 
-TEST(CallOpenerScript, SetsTheFragmentOfTheMode) {
-  EXPECT_NE(call_opener_script(false).find("})(false)"), std::string::npos);
-  EXPECT_NE(call_opener_script(true).find("})(true)"), std::string::npos);
-  EXPECT_EQ(call_opener_script(true).find("KELVO_VOICE"), std::string::npos);
+TEST(CallOpenerScript, CarriesTheModeAsJson) {
+  EXPECT_TRUE(call_opener_script(false).ends_with("})({\"voice\":false});\n"));
+  EXPECT_TRUE(call_opener_script(true).ends_with("})({\"voice\":true});\n"));
 }
 
 }  // namespace

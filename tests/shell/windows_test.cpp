@@ -44,17 +44,22 @@ TEST(DataStoreId, DefaultForZeroOwnStoreOtherwise) {
   EXPECT_EQ(data_store_id(0x01020304), big);
 }
 
+// The JSON value the shell wrote into a filled script template: the text after its last ")(".
+nlohmann::json filled_args(const std::string& script) {
+  auto open = script.rfind(")(");
+  auto close = script.rfind(");");
+  if (open == std::string::npos || close == std::string::npos || close < open) return nullptr;
+  return nlohmann::json::parse(script.substr(open + 2, close - open - 2));
+}
+
 TEST(ServerSeedScript, HostIsAlwaysAJsonStringLiteral) {
-  EXPECT_EQ(server_seed_script("api.beta"),
-            R"(try { localStorage.setItem('kelvo.server', "https://api.beta"); } catch (e) {})");
-  // Quotes, backslashes and line breaks stay inside the literal.
-  std::string host = "a\"b\\c\n');alert(1)//é";
+  EXPECT_EQ(filled_args(server_seed_script("api.beta")), (nlohmann::json{{"server", "https://api.beta"}}));
+  // Quotes, backslashes, line breaks and a closing script tag stay inside the string.
+  std::string host = "a\"b\\c\n');alert(1)//</script>é";
   std::string script = server_seed_script(host);
-  const std::string head = "try { localStorage.setItem('kelvo.server', ";
-  const std::string tail = "); } catch (e) {}";
-  ASSERT_TRUE(script.starts_with(head) && script.ends_with(tail)) << script;
-  std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
-  EXPECT_EQ(nlohmann::json::parse(literal).get<std::string>(), "https://" + host);
+  EXPECT_EQ(filled_args(script), (nlohmann::json{{"server", "https://" + host}}));
+  EXPECT_EQ(script.find("__KELVO_ARGS__"), std::string::npos);
+  EXPECT_NE(script.find("localStorage.setItem('kelvo.server'"), std::string::npos);
 }
 
 class InstanceWindows : public ::testing::Test {

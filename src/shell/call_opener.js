@@ -1,1 +1,0 @@
-((voice) => { location.hash = voice ? '#call/voice' : '#call'; if (window.__kelvoSession !== localStorage.getItem('kelvo.access')) { location.reload(); return; } document.querySelector('textarea[name=draft]')?.focus(); window.dispatchEvent(new Event('kelvo-call-open')); })(KELVO_VOICE)

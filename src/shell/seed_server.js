@@ -1,1 +1,0 @@
-try { localStorage.setItem('kelvo.server', KELVO_SERVER); } catch (e) {}

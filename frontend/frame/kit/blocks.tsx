@@ -306,6 +306,7 @@ export function Table({ columns, rows, style }: { columns?: readonly TableColumn
                     whiteSpace: 'nowrap',
                     textAlign: aligns[index] === 'right' ? 'right' : 'left',
                     padding: '7px 0',
+                    paddingRight: index < columns.length - 1 ? 12 : 0,
                     borderBottom: 'var(--hairline)',
                   }}
                 >

@@ -1,6 +1,7 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { tokenFiles } from './frontend/frame/token-files';
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url));
 
@@ -9,7 +10,7 @@ export default defineConfig({
   root,
   base: './',
   publicDir: fileURLToPath(new URL('./frontend/public', import.meta.url)),
-  plugins: [react()],
+  plugins: [react(), tokenFiles()],
   build: {
     outDir: fileURLToPath(new URL('./www', import.meta.url)),
     emptyOutDir: true,

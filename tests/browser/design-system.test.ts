@@ -167,6 +167,47 @@ describe('the Ferlow kit in Chromium', () => {
     await page.close();
   });
 
+  it('stops spinners and shimmers for people who prefer less motion', async () => {
+    const names = async (reducedMotion: 'reduce' | 'no-preference') => {
+      const page = await gallery({ reducedMotion });
+      const found = await page.evaluate(() =>
+        ['ds-run-spinner', 'ds-composer-spinner', 'thinking-ghost', 'thinking-now', 'store-bone', 'upload-slide'].map((name) => {
+          const element = document.createElement('div');
+          element.className = name;
+          document.body.append(element);
+          const style = getComputedStyle(element, name === 'upload-slide' ? '::after' : null);
+          return style.animationName;
+        }),
+      );
+      await page.close();
+      return found;
+    };
+    expect((await names('no-preference')).every((name) => name !== 'none')).toBe(true);
+    expect(await names('reduce')).toEqual(['none', 'none', 'none', 'none', 'none', 'none']);
+  });
+
+  it('switches the application tokens with the theme, and frames the desktop shell and the call window', async () => {
+    const read = async (theme?: 'dark') => {
+      const page = await gallery({ theme });
+      const values = await page.evaluate(() => {
+        const root = getComputedStyle(document.documentElement);
+        document.body.classList.add('shell-desktop');
+        const desktopPadding = getComputedStyle(document.getElementById('root')!).paddingTop;
+        document.body.classList.remove('shell-desktop');
+        document.documentElement.setAttribute('data-call', '');
+        const call = { page: getComputedStyle(document.body).backgroundColor, radius: getComputedStyle(document.getElementById('root')!).borderTopLeftRadius };
+        return { assistant: root.getPropertyValue('--assistant-tonal-text').trim(), status: root.getPropertyValue('--status-done-text').trim(), desktopPadding, call };
+      });
+      await page.close();
+      return values;
+    };
+    const [light, dark] = [await read(), await read('dark')];
+    expect(light.assistant).not.toBe(dark.assistant);
+    expect(light.status).not.toBe(dark.status);
+    expect(light.desktopPadding).toBe('44px');
+    expect(light.call).toEqual({ page: 'rgba(0, 0, 0, 0)', radius: '22px' });
+  });
+
   it('opens a filter picker upward near the bottom of the window, above the composer', async () => {
     const page = await gallery();
     const slot = page.getByRole('button', { name: 'échéance', exact: true });

@@ -499,11 +499,10 @@ export function Tag({ children, icon, dot, tone = 'quiet', size = 'md', onClick,
         fontWeight: 600,
         whiteSpace: 'nowrap',
         maxWidth: '100%',
-        font: onClick ? 'inherit' : undefined,
+        fontFamily: 'var(--font-sans)',
         cursor: onClick ? 'pointer' : undefined,
         ...sized,
         ...TAG_TONES[tone],
-        ...(onClick ? { fontWeight: 600, fontSize: sized.fontSize } : null),
         ...style,
       }}
     >

@@ -643,7 +643,7 @@ export function PropertyRow({ label, value, labelWidth = 106, mono, link, quiet,
           <span style={valueStyle}>{value}</span>
         )}
         {rel !== undefined && rel !== null && (
-          <span style={{ fontSize: 16, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
+          <span style={{ fontSize: 16, whiteSpace: 'pre-wrap', color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
             {' · '}
             {rel}
           </span>
@@ -805,7 +805,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
           <Icon name="chevron-right" size={14} strokeWidth={2.4} />
         </span>
       )}
-      <div style={{ borderTop: 'var(--hairline)', paddingTop: 10, marginTop: 2, display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 8 }}>
+      <div style={{ borderTop: 'var(--hairline)', paddingTop: 10, marginTop: 'auto', display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 8 }}>
         {kind && (
           <Tag tone="type" icon={icon}>
             {kind}

@@ -1,0 +1,350 @@
+// @vitest-environment node
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { randomUUID } from 'node:crypto';
+import { startServer, type StandIn } from './server';
+import { RunRegistry } from './runs';
+import { PEOPLE, NODES } from './fixtures';
+import { readEvents, runForm, signIn, type Tokens } from './testing';
+
+let server: StandIn;
+let tokens: Tokens;
+
+beforeAll(async () => {
+  server = await startServer({ pacingMs: 1 });
+  tokens = await signIn(server);
+}, 60_000);
+afterAll(() => server.close());
+beforeEach(() => server.faults.reset());
+
+const api = (path: string, init: RequestInit = {}, access = tokens.access_token) =>
+  fetch(`${server.url}/api${path}`, { ...init, headers: { authorization: `Bearer ${access}`, ...(init.headers ?? {}) } });
+
+const claimsOf = (jwt: string) => JSON.parse(Buffer.from(jwt.split('.')[1]!, 'base64url').toString('utf8')) as Record<string, unknown>;
+
+describe('sign-in and tokens', () => {
+  it('signs in with the seeded password and gives an HS256 token with exp and sid', async () => {
+    const claims = claimsOf(tokens.access_token);
+    expect(JSON.parse(Buffer.from(tokens.access_token.split('.')[0]!, 'base64url').toString())).toMatchObject({ alg: 'HS256' });
+    expect(claims).toMatchObject({ sub: PEOPLE.camille.id, sid: expect.any(String), exp: expect.any(Number) });
+    const me = await (await api('/auth/me')).json();
+    expect(me).toMatchObject({ id: PEOPLE.camille.id, email: PEOPLE.camille.email });
+  });
+
+  it.each([
+    ['a wrong password', PEOPLE.camille.email, 'nope'],
+    ['an unknown address', 'personne@exemple.fr', 'lumiere-2026'],
+    ['a deactivated account', PEOPLE.antoine.email, 'lumiere-2026'],
+  ])('refuses %s in the application error shape', async (_case, email, password) => {
+    const response = await fetch(`${server.url}/api/auth/login`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, password }),
+    });
+    expect(response.status).toBe(401);
+    expect(await response.json()).toEqual({ detail: { code: 'login_refused', message: 'Adresse ou mot de passe incorrect.', retry: false, tone: 'error' } });
+  });
+
+  it('rotates refresh tokens: the new pair works, the used token is refused', async () => {
+    const first = await signIn(server, PEOPLE.sophie.email);
+    const refresh = (token: string) => fetch(`${server.url}/api/auth/refresh`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: token }),
+    });
+    const rotated = await refresh(first.refresh_token);
+    expect(rotated.status).toBe(200);
+    const second = (await rotated.json()) as Tokens;
+    expect(second.refresh_token).not.toBe(first.refresh_token);
+    expect(claimsOf(second.access_token).sid).toBe(claimsOf(first.access_token).sid);
+
+    const reused = await refresh(first.refresh_token);
+    expect(reused.status).toBe(401);
+    expect(await reused.json()).toMatchObject({ code: 'session_expired', retry: false });
+    expect((await refresh(second.refresh_token)).status).toBe(200);
+  });
+
+  it('refuses an expired access token, and every token of a device after sign-out', async () => {
+    server.settings.accessTtlSeconds = -1;
+    try {
+      const expired = await signIn(server);
+      const answer = await fetch(`${server.url}/db/users?select=id`, { headers: { authorization: `Bearer ${expired.access_token}` } });
+      expect(answer.status).toBe(401);
+      expect(await answer.json()).toMatchObject({ code: 'PGRST303', message: 'JWT expired' });
+    } finally {
+      server.settings.accessTtlSeconds = 900;
+    }
+    const device = await signIn(server, PEOPLE.julien.email);
+    await api('/auth/logout', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: device.refresh_token }) }, device.access_token);
+    expect((await api('/auth/me', {}, device.access_token)).status).toBe(401);
+  });
+
+  it('signs in once with an e-mailed link, for the intent it was sent with', async () => {
+    const send = (email: string) => fetch(`${server.url}/api/auth/magic-link`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, intent: 'reset', destination: 'desktop' }),
+    });
+    expect(await (await send(PEOPLE.sophie.email)).json()).toEqual(await (await send('inconnu@exemple.fr')).json());
+    const link = await (await fetch(`${server.url}/__test__/magic-link?email=${encodeURIComponent(PEOPLE.sophie.email)}`)).json();
+    expect(link).toMatchObject({ intent: 'reset', destination: 'desktop' });
+    const validate = () => fetch(`${server.url}/api/auth/magic-link/validate`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ secret: link.secret }),
+    });
+    const first = await validate();
+    expect(await first.json()).toMatchObject({ intent: 'reset', access_token: expect.any(String), refresh_token: expect.any(String) });
+    const second = await validate();
+    expect(second.status).toBe(401);
+    expect(await second.json()).toMatchObject({ detail: { code: 'expired' } });
+  });
+
+  it('describes a database error in French', async () => {
+    const response = await fetch(`${server.url}/api/errors/describe`, {
+      method: 'POST', headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ status: 409, code: '23505', message: 'duplicate key', details: '' }),
+    });
+    expect(await response.json()).toEqual({ code: 'already_exists', message: 'Cet élément existe déjà.', retry: false, tone: 'warning' });
+  });
+});
+
+describe('CORS', () => {
+  it.each([
+    ['kelvo-app://localhost', true],
+    ['http://localhost:5173', true],
+    ['https://evil.example', false],
+  ])('answers the origin %s: allowed %s', async (origin, allowed) => {
+    const preflight = await fetch(`${server.url}/db/nodes`, {
+      method: 'OPTIONS', headers: { origin, 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization,prefer' },
+    });
+    expect(preflight.status).toBe(204);
+    expect(preflight.headers.get('access-control-allow-origin')).toBe(allowed ? origin : null);
+    const answer = await fetch(`${server.url}/db/nodes?select=id&limit=1`, { headers: { origin, authorization: `Bearer ${tokens.access_token}` } });
+    expect(answer.headers.get('access-control-expose-headers')).toBe(allowed ? 'content-range, retry-after, preference-applied' : null);
+  });
+});
+
+it('accepts any port of an origin written with a * port', async () => {
+  server.settings.allowedOrigins = [...server.settings.allowedOrigins, 'http://127.0.0.1:*'];
+  try {
+    const ask = (origin: string) => fetch(`${server.url}/api/auth/sso`, { headers: { origin } });
+    expect((await ask('http://127.0.0.1:41234')).headers.get('access-control-allow-origin')).toBe('http://127.0.0.1:41234');
+    expect((await ask('http://127.0.0.1.evil.example:80')).headers.get('access-control-allow-origin')).toBeNull();
+  } finally {
+    server.settings.allowedOrigins = server.settings.allowedOrigins.slice(0, -1);
+  }
+});
+
+describe('run streams', () => {
+  const start = (fields: Record<string, string>, access = tokens.access_token) =>
+    api('/agents/kelvo/runs', { method: 'POST', body: runForm({ stream: 'true', background: 'true', factory_input: '{"level":"everyday"}', metadata: '{}', ...fields }) }, access);
+
+  it('streams a scripted answer with strictly increasing indexes, then reports it and keeps it with the conversation', async () => {
+    const runId = randomUUID();
+    const response = await start({ message: 'Où en est le devis ?', session_id: NODES.conversation.session, run_id: runId });
+    expect(response.headers.get('content-type')).toContain('text/event-stream');
+    const { events } = await readEvents(response);
+    expect(events[0]!.name).toBe('RunStarted');
+    expect(events.at(-1)!.name).toBe('RunCompleted');
+    expect(events.map((event) => event.data.event_index)).toEqual(events.map((_, index) => index));
+    expect(events.every((event) => event.data.run_id === runId && event.data.session_id === NODES.conversation.session)).toBe(true);
+    const text = events.filter((event) => event.name === 'RunContent').map((event) => event.data.content).join('');
+    expect(events.at(-1)!.data).toMatchObject({ content: text, tools: [expect.objectContaining({ tool_name: 'search_nodes' })] });
+
+    const status = await (await api(`/sessions/${NODES.conversation.session}/runs/${runId}`)).json();
+    expect(status).toMatchObject({ run_id: runId, status: 'COMPLETED', content: text });
+    await expect.poll(async () => {
+      const found = await server.db.pg.query<{ ids: string[] }>(
+        `select array(select r->>'run_id' from nodes, jsonb_array_elements(content_json->'runs') r where key = $1) as ids`, [NODES.conversation.key],
+      );
+      return found.rows[0]!.ids;
+    }).toContain(runId);
+  });
+
+  it('resumes after a cut from the last index received, without repeating events', async () => {
+    server.settings.pacingMs = 5;
+    server.faults.cutStream(3);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const first = await readEvents(await start({ message: 'Résume le catalogue', session_id: session, run_id: runId }));
+    expect(first).toMatchObject({ cut: true, events: { length: 3 } });
+    const last = first.events.at(-1)!.data.event_index as number;
+    const resumed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, {
+      method: 'POST', body: runForm({ session_id: session, last_event_index: String(last) }),
+    }));
+    server.settings.pacingMs = 1;
+    const delivered = resumed.events.filter((event) => !['replay', 'subscribed'].includes(event.name));
+    expect(delivered[0]!.data.event_index).toBe(last + 1);
+    expect(delivered.at(-1)!.name).toBe('RunCompleted');
+    const indexes = [...first.events, ...delivered].map((event) => event.data.event_index);
+    expect(indexes).toEqual(indexes.map((_, index) => index));
+  });
+
+  it('keeps a quiet stream open without events while the run goes on', async () => {
+    server.faults.quietStream(1);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Bonjour', session_id: session, run_id: runId });
+    const reader = response.body!.getReader();
+    const first = await reader.read();
+    expect(new TextDecoder().decode(first.value)).toMatch(/^:/);
+    const next = await Promise.race([reader.read(), new Promise((resolve) => setTimeout(() => resolve('silent'), 200))]);
+    expect(next).toBe('silent');
+    await reader.cancel();
+    await expect.poll(async () => (await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('COMPLETED');
+    const replayed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, { method: 'POST', body: runForm({ session_id: session, last_event_index: '-1' }) }));
+    expect(replayed.events[0]).toMatchObject({ name: 'replay', data: { total_events: replayed.events.length - 1 } });
+    expect(replayed.events.at(-1)!.name).toBe('RunCompleted');
+  });
+
+  it('cancels a running run: the stream ends with RunCancelled and the status says so', async () => {
+    server.settings.pacingMs = 20;
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Une réponse long à écrire', session_id: session, run_id: runId });
+    const reading = readEvents(response);
+    await new Promise((resolve) => setTimeout(resolve, 120));
+    const cancel = await api(`/agents/kelvo/runs/${runId}/cancel?session_id=${encodeURIComponent(session)}`, { method: 'POST' });
+    server.settings.pacingMs = 1;
+    expect(cancel.status).toBe(200);
+    const { events } = await reading;
+    expect(events.at(-1)!.name).toBe('RunCancelled');
+    expect((await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('CANCELLED');
+  });
+
+  it('answers a second run in a busy conversation with thread_busy naming the holder', async () => {
+    server.settings.pacingMs = 20;
+    const session = `sess-${randomUUID()}`;
+    const holder = start({ message: 'Un long travail', session_id: session, run_id: randomUUID() });
+    await holder;
+    const julien = await signIn(server, PEOPLE.julien.email);
+    const { events } = await readEvents(await start({ message: 'Et moi ?', session_id: session, run_id: randomUUID() }, julien.access_token));
+    server.settings.pacingMs = 1;
+    expect(events).toHaveLength(1);
+    expect(events[0]).toMatchObject({ name: 'RunError', data: { additional_data: { code: 'thread_busy', holder: PEOPLE.camille.name } } });
+  });
+
+  it.each([
+    ['resume of an unknown run', () => api(`/agents/kelvo/runs/${randomUUID()}/resume`, { method: 'POST', body: runForm({ session_id: 's', last_event_index: '-1' }) }), 404],
+    ['cancel of an unknown run', () => api(`/agents/kelvo/runs/${randomUUID()}/cancel?session_id=s`, { method: 'POST' }), 404],
+    ['status of an unknown run', () => api(`/sessions/s/runs/${randomUUID()}`), 404],
+    ['a run without a message', () => start({ message: ' ', session_id: 's', run_id: randomUUID() }), 422],
+  ])('refuses %s', async (_case, send, status) => {
+    const response = await send();
+    expect(response.status).toBe(status);
+    expect(await response.json()).toMatchObject({ detail: { code: expect.any(String), message: expect.any(String), retry: false } });
+  });
+
+  it('reports a run PENDING until its first event, then RUNNING', async () => {
+    const registry = new RunRegistry(() => 40, { createNote: async () => 'unused', finished: async () => undefined });
+    const run = registry.start({ runId: randomUUID(), sessionId: 's', userId: PEOPLE.camille.id, userName: 'Camille', message: 'Bonjour', level: 'everyday' });
+    expect(registry.statusOf(run)).toEqual({ run_id: run.id, session_id: 's', status: 'PENDING' });
+    await expect.poll(() => run.status).toBe('RUNNING');
+    registry.cancel(run);
+    expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
+  });
+
+  it('lists the agent levels', async () => {
+    const agent = await (await api('/agents/kelvo')).json();
+    expect(agent.factory_input_schema.properties.level.enum).toEqual(['everyday', 'analysis', 'in_depth']);
+  });
+});
+
+describe('fault switches', () => {
+  const rows = () => fetch(`${server.url}/db/nodes?select=id&limit=1`, { headers: { authorization: `Bearer ${tokens.access_token}` } });
+
+  it('answers 401 on the next calls in the shape of the interface called, and leaves refresh alone', async () => {
+    server.faults.unauthorized(2);
+    const database = await rows();
+    const json = await api('/auth/me');
+    expect([database.status, json.status]).toEqual([401, 401]);
+    expect(await database.json()).toMatchObject({ code: 'PGRST303' });
+    expect(await json.json()).toMatchObject({ detail: { code: 'unauthorized' } });
+    server.faults.unauthorized(1);
+    const device = await signIn(server, PEOPLE.chloe.email);
+    const refreshed = await fetch(`${server.url}/api/auth/refresh`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: device.refresh_token }),
+    });
+    expect(refreshed.status).toBe(200);
+    expect((await rows()).status).toBe(401);
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('answers a bare 5xx with retry-after visible to pages', async () => {
+    server.faults.serverError(1, { status: 503, retryAfter: '7' });
+    const answer = await fetch(`${server.url}/db/nodes?select=id`, { headers: { origin: 'kelvo-app://localhost', authorization: `Bearer ${tokens.access_token}` } });
+    expect(answer.status).toBe(503);
+    expect(await answer.text()).toBe('');
+    expect(answer.headers.get('retry-after')).toBe('7');
+    expect(answer.headers.get('access-control-expose-headers')).toContain('retry-after');
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('delays calls and stays silent when told', async () => {
+    server.faults.delay(150, 1);
+    const started = Date.now();
+    expect((await rows()).status).toBe(200);
+    expect(Date.now() - started).toBeGreaterThanOrEqual(140);
+
+    server.faults.silence(1, '/db/');
+    await expect(fetch(`${server.url}/db/nodes?select=id`, {
+      headers: { authorization: `Bearer ${tokens.access_token}` }, signal: AbortSignal.timeout(300),
+    })).rejects.toThrow();
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('takes its switches over HTTP for browser tests', async () => {
+    const set = await fetch(`${server.url}/__test__/faults`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ unauthorized: { count: 1, match: '/db/' } }),
+    });
+    expect(await set.json()).toMatchObject({ rules: [{ kind: 'respond', status: 401, remaining: 1, match: '/db/' }] });
+    expect((await api('/auth/me')).status).toBe(200);
+    expect((await rows()).status).toBe(401);
+    await fetch(`${server.url}/__test__/faults`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ serverError: { count: 5 } }) });
+    await fetch(`${server.url}/__test__/faults`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ reset: true }) });
+    expect((await rows()).status).toBe(200);
+  });
+});
+
+describe('invitations and publications', () => {
+  const post = (path: string, body: unknown, method = 'POST', access = tokens.access_token) =>
+    api(path, { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }, access);
+
+  it('invites an address once and refuses it a second time as already used', async () => {
+    expect((await post('/auth/invitations', { email: 'nouvelle@atelier-lumiere.fr', via: 'admin' })).status).toBe(204);
+    const again = await post('/auth/invitations', { email: 'Nouvelle@atelier-lumiere.fr' });
+    expect(again.status).toBe(409);
+    expect(await again.json()).toMatchObject({ detail: { code: 'email_already_used' } });
+    const member = await signIn(server, PEOPLE.julien.email);
+    expect((await post('/auth/invitations', { email: 'autre@exemple.fr' }, 'POST', member.access_token)).status).toBe(403);
+  });
+
+  it('publishes, proves and unpublishes a document, recording both events', async () => {
+    const published = await post('/publications', { node: NODES.quoteProcedure.id, folder: 'Procédures', days: 30 });
+    expect(published.status).toBe(201);
+    const { path } = (await published.json()) as { path: string };
+    expect(path).toBe('procedures/procedure-devis');
+    expect(await (await post('/publications/proof', { path })).json()).toEqual({ proof: expect.any(String) });
+    expect((await api(`/publications/${encodeURIComponent(path)}`, { method: 'DELETE' })).status).toBe(204);
+    expect((await api(`/publications/${encodeURIComponent(path)}`, { method: 'DELETE' })).status).toBe(404);
+    const events = await server.db.pg.query<{ type: string }>(
+      `select type from events where payload->>'path' = $1 order by id`, [path],
+    );
+    expect(events.rows.map((row) => row.type)).toEqual(['publication.created', 'publication.removed']);
+    expect((await post('/publications/public-links', { on: false }, 'PUT')).status).toBe(204);
+  });
+});
+
+describe('serving a built web client', () => {
+  it('serves its files with index.html for page routes, and a config.json naming this server', async () => {
+    const { mkdtemp, writeFile, rm } = await import('node:fs/promises');
+    const { join } = await import('node:path');
+    const { tmpdir } = await import('node:os');
+    const folder = await mkdtemp(join(tmpdir(), 'www-'));
+    await writeFile(join(folder, 'index.html'), '<!doctype html><title>Kelvo</title>');
+    await writeFile(join(folder, 'app.js'), 'export {}');
+    server.settings.staticDir = folder;
+    try {
+      expect(await (await fetch(`${server.url}/`)).text()).toContain('<title>Kelvo</title>');
+      expect(await (await fetch(`${server.url}/reglages/profil`)).text()).toContain('<title>Kelvo</title>');
+      expect((await fetch(`${server.url}/app.js`)).headers.get('content-type')).toContain('text/javascript');
+      expect(await (await fetch(`${server.url}/config.json`)).json()).toEqual({ apiUrl: server.url });
+      expect((await fetch(`${server.url}/%2e%2e/%2e%2e/etc/passwd`)).headers.get('content-type')).toContain('text/html');
+    } finally {
+      server.settings.staticDir = undefined;
+      await rm(folder, { recursive: true });
+    }
+  });
+});

@@ -1,7 +1,6 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { tokenFiles } from './frontend/frame/token-files';
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url));
 
@@ -10,7 +9,7 @@ export default defineConfig({
   root,
   base: './',
   publicDir: fileURLToPath(new URL('./frontend/public', import.meta.url)),
-  plugins: [react(), tokenFiles()],
+  plugins: [react()],
   build: {
     outDir: fileURLToPath(new URL('./www', import.meta.url)),
     emptyOutDir: true,

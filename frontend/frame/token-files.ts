@@ -1,5 +1,5 @@
-// Build step for the files the page loads beside itself: the token sheet at /design-tokens.css and the IBM Plex
-// fonts in /fonts/, taken from their npm packages. Served by the dev server, written by the build.
+// Vite plugin for a page built from the kit outside the application (the kit's gallery): the token sheet at
+// /design-tokens.css and the IBM Plex fonts in /fonts/, taken from their npm packages, served and written beside it.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';

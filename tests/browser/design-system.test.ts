@@ -33,7 +33,7 @@ describe('the Ferlow kit in Chromium', () => {
     await page.setViewportSize({ width: options.width ?? 1280, height: options.height ?? 900 });
     await page.emulateMedia({ reducedMotion: options.reducedMotion ?? 'no-preference' });
     await page.goto(`${server.url}/index.html${options.theme ? `?theme=${options.theme}` : ''}`);
-    await page.getByRole('heading', { name: 'Ferlow' }).waitFor();
+    await page.getByRole('heading', { name: 'Ferlow', exact: true }).waitFor();
     await page.evaluate(() => document.fonts.ready);
     return page;
   }
@@ -59,6 +59,10 @@ describe('the Ferlow kit in Chromium', () => {
     expect(colours.plex).toBe(true);
     mkdirSync(screenshots, { recursive: true });
     await page.screenshot({ path: join(screenshots, `gallery-${theme}.png`) });
+    await page.goto(`${server.url}/index.html?view=panne${theme === 'dark' ? '&theme=dark' : ''}`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.getByRole('heading', { name: 'L’application a rencontré une erreur.' }).waitFor();
+    await page.screenshot({ path: join(screenshots, `panne-${theme}.png`) });
     await page.close();
   });
 

@@ -65,6 +65,7 @@ import {
   countLabel,
 } from '../../frontend/frame/kit';
 import type { SentenceOption } from '../../frontend/frame/kit';
+import { Panne } from '../../frontend/frame/errors';
 
 const FACE_COLOURS = ['#549AF7', '#F76B15', '#22C55E', '#8a5fc0', '#F5A524', '#c24d93', '#2aa392'];
 window.ASSISTANT_FACES = Object.fromEntries(
@@ -511,8 +512,9 @@ function Gallery() {
   );
 }
 
+const view = new URLSearchParams(location.search).get('view');
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Gallery />
+    {view === 'panne' ? <Panne detail="Le serveur ne répond pas." incident="3f2b8c1e-7d4a-4e2b-9c61-0a5d2e8f4b17" onRetry={() => {}} /> : <Gallery />}
   </StrictMode>,
 );

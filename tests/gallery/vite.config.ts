@@ -7,7 +7,8 @@ import { tokenFiles } from '../../frontend/frame/token-files';
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
-  publicDir: false,
+  // The page's pictures (the failure page's mascot), when the application has them.
+  publicDir: fileURLToPath(new URL('../../frontend/public', import.meta.url)),
   plugins: [react(), tokenFiles()],
   logLevel: 'warn',
   build: { target: 'es2022', emptyOutDir: true },

@@ -258,7 +258,6 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     if (!placed || slot.search || slot.inputs?.length) return;
     pickerRef.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
     // Focus once, when the picker shows.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [placed]);
 
   const twoColumns = width === 540;

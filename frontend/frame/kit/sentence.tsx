@@ -234,7 +234,7 @@ function usePick({ slot, onPicked }: PickerProps) {
 function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivElement | null>; slotRef: HTMLButtonElement | undefined }) {
   const { slot, rootRef, slotRef, onClose } = props;
   const pickerRef = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState<{ left: number; top: number; width: number } | null>(null);
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const width = pickerWidth(slot);
   const pick = usePick(props);
 
@@ -249,15 +249,16 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     const height = pickerRef.current?.getBoundingClientRect().height ?? 0;
     const below = box.top + top + height;
     if (below > window.innerHeight - composerHeight() && at.top - 6 - height >= 0) top = at.top - box.top - 6 - height;
-    setPlace({ left, top, width: shown });
+    setPlace({ left, top });
   }, [rootRef, slotRef, width]);
 
+  // The first option takes the focus once the picker is placed: a hidden picker cannot hold it.
+  const placed = place !== null;
   useEffect(() => {
-    if (slot.search || slot.inputs?.length) return;
+    if (!placed || slot.search || slot.inputs?.length) return;
     pickerRef.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
-    // Focus once, on opening.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+    // Focus once, when the picker shows.
+  }, [placed]);
 
   const twoColumns = width === 540;
   return (
@@ -278,9 +279,9 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
         zIndex: 20,
         left: place?.left ?? 0,
         top: place?.top ?? 0,
-        width: place?.width ?? width,
+        width,
         maxWidth: '100%',
-        visibility: place ? 'visible' : 'hidden',
+        opacity: place ? 1 : 0,
         borderRadius: 'var(--radius-md)',
         boxShadow: 'var(--shadow-card)',
         border: 'var(--hairline)',

@@ -1,20 +1,13 @@
 // @vitest-environment node
-// The sign-in client against the stand-in server: real requests, real tokens. The stand-in needs Node's own
-// globals, so the page's storage, address and history come from a window of their own.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { JSDOM } from 'jsdom';
-import { startServer, type StandIn } from '../../tests/server/server';
+// The sign-in client against the stand-in server: real requests, real tokens. The stand-in starts under
+// Node's own globals (it reads its SQL files by file URL); the page's window comes after it.
+import { afterAll, beforeEach, describe, expect, it } from 'vitest';
+import { builtinEnvironments } from 'vitest/environments';
+import { startServer } from '../../tests/server/server';
 import { PEOPLE, SEEDED_ACCOUNT } from '../../tests/server/fixtures';
 
-const page = new JSDOM('', { url: 'http://127.0.0.1:5173/' }).window;
-Object.assign(globalThis, {
-  window: page,
-  localStorage: page.localStorage,
-  sessionStorage: page.sessionStorage,
-  location: page.location,
-  history: page.history,
-});
-Object.defineProperty(globalThis, 'navigator', { value: page.navigator, configurable: true });
+const server = await startServer({ pacingMs: 1 });
+const page = await builtinEnvironments.jsdom.setup(globalThis, { jsdom: { url: 'http://127.0.0.1:5173/' } });
 
 const { PublicError, accessToken, refreshToken, setServer, setSession } = await import('./api');
 const {
@@ -28,12 +21,10 @@ const {
   validateMagicLink,
 } = await import('./signin');
 
-let server: StandIn;
-
-beforeAll(async () => {
-  server = await startServer({ pacingMs: 1 });
+afterAll(async () => {
+  await page.teardown(globalThis);
+  await server.close();
 });
-afterAll(() => server?.close());
 beforeEach(() => {
   localStorage.clear();
   setServer(server.url);

@@ -485,10 +485,10 @@ export function SignInPage({
     <main
       data-pane={pane}
       style={{
-        minHeight: '100dvh',
+        flex: 1,
+        minWidth: 0,
+        overflowY: 'auto',
         display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
         padding: narrow ? '32px 20px' : '48px 40px',
         background: 'var(--surface-page)',
         boxSizing: 'border-box',
@@ -503,6 +503,7 @@ export function SignInPage({
           gap: narrow ? 28 : 96,
           width: '100%',
           maxWidth: 1020,
+          margin: 'auto',
         }}
       >
         <Brand narrow={narrow} />

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE, SEEDED_ACCOUNT } from '../server/fixtures';
 
@@ -198,5 +199,55 @@ describe('signing in, in Chromium', () => {
     expect(await page.getByRole('link', { name: 'Revenir à la connexion' }).getAttribute('href')).toBe('/connexion');
     expect(page.url()).toBe(`${origin}/connexion/ouvrir/desktop`);
     await shot('13-link-incomplete');
+  });
+
+  it('on a phone: one column, and the onboarding footer fixed at the bottom', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
+    const next = button('Continuer');
+    await next.waitFor();
+    await page.waitForTimeout(1_300);
+    const box = (await next.boundingBox())!;
+    expect(box.y + box.height).toBeGreaterThan(844 - 80);
+    await shot('15-phone-onboarding-a');
+    await button('J’ai déjà un compte').click();
+    await button('Accepter et continuer').click();
+    await button('Se connecter').waitFor();
+    expect(await page.getByRole('link', { name: 'En savoir plus sur Kelvo' }).count()).toBe(0);
+    await shot('16-phone-signin');
+  });
+});
+
+describe('signing in inside the desktop shell, in Chromium', () => {
+  it('asks for the instance, starting from the current server', async () => {
+    const vite = await createServer({
+      root,
+      configFile: false,
+      logLevel: 'silent',
+      plugins: [react(), clientPaths],
+      server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+    });
+    await vite.listen();
+    const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+    const standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
+    const chromium = await launchChromium();
+    try {
+      await fakeShell(chromium.context);
+      const page = await chromium.context.newPage();
+      await page.setViewportSize({ width: 1280, height: 860 });
+      await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
+      await page.evaluate(() => localStorage.setItem('kelvo.device', '1'));
+      await page.reload();
+      const instance = page.getByRole('textbox', { name: 'Instance' });
+      await instance.waitFor();
+      expect(await instance.inputValue()).toBe(new URL(standIn.url).host);
+      expect(await instance.getAttribute('placeholder')).toBe('app.kelvo.cloud');
+      expect(await page.evaluate(() => localStorage.getItem('kelvo.server'))).toBe(standIn.url);
+      await page.screenshot({ path: join(SCREENS, '17-desktop-instance.png'), fullPage: true });
+    } finally {
+      await chromium.close();
+      await standIn.close();
+      await vite.close();
+    }
   });
 });

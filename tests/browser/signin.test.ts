@@ -178,6 +178,13 @@ describe('signing in, in Chromium', () => {
       `kelvo://auth/login?cloud=${encodeURIComponent(host)}#secret=${secret}`,
     );
     await shot('11-link-page');
+    await page.goBack();
+    await page.goForward();
+    expect(page.url()).toBe(`${origin}/connexion/ouvrir/desktop`);
+    await page.getByRole('heading', { name: 'Ce lien est incomplet' }).waitFor();
+    await page.goto('about:blank');
+    await page.goto(`${origin}/connexion/ouvrir/desktop#secret=${secret}`);
+    await page.getByRole('heading', { name: 'Bienvenue sur Kelvo' }).waitFor();
 
     await button('Continuer dans le navigateur').click();
     await page.getByRole('heading', { name: `Connecté : ${PEOPLE.julien.email}` }).waitFor();

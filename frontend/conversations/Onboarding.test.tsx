@@ -3,8 +3,7 @@ import { useState } from 'react';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
-import { installFetch } from '../../tests/support/fake-fetch';
-import { AiConsentPage, FacePicker, OnboardingBeforeSignIn, OnboardingSignedIn, OnboardingStepFace } from './Onboarding';
+import { AiConsentPage, FacePicker, OnboardingBeforeSignIn, OnboardingStepFace } from './Onboarding';
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -90,26 +89,4 @@ it('Enter on the consent refuses', () => {
   fireEvent.keyDown(window, { key: 'Enter' });
   expect(screen.getByText('Kelvo a besoin de votre accord')).toBeInTheDocument();
   expect(onAccepted).not.toHaveBeenCalled();
-});
-
-it('replayed after sign-in, each choice is saved at once as the person’s own setting', async () => {
-  const user = userEvent.setup();
-  const requests = installFetch(() => new Response(null, { status: 201 }));
-  const onSaved = vi.fn();
-  const onDone = vi.fn();
-  render(<OnboardingSignedIn userId="u-1" assistantName="Nina" avatar="avatar-05" onSaved={onSaved} onFailed={vi.fn()} onDone={onDone} />);
-  expect(screen.getByText('Bonjour, je suis Nina.')).toBeInTheDocument();
-  expect(screen.queryByRole('button', { name: 'J’ai déjà un compte' })).toBeNull();
-  await user.click(screen.getByRole('button', { name: 'Continuer' }));
-  await user.click(screen.getByRole('button', { name: 'Continuer' }));
-  await user.click(screen.getByRole('button', { name: 'Choisir le visage 2' }));
-  const field = screen.getByRole('textbox', { name: 'Son nom' });
-  await user.clear(field);
-  await user.type(field, 'Léa{Enter}');
-  await user.click(screen.getByRole('button', { name: 'C’est parti' }));
-  expect(onDone).toHaveBeenCalledTimes(1);
-  const saved = requests.map((request) => JSON.parse(String(request.body)) as Record<string, unknown>);
-  expect(saved[0]).toEqual({ key: 'assistant.avatar', workspace: null, user_id: 'u-1', value: 'avatar-02' });
-  expect(saved.slice(1).every((body) => body.key === 'assistant.name' && body.value === 'Léa')).toBe(true);
-  expect(onSaved).toHaveBeenCalled();
 });

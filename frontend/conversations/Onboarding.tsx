@@ -4,7 +4,6 @@ import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { useNarrow } from '../core/app';
 import { AssistantTag, Button, FACE_IDS, FaceImage, TextField, type FaceId } from '../frame/kit';
 import { keepOnboardingAvatar, keepOnboardingName, loadOnboardingChoice } from '../core/signin';
-import { saveUserSetting } from '../core/data';
 import { PRIVACY_URL, PRODUCT_NAME } from './site';
 import './onboarding.css';
 
@@ -412,49 +411,5 @@ export function OnboardingBeforeSignIn({ initialStep = 'A', onDone }: { initialS
       );
     case 'ai':
       return <AiConsentPage onAccepted={onDone} />;
-  }
-}
-
-/**
- * The first run replayed by a signed-in person: A → B → face, each choice saved at once as the person's
- * own setting; `onSaved` reloads what the application shows of the assistant. A failed save is reported.
- */
-export function OnboardingSignedIn({
-  userId,
-  assistantName,
-  avatar,
-  onSaved,
-  onFailed,
-  onDone,
-}: {
-  userId: string;
-  assistantName: string;
-  avatar: string;
-  onSaved: () => void;
-  onFailed: (error: unknown) => void;
-  onDone: () => void;
-}) {
-  const [step, setStep] = useState<Exclude<OnboardingStep, 'ai'>>('A');
-  const save = (key: 'assistant.name' | 'assistant.avatar', value: string) => {
-    saveUserSetting(userId, key, value).then(onSaved, onFailed);
-  };
-  switch (step) {
-    case 'A':
-      return <OnboardingStepA assistantName={assistantName} avatar={avatar} onNext={() => setStep('B')} />;
-    case 'B':
-      return <OnboardingStepB avatar={avatar} onPrev={() => setStep('A')} onNext={() => setStep('face')} />;
-    case 'face':
-      return (
-        <OnboardingStepFace
-          assistantName={assistantName}
-          avatar={avatar}
-          onName={(name) => {
-            if (name !== assistantName) save('assistant.name', name);
-          }}
-          onAvatar={(face) => save('assistant.avatar', face)}
-          onPrev={() => setStep('B')}
-          onDone={onDone}
-        />
-      );
   }
 }

@@ -192,3 +192,11 @@ it('an invitation opens its own pane and starts single sign-on with the invitati
   await waitFor(() => expect(invoke).toHaveBeenCalledWith('open_oauth', { url: 'https://login.example.org/authorize' }));
   expect(JSON.parse(String(sent('/api/auth/sso/start')[0]!.body))).toMatchObject({ target: 'desktop', invitation: 'inv-7' });
 });
+
+it('follows the pane the root asks for when it shows the page again', async () => {
+  const { rerender } = render(<SignInPage pane="reset" email="camille@atelier.fr" />);
+  expect(screen.getByText('Choisissez votre mot de passe')).toBeInTheDocument();
+  rerender(<SignInPage notice="reset" email="camille@atelier.fr" />);
+  expect(await screen.findByRole('button', { name: 'Se connecter' })).toBeInTheDocument();
+  expect(field('kelvo-account-address')).toHaveValue('camille@atelier.fr');
+});

@@ -99,7 +99,14 @@ export function SignInPage({
 }: SignInPageProps) {
   const narrow = useNarrow();
   const inApp = isApp();
-  const [pane, setPane] = useState<SignInPane>(initialPane ?? (invitation ? 'invited' : 'signin'));
+  const askedPane: SignInPane = initialPane ?? (invitation ? 'invited' : 'signin');
+  const [pane, setPane] = useState<SignInPane>(askedPane);
+  // The root may show this page again with another pane (the sign-in after a reset): that pane wins.
+  const [paneAsked, setPaneAsked] = useState(askedPane);
+  if (paneAsked !== askedPane) {
+    setPaneAsked(askedPane);
+    setPane(askedPane);
+  }
   const [email, setEmail] = useState(initialEmail);
   const [password, setPassword] = useState('');
   const [newPassword, setNewPassword] = useState('');

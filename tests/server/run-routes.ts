@@ -2,7 +2,7 @@
 import type { Database } from './db/database';
 import { routes, userRow, type Context } from './context';
 import { ApiError, type Exchange, type Json } from './exchange';
-import type { Run, RunEvent } from './runs';
+import { isLive, type Run, type RunEvent } from './runs';
 
 export const AGENT_ID = 'kelvo';
 const LEVELS = ['everyday', 'analysis', 'in_depth'];
@@ -26,6 +26,8 @@ function streamRun(context: Context, exchange: Exchange, run: Run, fromIndex: nu
     connection: 'keep-alive',
     'x-accel-buffering': 'no',
   });
+  response.write(': stand-in run stream\n\n');
+  if (context.faults.takeQuiet()) return; // open, then silent until the client gives up
   const cutAfter = context.faults.takeCut();
   let written = 0;
   let open = true;
@@ -39,13 +41,12 @@ function streamRun(context: Context, exchange: Exchange, run: Run, fromIndex: nu
       response.write(text, () => response.destroy()); // cut abruptly, once this event has left
     } else response.write(text);
   };
-  response.write(': stand-in run stream\n\n');
   const backlog = run.events.filter((event) => event.event_index >= fromIndex);
-  if (resuming && (backlog.length > 0 || run.status !== 'RUNNING')) {
+  if (resuming && (backlog.length > 0 || !isLive(run))) {
     write({ event: 'replay', session_id: run.sessionId, run_id: run.id, total_events: backlog.length });
   }
   for (const event of backlog) write(event);
-  if (run.status !== 'RUNNING') {
+  if (!isLive(run)) {
     if (open) response.end();
     return;
   }

@@ -42,6 +42,13 @@ const STATIC_TYPES: Record<string, string> = {
   '.json': 'application/json', '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2',
 };
 
+/** An allowed origin is written in full, or with `*` as its port (`http://127.0.0.1:*`). */
+function originMatches(allowed: string, origin: string): boolean {
+  if (!allowed.endsWith(':*')) return allowed === origin;
+  const prefix = allowed.slice(0, -1);
+  return origin.startsWith(prefix) && /^\d+$/.test(origin.slice(prefix.length));
+}
+
 type Caller = { claims: Claims } | { error: 'missing' | 'invalid' | 'expired' };
 
 export async function startServer(options: ServerOptions = {}): Promise<StandIn> {
@@ -77,7 +84,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
 
   const corsHeaders = (request: IncomingMessage): Record<string, string> => {
     const origin = request.headers.origin;
-    if (!origin || !(origin === url || settings.allowedOrigins.includes(origin))) return {};
+    if (!origin || !(origin === url || settings.allowedOrigins.some((allowed) => originMatches(allowed, origin)))) return {};
     return {
       'access-control-allow-origin': origin,
       'access-control-allow-credentials': 'true',
@@ -126,7 +133,11 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       method: exchange.method,
       path,
       search: exchange.url.search,
-      headers: { accept: exchange.request.headers.accept, prefer: String(exchange.request.headers.prefer ?? '') },
+      headers: {
+        accept: exchange.request.headers.accept,
+        prefer: String(exchange.request.headers.prefer ?? ''),
+        'content-type': exchange.request.headers['content-type'],
+      },
       body: exchange.body.toString('utf8'),
       userId: caller.claims.sub,
     });
@@ -221,6 +232,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     runs,
     settings,
     close: async () => {
+      runs.stopAll();
       for (const socket of sockets) socket.destroy();
       await new Promise<void>((resolve) => server.close(() => resolve()));
       await db.close();

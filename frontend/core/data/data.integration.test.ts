@@ -485,6 +485,21 @@ describe('settings, workspaces and accounts', () => {
   });
 
 
+  it('administers accounts', async () => {
+    const email = `nouveau-${unique()}@atelier-lumiere.fr`;
+    const created = await data.createUser(email, 'Nouvelle Personne', 'member');
+    expect(created).toMatchObject({ email, role: 'member' });
+    await data.renameUser(created.id, 'Nouvelle Recrue');
+    await data.setUserRole(created.id, 'occasional');
+    expect(await row(`users?select=name,role&id=eq.${created.id}`)).toEqual({ name: 'Nouvelle Recrue', role: 'occasional' });
+    expect(await data.neverSignedIn()).toEqual(expect.arrayContaining([PEOPLE.lucas.id, created.id]));
+    await data.setAccountActive(created.id, false);
+    expect((await row<{ active: boolean }>(`users?select=active&id=eq.${created.id}`))?.active).toBe(false);
+    expect((await data.accountEvents(10)).length).toBeGreaterThanOrEqual(3);
+    expect((await data.accountEvents(10, PEOPLE.lucas.id)).map((e) => e.type)).toEqual(['admin.user.created']);
+    await data.inviteAccount(`invite-${unique()}@exemple.fr`, 'link');
+  });
+
   it('lets a person deactivate their own account', async () => {
     const email = `depart-${unique()}@atelier-lumiere.fr`;
     const created = await data.createUser(email, 'Départ', 'member');
@@ -540,3 +555,24 @@ describe('settings, workspaces and accounts', () => {
   });
 });
 
+describe('publications', () => {
+  it('reads live publications and publishes through the JSON interface', async () => {
+    const ref = await data.loadReference(PEOPLE.camille.id);
+    expect(data.publicationsEnabled(ref)).toBe(true);
+    expect(data.publicationUrl('marque/charte-2')).toBe(`${standIn.url}/pub/marque/charte-2`);
+    expect((await data.activePublication('10000000-0000-4000-8000-000000000002'))?.path).toBe('charte-2');
+    expect(await data.activePublication(NODES.welcome.id)).toBeNull();
+    const { lines, hidden } = await data.listPublications();
+    expect(lines.map((l) => [l.path, l.document?.key])).toEqual([['charte-2', 'charte-graphique']]);
+    expect(Array.isArray(hidden)).toBe(true);
+
+    await data.publish(NODES.welcome.id, 'accueil', 7);
+    const published = await data.activePublication(NODES.welcome.id);
+    expect(published?.folder).toBe('accueil');
+    expect(typeof (await data.publicationProof(published!.path))).toBe('string');
+    await data.unpublish(published!.path);
+    expect(await data.activePublication(NODES.welcome.id)).toBeNull();
+    await data.setPublicLinks(false);
+    expect(data.publicationsEnabled(await data.loadReference(PEOPLE.camille.id))).toBe(false);
+  });
+});

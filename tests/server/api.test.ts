@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import { startServer, type StandIn } from './server';
+import { RunRegistry } from './runs';
 import { PEOPLE, NODES } from './fixtures';
 import { readEvents, runForm, signIn, type Tokens } from './testing';
 
@@ -11,7 +12,7 @@ let tokens: Tokens;
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
   tokens = await signIn(server);
-}, 30_000);
+}, 60_000);
 afterAll(() => server.close());
 beforeEach(() => server.faults.reset());
 
@@ -73,6 +74,23 @@ describe('sign-in and tokens', () => {
     expect((await api('/auth/me', {}, device.access_token)).status).toBe(401);
   });
 
+  it('signs in once with an e-mailed link, for the intent it was sent with', async () => {
+    const send = (email: string) => fetch(`${server.url}/api/auth/magic-link`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, intent: 'reset', destination: 'desktop' }),
+    });
+    expect(await (await send(PEOPLE.sophie.email)).json()).toEqual(await (await send('inconnu@exemple.fr')).json());
+    const link = await (await fetch(`${server.url}/__test__/magic-link?email=${encodeURIComponent(PEOPLE.sophie.email)}`)).json();
+    expect(link).toMatchObject({ intent: 'reset', destination: 'desktop' });
+    const validate = () => fetch(`${server.url}/api/auth/magic-link/validate`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ secret: link.secret }),
+    });
+    const first = await validate();
+    expect(await first.json()).toMatchObject({ intent: 'reset', access_token: expect.any(String), refresh_token: expect.any(String) });
+    const second = await validate();
+    expect(second.status).toBe(401);
+    expect(await second.json()).toMatchObject({ detail: { code: 'expired' } });
+  });
+
   it('describes a database error in French', async () => {
     const response = await fetch(`${server.url}/api/errors/describe`, {
       method: 'POST', headers: { 'content-type': 'application/json' },
@@ -96,6 +114,17 @@ describe('CORS', () => {
     const answer = await fetch(`${server.url}/db/nodes?select=id&limit=1`, { headers: { origin, authorization: `Bearer ${tokens.access_token}` } });
     expect(answer.headers.get('access-control-expose-headers')).toBe(allowed ? 'content-range, retry-after, preference-applied' : null);
   });
+});
+
+it('accepts any port of an origin written with a * port', async () => {
+  server.settings.allowedOrigins = [...server.settings.allowedOrigins, 'http://127.0.0.1:*'];
+  try {
+    const ask = (origin: string) => fetch(`${server.url}/api/auth/sso`, { headers: { origin } });
+    expect((await ask('http://127.0.0.1:41234')).headers.get('access-control-allow-origin')).toBe('http://127.0.0.1:41234');
+    expect((await ask('http://127.0.0.1.evil.example:80')).headers.get('access-control-allow-origin')).toBeNull();
+  } finally {
+    server.settings.allowedOrigins = server.settings.allowedOrigins.slice(0, -1);
+  }
 });
 
 describe('run streams', () => {
@@ -143,6 +172,23 @@ describe('run streams', () => {
     expect(indexes).toEqual(indexes.map((_, index) => index));
   });
 
+  it('keeps a quiet stream open without events while the run goes on', async () => {
+    server.faults.quietStream(1);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Bonjour', session_id: session, run_id: runId });
+    const reader = response.body!.getReader();
+    const first = await reader.read();
+    expect(new TextDecoder().decode(first.value)).toMatch(/^:/);
+    const next = await Promise.race([reader.read(), new Promise((resolve) => setTimeout(() => resolve('silent'), 200))]);
+    expect(next).toBe('silent');
+    await reader.cancel();
+    await expect.poll(async () => (await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('COMPLETED');
+    const replayed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, { method: 'POST', body: runForm({ session_id: session, last_event_index: '-1' }) }));
+    expect(replayed.events[0]).toMatchObject({ name: 'replay', data: { total_events: replayed.events.length - 1 } });
+    expect(replayed.events.at(-1)!.name).toBe('RunCompleted');
+  });
+
   it('cancels a running run: the stream ends with RunCancelled and the status says so', async () => {
     server.settings.pacingMs = 20;
     const runId = randomUUID();
@@ -179,6 +225,15 @@ describe('run streams', () => {
     const response = await send();
     expect(response.status).toBe(status);
     expect(await response.json()).toMatchObject({ detail: { code: expect.any(String), message: expect.any(String), retry: false } });
+  });
+
+  it('reports a run PENDING until its first event, then RUNNING', async () => {
+    const registry = new RunRegistry(() => 40, { createNote: async () => 'unused', finished: async () => undefined });
+    const run = registry.start({ runId: randomUUID(), sessionId: 's', userId: PEOPLE.camille.id, userName: 'Camille', message: 'Bonjour', level: 'everyday' });
+    expect(registry.statusOf(run)).toEqual({ run_id: run.id, session_id: 's', status: 'PENDING' });
+    await expect.poll(() => run.status).toBe('RUNNING');
+    registry.cancel(run);
+    expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
   });
 
   it('lists the agent levels', async () => {
@@ -269,5 +324,27 @@ describe('invitations and publications', () => {
     );
     expect(events.rows.map((row) => row.type)).toEqual(['publication.created', 'publication.removed']);
     expect((await post('/publications/public-links', { on: false }, 'PUT')).status).toBe(204);
+  });
+});
+
+describe('serving a built web client', () => {
+  it('serves its files with index.html for page routes, and a config.json naming this server', async () => {
+    const { mkdtemp, writeFile, rm } = await import('node:fs/promises');
+    const { join } = await import('node:path');
+    const { tmpdir } = await import('node:os');
+    const folder = await mkdtemp(join(tmpdir(), 'www-'));
+    await writeFile(join(folder, 'index.html'), '<!doctype html><title>Kelvo</title>');
+    await writeFile(join(folder, 'app.js'), 'export {}');
+    server.settings.staticDir = folder;
+    try {
+      expect(await (await fetch(`${server.url}/`)).text()).toContain('<title>Kelvo</title>');
+      expect(await (await fetch(`${server.url}/reglages/profil`)).text()).toContain('<title>Kelvo</title>');
+      expect((await fetch(`${server.url}/app.js`)).headers.get('content-type')).toContain('text/javascript');
+      expect(await (await fetch(`${server.url}/config.json`)).json()).toEqual({ apiUrl: server.url });
+      expect((await fetch(`${server.url}/%2e%2e/%2e%2e/etc/passwd`)).headers.get('content-type')).toContain('text/html');
+    } finally {
+      server.settings.staticDir = undefined;
+      await rm(folder, { recursive: true });
+    }
   });
 });

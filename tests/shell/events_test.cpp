@@ -129,6 +129,24 @@ TEST_F(Events, PendingSignOnReturnGoesToAListeningPageOrIsKept) {
   EXPECT_EQ(links().sso.get().pending, std::nullopt);
 }
 
+TEST_F(Events, GoToRunsInTheWindowTheUserWorksIn) {
+  platform::WindowSpec other;
+  other.label = "cloud-4";
+  ASSERT_TRUE(platform.create_window(other));
+  platform.focus_only("cloud-4");
+  platform.calls.clear();
+  go_to(*shell.app, "s1");
+  EXPECT_THAT(platform.calls, ElementsAre("evaluate cloud-4 s1", "show cloud-4", "focus cloud-4"));
+
+  // Nothing focused (the call panel in front): the last focused instance window is brought back first.
+  platform.focus_only("call");
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  platform.calls.clear();
+  go_to(*shell.app, "s2");
+  EXPECT_THAT(platform.calls, ElementsAre("show cloud-4", "focus cloud-4", "evaluate cloud-4 s2", "show cloud-4",
+                                          "focus cloud-4"));
+}
+
 TEST(PageScripts, GenericBuildersWriteLiterals) {
   EXPECT_THAT(set_hash_js("conv:abc"), HasSubstr(R"(({"fragment":"conv:abc"}))"));
   EXPECT_THAT(dispatch_js("kelvo-call", "a\"b\\c\nd"),

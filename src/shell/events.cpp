@@ -10,11 +10,11 @@
 #include "scripts/session_marker.hpp"
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
+#include "shell/registry.hpp"
+#include "shell/windows.hpp"
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
-#include "shell/registry.hpp"
 #include "shell/returns.hpp"
-#include "shell/windows.hpp"
 
 namespace kelvo::shell {
 

@@ -1,9 +1,9 @@
 #include "shell/setup.hpp"
 
 #include "shell/app.hpp"
-#include "shell/links.hpp"
 #include "shell/registry.hpp"
 #include "shell/windows.hpp"
+#include "shell/links.hpp"
 
 namespace kelvo::shell {
 

@@ -11,8 +11,7 @@ inline constexpr std::string_view MOBILE_VIEW_ITEM = "mobile-view";
 inline constexpr std::string_view TRAY_TEXT_ITEM = "tray-text";
 inline constexpr std::string_view TRAY_VOICE_ITEM = "tray-voice";
 
-// Registers the five shared records in their order, opens the principal instance's window, routes
-// the launch links and starts listening for links that arrive later.
+// Registers the five shared records in their order, then opens the principal instance's window.
 // A failure stops the application.
 platform::Status run_setup(App& app);
 

@@ -24,11 +24,13 @@ class ShellCommands : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
     open_window("cloud-3");
-    platform::WindowSpec panel;
-    panel.label = std::string(CALL_LABEL);
-    panel.visible = false;
-    ASSERT_TRUE(platform.create_window(panel));
-    ASSERT_TRUE(platform.make_panel(CALL_LABEL));
+    if (!platform.window_exists(CALL_LABEL)) {  // start-up builds the panel once the call panel lands
+      platform::WindowSpec panel;
+      panel.label = std::string(CALL_LABEL);
+      panel.visible = false;
+      ASSERT_TRUE(platform.create_window(panel));
+      ASSERT_TRUE(platform.make_panel(CALL_LABEL));
+    }
     platform.calls.clear();
   }
   void open_window(const std::string& label) {

@@ -11,5 +11,8 @@ export default defineConfig({
     env: { TZ: 'Europe/Paris' },
     // Suites that start the stand-in boot an embedded Postgres first, which is slow on a busy machine.
     hookTimeout: 60_000,
+    // The first keyboard test of a file pays for loading user-event and the kit; on two busy cores that
+    // alone can pass the default 5 s.
+    testTimeout: 20_000,
   },
 });

@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gtk/global_shortcuts.hpp"
+#include "platform/gtk/menus.hpp"
+#include "platform/gtk/status_item.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
 
@@ -331,20 +334,9 @@ class GtkPlatform final : public Platform {
   Status set_app_menu(const Menu&, const AboutInfo&) override {
     return Error{"the application menu is not available on this platform yet"};
   }
-  Result<bool> is_checked(std::string_view item_id) override {
-    auto it = checked_.find(std::string(item_id));
-    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
-    return it->second;
-  }
-  Status set_checked(std::string_view item_id, bool checked) override {
-    auto it = checked_.find(std::string(item_id));
-    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
-    it->second = checked;
-    return {};
-  }
-  Status create_status_item(StatusItemSpec) override {
-    return Error{"the status item is not available on this platform yet"};
-  }
+  Result<bool> is_checked(std::string_view item_id) override { return menus_.is_checked(item_id); }
+  Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
+  Status create_status_item(StatusItemSpec spec) override { return status_item_.create(std::move(spec), menus_); }
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
     if (!png) {
       gtk_window_set_default_icon_name(settings_.name.c_str());
@@ -390,12 +382,8 @@ class GtkPlatform final : public Platform {
     gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
     return {};
   }
-  Status register_shortcut(const Shortcut&) override {
-    return Error{"global shortcuts are not available on this platform yet"};
-  }
-  Status unregister_shortcut(const Shortcut&) override {
-    return Error{"global shortcuts are not available on this platform yet"};
-  }
+  Status register_shortcut(const Shortcut& shortcut) override { return shortcuts_.grab(shortcut); }
+  Status unregister_shortcut(const Shortcut& shortcut) override { return shortcuts_.ungrab(shortcut); }
 
   Result<std::vector<std::string>> launch_links() override {
     if (!deep_links_) return Error{"deep links are not registered"};
@@ -709,7 +697,9 @@ class GtkPlatform final : public Platform {
 
   std::map<std::string, WebKitWebContext*> contexts_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::map<std::string, bool> checked_;
+  MenuWidgets menus_{menu_handler_};
+  GlobalShortcuts shortcuts_{shortcut_handler_};
+  StatusItem status_item_;  // after the menus it shows
 };
 
 std::unique_ptr<Platform> make_platform(int argc, char** argv) { return std::make_unique<GtkPlatform>(argc, argv); }

@@ -26,9 +26,9 @@ platform::Status run_setup(App& app) {
   // Status item: its record with the saved call mode, its menu and icon.
   if (auto tray = install_status_item(app); !tray) return tray;
 
-  // Windows: the principal instance's (what it returns is not needed here), then the call panel.
+  // Windows: the principal instance's. What it returns is not needed here.
   (void)ensure_principal_window(app);
-  ensure_call_window(app);
+  ensure_call_window(app);  // the call panel, on the principal instance's data store
 
   return {};
 }

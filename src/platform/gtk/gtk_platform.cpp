@@ -320,6 +320,7 @@ class GtkPlatform final : public Platform {
     Window* w = find(label);
     if (!w || !w->panel) return Error{"no panel labelled " + std::string(label)};
     gtk_window_present(GTK_WINDOW(w->window));
+    gtk_widget_grab_focus(GTK_WIDGET(w->view));  // keys go to the page, not to the window
     return {};
   }
   Status hide_panel(std::string_view label) override {

@@ -1,6 +1,7 @@
 #include "shell/call_panel.hpp"
 
 #include "scripts/call_opener.hpp"
+#include "scripts/signed_in_check.hpp"
 #include "shell/app.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/page_script.hpp"
@@ -71,6 +72,20 @@ void rebuild_call_window(App& app) {
 
 void on_call_window_destroyed(App& app) {
   if (CALL_REBUILD.exchange(false)) ensure_call_window(app);
+}
+
+void follow_principal_change(App& app) {
+  rebuild_call_window(app);
+  app.platform.post([&app] {
+    std::string principal = window_label(principal_index(app.state.get<Clouds>()));
+    if (app.platform.window_exists(principal)) {
+      (void)app.platform.evaluate(principal, scripts::signed_in_check);
+      return;
+    }
+    app.state.get<TrayState>().signed_in = false;
+    (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
+    (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
+  });
 }
 
 }  // namespace kelvo::shell

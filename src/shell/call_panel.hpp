@@ -39,4 +39,8 @@ void rebuild_call_window(App& app);
 // The window `call` was destroyed: builds it again when the shell asked for the rebuild.
 void on_call_window_destroyed(App& app);
 
+// After the principal instance changed (any thread): rebuilds the panel on the new principal's store, then
+// asks the new principal page whether it is signed in; without its window, signs out and unregisters.
+void follow_principal_change(App& app);
+
 }  // namespace kelvo::shell

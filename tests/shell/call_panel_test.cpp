@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "scripts/signed_in_check.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/registry.hpp"
 #include "shell/support/started_shell.hpp"
@@ -117,6 +118,33 @@ TEST_F(CallPanel, AFailedBuildLeavesNoPanelAndTheNextChangeTriesAgain) {
   rebuild_call_window(*shell.app);
   platform.run_posted();
   EXPECT_TRUE(platform.window_exists("call"));
+}
+
+TEST_F(CallPanel, ANewPrincipalWithAWindowIsAskedWhetherItIsSignedIn) {
+  start();
+  open_cloud(*shell.app, 3);
+  on_principal_signed_in(*shell.app, true);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  platform.calls.clear();
+  follow_principal_change(*shell.app);
+  EXPECT_TRUE(platform.calls.empty());  // everything waits for the event loop
+  platform.run_posted();
+  EXPECT_THAT(platform.evaluated("cloud-3"), ElementsAre(std::string(scripts::signed_in_check)));
+  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);  // the page's answer decides
+  EXPECT_THAT(platform.calls_starting("destroy"), ElementsAre("destroy call"));
+}
+
+TEST_F(CallPanel, ANewPrincipalWithoutWindowSignsOut) {
+  start();
+  on_principal_signed_in(*shell.app, true);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 5));
+  platform.calls.clear();
+  follow_principal_change(*shell.app);
+  platform.run_posted();
+  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
+  EXPECT_TRUE(platform.evaluated("cloud-5").empty());
 }
 
 }  // namespace

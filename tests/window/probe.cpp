@@ -7,7 +7,7 @@
 // and ends with status 0.
 // --seed=HOST gives every window the shell's initialisation script that seeds the server address.
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
-// Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
+// Commands: "echo" answers its arguments; "open" {label, page, store?, hidden?} opens one more window; the N-th
 // "done" (default 1) ends the program with status 0; "grab" / "ungrab" {key} register / unregister the
 // global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released");
 // "panel" {label} turns a window into a floating panel and shows it; every other command is left unhandled.
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
       spec.title = "probe " + spec.label;
       spec.inner_size = {640, 480};
       if (args.contains("store")) spec.data_store = store_of(args["store"].get<unsigned long>());
+      spec.visible = !args.value("hidden", false);
       Status created = p.create_window(spec);
       respond(created ? CommandReply::value("null") : CommandReply::failure(created.error().message));
       return true;

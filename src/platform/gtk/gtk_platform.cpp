@@ -314,6 +314,7 @@ class GtkPlatform final : public Platform {
       gtk_window_set_skip_taskbar_hint(window, TRUE);
       gtk_window_set_skip_pager_hint(window, TRUE);
       gtk_window_stick(window);
+      gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // a quick-entry panel opens mid-screen
     });
   }
   Status show_panel(std::string_view label) override {

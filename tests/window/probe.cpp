@@ -9,7 +9,8 @@
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
 // Commands: "echo" answers its arguments; "open" {label, page, store?, hidden?} opens one more window; the N-th
 // "done" (default 1) ends the program with status 0; "grab" / "ungrab" {key} register / unregister the
-// global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released");
+// global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released",
+// and a press shows the window labelled "panel" when there is one);
 // "panel" {label} turns a window into a floating panel and shows it; every other command is left unhandled.
 
 #include <cstdio>
@@ -131,9 +132,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   p.add_deep_links();
-  p.add_global_shortcuts([](const Shortcut& shortcut, ShortcutState state) {
+  p.add_global_shortcuts([&p](const Shortcut& shortcut, ShortcutState state) {
     std::printf("shortcut %c %s\n", shortcut.key, state == ShortcutState::pressed ? "pressed" : "released");
     std::fflush(stdout);
+    if (state == ShortcutState::pressed && p.window_exists("panel")) (void)p.show_panel("panel");
   });
   p.set_setup_hook([&] {
     if (auto launch = p.launch_links(); launch && !launch->empty()) print_links("launch", *launch);

@@ -1,7 +1,7 @@
 # Global shortcuts through X11 key grabs: Control+Alt+S typed anywhere reaches the program once as a
-# press and once as a release, with Num Lock on too; a combination another program holds is refused;
-# an unregistered shortcut is heard no more. A floating panel is shown above the others with the
-# keyboard, and hides when another window takes the focus.
+# press and once as a release, with Num Lock on too; a combination another program holds is refused.
+# A floating panel built hidden is shown above the others with the keyboard, hides when another window
+# takes the focus, and takes the keyboard again when a global shortcut shows it.
 source "$(dirname "$0")/lib.sh"
 out=$TEST_HOME/out
 "$PROBE" "$FIXTURES" 'main=shortcuts.html#panel' >"$out" 2>"$TEST_HOME/stderr" &
@@ -27,6 +27,8 @@ wait_until 10 bash -c "! xdotool search --onlyvisible --name '^probe panel$' >/d
 count() { grep -c "^shortcut $1\$" "$out" || true; }
 xdotool key --clearmodifiers ctrl+alt+s
 wait_until 10 bash -c "grep -q '^shortcut S released$' '$out'" || fail "Control+Alt+S did not reach the program"
+# The probe shows its panel on a press: shown again from a global key, it takes the keyboard again.
+wait_until 10 bash -c "[[ \$(xdotool getactivewindow) == $panel ]]" || fail "the panel shown again did not take the keyboard"
 xdotool key Num_Lock ctrl+alt+v Num_Lock
 wait_until 10 bash -c "grep -q '^shortcut V released$' '$out'" || fail "Control+Alt+V with Num Lock on did not reach the program"
 xdotool key ctrl+s alt+s

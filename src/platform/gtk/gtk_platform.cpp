@@ -17,6 +17,7 @@
 #include "platform/gtk/global_shortcuts.hpp"
 #include "platform/gtk/menus.hpp"
 #include "platform/gtk/status_item.hpp"
+#include "platform/gtk/x11_time.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
 
@@ -306,6 +307,7 @@ class GtkPlatform final : public Platform {
 
   Status make_panel(std::string_view label) override {
     return with_window(label, [](Window& w) {
+      if (w.panel) return;
       w.panel = true;
       GtkWindow* window = GTK_WINDOW(w.window);
       gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -315,13 +317,14 @@ class GtkPlatform final : public Platform {
       gtk_window_set_skip_pager_hint(window, TRUE);
       gtk_window_stick(window);
       gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // a quick-entry panel opens mid-screen
+      // Window managers give no focus to a utility window when it maps; once mapped, it asks for it.
+      g_signal_connect(w.window, "map-event", G_CALLBACK(on_panel_mapped), &w);
     });
   }
   Status show_panel(std::string_view label) override {
     Window* w = find(label);
     if (!w || !w->panel) return Error{"no panel labelled " + std::string(label)};
-    gtk_window_present(GTK_WINDOW(w->window));
-    gtk_widget_grab_focus(GTK_WIDGET(w->view));  // keys go to the page, not to the window
+    gtk_window_present(GTK_WINDOW(w->window));  // takes the keyboard once mapped (on_panel_mapped)
     return {};
   }
   Status hide_panel(std::string_view label) override {
@@ -651,6 +654,15 @@ class GtkPlatform final : public Platform {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Window*>(data);
     w->platform->window_event(*w, WindowEventKind::focused);
+    return FALSE;
+  }
+
+  // Shown from a global shortcut or the status item, the panel takes the keyboard from whichever
+  // application has it, and gives it to the page.
+  static gboolean on_panel_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    gtk_window_present_with_time(GTK_WINDOW(window), x11_server_time(window));
+    gtk_widget_grab_focus(GTK_WIDGET(w->view));
     return FALSE;
   }
 

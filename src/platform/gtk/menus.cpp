@@ -28,7 +28,9 @@ bool parse_accelerator(std::string_view text, guint& key, GdkModifierType& modif
 
 GtkWidget* MenuWidgets::build(const Menu& menu) {
   GtkWidget* shell = gtk_menu_new();
-  for (const MenuItem& item : menu) gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(item));
+  for (const MenuItem& item : menu) {
+    if (GtkWidget* widget = build_item(item)) gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
+  }
   gtk_widget_show_all(shell);
   return shell;
 }
@@ -37,8 +39,8 @@ GtkWidget* MenuWidgets::build_item(const MenuItem& item) {
   GtkWidget* widget = nullptr;
   switch (item.kind) {
     case MenuItem::Kind::predefined:
-      // Only the separator has a meaning in a status-item menu.
-      return gtk_separator_menu_item_new();
+      // The other predefined items (edit, window and application commands) are not built here yet.
+      return item.predefined == PredefinedItem::separator ? gtk_separator_menu_item_new() : nullptr;
     case MenuItem::Kind::submenu:
       widget = gtk_menu_item_new_with_label(item.text.c_str());
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build(item.items));

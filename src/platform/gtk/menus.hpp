@@ -18,14 +18,15 @@ class MenuWidgets {
   MenuWidgets(const MenuWidgets&) = delete;
   MenuWidgets& operator=(const MenuWidgets&) = delete;
 
-  // A new popup menu holding the items, in order; the caller owns it (floating reference).
+  // A new popup menu holding the items, in order; the caller owns it (floating reference). Of the
+  // predefined items only the separator is built.
   GtkWidget* build(const Menu& menu);
 
   Result<bool> is_checked(std::string_view id) const;
   Status set_checked(std::string_view id, bool checked);
 
  private:
-  GtkWidget* build_item(const MenuItem& item);
+  GtkWidget* build_item(const MenuItem& item);  // nullptr: not built
   static void on_activate(GtkMenuItem* widget, gpointer data);
 
   const MenuHandler& handler_;

@@ -1,13 +1,35 @@
 #include "shell/call_panel.hpp"
 
 #include "scripts/call_opener.hpp"
+#include "scripts/signed_in_check.hpp"
 #include "shell/app.hpp"
+#include "shell/call_shortcuts.hpp"
 #include "shell/page_script.hpp"
+#include "shell/registry.hpp"
+#include "shell/windows.hpp"
 
 namespace kelvo::shell {
 
 std::string call_opener_script(bool voice) {
   return fill_script(scripts::call_opener, {{"voice", voice}});
+}
+
+platform::WindowSpec call_window_spec(App& app) {
+  platform::WindowSpec spec;
+  spec.label = std::string(CALL_LABEL);
+  spec.page = std::string(CALL_PAGE);
+  spec.title = app.context->configuration.product_name;
+  spec.inner_size = CALL_PANEL_SIZE;
+  spec.visible = false;
+  spec.data_store = data_store_id(principal_index(app.state.get<Clouds>()));
+  return with_main_browser_args(app, std::move(spec));
+}
+
+void ensure_call_window(App& app) {
+  if (app.platform.window_exists(CALL_LABEL)) return;
+  if (!app.platform.create_window(call_window_spec(app))) return;
+  // A window that cannot become a panel would neither float nor hide on focus loss: drop it.
+  if (!app.platform.make_panel(CALL_LABEL)) (void)app.platform.destroy(CALL_LABEL);
 }
 
 void open_call_window(App& app, bool voice) {
@@ -22,6 +44,48 @@ void toggle_call_window(App& app, bool voice) {
     return;
   }
   open_call_window(app, voice);
+}
+
+void on_principal_signed_in(App& app, bool signed_in) {
+  app.state.get<TrayState>().signed_in = signed_in;
+  if (signed_in) {
+    (void)app.platform.register_shortcut(TEXT_CALL_SHORTCUT);
+    (void)app.platform.register_shortcut(VOICE_CALL_SHORTCUT);
+    return;
+  }
+  (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
+  (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
+  if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
+}
+
+void rebuild_call_window(App& app) {
+  // The change of principal may come from a dialog's thread; windows are touched on the event loop only.
+  app.platform.post([&app] {
+    if (!app.platform.window_exists(CALL_LABEL)) {
+      ensure_call_window(app);
+      return;
+    }
+    CALL_REBUILD.store(true, std::memory_order_release);
+    (void)app.platform.destroy(CALL_LABEL);
+  });
+}
+
+void on_call_window_destroyed(App& app) {
+  if (CALL_REBUILD.exchange(false)) ensure_call_window(app);
+}
+
+void follow_principal_change(App& app) {
+  rebuild_call_window(app);
+  app.platform.post([&app] {
+    std::string principal = window_label(principal_index(app.state.get<Clouds>()));
+    if (app.platform.window_exists(principal)) {
+      (void)app.platform.evaluate(principal, scripts::signed_in_check);
+      return;
+    }
+    app.state.get<TrayState>().signed_in = false;
+    (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
+    (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
+  });
 }
 
 }  // namespace kelvo::shell

@@ -11,6 +11,7 @@
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/registry.hpp"
+#include "shell/tray.hpp"
 #include "shell/windows.hpp"
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
@@ -62,6 +63,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
 }
 
 platform::WindowEventReply on_window_event(App& app, std::string_view window, const platform::WindowEvent& event) {
+  if (window == CALL_LABEL && event.kind == platform::WindowEventKind::destroyed) on_call_window_destroyed(app);
   auto id = window_index(window);
   if (!id) return platform::WindowEventReply::proceed;
   switch (event.kind) {
@@ -88,6 +90,6 @@ void on_run_event(App& app, platform::RunEvent event) {
   }
 }
 
-void route_menu_event(App&, std::string_view) {}
+void route_menu_event(App& app, std::string_view item_id) { (void)route_tray_menu_event(app, item_id); }
 
 }  // namespace kelvo::shell

@@ -21,7 +21,7 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
 // Reopening the application brings the last focused instance window forward, or the principal one.
 void on_run_event(App& app, platform::RunEvent event);
 
-// Menu item ids are routed by the application menu and the status item; none is built yet.
+// Menu item ids are routed by the application menu and the status item.
 void route_menu_event(App& app, std::string_view item_id);
 
 }  // namespace kelvo::shell

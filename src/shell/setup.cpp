@@ -1,7 +1,9 @@
 #include "shell/setup.hpp"
 
 #include "shell/app.hpp"
+#include "shell/call_panel.hpp"
 #include "shell/registry.hpp"
+#include "shell/tray.hpp"
 #include "shell/windows.hpp"
 #include "shell/links.hpp"
 
@@ -22,11 +24,12 @@ platform::Status run_setup(App& app) {
   // The phone-format check item's record; the application menu that places the item comes with the menu.
   app.state.manage<MobileView>(MenuItemId(MOBILE_VIEW_ITEM));
 
-  // Status-item record, text mode and signed out until the status item reads its saved mode.
-  app.state.manage<TrayState>(MenuItemId(TRAY_TEXT_ITEM), MenuItemId(TRAY_VOICE_ITEM), false);
+  // Status item: its record with the saved call mode, its menu and icon.
+  if (auto tray = install_status_item(app); !tray) return tray;
 
   // Windows: the principal instance's. What it returns is not needed here.
   (void)ensure_principal_window(app);
+  ensure_call_window(app);  // the call panel, on the principal instance's data store
 
   // Links: those of the launch wait for their pages; later ones arrive through the listener.
   if (auto launched = app.platform.launch_links(); launched && !launched.value().empty()) route_launch_links(app, launched.value());

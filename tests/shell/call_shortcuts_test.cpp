@@ -38,18 +38,11 @@ TEST(CallShortcutMode, PressOfEitherShortcutOnly) {
 class CallShortcutHandler : public ::testing::Test {
  protected:
   void SetUp() override { shell.start(); }
-  void add_hidden_panel() {
-    platform::WindowSpec panel;
-    panel.label = std::string(CALL_LABEL);
-    panel.visible = false;
-    ASSERT_TRUE(shell.platform.create_window(panel));
-    ASSERT_TRUE(shell.platform.make_panel(CALL_LABEL));
-  }
   test::StartedShell shell;
 };
 
 TEST_F(CallShortcutHandler, PressTogglesThePanelAndReleaseDoesNothing) {
-  add_hidden_panel();
+  ASSERT_FALSE(shell.platform.windows.at("call").visible);
   shell.platform.calls.clear();
   shell.platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
   shell.platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::released);
@@ -64,6 +57,7 @@ TEST_F(CallShortcutHandler, PressTogglesThePanelAndReleaseDoesNothing) {
 }
 
 TEST_F(CallShortcutHandler, WithoutPanelNothingHappens) {
+  ASSERT_TRUE(shell.platform.destroy(CALL_LABEL));
   shell.platform.calls.clear();
   shell.platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
   EXPECT_TRUE(shell.platform.calls.empty());

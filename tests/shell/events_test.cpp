@@ -18,12 +18,7 @@ using platform::WindowEventReply;
 
 class Events : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shell.start();
-    platform::WindowSpec panel;
-    panel.label = "call";
-    ASSERT_TRUE(platform.create_window(panel));
-  }
+  void SetUp() override { shell.start(); }
   DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;

@@ -18,12 +18,12 @@ TEST(Startup, RegistersFacilitiesThenHandlersThenBuildsAndRuns) {
   StartedShell shell;
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 16);
+  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 18);
   EXPECT_THAT(assembly, ElementsAre("add_floating_panels", "add_external_opener clicks", "add_navigation_plugin web-guard",
                                     "add_clipboard", "add_deep_links", "add_dialogs", "add_updater",
                                     "add_global_shortcuts", "set_command_handler", "set_menu_handler",
                                     "set_page_load_handler", "set_setup_hook", "set_window_event_handler", "build",
-                                    "run", "create_window main"));
+                                    "run", "create_status_item", "create_window main", "create_window call"));
 }
 
 TEST(Startup, BuildsTheApplicationFromTheConfiguration) {
@@ -57,7 +57,7 @@ TEST(Startup, FirstStartOpensMainWithEmptyStateRecords) {
   EXPECT_TRUE(app.state.has<shell::AvatarState>());
   EXPECT_EQ(app.state.get<shell::MobileView>().saved_size.get(), (shell::LogicalSize{1280, 800}));
   EXPECT_FALSE(app.state.get<shell::TrayState>().signed_in);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main", "call"));
   // No state file is written by a start-up that changes nothing.
   EXPECT_THAT(shell.dir.names(), ElementsAre());
 }
@@ -68,7 +68,7 @@ TEST(Startup, OpensThePrincipalInstanceInsteadOfMain) {
   shell.dir.write("principal", "4");
   shell.start();
   EXPECT_EQ(shell::LAST_FOCUSED.load(), 4u);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("cloud-4"));
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("cloud-4", "call"));
   const auto& spec = shell.platform.windows.at("cloud-4").spec;
   EXPECT_EQ(spec.title, "Kelvo — beta");
   EXPECT_EQ(spec.init_script, shell::server_seed_script("api.beta"));
@@ -79,12 +79,12 @@ TEST(Startup, WithoutHomeDirectoryStartsWithDefaults) {
   shell.platform.config_directory.reset();
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main", "call"));
 }
 
 TEST(Startup, AWindowThatCannotBeCreatedIsNotAFailure) {
   StartedShell shell;
-  shell.platform.fail_create = {"main"};
+  shell.platform.fail_create = {"main", "call"};
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
   EXPECT_TRUE(shell.platform.windows.empty());

@@ -7,8 +7,11 @@
 // and ends with status 0.
 // --seed=HOST gives every window the shell's initialisation script that seeds the server address.
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
-// Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
-// "done" (default 1) ends the program with status 0; every other command is left unhandled.
+// Commands: "echo" answers its arguments; "open" {label, page, store?, hidden?} opens one more window; the N-th
+// "done" (default 1) ends the program with status 0; "grab" / "ungrab" {key} register / unregister the
+// global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released",
+// and a press shows the window labelled "panel" when there is one);
+// "panel" {label} turns a window into a floating panel and shows it; every other command is left unhandled.
 
 #include <cstdio>
 #include <fstream>
@@ -93,10 +96,26 @@ int main(int argc, char** argv) {
       WindowSpec spec;
       spec.label = args.at("label");
       spec.page = args.at("page");
+      spec.title = "probe " + spec.label;
       spec.inner_size = {640, 480};
       if (args.contains("store")) spec.data_store = store_of(args["store"].get<unsigned long>());
+      spec.visible = !args.value("hidden", false);
       Status created = p.create_window(spec);
       respond(created ? CommandReply::value("null") : CommandReply::failure(created.error().message));
+      return true;
+    }
+    if (call.command == "grab" || call.command == "ungrab" || call.command == "panel") {
+      auto args = nlohmann::json::parse(call.args_json);
+      Status status;
+      if (call.command == "panel") {
+        std::string label = args.at("label");
+        status = p.make_panel(label);
+        if (status) status = p.show_panel(label);
+      } else {
+        Shortcut shortcut{kControl | kAlt, args.at("key").get<std::string>().at(0)};
+        status = call.command == "grab" ? p.register_shortcut(shortcut) : p.unregister_shortcut(shortcut);
+      }
+      respond(status ? CommandReply::value("null") : CommandReply::failure(status.error().message));
       return true;
     }
     if (call.command == "done") {
@@ -113,6 +132,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   p.add_deep_links();
+  p.add_global_shortcuts([&p](const Shortcut& shortcut, ShortcutState state) {
+    std::printf("shortcut %c %s\n", shortcut.key, state == ShortcutState::pressed ? "pressed" : "released");
+    std::fflush(stdout);
+    if (state == ShortcutState::pressed && p.window_exists("panel")) (void)p.show_panel("panel");
+  });
   p.set_setup_hook([&] {
     if (auto launch = p.launch_links(); launch && !launch->empty()) print_links("launch", *launch);
     p.listen_links([&](const std::vector<std::string>& links) {

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gtk/global_shortcuts.hpp"
+#include "platform/gtk/menus.hpp"
+#include "platform/gtk/status_item.hpp"
+#include "platform/gtk/x11_time.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
 
@@ -303,6 +307,7 @@ class GtkPlatform final : public Platform {
 
   Status make_panel(std::string_view label) override {
     return with_window(label, [](Window& w) {
+      if (w.panel) return;
       w.panel = true;
       GtkWindow* window = GTK_WINDOW(w.window);
       gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -311,12 +316,15 @@ class GtkPlatform final : public Platform {
       gtk_window_set_skip_taskbar_hint(window, TRUE);
       gtk_window_set_skip_pager_hint(window, TRUE);
       gtk_window_stick(window);
+      gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // a quick-entry panel opens mid-screen
+      // Window managers give no focus to a utility window when it maps; once mapped, it asks for it.
+      g_signal_connect(w.window, "map-event", G_CALLBACK(on_panel_mapped), &w);
     });
   }
   Status show_panel(std::string_view label) override {
     Window* w = find(label);
     if (!w || !w->panel) return Error{"no panel labelled " + std::string(label)};
-    gtk_window_present(GTK_WINDOW(w->window));
+    gtk_window_present(GTK_WINDOW(w->window));  // takes the keyboard once mapped (on_panel_mapped)
     return {};
   }
   Status hide_panel(std::string_view label) override {
@@ -331,20 +339,9 @@ class GtkPlatform final : public Platform {
   Status set_app_menu(const Menu&, const AboutInfo&) override {
     return Error{"the application menu is not available on this platform yet"};
   }
-  Result<bool> is_checked(std::string_view item_id) override {
-    auto it = checked_.find(std::string(item_id));
-    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
-    return it->second;
-  }
-  Status set_checked(std::string_view item_id, bool checked) override {
-    auto it = checked_.find(std::string(item_id));
-    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
-    it->second = checked;
-    return {};
-  }
-  Status create_status_item(StatusItemSpec) override {
-    return Error{"the status item is not available on this platform yet"};
-  }
+  Result<bool> is_checked(std::string_view item_id) override { return menus_.is_checked(item_id); }
+  Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
+  Status create_status_item(StatusItemSpec spec) override { return status_item_.create(std::move(spec), menus_); }
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
     if (!png) {
       gtk_window_set_default_icon_name(settings_.name.c_str());
@@ -391,12 +388,8 @@ class GtkPlatform final : public Platform {
     gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
     return {};
   }
-  Status register_shortcut(const Shortcut&) override {
-    return Error{"global shortcuts are not available on this platform yet"};
-  }
-  Status unregister_shortcut(const Shortcut&) override {
-    return Error{"global shortcuts are not available on this platform yet"};
-  }
+  Status register_shortcut(const Shortcut& shortcut) override { return shortcuts_.grab(shortcut); }
+  Status unregister_shortcut(const Shortcut& shortcut) override { return shortcuts_.ungrab(shortcut); }
 
   Result<std::vector<std::string>> launch_links() override {
     if (!deep_links_) return Error{"deep links are not registered"};
@@ -665,6 +658,15 @@ class GtkPlatform final : public Platform {
     return FALSE;
   }
 
+  // Shown from a global shortcut or the status item, the panel takes the keyboard from whichever
+  // application has it, and gives it to the page.
+  static gboolean on_panel_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    gtk_window_present_with_time(GTK_WINDOW(window), x11_server_time(window));
+    gtk_widget_grab_focus(GTK_WIDGET(w->view));
+    return FALSE;
+  }
+
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Window*>(data);
     if (w->panel) gtk_widget_hide(w->window);
@@ -710,7 +712,9 @@ class GtkPlatform final : public Platform {
 
   std::map<std::string, WebKitWebContext*> contexts_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::map<std::string, bool> checked_;
+  MenuWidgets menus_{menu_handler_};
+  GlobalShortcuts shortcuts_{shortcut_handler_};
+  StatusItem status_item_;  // after the menus it shows
 };
 
 std::unique_ptr<Platform> make_platform(int argc, char** argv) { return std::make_unique<GtkPlatform>(argc, argv); }

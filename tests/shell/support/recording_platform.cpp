@@ -261,9 +261,26 @@ Status RecordingPlatform::set_checked(std::string_view item_id, bool value) {
   checked[text(item_id)] = value;
   return {};
 }
-Status RecordingPlatform::create_status_item(platform::StatusItemSpec) {
+Status RecordingPlatform::create_status_item(platform::StatusItemSpec spec) {
   log("create_status_item");
+  if (fail_status_item) return Error{*fail_status_item};
+  // Check items start with the state the menu gives them, as a toolkit's menus do.
+  std::function<void(const platform::Menu&)> add_checks = [&](const platform::Menu& menu) {
+    for (const auto& item : menu) {
+      if (item.kind == platform::MenuItem::Kind::check) checked[item.id] = item.checked.value_or(false);
+      add_checks(item.items);
+    }
+  };
+  add_checks(spec.menu);
+  status_item = std::move(spec);
   return {};
+}
+void RecordingPlatform::menu_click(const std::string& item_id) {
+  if (auto it = checked.find(item_id); it != checked.end()) it->second = !it->second;
+  if (menu_handler) menu_handler(item_id);
+}
+void RecordingPlatform::status_click(platform::MouseButton button, platform::ButtonState state) {
+  if (status_item && status_item->on_click) status_item->on_click({button, state});
 }
 Status RecordingPlatform::set_app_icon(std::optional<std::vector<std::uint8_t>> png) {
   log(png ? "set_app_icon png" : "set_app_icon default");

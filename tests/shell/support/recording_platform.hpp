@@ -29,6 +29,7 @@ class RecordingPlatform : public platform::Platform {
   std::optional<std::string> fail_build;                  // build() fails with this text
   std::optional<std::string> fail_setup;  // the framework reports the setup hook failing with this text
   std::set<std::string> fail_create;                      // labels whose creation fails
+  std::optional<std::string> fail_status_item;            // create_status_item fails with this text
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};
   std::optional<std::string> fail_open_url;  // open_url() fails with this text
 
@@ -50,6 +51,9 @@ class RecordingPlatform : public platform::Platform {
   bool navigate(const std::string& label, const std::string& url);
   // The reply the page would get: a handled call's answer, or the bridge's not-found error.
   platform::CommandReply command(const std::string& label, const std::string& name, const std::string& args_json);
+  // The user chooses a menu entry: a check item flips first, as the toolkit does, then the handler hears it.
+  void menu_click(const std::string& item_id);
+  void status_click(platform::MouseButton button, platform::ButtonState state);  // on the status item
   void focus_only(const std::string& label);  // the user focuses this window; every other loses focus
   void run_posted();  // runs work posted to the event loop and spawned tasks, in order
 
@@ -120,6 +124,7 @@ class RecordingPlatform : public platform::Platform {
   platform::LinkHandler link_handler;
   std::map<std::string, bool> checked;
   std::set<std::string> panels;
+  std::optional<platform::StatusItemSpec> status_item;
   std::vector<std::pair<platform::MessageDialog, platform::DialogAnswer>> dialogs;
 
  private:

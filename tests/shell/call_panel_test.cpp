@@ -1,0 +1,151 @@
+#include "shell/call_panel.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scripts/signed_in_check.hpp"
+#include "shell/call_shortcuts.hpp"
+#include "shell/registry.hpp"
+#include "shell/support/started_shell.hpp"
+#include "shell/windows.hpp"
+
+namespace kelvo::shell {
+namespace {
+
+using ::testing::ElementsAre;
+using platform::ShortcutState;
+using platform::WindowEventKind;
+
+const std::string TEXT_ID = std::to_string(TEXT_CALL_SHORTCUT.id());
+const std::string VOICE_ID = std::to_string(VOICE_CALL_SHORTCUT.id());
+
+class CallPanel : public ::testing::Test {
+ protected:
+  void start() {
+    shell.start();
+    ASSERT_EQ(shell.exit_status, 0);
+  }
+  test::StartedShell shell;
+  test::RecordingPlatform& platform = shell.platform;
+};
+
+TEST_F(CallPanel, BuiltHiddenAtStartUpOnThePrincipalsStore) {
+  start();
+  const auto& spec = platform.windows.at("call").spec;
+  EXPECT_EQ(spec.page, "index.html#call");
+  EXPECT_EQ(spec.inner_size, (platform::LogicalSize{680, 220}));
+  EXPECT_FALSE(spec.visible);
+  EXPECT_FALSE(platform.windows.at("call").visible);
+  EXPECT_EQ(spec.data_store, std::nullopt);  // instance 0 shares the default store with `main`
+  EXPECT_EQ(spec.browser_args, platform.windows.at("main").spec.browser_args);
+  EXPECT_TRUE(platform.panels.contains("call"));
+}
+
+TEST_F(CallPanel, PrincipalInstanceGivesItsStore) {
+  shell.dir.write("clouds", "3\tapi.gamma\n");
+  shell.dir.write("principal", "3");
+  start();
+  auto store = platform.windows.at("call").spec.data_store;
+  ASSERT_TRUE(store);
+  EXPECT_EQ(*store, data_store_id(3));
+  EXPECT_THAT(std::vector(store->begin(), store->begin() + 4), ElementsAre(3, 0, 0, 0));
+}
+
+TEST_F(CallPanel, ShortcutsFollowThePrincipalsSignIn) {
+  start();
+  platform.calls.clear();
+  on_principal_signed_in(*shell.app, true);
+  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls, ElementsAre("register_shortcut " + TEXT_ID, "register_shortcut " + VOICE_ID));
+
+  // Text shown; the voice shortcut hides it; pressed again it opens in voice mode.
+  platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
+  EXPECT_TRUE(platform.windows.at("call").visible);
+  platform.shortcut(VOICE_CALL_SHORTCUT, ShortcutState::pressed);
+  EXPECT_FALSE(platform.windows.at("call").visible);
+  platform.shortcut(VOICE_CALL_SHORTCUT, ShortcutState::pressed);
+  EXPECT_EQ(platform.evaluated("call").back(), call_opener_script(true));
+  EXPECT_TRUE(platform.windows.at("call").visible);
+
+  platform.calls.clear();
+  on_principal_signed_in(*shell.app, false);
+  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls,
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID, "hide_panel call"));
+  EXPECT_FALSE(platform.windows.at("call").visible);
+}
+
+TEST_F(CallPanel, SignedOutWithoutPanelOnlyUnregisters) {
+  start();
+  ASSERT_TRUE(platform.destroy("call"));
+  platform.calls.clear();
+  on_principal_signed_in(*shell.app, false);
+  EXPECT_THAT(platform.calls, ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
+}
+
+TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
+  start();
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  rebuild_call_window(*shell.app);
+  EXPECT_TRUE(platform.window_exists("call"));  // nothing happens off the event loop
+  platform.run_posted();
+  EXPECT_FALSE(platform.window_exists("call"));
+  platform.window_event("call", WindowEventKind::destroyed);
+  ASSERT_TRUE(platform.window_exists("call"));
+  EXPECT_EQ(platform.windows.at("call").spec.data_store, data_store_id(3));
+  EXPECT_FALSE(platform.windows.at("call").visible);
+  EXPECT_FALSE(CALL_REBUILD);
+}
+
+TEST_F(CallPanel, APanelDestroyedWithoutRebuildStaysGone) {
+  start();
+  ASSERT_TRUE(platform.destroy("call"));
+  platform.window_event("call", WindowEventKind::destroyed);
+  EXPECT_FALSE(platform.window_exists("call"));
+  // The next change of principal builds it again.
+  rebuild_call_window(*shell.app);
+  platform.run_posted();
+  EXPECT_TRUE(platform.window_exists("call"));
+}
+
+TEST_F(CallPanel, AFailedBuildLeavesNoPanelAndTheNextChangeTriesAgain) {
+  shell.platform.fail_create = {"call"};
+  start();
+  EXPECT_FALSE(platform.window_exists("call"));
+  platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
+  EXPECT_TRUE(platform.evaluated("call").empty());
+  shell.platform.fail_create.clear();
+  rebuild_call_window(*shell.app);
+  platform.run_posted();
+  EXPECT_TRUE(platform.window_exists("call"));
+}
+
+TEST_F(CallPanel, ANewPrincipalWithAWindowIsAskedWhetherItIsSignedIn) {
+  start();
+  open_cloud(*shell.app, 3);
+  on_principal_signed_in(*shell.app, true);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  platform.calls.clear();
+  follow_principal_change(*shell.app);
+  EXPECT_TRUE(platform.calls.empty());  // everything waits for the event loop
+  platform.run_posted();
+  EXPECT_THAT(platform.evaluated("cloud-3"), ElementsAre(std::string(scripts::signed_in_check)));
+  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);  // the page's answer decides
+  EXPECT_THAT(platform.calls_starting("destroy"), ElementsAre("destroy call"));
+}
+
+TEST_F(CallPanel, ANewPrincipalWithoutWindowSignsOut) {
+  start();
+  on_principal_signed_in(*shell.app, true);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 5));
+  platform.calls.clear();
+  follow_principal_change(*shell.app);
+  platform.run_posted();
+  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
+  EXPECT_TRUE(platform.evaluated("cloud-5").empty());
+}
+
+}  // namespace
+}  // namespace kelvo::shell

@@ -85,17 +85,7 @@ void set_signed_in_command(App& app, const std::string& window, const json& args
   auto signed_in = read.boolean("signedIn");
   if (!signed_in) return;
   auto id = window_index(window);
-  if (id && *id == principal_index(app.state.get<Clouds>())) {
-    app.state.get<TrayState>().signed_in = *signed_in;
-    if (*signed_in) {
-      (void)app.platform.register_shortcut(TEXT_CALL_SHORTCUT);
-      (void)app.platform.register_shortcut(VOICE_CALL_SHORTCUT);
-    } else {
-      (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
-      (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
-      if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
-    }
-  }
+  if (id && *id == principal_index(app.state.get<Clouds>())) on_principal_signed_in(app, *signed_in);
   answer_null(respond);
 }
 

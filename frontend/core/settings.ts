@@ -1,0 +1,19 @@
+// Settings of the build. Defaults live in configuration/web.json (the shell reads the same file);
+// a build may override each one through its VITE_KELVO_* environment variable.
+import defaults from '../../configuration/web.json';
+
+const env = import.meta.env;
+
+function setting(name: string, fallback: string): string {
+  const value: unknown = env[name];
+  return typeof value === 'string' && value.trim() !== '' ? value.trim() : fallback;
+}
+
+/** Domain under which hosted instances live: instance n is `n.<PRODUCT_DOMAIN>`. */
+export const PRODUCT_DOMAIN = setting('VITE_KELVO_PRODUCT_DOMAIN', defaults.productDomain).toLowerCase();
+/** Host of the default hosted instance; the instance name `app` stands for it. */
+export const DEFAULT_INSTANCE_HOST = setting('VITE_KELVO_DEFAULT_INSTANCE_HOST', defaults.defaultInstanceHost).toLowerCase();
+/** Host of the demo instance the apps start on when no server was chosen. */
+export const CLOUD_DEFAULT = setting('VITE_KELVO_CLOUD_DEFAULT', defaults.cloudDefault).toLowerCase();
+/** HTTPS base URL the build was made for. */
+export const BUILD_API_URL = setting('VITE_KELVO_API_URL', defaults.buildApiUrl);

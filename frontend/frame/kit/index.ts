@@ -1,0 +1,9 @@
+// The Ferlow kit: every screen builds its interface from these.
+export * from './icon';
+export * from './basics';
+export * from './fields';
+export * from './date-picker';
+export * from './sentence';
+export * from './pickers';
+export * from './overlays';
+export * from './blocks';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { Check, CircleAlert, Download, LoaderCircle } from 'lucide-react';
+import { Icon } from '../kit';
 import { DOWNLOAD_FAILED, downloadImage, isWebAddress, type ImageResolver } from './download';
 
 const DONE_MS = 1200;
@@ -64,13 +64,13 @@ function DownloadButton({ source, resolveImage }: { source: string; resolveImage
   };
 
   const look = {
-    idle: { className: '', title: 'Télécharger', icon: <Download size={16} aria-hidden /> },
-    pending: { className: ' is-pending', title: 'Téléchargement…', icon: <LoaderCircle size={16} aria-hidden /> },
-    done: { className: ' is-ok', title: 'Enregistré', icon: <Check size={16} aria-hidden /> },
+    idle: { className: '', title: 'Télécharger', icon: <Icon name="download" size={16} /> },
+    pending: { className: ' is-pending', title: 'Téléchargement…', icon: <Icon name="loader-circle" size={16} /> },
+    done: { className: ' is-ok', title: 'Enregistré', icon: <Icon name="check" size={16} /> },
     failed: {
       className: ' is-err',
       title: saving.state === 'failed' ? saving.message : DOWNLOAD_FAILED,
-      icon: <CircleAlert size={16} aria-hidden />,
+      icon: <Icon name="circle-alert" size={16} />,
     },
   }[saving.state];
 
@@ -91,7 +91,7 @@ function DownloadButton({ source, resolveImage }: { source: string; resolveImage
         <>
           <span className="ds-img-ring" aria-hidden data-copy-ignore="" />
           <span className="ds-img-toast" aria-hidden data-copy-ignore="">
-            <Check size={13} /> Enregistré
+            <Icon name="check" size={13} strokeWidth={2.4} /> Enregistré
           </span>
         </>
       )}

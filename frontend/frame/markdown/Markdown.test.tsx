@@ -136,12 +136,11 @@ describe('addresses and hostile input', () => {
     ['a vbscript link', '[clic](vbscript:msgbox(1))'],
     ['an HTML data link', '[clic](data:text/html,<script>alert(1)</script>)'],
     ['a reference to a script link', '[clic][r]\n\n[r]: javascript:alert(1)'],
-  ])('%s loses its address', (_case, text) => {
-    renderText(text);
-    const element = screen.getByText('clic');
-    expect(element.tagName).toBe('A');
-    expect(element).not.toHaveAttribute('href');
+  ])('%s loses its address and shows as plain text', (_case, text) => {
+    const { container } = renderText(text);
+    expect(screen.getByText('clic').tagName).toBe('SPAN');
     expect(screen.queryByRole('link')).toBeNull();
+    expect(container.querySelector('[href]')).toBeNull();
   });
 
   it('an autolink with a script scheme is no link', () => {

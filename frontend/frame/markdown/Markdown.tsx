@@ -131,8 +131,8 @@ const COMPONENTS: Components = {
   ),
   blockquote: ({ children }) => <blockquote style={QUOTE}>{children}</blockquote>,
   a: ({ href, title, children }) => {
-    // An address the filter emptied is no link at all (an empty href would reopen the page).
-    if (!href) return <a title={title}>{children}</a>;
+    // An address the filter emptied is no link at all (an empty href would reopen the page): plain text.
+    if (!href) return <span title={title}>{children}</span>;
     if (isNodeAddress(href)) {
       return (
         <a href={href} title={title} style={LINK}>

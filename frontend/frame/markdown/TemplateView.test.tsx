@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { expandTemplate } from './template';
+import { cardTemplateOf, expandTemplate } from './template';
 import { TemplateView } from './TemplateView';
 
 afterEach(cleanup);
@@ -29,6 +29,20 @@ describe('expandTemplate', () => {
     ]);
     expect(expandTemplate(template, {})).toEqual([{ type: 'title', text: 'fin' }]);
     expect(expandTemplate([{ type: 'text', $repeat: '${rows.0.name}' }], ROWS)).toEqual([]);
+  });
+});
+
+describe('cardTemplateOf', () => {
+  const note = { type: 'card', children: [] };
+  const fallback = { type: 'card', flush: true };
+  it.each([
+    ['the type’s own card', { 'card.note': note, 'card.default': fallback }, 'note', note],
+    ['the default card for another type', { 'card.note': note, 'card.default': fallback }, 'task', fallback],
+    ['the default card over a malformed own one', { 'card.note': 'oops', 'card.default': fallback }, 'note', fallback],
+    ['nothing without templates', {}, 'note', undefined],
+    ['nothing for a prototype name', { 'card.default': 'oops' }, '__proto__', undefined],
+  ])('%s', (_case, templates, type, expected) => {
+    expect(cardTemplateOf(templates, type)).toBe(expected);
   });
 });
 

@@ -14,4 +14,4 @@ export {
 } from './MessageBubble';
 export { RunStatusPill, type RunStatusPillProps } from './RunStatusPill';
 export { TemplateView, type TemplateViewProps } from './TemplateView';
-export { expandTemplate, valueAt, type TemplateBlock, type ViewTemplate } from './template';
+export { cardTemplateOf, expandTemplate, valueAt, type TemplateBlock, type ViewTemplate } from './template';

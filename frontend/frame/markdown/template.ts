@@ -73,3 +73,15 @@ export function expandTemplate(value: unknown, data: unknown): unknown {
 export function isEmpty(value: unknown): boolean {
   return value === undefined || value === null || value === '' || (Array.isArray(value) && value.length === 0);
 }
+
+function isTemplate(value: unknown): value is ViewTemplate {
+  return isObject(value) && typeof value.type === 'string';
+}
+
+/** The card template of a node type from the reference data's templates: `card.<type>`, else `card.default`. */
+export function cardTemplateOf(templates: Record<string, unknown>, type: string): ViewTemplate | undefined {
+  const own = Object.hasOwn(templates, `card.${type}`) ? templates[`card.${type}`] : undefined;
+  if (isTemplate(own)) return own;
+  const fallback = Object.hasOwn(templates, 'card.default') ? templates['card.default'] : undefined;
+  return isTemplate(fallback) ? fallback : undefined;
+}

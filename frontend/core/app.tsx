@@ -1,0 +1,558 @@
+// The application context every signed-in screen reads with useApp: the route and navigation,
+// the reference data, interface state shared between screens, and the assistant's identity.
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ComponentType,
+  type ReactNode,
+} from 'react';
+import { failure, type Failure } from './api';
+import { listFavorites, type FavoriteNode } from './data/conversations';
+import type { ArchiveMode } from './data/nodes';
+import type { ReferenceData, User } from './data/records';
+import { settingValue } from './data/reference';
+import {
+  PUBLICATION_STORAGE_KEY,
+  composeModeOf,
+  contentLinkRoute,
+  guardRoute,
+  parseRoute,
+  routeHash,
+  startRoute,
+  type ComposeMode,
+  type Route,
+} from './router';
+
+declare global {
+  interface Window {
+    /** Face id → picture URL, set at boot. */
+    ASSISTANT_FACES?: Record<string, string>;
+  }
+}
+
+export interface UiState {
+  draft: string;
+  sendFailed: Failure | null;
+  sheet: boolean;
+  typing: boolean;
+  adding: boolean;
+  editing: boolean;
+  source: boolean;
+  pane: boolean;
+  chatOpen: boolean;
+  chatTall: boolean;
+  review: boolean;
+  typeFilter: string;
+  projectNature: string;
+  automationNature: string;
+  projectStatuses: string[] | null;
+  taskStatuses: string[] | null;
+  automationStatuses: string[] | null;
+  space: string;
+  archives: ArchiveMode;
+  deposited: number;
+  publishing: unknown;
+  menu: string | null;
+  edit: unknown;
+  toast: unknown;
+  spaceMenu: string;
+  actionMenu: string;
+  typeQuery: string;
+  src: string;
+  taskOwner: string;
+  taskSort: string;
+  automationSort: string;
+  typeOrder: 'asc' | 'desc';
+  closedSessions: string[];
+}
+
+export const INITIAL_UI: UiState = {
+  draft: '',
+  sendFailed: null,
+  sheet: false,
+  typing: false,
+  adding: false,
+  editing: false,
+  source: false,
+  pane: false,
+  chatOpen: false,
+  chatTall: false,
+  review: false,
+  typeFilter: 'Tout',
+  projectNature: 'Toutes',
+  automationNature: 'Toutes',
+  projectStatuses: null,
+  taskStatuses: null,
+  automationStatuses: null,
+  space: 'Tous',
+  archives: 'hide',
+  deposited: 0,
+  publishing: null,
+  menu: null,
+  edit: null,
+  toast: null,
+  spaceMenu: '',
+  actionMenu: '',
+  typeQuery: '',
+  src: '',
+  taskOwner: 'mine',
+  taskSort: 'due',
+  automationSort: 'last',
+  typeOrder: 'asc',
+  closedSessions: [],
+};
+
+/** Keys that every navigation puts back to their initial values (open menus, dialogs, sheets). */
+export const NAVIGATION_RESET_KEYS = [
+  'sendFailed', 'adding', 'publishing', 'menu', 'spaceMenu', 'actionMenu', 'editing', 'source', 'sheet', 'typing',
+  'edit', 'chatOpen', 'review',
+] as const satisfies readonly (keyof UiState)[];
+
+const NAVIGATION_RESET: Partial<UiState> = Object.fromEntries(NAVIGATION_RESET_KEYS.map((key) => [key, INITIAL_UI[key]]));
+
+export type ThemePreference = 'light' | 'dark' | 'system';
+
+/** The theme model of the settings (its hook lives with the settings menu). */
+export interface ThemeModel {
+  preference: ThemePreference;
+  theme: 'light' | 'dark';
+  /** The resolved theme's colour, also the page's `theme-color`. */
+  color: string;
+  setPreference: (preference: ThemePreference) => Promise<void>;
+}
+
+export interface BottomNavModel {
+  bar: string[];
+  setBar: (bar: string[]) => Promise<void>;
+}
+
+/** What the provider takes from the settings model, the integrations client and the error boundary. */
+export interface AppParts {
+  theme: ThemeModel;
+  bottomNav: BottomNavModel;
+  loadSources: () => Promise<unknown>;
+  isSettingsRoute: (route: Route) => boolean;
+  Boundary: ComponentType<{ screen: string; view?: string; children: ReactNode }>;
+}
+
+export interface AppContext extends UiState {
+  reference: ReferenceData;
+  me: User;
+  mobile: boolean;
+  assistantName: string;
+  avatar: string;
+  companyName: string;
+  theme: ThemeModel['theme'];
+  themePreference: ThemePreference;
+  setThemePreference: ThemeModel['setPreference'];
+  bottomNav: string[];
+  setBottomNav: BottomNavModel['setBar'];
+  favorites: FavoriteNode[] | null;
+  favoritesFailed: Failure | null;
+  reloadFavorites: () => void;
+  sources: unknown;
+  sourcesFailed: Failure | null;
+  sourcesLoading: boolean;
+  reloadSources: () => void;
+  route: Route;
+  depth: number;
+  composeMode: ComposeMode | undefined;
+  clearComposeMode: () => void;
+  set: (patch: Partial<UiState>) => void;
+  go: (route: Route) => void;
+  goRoot: (route: Route) => void;
+  back: () => void;
+  leavePreferences: () => void;
+  refresh: () => void;
+}
+
+const Context = createContext<AppContext | null>(null);
+
+export function useApp(): AppContext {
+  const app = useContext(Context);
+  if (!app) throw new Error('useApp hors du fournisseur');
+  return app;
+}
+
+export const NARROW_QUERY = '(max-width: 1179px)';
+
+export function useNarrow(): boolean {
+  const query = () => (typeof window.matchMedia === 'function' ? window.matchMedia(NARROW_QUERY) : null);
+  const [narrow, setNarrow] = useState(() => query()?.matches ?? false);
+  useEffect(() => {
+    const list = query();
+    if (!list) return;
+    const update = () => setNarrow(list.matches);
+    update();
+    list.addEventListener('change', update);
+    return () => list.removeEventListener('change', update);
+  }, []);
+  return narrow;
+}
+
+interface Loaded<T> {
+  data: T | null;
+  failed: Failure | null;
+  loading: boolean;
+  reload: () => void;
+}
+
+/** Loads once on mount and on demand; only the latest answer counts. */
+function useLoaded<T>(fetcher: () => Promise<T>): Loaded<T> {
+  const [state, setState] = useState<Omit<Loaded<T>, 'reload'>>({ data: null, failed: null, loading: true });
+  const counter = useRef(0);
+  const fetcherRef = useRef(fetcher);
+  fetcherRef.current = fetcher;
+  const reload = useCallback(() => {
+    const mine = ++counter.current;
+    setState((previous) => ({ ...previous, failed: null, loading: true }));
+    fetcherRef.current().then(
+      (data) => {
+        if (counter.current === mine) setState({ data, failed: null, loading: false });
+      },
+      (error: unknown) => {
+        if (counter.current === mine) setState((previous) => ({ ...previous, failed: failure(error), loading: false }));
+      },
+    );
+  }, []);
+  useEffect(() => {
+    reload();
+    return () => {
+      counter.current += 1;
+    };
+  }, [reload]);
+  return { ...state, reload };
+}
+
+function addressWith(fragment: string): string {
+  return `${window.location.pathname}${window.location.search}#${fragment}`;
+}
+
+function historyDepth(): number {
+  const state = window.history.state as { depth?: unknown } | null;
+  return typeof state?.depth === 'number' ? state.depth : 0;
+}
+
+function takeKeptPublication(): string | null {
+  try {
+    const path = window.sessionStorage.getItem(PUBLICATION_STORAGE_KEY);
+    window.sessionStorage.removeItem(PUBLICATION_STORAGE_KEY);
+    return path;
+  } catch {
+    return null;
+  }
+}
+
+function trimmedText(value: unknown): string {
+  return typeof value === 'string' ? value.trim() : '';
+}
+
+/** Tells the shell and the page (icon, title, web manifest) who the assistant is. */
+function useAssistantIdentity(name: string, avatar: string, themeColor: string): void {
+  const manifestUrl = useRef<string | null>(null);
+  useEffect(() => {
+    window.dispatchEvent(new CustomEvent('assistant-avatar', { detail: { avatar, name } }));
+    const face = window.ASSISTANT_FACES?.[avatar];
+    if (!face) return;
+    const icon = document.querySelector<HTMLLinkElement>('link[rel="icon"]');
+    if (icon) {
+      icon.href = face;
+      icon.type = 'image/png';
+    }
+    const touchIcon = document.querySelector<HTMLLinkElement>('link[rel="apple-touch-icon"]');
+    if (touchIcon) touchIcon.href = face;
+    document.querySelector('meta[name="apple-mobile-web-app-title"]')?.setAttribute('content', name);
+    const manifest = document.querySelector<HTMLLinkElement>('link[rel="manifest"]');
+    if (manifest && typeof URL.createObjectURL === 'function') {
+      const origin = window.location.origin;
+      const text = JSON.stringify({
+        name,
+        short_name: name,
+        start_url: `${origin}/`,
+        scope: `${origin}/`,
+        display: 'standalone',
+        background_color: themeColor,
+        theme_color: themeColor,
+        icons: [{ src: new URL(face, window.location.href).href, sizes: '384x384', type: 'image/png', purpose: 'any' }],
+      });
+      const url = URL.createObjectURL(new Blob([text], { type: 'application/manifest+json' }));
+      if (manifestUrl.current) URL.revokeObjectURL(manifestUrl.current);
+      manifestUrl.current = url;
+      manifest.href = url;
+    }
+  }, [name, avatar, themeColor]);
+}
+
+interface AppProviderProps {
+  reference: ReferenceData;
+  me: User;
+  refresh: () => void;
+  parts: AppParts;
+  children: ReactNode;
+}
+
+export function AppProvider({ reference, me, refresh, parts, children }: AppProviderProps) {
+  const guard = useCallback((route: Route) => guardRoute(route, me.role), [me.role]);
+  const start = useMemo(() => startRoute(reference, me.id), [reference, me.id]);
+
+  const [route, setRoute] = useState<Route>(() => {
+    const parsed = parseRoute(window.location.hash);
+    const kept = takeKeptPublication();
+    if (parsed) return guard(parsed);
+    return kept ? { screen: 'pub', key: kept } : start;
+  });
+  const [depth, setDepth] = useState(historyDepth);
+  const [composeMode, setComposeMode] = useState(() => composeModeOf(window.location.hash));
+  const [ui, setUi] = useState<UiState>(INITIAL_UI);
+
+  // Mirrors read by history listeners and navigation functions between renders.
+  const current = useRef({ route, depth });
+  const show = useCallback((next: Route, nextDepth: number) => {
+    current.current = { route: next, depth: nextDepth };
+    setRoute(next);
+    setDepth(nextDepth);
+  }, []);
+  const jumpingToRoot = useRef(false);
+  const beforePreferences = useRef<{ route: Route; depth: number } | null>(null);
+
+  const set = useCallback((patch: Partial<UiState>) => setUi((previous) => ({ ...previous, ...patch })), []);
+  const resetNavigation = useCallback(() => set(NAVIGATION_RESET), [set]);
+
+  const forgetPreferencesAbove = (nextDepth: number) => {
+    if (beforePreferences.current && nextDepth <= beforePreferences.current.depth) beforePreferences.current = null;
+  };
+  const stepForward = (next: Route) => {
+    const { route: from, depth: fromDepth } = current.current;
+    if (parts.isSettingsRoute(next) && !parts.isSettingsRoute(from)) beforePreferences.current = { route: from, depth: fromDepth };
+    show(next, fromDepth + 1);
+  };
+
+  // The address is always the printed form of the current route.
+  useEffect(() => {
+    window.history.replaceState({ kelvo: true, depth }, '', addressWith(routeHash(route)));
+  }, [route, depth]);
+
+  const go = useCallback(
+    (target: Route) => {
+      const next = guard(target);
+      const { route: from, depth: fromDepth } = current.current;
+      if (routeHash(next) !== routeHash(from)) {
+        window.history.replaceState({ kelvo: true, depth: fromDepth }, '', addressWith(routeHash(from)));
+        window.history.pushState({ kelvo: true, depth: fromDepth + 1 }, '', addressWith(routeHash(next)));
+        stepForward(next);
+      }
+      resetNavigation();
+    },
+    [guard, resetNavigation, parts],
+  );
+
+  const goRoot = useCallback(
+    (target: Route) => {
+      const next = guard(target);
+      const { depth: fromDepth } = current.current;
+      if (fromDepth > 0) {
+        jumpingToRoot.current = true;
+        window.history.go(-fromDepth);
+      }
+      forgetPreferencesAbove(0);
+      show(next, 0);
+      resetNavigation();
+    },
+    [guard, resetNavigation, show],
+  );
+
+  const back = useCallback(() => {
+    if (current.current.depth > 0) window.history.back();
+    else goRoot(start);
+  }, [goRoot, start]);
+
+  const leavePreferences = useCallback(() => {
+    const memory = beforePreferences.current;
+    const { depth: fromDepth } = current.current;
+    if (memory && memory.depth < fromDepth) window.history.go(memory.depth - fromDepth);
+    else goRoot(memory?.route ?? start);
+  }, [goRoot, start]);
+
+  useEffect(() => {
+    const onPopState = (event: PopStateEvent) => {
+      if (jumpingToRoot.current) {
+        jumpingToRoot.current = false;
+        window.history.replaceState({ kelvo: true, depth: 0 }, '', addressWith(routeHash(current.current.route)));
+        return;
+      }
+      // An entry without state (a fragment typed or followed) is left to the fragment change.
+      if (event.state === null || event.state === undefined) return;
+      const state = event.state as { depth?: unknown };
+      const nextDepth = typeof state.depth === 'number' ? state.depth : 0;
+      const next = guard(parseRoute(window.location.hash) ?? { screen: 'home' });
+      // Writing the guarded form now lets the fragment change that follows see the route already shown.
+      window.history.replaceState({ kelvo: true, depth: nextDepth }, '', addressWith(routeHash(next)));
+      forgetPreferencesAbove(nextDepth);
+      show(next, nextDepth);
+      resetNavigation();
+    };
+    const onHashChange = () => {
+      const fragment = window.location.hash;
+      const parsed = parseRoute(fragment);
+      if (!parsed) return;
+      setComposeMode(composeModeOf(fragment));
+      const next = guard(parsed);
+      // Also what a fragment change that follows a history step finds: the route is already shown.
+      if (routeHash(next) === routeHash(current.current.route)) return;
+      if (routeHash(next) !== routeHash(parsed)) {
+        window.history.replaceState(window.history.state, '', addressWith(routeHash(next)));
+      }
+      stepForward(next);
+      resetNavigation();
+    };
+    window.addEventListener('popstate', onPopState);
+    window.addEventListener('hashchange', onHashChange);
+    return () => {
+      window.removeEventListener('popstate', onPopState);
+      window.removeEventListener('hashchange', onHashChange);
+    };
+  }, [guard, resetNavigation, show, parts]);
+
+  // A user who lost a right leaves the screen it opened.
+  useEffect(() => {
+    if (routeHash(guard(current.current.route)) !== routeHash(current.current.route)) goRoot({ screen: 'home' });
+  }, [guard, goRoot]);
+
+  // Links inside content open in the application.
+  useEffect(() => {
+    const onClick = (event: MouseEvent) => {
+      if (event.defaultPrevented || event.button !== 0) return;
+      if (event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+      const anchor = event.target instanceof Element ? event.target.closest('a') : null;
+      if (!anchor || anchor.closest('[contenteditable="true"]')) return;
+      const next = contentLinkRoute(anchor.getAttribute('data-node') ?? anchor.getAttribute('href'));
+      if (!next) return;
+      event.preventDefault();
+      go(next);
+    };
+    document.addEventListener('click', onClick, true);
+    return () => document.removeEventListener('click', onClick, true);
+  }, [go]);
+
+  // Any click closes an open menu.
+  const menuOpen = ui.menu !== null || ui.spaceMenu !== '';
+  useEffect(() => {
+    if (!menuOpen) return;
+    const close = () => set({ menu: INITIAL_UI.menu, spaceMenu: INITIAL_UI.spaceMenu });
+    document.addEventListener('click', close);
+    return () => document.removeEventListener('click', close);
+  }, [menuOpen, set]);
+
+  const clearComposeMode = useCallback(() => {
+    setComposeMode(undefined);
+    window.history.replaceState(window.history.state, '', addressWith(routeHash(current.current.route)));
+  }, []);
+
+  const favorites = useLoaded(listFavorites);
+  const sources = useLoaded(parts.loadSources);
+
+  const assistantName = trimmedText(settingValue(reference, me.id, 'assistant.name')) || 'l’assistant';
+  const avatarSetting = settingValue(reference, me.id, 'assistant.avatar');
+  const avatar = typeof avatarSetting === 'string' && avatarSetting ? avatarSetting : 'avatar-07';
+  const companyName = trimmedText(reference.settings['company.name']);
+  const mobile = useNarrow();
+  useAssistantIdentity(assistantName, avatar, parts.theme.color);
+
+  const value: AppContext = {
+    ...ui,
+    reference,
+    me,
+    mobile,
+    assistantName,
+    avatar,
+    companyName,
+    theme: parts.theme.theme,
+    themePreference: parts.theme.preference,
+    setThemePreference: parts.theme.setPreference,
+    bottomNav: parts.bottomNav.bar,
+    setBottomNav: parts.bottomNav.setBar,
+    favorites: favorites.data,
+    favoritesFailed: favorites.failed,
+    reloadFavorites: favorites.reload,
+    sources: sources.data,
+    sourcesFailed: sources.failed,
+    sourcesLoading: sources.loading,
+    reloadSources: sources.reload,
+    route,
+    depth,
+    composeMode,
+    clearComposeMode,
+    set,
+    go,
+    goRoot,
+    back,
+    leavePreferences,
+    refresh,
+  };
+  const { Boundary } = parts;
+  return (
+    <Context.Provider value={value}>
+      <Boundary screen={route.screen} view={route.view}>
+        {children}
+      </Boundary>
+    </Context.Provider>
+  );
+}
+
+type ScopedKeys = 'menu' | 'editing' | 'actionMenu' | 'spaceMenu' | 'draft' | 'sendFailed';
+const SCOPED_INITIAL: Pick<UiState, ScopedKeys> = {
+  menu: null,
+  editing: false,
+  actionMenu: '',
+  spaceMenu: '',
+  draft: '',
+  sendFailed: null,
+};
+
+/** Another route shown inside the page (mobile layout, side panes), with its own menus and draft. */
+export function AppScope({ route, children }: { route: Route; children: ReactNode }) {
+  const outer = useApp();
+  const [own, setOwn] = useState(SCOPED_INITIAL);
+  const outerSet = outer.set;
+  const set = useCallback(
+    (patch: Partial<UiState>) => {
+      const local: Partial<UiState> = {};
+      const shared: Partial<UiState> = {};
+      for (const [key, value] of Object.entries(patch)) {
+        (key in SCOPED_INITIAL ? local : shared)[key as keyof UiState] = value as never;
+      }
+      if (Object.keys(local).length > 0) setOwn((previous) => ({ ...previous, ...local }));
+      if (Object.keys(shared).length > 0) outerSet(shared);
+    },
+    [outerSet],
+  );
+
+  const clickCloses = own.menu !== null || own.spaceMenu !== '';
+  useEffect(() => {
+    if (!clickCloses) return;
+    const close = () => setOwn((previous) => ({ ...previous, menu: null, spaceMenu: '' }));
+    document.addEventListener('click', close);
+    return () => document.removeEventListener('click', close);
+  }, [clickCloses]);
+
+  const anyMenu = clickCloses || own.actionMenu !== '';
+  useEffect(() => {
+    if (!anyMenu) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.stopPropagation();
+      event.preventDefault();
+      setOwn((previous) => ({ ...previous, menu: null, spaceMenu: '', actionMenu: '' }));
+    };
+    document.addEventListener('keydown', onKey, true);
+    return () => document.removeEventListener('keydown', onKey, true);
+  }, [anyMenu]);
+
+  const value = useMemo<AppContext>(() => ({ ...outer, ...own, route, mobile: true, set }), [outer, own, route, set]);
+  return <Context.Provider value={value}>{children}</Context.Provider>;
+}

@@ -1,0 +1,47 @@
+// Public links to documents.
+import { API, row, rows, write } from '../api';
+import { jsonCall } from './query';
+import type { Publication, ReferenceData } from './records';
+
+export type PublicationLine = Publication & { document: { key: string; title: string; type: string } | null };
+
+export function publicationsEnabled(reference: ReferenceData): boolean {
+  return reference.settings['publications.public'] !== false;
+}
+
+export function publicationUrl(path: string): string {
+  return `${API || window.location.origin}/pub/${path}`;
+}
+
+function isLive(publication: Publication, now: number): boolean {
+  return !publication.removing && (publication.ends_at === null || Date.parse(publication.ends_at) > now);
+}
+
+export async function activePublication(nodeId: string, now: number = Date.now()): Promise<Publication | null> {
+  const found = await row<Publication>(`publications?select=*&node=eq.${nodeId}&removing=is.false`);
+  return found && isLive(found, now) ? found : null;
+}
+
+export async function listPublications(now: number = Date.now()): Promise<{ lines: PublicationLine[]; hidden: string[] }> {
+  const [lines, hidden] = await Promise.all([
+    rows<PublicationLine>('publications?select=*,document:nodes!node(key,title,type)&removing=is.false&order=published_at.desc'),
+    write<string>('rpc/hidden_publication_workspaces', 'POST', {}),
+  ]);
+  return { lines: lines.filter((line) => isLive(line, now)), hidden };
+}
+
+export async function publish(node: string, folder: string, days: number | null): Promise<void> {
+  await jsonCall('/publications', 'POST', { node, folder, days });
+}
+
+export async function unpublish(path: string): Promise<void> {
+  await jsonCall(`/publications/${encodeURIComponent(path)}`, 'DELETE');
+}
+
+export async function setPublicLinks(on: boolean): Promise<void> {
+  await jsonCall('/publications/public-links', 'PUT', { on });
+}
+
+export async function publicationProof(path: string): Promise<string> {
+  return (await jsonCall<{ proof: string }>('/publications/proof', 'POST', { path }))?.proof ?? '';
+}

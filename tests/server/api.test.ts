@@ -1,0 +1,188 @@
+// @vitest-environment node
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { randomUUID } from 'node:crypto';
+import { startServer, type StandIn } from './server';
+import { PEOPLE, NODES } from './fixtures';
+import { readEvents, runForm, signIn, type Tokens } from './testing';
+
+let server: StandIn;
+let tokens: Tokens;
+
+beforeAll(async () => {
+  server = await startServer({ pacingMs: 1 });
+  tokens = await signIn(server);
+});
+afterAll(() => server.close());
+beforeEach(() => server.faults.reset());
+
+const api = (path: string, init: RequestInit = {}, access = tokens.access_token) =>
+  fetch(`${server.url}/api${path}`, { ...init, headers: { authorization: `Bearer ${access}`, ...(init.headers ?? {}) } });
+
+const claimsOf = (jwt: string) => JSON.parse(Buffer.from(jwt.split('.')[1]!, 'base64url').toString('utf8')) as Record<string, unknown>;
+
+describe('sign-in and tokens', () => {
+  it('signs in with the seeded password and gives an HS256 token with exp and sid', async () => {
+    const claims = claimsOf(tokens.access_token);
+    expect(JSON.parse(Buffer.from(tokens.access_token.split('.')[0]!, 'base64url').toString())).toMatchObject({ alg: 'HS256' });
+    expect(claims).toMatchObject({ sub: PEOPLE.camille.id, sid: expect.any(String), exp: expect.any(Number) });
+    const me = await (await api('/auth/me')).json();
+    expect(me).toMatchObject({ id: PEOPLE.camille.id, email: PEOPLE.camille.email });
+  });
+
+  it.each([
+    ['a wrong password', PEOPLE.camille.email, 'nope'],
+    ['an unknown address', 'personne@exemple.fr', 'lumiere-2026'],
+    ['a deactivated account', PEOPLE.antoine.email, 'lumiere-2026'],
+  ])('refuses %s in the application error shape', async (_case, email, password) => {
+    const response = await fetch(`${server.url}/api/auth/login`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, password }),
+    });
+    expect(response.status).toBe(401);
+    expect(await response.json()).toEqual({ detail: { code: 'login_refused', message: 'Adresse ou mot de passe incorrect.', retry: false, tone: 'error' } });
+  });
+
+  it('rotates refresh tokens: the new pair works, the used token is refused', async () => {
+    const first = await signIn(server, PEOPLE.sophie.email);
+    const refresh = (token: string) => fetch(`${server.url}/api/auth/refresh`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: token }),
+    });
+    const rotated = await refresh(first.refresh_token);
+    expect(rotated.status).toBe(200);
+    const second = (await rotated.json()) as Tokens;
+    expect(second.refresh_token).not.toBe(first.refresh_token);
+    expect(claimsOf(second.access_token).sid).toBe(claimsOf(first.access_token).sid);
+
+    const reused = await refresh(first.refresh_token);
+    expect(reused.status).toBe(401);
+    expect(await reused.json()).toMatchObject({ code: 'session_expired', retry: false });
+    expect((await refresh(second.refresh_token)).status).toBe(200);
+  });
+
+  it('refuses an expired access token, and every token of a device after sign-out', async () => {
+    server.settings.accessTtlSeconds = -1;
+    try {
+      const expired = await signIn(server);
+      const answer = await fetch(`${server.url}/db/users?select=id`, { headers: { authorization: `Bearer ${expired.access_token}` } });
+      expect(answer.status).toBe(401);
+      expect(await answer.json()).toMatchObject({ code: 'PGRST303', message: 'JWT expired' });
+    } finally {
+      server.settings.accessTtlSeconds = 900;
+    }
+    const device = await signIn(server, PEOPLE.julien.email);
+    await api('/auth/logout', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: device.refresh_token }) }, device.access_token);
+    expect((await api('/auth/me', {}, device.access_token)).status).toBe(401);
+  });
+
+  it('describes a database error in French', async () => {
+    const response = await fetch(`${server.url}/api/errors/describe`, {
+      method: 'POST', headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ status: 409, code: '23505', message: 'duplicate key', details: '' }),
+    });
+    expect(await response.json()).toEqual({ code: 'already_exists', message: 'Cet élément existe déjà.', retry: false, tone: 'warning' });
+  });
+});
+
+describe('CORS', () => {
+  it.each([
+    ['kelvo-app://localhost', true],
+    ['http://localhost:5173', true],
+    ['https://evil.example', false],
+  ])('answers the origin %s: allowed %s', async (origin, allowed) => {
+    const preflight = await fetch(`${server.url}/db/nodes`, {
+      method: 'OPTIONS', headers: { origin, 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization,prefer' },
+    });
+    expect(preflight.status).toBe(204);
+    expect(preflight.headers.get('access-control-allow-origin')).toBe(allowed ? origin : null);
+    const answer = await fetch(`${server.url}/db/nodes?select=id&limit=1`, { headers: { origin, authorization: `Bearer ${tokens.access_token}` } });
+    expect(answer.headers.get('access-control-expose-headers')).toBe(allowed ? 'content-range, retry-after, preference-applied' : null);
+  });
+});
+
+describe('run streams', () => {
+  const start = (fields: Record<string, string>, access = tokens.access_token) =>
+    api('/agents/kelvo/runs', { method: 'POST', body: runForm({ stream: 'true', background: 'true', factory_input: '{"level":"everyday"}', metadata: '{}', ...fields }) }, access);
+
+  it('streams a scripted answer with strictly increasing indexes, then reports it and keeps it with the conversation', async () => {
+    const runId = randomUUID();
+    const response = await start({ message: 'Où en est le devis ?', session_id: NODES.conversation.session, run_id: runId });
+    expect(response.headers.get('content-type')).toContain('text/event-stream');
+    const { events } = await readEvents(response);
+    expect(events[0]!.name).toBe('RunStarted');
+    expect(events.at(-1)!.name).toBe('RunCompleted');
+    expect(events.map((event) => event.data.event_index)).toEqual(events.map((_, index) => index));
+    expect(events.every((event) => event.data.run_id === runId && event.data.session_id === NODES.conversation.session)).toBe(true);
+    const text = events.filter((event) => event.name === 'RunContent').map((event) => event.data.content).join('');
+    expect(events.at(-1)!.data).toMatchObject({ content: text, tools: [expect.objectContaining({ tool_name: 'search_nodes' })] });
+
+    const status = await (await api(`/sessions/${NODES.conversation.session}/runs/${runId}`)).json();
+    expect(status).toMatchObject({ run_id: runId, status: 'COMPLETED', content: text });
+    await expect.poll(async () => {
+      const found = await server.db.pg.query<{ ids: string[] }>(
+        `select array(select r->>'run_id' from nodes, jsonb_array_elements(content_json->'runs') r where key = $1) as ids`, [NODES.conversation.key],
+      );
+      return found.rows[0]!.ids;
+    }).toContain(runId);
+  });
+
+  it('resumes after a cut from the last index received, without repeating events', async () => {
+    server.settings.pacingMs = 5;
+    server.faults.cutStream(3);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const first = await readEvents(await start({ message: 'Résume le catalogue', session_id: session, run_id: runId }));
+    expect(first).toMatchObject({ cut: true, events: { length: 3 } });
+    const last = first.events.at(-1)!.data.event_index as number;
+    const resumed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, {
+      method: 'POST', body: runForm({ session_id: session, last_event_index: String(last) }),
+    }));
+    server.settings.pacingMs = 1;
+    const delivered = resumed.events.filter((event) => !['replay', 'subscribed'].includes(event.name));
+    expect(delivered[0]!.data.event_index).toBe(last + 1);
+    expect(delivered.at(-1)!.name).toBe('RunCompleted');
+    const indexes = [...first.events, ...delivered].map((event) => event.data.event_index);
+    expect(indexes).toEqual(indexes.map((_, index) => index));
+  });
+
+  it('cancels a running run: the stream ends with RunCancelled and the status says so', async () => {
+    server.settings.pacingMs = 20;
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Une réponse long à écrire', session_id: session, run_id: runId });
+    const reading = readEvents(response);
+    await new Promise((resolve) => setTimeout(resolve, 120));
+    const cancel = await api(`/agents/kelvo/runs/${runId}/cancel?session_id=${encodeURIComponent(session)}`, { method: 'POST' });
+    server.settings.pacingMs = 1;
+    expect(cancel.status).toBe(200);
+    const { events } = await reading;
+    expect(events.at(-1)!.name).toBe('RunCancelled');
+    expect((await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('CANCELLED');
+  });
+
+  it('answers a second run in a busy conversation with thread_busy naming the holder', async () => {
+    server.settings.pacingMs = 20;
+    const session = `sess-${randomUUID()}`;
+    const holder = start({ message: 'Un long travail', session_id: session, run_id: randomUUID() });
+    await holder;
+    const julien = await signIn(server, PEOPLE.julien.email);
+    const { events } = await readEvents(await start({ message: 'Et moi ?', session_id: session, run_id: randomUUID() }, julien.access_token));
+    server.settings.pacingMs = 1;
+    expect(events).toHaveLength(1);
+    expect(events[0]).toMatchObject({ name: 'RunError', data: { additional_data: { code: 'thread_busy', holder: PEOPLE.camille.name } } });
+  });
+
+  it.each([
+    ['resume of an unknown run', () => api(`/agents/kelvo/runs/${randomUUID()}/resume`, { method: 'POST', body: runForm({ session_id: 's', last_event_index: '-1' }) }), 404],
+    ['cancel of an unknown run', () => api(`/agents/kelvo/runs/${randomUUID()}/cancel?session_id=s`, { method: 'POST' }), 404],
+    ['status of an unknown run', () => api(`/sessions/s/runs/${randomUUID()}`), 404],
+    ['a run without a message', () => start({ message: ' ', session_id: 's', run_id: randomUUID() }), 422],
+  ])('refuses %s', async (_case, send, status) => {
+    const response = await send();
+    expect(response.status).toBe(status);
+    expect(await response.json()).toMatchObject({ detail: { code: expect.any(String), message: expect.any(String), retry: false } });
+  });
+
+  it('lists the agent levels', async () => {
+    const agent = await (await api('/agents/kelvo')).json();
+    expect(agent.factory_input_schema.properties.level.enum).toEqual(['everyday', 'analysis', 'in_depth']);
+  });
+});

@@ -1,0 +1,36 @@
+// Names of the seeded data (db/seed.sql) that tests and clients can rely on.
+
+export const SEEDED_ACCOUNT = { id: '00000000-0000-4000-8000-000000000001', email: 'camille.martin@atelier-lumiere.fr', name: 'Camille Martin', role: 'admin' };
+
+export const PEOPLE = {
+  camille: SEEDED_ACCOUNT,
+  julien: { id: '00000000-0000-4000-8000-000000000002', email: 'julien.bernard@atelier-lumiere.fr', name: 'Julien Bernard', role: 'member' },
+  sophie: { id: '00000000-0000-4000-8000-000000000003', email: 'sophie.petit@atelier-lumiere.fr', name: 'Sophie Petit', role: 'member' },
+  lucas: { id: '00000000-0000-4000-8000-000000000004', email: 'lucas.durand@atelier-lumiere.fr', name: 'Lucas Durand', role: 'occasional' },
+  chloe: { id: '00000000-0000-4000-8000-000000000005', email: 'chloe.moreau@atelier-lumiere.fr', name: 'Chloé Moreau', role: 'integrator' },
+  antoine: { id: '00000000-0000-4000-8000-000000000006', email: 'antoine.lefevre@atelier-lumiere.fr', name: 'Antoine Lefèvre', role: 'member', active: false },
+} as const;
+
+/** The `ventes` workspace holds this many live documents: pages of 1,000 need four requests. */
+export const VENTES_LIVE_NODES = 2345;
+
+export const NODES = {
+  welcome: { id: '10000000-0000-4000-8000-000000000001', key: 'bienvenue' },
+  quoteProcedure: { id: '10000000-0000-4000-8000-000000000003', key: 'procedure-devis' },
+  /** linked to 100 sales documents, each linked to one more (a second ring of 100) */
+  catalogue: { id: '10000000-0000-4000-8000-000000000010', key: 'catalogue-2027' },
+  hotelProject: { id: '10000000-0000-4000-8000-000000000011', key: 'hotel-bellecour' },
+  brassTask: { id: '10000000-0000-4000-8000-000000000020', key: 'commander-laiton' },
+  conversation: { id: '10000000-0000-4000-8000-000000000040', key: 'devis-hotel-bellecour', session: 'sess-bellecour' },
+  /** an automation conversation awaiting the user's reply */
+  awaiting: { id: '10000000-0000-4000-8000-000000000042', key: 'relance-devis-semaine-50', session: 'sess-relance-50' },
+  calculator: { id: '10000000-0000-4000-8000-000000000060', key: 'calcul-marge' },
+  /** in Julien's private workspace: invisible to everyone else */
+  julienPrivate: { id: '10000000-0000-4000-8000-000000000073', key: 'brouillon-julien' },
+} as const;
+
+export const RUNS = {
+  bellecour: '20000000-0000-4000-8000-000000000001',
+  failedAutomation: '20000000-0000-4000-8000-000000000003',
+  followUp: '20000000-0000-4000-8000-000000000004',
+} as const;

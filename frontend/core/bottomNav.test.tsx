@@ -38,13 +38,14 @@ describe('bottomNavOf', () => {
 
 describe('placeBottomNavItem', () => {
   const bar: BottomNavKey[] = ['home', 'tasks', 'docs', 'favorites'];
-  it.each<[string, number, BottomNavKey, BottomNavKey[]]>([
+  it.each<[string, number, BottomNavKey | 'mail', BottomNavKey[]]>([
     ['a new key replaces the slot', 2, 'projects', ['home', 'tasks', 'projects', 'favorites']],
     ['a key shown elsewhere swaps', 1, 'docs', ['home', 'docs', 'tasks', 'favorites']],
     ['the same key in its own slot', 3, 'favorites', ['home', 'tasks', 'docs', 'favorites']],
     ['nothing goes in slot 0', 0, 'projects', ['home', 'tasks', 'docs', 'favorites']],
     ['home cannot be placed', 2, 'home', ['home', 'tasks', 'docs', 'favorites']],
     ['a slot outside the bar', 4, 'projects', ['home', 'tasks', 'docs', 'favorites']],
+    ['an unknown destination', 2, 'mail', ['home', 'tasks', 'docs', 'favorites']],
   ])('%s', (_case, slot, key, expected) => {
     expect(placeBottomNavItem(bar, slot, key)).toEqual(expected);
   });
@@ -82,6 +83,14 @@ describe('useBottomNav', () => {
     });
     expect(failure).toBe(refusal);
     expect(reload).not.toHaveBeenCalled();
+    expect(result.current.bar).toEqual(DEFAULT_BOTTOM_NAV);
+  });
+
+  it('refuses a bar that breaks the rules without showing or saving it', async () => {
+    const save = vi.fn(async () => {});
+    const { result } = renderHook(() => useBottomNav(reference(), ME, async () => {}, save));
+    await expect(result.current.setBar(['tasks', 'home', 'docs', 'favorites'])).rejects.toThrow(TypeError);
+    expect(save).not.toHaveBeenCalled();
     expect(result.current.bar).toEqual(DEFAULT_BOTTOM_NAV);
   });
 

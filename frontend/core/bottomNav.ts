@@ -1,5 +1,7 @@
 // The mobile bottom bar: four destinations, the first always the chat.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import type { BottomNavModel } from './app';
+import { saveUserSetting } from './data/admin';
 import type { ReferenceData } from './data/records';
 import type { Route } from './router';
 import type { SaveUserSetting } from './theme';
@@ -44,13 +46,9 @@ export function bottomNavOf(
 }
 
 /** Puts a destination in a slot; one already shown elsewhere swaps places. The chat's slot never changes. */
-export function placeBottomNavItem(
-  bar: readonly BottomNavKey[],
-  slot: number,
-  key: BottomNavKey,
-): readonly BottomNavKey[] {
-  if (slot === 0 || key === 'home' || slot < 0 || slot >= bar.length) return bar;
+export function placeBottomNavItem(bar: readonly string[], slot: number, key: string): string[] {
   const next = [...bar];
+  if (slot === 0 || key === 'home' || !KNOWN.has(key) || slot < 0 || slot >= bar.length) return next;
   const previous = next[slot]!;
   const elsewhere = next.indexOf(key);
   next[slot] = key;
@@ -59,25 +57,23 @@ export function placeBottomNavItem(
 }
 
 /** A bar destination itself (not a page inside it) at the root of the history. */
-export function isBottomNavRoute(route: Route, depth: number, bar: readonly BottomNavKey[]): boolean {
-  return (bar as readonly string[]).includes(route.screen) && !route.key && depth === 0;
+export function isBottomNavRoute(route: Route, depth: number, bar: readonly string[]): boolean {
+  return bar.includes(route.screen) && !route.key && depth === 0;
 }
 
-export interface BottomNavState {
-  bar: readonly BottomNavKey[];
-  /** Shows the new bar at once, saves it, and puts the previous one back if saving fails. */
-  setBar(bar: readonly BottomNavKey[]): Promise<void>;
-}
-
+/**
+ * The person's bottom bar. `setBar` shows the new bar at once, saves it, and puts the previous one back (and
+ * fails) if saving or reloading fails; a bar that breaks the rules is refused before anything changes.
+ */
 export function useBottomNav(
   reference: ReferenceData,
   userId: string,
   reload: () => Promise<unknown> | void,
-  save: SaveUserSetting,
-): BottomNavState {
+  save: SaveUserSetting = saveUserSetting,
+): BottomNavModel {
   const fromReference = bottomNavOf(reference, userId);
   const referenceText = fromReference.join(',');
-  const [bar, setBarState] = useState<readonly BottomNavKey[]>(fromReference);
+  const [bar, setBarState] = useState<BottomNavKey[]>([...fromReference]);
   const current = useRef(bar);
   current.current = bar;
 
@@ -86,12 +82,13 @@ export function useBottomNav(
   }, [referenceText]);
 
   const setBar = useCallback(
-    async (next: readonly BottomNavKey[]) => {
+    async (next: string[]) => {
+      if (!isValidBottomNav(next)) throw new TypeError(`bottom bar refused: ${next.join(', ')}`);
       const previous = current.current;
       current.current = next;
       setBarState(next);
       try {
-        await save(userId, 'ui.bottomNav', [...next]);
+        await save(userId, 'ui.bottomNav', next);
         await reload();
       } catch (error) {
         current.current = previous;

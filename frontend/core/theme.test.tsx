@@ -74,7 +74,7 @@ describe('useTheme', () => {
   it('applies and stores the preference from the reference data', () => {
     systemScheme(false);
     const { hook } = mount(reference('dark'));
-    expect(hook.result.current).toMatchObject({ preference: 'dark', theme: 'dark' });
+    expect(hook.result.current).toMatchObject({ preference: 'dark', theme: 'dark', color: THEME_COLORS.dark });
     expect(rootTheme()).toBe('dark');
     expect(metaColor()).toBe(THEME_COLORS.dark);
     expect(localStorage.getItem(THEME_STORAGE_KEY)).toBe('dark');

@@ -1,9 +1,11 @@
 // The theme preference (light, dark or the system's), its saving, and how it reaches the page.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import type { ThemeModel, ThemePreference } from './app';
+import { saveUserSetting } from './data/admin';
 import type { ReferenceData } from './data/records';
 
-export type Theme = 'light' | 'dark';
-export type ThemePreference = Theme | 'system';
+export type { ThemePreference };
+export type Theme = ThemeModel['theme'];
 
 /** Saves one of the signed-in person's own settings (the data layer's `saveUserSetting`). */
 export type SaveUserSetting = (userId: string, key: string, value: unknown) => Promise<void>;
@@ -65,19 +67,16 @@ function show(preference: ThemePreference): void {
   storeThemePreference(preference);
 }
 
-export interface ThemeState {
-  preference: ThemePreference;
-  theme: Theme;
-  /** Shows the new preference at once, saves it, and puts the previous one back if saving fails. */
-  setPreference(preference: ThemePreference): Promise<void>;
-}
-
+/**
+ * The theme of the signed-in person. `setPreference` shows the new preference at once, saves it, and puts the
+ * previous one back (and fails) if saving or reloading fails.
+ */
 export function useTheme(
   reference: ReferenceData,
   userId: string,
   reload: () => Promise<unknown> | void,
-  save: SaveUserSetting,
-): ThemeState {
+  save: SaveUserSetting = saveUserSetting,
+): ThemeModel {
   const fromReference = themePreferenceOf(reference, userId);
   const [preference, setPreferenceState] = useState<ThemePreference>(fromReference);
   const current = useRef(preference);
@@ -117,5 +116,5 @@ export function useTheme(
     [userId, reload, save],
   );
 
-  return { preference, theme, setPreference };
+  return { preference, theme, color: THEME_COLORS[theme], setPreference };
 }

@@ -7,8 +7,9 @@ import { launchChromium, type LaunchedChromium } from './chromium';
 import { serveFolder, type StaticServer } from './static-server';
 
 const themeBoot = readFileSync(new URL('../../frontend/core/theme-boot.js', import.meta.url), 'utf8');
+const designTokens = readFileSync(new URL('../../frontend/frame/design-tokens.css', import.meta.url), 'utf8');
 
-// The page head as the boot work lays it out: the pre-paint script inline, then the token sheet. The body's
+// The page head as the boot work lays it out: the pre-paint script inline, then the style sheets. The body's
 // first (blocking) script notes what the parser-time page looks like, before anything is painted and before
 // any module runs; a module then notes it again.
 const PAGE = `<!doctype html>
@@ -34,9 +35,8 @@ const PAGE = `<!doctype html>
 </body>
 </html>`;
 
-const TOKENS = `:root { --surface-page: #FCFCFB; }
-html[data-theme="dark"] { --surface-page: #131312; }
-body { margin: 0; background: var(--surface-page); }`;
+// The real token file, and the main style sheet's page background.
+const TOKENS = `${designTokens}\nbody { margin: 0; background: var(--surface-page); }`;
 
 const LIGHT = { theme: 'light', background: 'rgb(252, 252, 251)', themeColor: '#FCFCFB' };
 const DARK = { theme: 'dark', background: 'rgb(19, 19, 18)', themeColor: '#131312' };

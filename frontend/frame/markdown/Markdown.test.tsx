@@ -190,6 +190,7 @@ describe('GitHub extensions and code', () => {
     expect(within(table).getAllByRole('columnheader').map((cell) => cell.textContent)).toEqual(['Mois', 'Total']);
     expect(within(table).getByRole('cell', { name: 'Février' })).toBeInTheDocument();
     expect(within(table).getByRole('cell', { name: '12' })).toHaveStyle({ textAlign: 'right' });
+    expect(within(table).getByRole('columnheader', { name: 'Total' })).toHaveStyle({ textAlign: 'left' });
   });
 
   it('renders strike-through, task lists and autolinks', () => {

@@ -162,7 +162,7 @@ const COMPONENTS: Components = {
       <table style={TABLE}>{children}</table>
     </div>
   ),
-  th: ({ children, style }) => <th style={{ ...HEADER_CELL, ...style }}>{children}</th>,
+  th: ({ children }) => <th style={HEADER_CELL}>{children}</th>,
   td: ({ children, style }) => <td style={{ ...CELL, ...style }}>{children}</td>,
   img: ({ src, alt }) => <Image src={typeof src === 'string' ? src : undefined} alt={alt} />,
 };

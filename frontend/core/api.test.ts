@@ -221,6 +221,17 @@ describe('call', () => {
     expect(expired).toHaveBeenCalledOnce();
   });
 
+  it('ends no session on a 401 to a request sent without a token', async () => {
+    setSession(null);
+    const expired = vi.fn();
+    whenExpired(expired);
+    const version = sessionVersion();
+    installFetch(() => json({}, 401));
+    expect((await call('/me')).status).toBe(401);
+    expect(expired).not.toHaveBeenCalled();
+    expect(sessionVersion()).toBe(version);
+  });
+
   it('tells the expiry callback the sign-in code of a refused refresh', async () => {
     const expired = vi.fn();
     whenExpired(expired);

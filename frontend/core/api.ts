@@ -19,7 +19,6 @@ import {
   pendingRefresh,
   refreshToken,
   rememberSignInCode,
-  sessionBelongsElsewhere,
   sessionVersion,
   setPendingRefresh,
   setSession,
@@ -175,8 +174,10 @@ export async function call(
     return call(path, options, false, timeoutMs);
   }
   if (sessionVersion() !== version) throw sessionChanged();
-  // Tokens of another server were not sent, so this 401 says nothing about them: keep them.
-  if (!sessionBelongsElsewhere()) setSession(null);
+  // Sent without a token (signed out, or the tokens belong to another server): there is no session to end,
+  // and a late request of a closed session must not tell the sign-in screen a second time.
+  if (token === null) return response;
+  setSession(null);
   expire(takeSignInCode());
   return response;
 }

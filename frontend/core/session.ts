@@ -148,11 +148,6 @@ function sessionIsForCurrentServer(): boolean {
   return sessionServer !== null && serverIdentity(sessionServer) === serverIdentity(currentSessionServer());
 }
 
-/** True when tokens are held but were issued by another server than the current one. */
-export function sessionBelongsElsewhere(): boolean {
-  return access !== null && !sessionIsForCurrentServer();
-}
-
 export function sessionVersion(): number {
   return version;
 }

@@ -2,10 +2,8 @@
 // a build may override each one through its VITE_KELVO_* environment variable.
 import defaults from '../../configuration/web.json';
 
-const env = import.meta.env;
-
-function setting(name: string, fallback: string): string {
-  const value: unknown = env[name];
+function setting(name: keyof ImportMetaEnv, fallback: string): string {
+  const value: unknown = import.meta.env[name];
   return typeof value === 'string' && value.trim() !== '' ? value.trim() : fallback;
 }
 

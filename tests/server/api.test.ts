@@ -11,7 +11,7 @@ let tokens: Tokens;
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
   tokens = await signIn(server);
-});
+}, 30_000);
 afterAll(() => server.close());
 beforeEach(() => server.faults.reset());
 
@@ -184,5 +184,90 @@ describe('run streams', () => {
   it('lists the agent levels', async () => {
     const agent = await (await api('/agents/kelvo')).json();
     expect(agent.factory_input_schema.properties.level.enum).toEqual(['everyday', 'analysis', 'in_depth']);
+  });
+});
+
+describe('fault switches', () => {
+  const rows = () => fetch(`${server.url}/db/nodes?select=id&limit=1`, { headers: { authorization: `Bearer ${tokens.access_token}` } });
+
+  it('answers 401 on the next calls in the shape of the interface called, and leaves refresh alone', async () => {
+    server.faults.unauthorized(2);
+    const database = await rows();
+    const json = await api('/auth/me');
+    expect([database.status, json.status]).toEqual([401, 401]);
+    expect(await database.json()).toMatchObject({ code: 'PGRST303' });
+    expect(await json.json()).toMatchObject({ detail: { code: 'unauthorized' } });
+    server.faults.unauthorized(1);
+    const device = await signIn(server, PEOPLE.chloe.email);
+    const refreshed = await fetch(`${server.url}/api/auth/refresh`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: device.refresh_token }),
+    });
+    expect(refreshed.status).toBe(200);
+    expect((await rows()).status).toBe(401);
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('answers a bare 5xx with retry-after visible to pages', async () => {
+    server.faults.serverError(1, { status: 503, retryAfter: '7' });
+    const answer = await fetch(`${server.url}/db/nodes?select=id`, { headers: { origin: 'kelvo-app://localhost', authorization: `Bearer ${tokens.access_token}` } });
+    expect(answer.status).toBe(503);
+    expect(await answer.text()).toBe('');
+    expect(answer.headers.get('retry-after')).toBe('7');
+    expect(answer.headers.get('access-control-expose-headers')).toContain('retry-after');
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('delays calls and stays silent when told', async () => {
+    server.faults.delay(150, 1);
+    const started = Date.now();
+    expect((await rows()).status).toBe(200);
+    expect(Date.now() - started).toBeGreaterThanOrEqual(140);
+
+    server.faults.silence(1, '/db/');
+    await expect(fetch(`${server.url}/db/nodes?select=id`, {
+      headers: { authorization: `Bearer ${tokens.access_token}` }, signal: AbortSignal.timeout(300),
+    })).rejects.toThrow();
+    expect((await rows()).status).toBe(200);
+  });
+
+  it('takes its switches over HTTP for browser tests', async () => {
+    const set = await fetch(`${server.url}/__test__/faults`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ unauthorized: { count: 1, match: '/db/' } }),
+    });
+    expect(await set.json()).toMatchObject({ rules: [{ kind: 'respond', status: 401, remaining: 1, match: '/db/' }] });
+    expect((await api('/auth/me')).status).toBe(200);
+    expect((await rows()).status).toBe(401);
+    await fetch(`${server.url}/__test__/faults`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ serverError: { count: 5 } }) });
+    await fetch(`${server.url}/__test__/faults`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ reset: true }) });
+    expect((await rows()).status).toBe(200);
+  });
+});
+
+describe('invitations and publications', () => {
+  const post = (path: string, body: unknown, method = 'POST', access = tokens.access_token) =>
+    api(path, { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }, access);
+
+  it('invites an address once and refuses it a second time as already used', async () => {
+    expect((await post('/auth/invitations', { email: 'nouvelle@atelier-lumiere.fr', via: 'admin' })).status).toBe(204);
+    const again = await post('/auth/invitations', { email: 'Nouvelle@atelier-lumiere.fr' });
+    expect(again.status).toBe(409);
+    expect(await again.json()).toMatchObject({ detail: { code: 'email_already_used' } });
+    const member = await signIn(server, PEOPLE.julien.email);
+    expect((await post('/auth/invitations', { email: 'autre@exemple.fr' }, 'POST', member.access_token)).status).toBe(403);
+  });
+
+  it('publishes, proves and unpublishes a document, recording both events', async () => {
+    const published = await post('/publications', { node: NODES.quoteProcedure.id, folder: 'Procédures', days: 30 });
+    expect(published.status).toBe(201);
+    const { path } = (await published.json()) as { path: string };
+    expect(path).toBe('procedures/procedure-devis');
+    expect(await (await post('/publications/proof', { path })).json()).toEqual({ proof: expect.any(String) });
+    expect((await api(`/publications/${encodeURIComponent(path)}`, { method: 'DELETE' })).status).toBe(204);
+    expect((await api(`/publications/${encodeURIComponent(path)}`, { method: 'DELETE' })).status).toBe(404);
+    const events = await server.db.pg.query<{ type: string }>(
+      `select type from events where payload->>'path' = $1 order by id`, [path],
+    );
+    expect(events.rows.map((row) => row.type)).toEqual(['publication.created', 'publication.removed']);
+    expect((await post('/publications/public-links', { on: false }, 'PUT')).status).toBe(204);
   });
 });

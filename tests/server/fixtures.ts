@@ -31,6 +31,7 @@ export const NODES = {
 
 export const RUNS = {
   bellecour: '20000000-0000-4000-8000-000000000001',
+  automationConversation: '20000000-0000-4000-8000-000000000002',
   failedAutomation: '20000000-0000-4000-8000-000000000003',
   followUp: '20000000-0000-4000-8000-000000000004',
 } as const;

@@ -3,7 +3,7 @@ import { createServer, type IncomingMessage, type ServerResponse } from 'node:ht
 import type { AddressInfo, Socket } from 'node:net';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
-import { timingSafeEqual } from 'node:crypto';
+import { createHmac, timingSafeEqual } from 'node:crypto';
 import { openDatabase, type Database } from './db/database';
 import { errorResponse, handleRest } from './db/rest';
 import { RestError } from './db/grammar';
@@ -345,6 +345,85 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       if (!row) throw new ApiError(404, 'not_found', 'Cette conversation est introuvable.');
       const busy = row.session ? Boolean(runs.runningIn(row.session)) : false;
       return sendJson(request, response, 200, query.get('session') === '1' ? { busy, session: row.session } : { busy });
+    }
+    if (route === 'POST /auth/invitations') {
+      const { email, via } = jsonBody(body);
+      const address = String(email ?? '').trim().toLowerCase();
+      if (!/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(address)) throw new ApiError(422, 'invalid_email', 'Cette adresse n’est pas valide.');
+      await db.asUser(claims.sub, async (tx) => {
+        const admin = await tx.query<{ ok: boolean }>('select is_admin() as ok');
+        if (!admin.rows[0]!.ok) throw new ApiError(403, 'forbidden', 'Seul un administrateur peut inviter.');
+        const taken = await tx.query('select 1 from users where lower(email) = $1', [address]);
+        if (taken.rows.length) throw new ApiError(409, 'email_already_used', 'Cette adresse est déjà utilisée.');
+        const created = await tx.query<{ id: string }>(`insert into users (email, role) values ($1, 'member') returning id`, [address]);
+        await tx.query(`insert into events (type, actor, subject, payload) values ('admin.user.invited', $1, $2, $3)`, [
+          claims.sub, created.rows[0]!.id, JSON.stringify({ via: typeof via === 'string' ? via : null }),
+        ]);
+      });
+      return send(request, response, 204, '');
+    }
+    if (route === 'POST /publications') {
+      const { node, folder, days } = jsonBody(body);
+      const lifetime = days === null || days === undefined ? null : Number(days);
+      if (typeof node !== 'string' || (lifetime !== null && !(Number.isInteger(lifetime) && lifetime > 0))) {
+        throw new ApiError(422, 'invalid_request', 'La publication demandée est incomplète.');
+      }
+      const path = await db.asUser(claims.sub, async (tx) => {
+        const found = await tx.query<{ key: string; workspace: string }>('select key, workspace from nodes where id::text = $1', [node]);
+        const target = found.rows[0];
+        if (!target) throw new ApiError(404, 'not_found', 'Ce document est introuvable.');
+        const clean = (text: string) =>
+          text.normalize('NFKD').replace(/[^\x00-\x7f]/g, '').toLowerCase().replace(/[^a-z0-9-]+/g, '-').replace(/^-+|-+$/g, '');
+        const published = [clean(String(folder ?? '')), target.key].filter(Boolean).join('/');
+        await tx.query(
+          `insert into publications (path, node, folder, published_at, ends_at, removing)
+           values ($1, $2, $3, now(), case when $4::int is null then null else now() + make_interval(days => $4::int) end, false)
+           on conflict (path) do update set published_at = now(), ends_at = excluded.ends_at, removing = false`,
+          [published, node, String(folder ?? ''), lifetime],
+        );
+        await tx.query(`insert into events (type, actor, workspace, payload) values ('publication.created', $1, $2, $3)`, [
+          claims.sub, target.workspace, JSON.stringify({ node, path: published }),
+        ]);
+        return published;
+      });
+      return sendJson(request, response, 201, { path });
+    }
+    if (route === 'PUT /publications/public-links') {
+      const { on } = jsonBody(body);
+      await db.asUser(claims.sub, (tx) =>
+        tx.query(
+          `insert into settings (key, value) values ('publications.public', $1::jsonb)
+           on conflict (key, workspace, user_id) do update set value = excluded.value`,
+          [JSON.stringify(on === true)],
+        ),
+      ).catch((error: { code?: string }) => {
+        if (error.code === '42501') throw new ApiError(403, 'forbidden', 'Seul un administrateur peut changer ce réglage.');
+        throw error;
+      });
+      return send(request, response, 204, '');
+    }
+    if (route === 'POST /publications/proof') {
+      const { path: published } = jsonBody(body);
+      if (typeof published !== 'string' || !published) throw new ApiError(422, 'invalid_request', 'Publication inconnue.');
+      const proof = createHmac('sha256', settings.jwtSecret).update(`publication:${published}`).digest('base64url');
+      return sendJson(request, response, 200, { proof });
+    }
+    if (method === 'DELETE' && (match = /^\/publications\/(.+)$/.exec(path))) {
+      const published = decodeURIComponent(match[1]!);
+      const removed = await db.asUser(claims.sub, async (tx) => {
+        const changed = await tx.query<{ node: string }>(
+          'update publications set removing = true where path = $1 and not removing returning node', [published],
+        );
+        const row = changed.rows[0];
+        if (row) {
+          await tx.query(`insert into events (type, actor, payload) values ('publication.removed', $1, $2)`, [
+            claims.sub, JSON.stringify({ node: row.node, path: published }),
+          ]);
+        }
+        return Boolean(row);
+      });
+      if (!removed) throw new ApiError(404, 'not_found', 'Cette publication est introuvable.');
+      return send(request, response, 204, '');
     }
     throw notFound();
   };

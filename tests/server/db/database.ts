@@ -28,6 +28,8 @@ export interface DbFunction {
   returnsSet: boolean;
   returnType: string;
   returnsComposite: boolean;
+  /** names of the result columns declared with RETURNS TABLE or OUT arguments */
+  outNames: string[];
 }
 
 export interface Database {
@@ -121,7 +123,10 @@ async function readCatalog(pg: PGlite): Promise<Catalog> {
       type,
       hasDefault: index >= row.nargs - row.ndefaults,
     }));
-    functions.set(row.name, { name: row.name, args, returnsSet: row.retset, returnType: row.rettype, returnsComposite: row.composite });
+    const outNames = (row.argnames ?? []).filter((_, index) => ['o', 't'].includes(row.argmodes?.[index] ?? 'i'));
+    functions.set(row.name, {
+      name: row.name, args, returnsSet: row.retset, returnType: row.rettype, returnsComposite: row.composite || outNames.length > 0, outNames,
+    });
   }
   return { tables, foreignKeys, functions };
 }

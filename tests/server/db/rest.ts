@@ -265,12 +265,14 @@ async function callFunction(db: Database, request: RestRequest, name: string, ob
     ? `json_to_record(${params.bind(JSON.stringify(args))}::json) as _a(${given.map((arg) => `${ident(arg.name)} ${arg.type}`).join(', ')})`
     : '(select 1) _a';
   const call = `${ident(fn.name)}(${given.map((arg) => `${ident(arg.name)} => _a.${ident(arg.name)}`).join(', ')})`;
+  // a single named result column still gives objects, as for wider tables
+  const rowSource = fn.outNames.length === 1 ? `(select * from ${call} _f(${ident(fn.outNames[0]!)})) _r` : `${call} _r`;
   let sql: string;
   if (fn.returnType === 'void') sql = `select ${call} is null as done, null as body, null as first, 0 as rows from ${source}`;
   else if (fn.returnsSet) {
-    sql = `select coalesce(json_agg(_r), '[]'::json)::text as body, (json_agg(_r)->0)::text as first, count(*)::int as rows from ${source}, lateral ${call} _r`;
+    sql = `select coalesce(json_agg(_r), '[]'::json)::text as body, (json_agg(_r)->0)::text as first, count(*)::int as rows from ${source}, lateral ${rowSource}`;
   } else if (fn.returnsComposite) {
-    sql = `select row_to_json(_r)::text as body, row_to_json(_r)::text as first, 1 as rows from ${source}, lateral ${call} _r`;
+    sql = `select row_to_json(_r)::text as body, row_to_json(_r)::text as first, 1 as rows from ${source}, lateral ${rowSource}`;
   } else sql = `select to_json(_s._v)::text as body, to_json(_s._v)::text as first, 1 as rows from (select ${call} as _v from ${source}) _s`;
   return db.asUser(request.userId, async (tx) => {
     const result = await tx.query<{ body: string | null; first: string | null; rows: number }>(sql, params.values);

@@ -1,0 +1,1076 @@
+// Page-wide store of what the client knows of each conversation's runs: turns, the queue of messages
+// typed while a turn runs, the limit of three streaming turns, busy conversations, stop and retry.
+import { useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
+import { PublicError, failure, onSessionReset, type Failure } from './api';
+import {
+  DEFAULT_LEVEL,
+  RunFailedError,
+  cancelRun,
+  loadConversationTurn,
+  mergeStep,
+  questionsOfStep,
+  stepFromTool,
+  streamRun,
+  type Level,
+  type RunEvent,
+  type RunOutcome,
+  type ToolStep,
+} from './stream';
+
+export const MAX_STREAMING_TURNS = 3;
+export const BUSY_POLL_MS = 5_000;
+export const CANCEL_CONFIRM_MS = 15_000;
+export const KEPT_PROJECTED_TURNS = 10;
+export const LIVE_RUN_MS = 3_600_000;
+
+export const OTHER_CONVERSATION = 'La réponse appartient à une autre conversation.';
+export const TURN_CHANGED = 'Le tour de réponse a changé de façon inattendue.';
+export const STOP_UNCONFIRMED = 'L’arrêt a été demandé mais n’est pas encore confirmé.';
+export const SOMEONE_ELSE = 'Une autre personne';
+
+export type TurnStatus = 'pending' | 'streaming' | 'cancelling' | 'completed' | 'cancelled' | 'error';
+
+export interface Turn {
+  id: string;
+  runId: string | null;
+  prompt: string;
+  level: Level;
+  files: readonly object[] | null;
+  text: string;
+  reasoning: string | null;
+  steps: ToolStep[];
+  status: TurnStatus;
+  seen: boolean;
+  projected: boolean;
+  finishedAt: number | null;
+  duration?: number;
+  cancelReason?: string;
+  cancelRequested?: boolean;
+  cancelFailed?: Failure | null;
+  failed?: Failure | null;
+}
+
+export interface QueueEntry {
+  id: string;
+  prompt: string;
+}
+
+export interface Waiting {
+  id: string;
+  holder: string;
+  unavailable: boolean;
+}
+
+export interface SessionRun {
+  sessionId: string;
+  conversationId: string | null;
+  key: string | null;
+  context: string | null;
+  turnId: string;
+  status: TurnStatus;
+  seen: boolean;
+  finishedAt: number | null;
+  runs: Turn[];
+  queue: QueueEntry[];
+  waiting: Waiting | null;
+}
+
+export type RunSummary = Omit<SessionRun, 'runs' | 'queue'>;
+
+export interface SendOptions {
+  key?: string | null;
+  conversationId?: string | null;
+  context?: string | null;
+  level?: Level;
+  files?: readonly object[] | null;
+}
+
+export type CompletionCallback = (turn: Turn) => void;
+
+interface TurnController {
+  sessionId: string;
+  turnId: string;
+  abort: AbortController;
+  started: boolean;
+  accepted: boolean;
+  cancelSent: boolean;
+  done: Promise<void>;
+  resolve: () => void;
+  onComplete: CompletionCallback | undefined;
+  cancelTimer: ReturnType<typeof setTimeout> | null;
+  reResolved: boolean;
+}
+
+interface QueuedMessage {
+  id: string;
+  prompt: string;
+  options: SendOptions;
+  onComplete: CompletionCallback | undefined;
+  held: boolean;
+  done: Promise<void>;
+  resolve: () => void;
+  pollTimer: ReturnType<typeof setTimeout> | null;
+}
+
+const sessionRuns = new Map<string, SessionRun>();
+const sessionListeners = new Map<string, Set<() => void>>();
+const summaryListeners = new Set<() => void>();
+let runSummaries: RunSummary[] = [];
+const activeRuns = new Map<string, TurnController>();
+const sessionQueues = new Map<string, QueuedMessage[]>();
+const heldSessions = new Set<string>();
+const completionHandlers = new Map<string, CompletionCallback>();
+
+export function isRunActive(status: TurnStatus | null | undefined): boolean {
+  return status === 'pending' || status === 'streaming' || status === 'cancelling';
+}
+
+function isFinished(status: TurnStatus): boolean {
+  return !isRunActive(status);
+}
+
+function deferred(): { done: Promise<void>; resolve: () => void } {
+  let resolve!: () => void;
+  const done = new Promise<void>((r) => (resolve = r));
+  return { done, resolve };
+}
+
+// Reading.
+
+export function getSessionRun(sessionId: string): SessionRun | undefined {
+  return sessionRuns.get(sessionId);
+}
+
+export function getRunSummaries(): RunSummary[] {
+  return runSummaries;
+}
+
+export function subscribeSession(sessionId: string, listener: () => void): () => void {
+  let listeners = sessionListeners.get(sessionId);
+  if (!listeners) sessionListeners.set(sessionId, (listeners = new Set()));
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size === 0 && sessionListeners.get(sessionId) === listeners) sessionListeners.delete(sessionId);
+  };
+}
+
+export function subscribeRunSummaries(listener: () => void): () => void {
+  summaryListeners.add(listener);
+  return () => {
+    summaryListeners.delete(listener);
+  };
+}
+
+export function useSessionRun(sessionId: string | null | undefined): SessionRun | undefined {
+  return useSyncExternalStore(
+    (listener) => (sessionId ? subscribeSession(sessionId, listener) : () => {}),
+    () => (sessionId ? sessionRuns.get(sessionId) : undefined),
+  );
+}
+
+export function useRunSummaries(): RunSummary[] {
+  return useSyncExternalStore(subscribeRunSummaries, getRunSummaries);
+}
+
+export function useContextRun(context: string | null | undefined): RunSummary | undefined {
+  const summaries = useRunSummaries();
+  return context ? summaries.find((summary) => summary.context === context) : undefined;
+}
+
+function notify(listeners: Iterable<() => void> | undefined): void {
+  for (const listener of [...(listeners ?? [])]) listener();
+}
+
+function summaryOf({ runs: _runs, queue: _queue, ...summary }: SessionRun): RunSummary {
+  return summary;
+}
+
+function rebuildSummaries(): void {
+  runSummaries = [...sessionRuns.values()].map(summaryOf);
+  notify(summaryListeners);
+}
+
+const SUMMARY_FIELDS = ['status', 'seen', 'turnId', 'key', 'context', 'finishedAt'] as const;
+
+function publishSessionRun(record: SessionRun): void {
+  const previous = sessionRuns.get(record.sessionId);
+  sessionRuns.set(record.sessionId, record);
+  notify(sessionListeners.get(record.sessionId));
+  if (!previous || SUMMARY_FIELDS.some((field) => previous[field] !== record[field])) rebuildSummaries();
+}
+
+function dropSession(sessionId: string): void {
+  sessionRuns.delete(sessionId);
+  heldSessions.delete(sessionId);
+  notify(sessionListeners.get(sessionId));
+  rebuildSummaries();
+}
+
+function visibleQueue(sessionId: string): QueueEntry[] {
+  return (sessionQueues.get(sessionId) ?? []).filter((m) => !m.held).map(({ id, prompt }) => ({ id, prompt }));
+}
+
+/** The record's own status follows its last turn, except while it waits for a busy conversation. */
+function withLastTurn(record: SessionRun, runs: Turn[]): SessionRun {
+  const last = runs[runs.length - 1];
+  if (record.waiting) return { ...record, runs };
+  return {
+    ...record,
+    runs,
+    turnId: last?.id ?? '',
+    status: last?.status ?? 'completed',
+    seen: last?.seen ?? true,
+    finishedAt: last ? last.finishedAt : null,
+  };
+}
+
+function republishQueue(sessionId: string): void {
+  const record = sessionRuns.get(sessionId);
+  if (record) publishSessionRun({ ...record, queue: visibleQueue(sessionId) });
+}
+
+function updateTurn(sessionId: string, turnId: string, change: (turn: Turn) => Turn): void {
+  const record = sessionRuns.get(sessionId);
+  if (!record) return;
+  const at = record.runs.findIndex((turn) => turn.id === turnId);
+  if (at === -1) return;
+  let turn = change(record.runs[at]!);
+  if (!isRunActive(turn.status) && turn.steps.some((step) => !step.done)) {
+    turn = { ...turn, steps: turn.steps.map((step) => ({ ...step, done: true })) };
+  }
+  const runs = record.runs.map((listed, i) => (i === at ? turn : listed));
+  publishSessionRun(withLastTurn(record, runs));
+}
+
+/** Only the record's current turn may change, so late news of a replaced turn changes nothing. */
+function patchTurn(sessionId: string, turnId: string, patch: Partial<Turn>): void {
+  const record = sessionRuns.get(sessionId);
+  if (!record || record.runs[record.runs.length - 1]?.id !== turnId) return;
+  updateTurn(sessionId, turnId, (turn) => ({ ...turn, ...patch }));
+}
+
+function currentTurn(sessionId: string): Turn | undefined {
+  const runs = sessionRuns.get(sessionId)?.runs;
+  return runs?.[runs.length - 1];
+}
+
+function hasViewStep(turn: Turn): boolean {
+  return turn.steps.some((step) => step.view !== null);
+}
+
+export function markTurnSeen(sessionId: string, turnId: string): void {
+  const turn = sessionRuns.get(sessionId)?.runs.find((t) => t.id === turnId);
+  if (!turn || turn.seen) return;
+  if (turn.status === 'completed' || turn.text !== '' || hasViewStep(turn)) {
+    updateTurn(sessionId, turnId, (t) => ({ ...t, seen: true }));
+  }
+}
+
+// Starting and running turns.
+
+function startedCount(): number {
+  let started = 0;
+  for (const controller of activeRuns.values()) if (controller.started) started += 1;
+  return started;
+}
+
+function register(controller: TurnController): void {
+  // Re-inserting puts the session last in the registration order.
+  activeRuns.delete(controller.sessionId);
+  activeRuns.set(controller.sessionId, controller);
+}
+
+function isCurrent(controller: TurnController): boolean {
+  return activeRuns.get(controller.sessionId) === controller;
+}
+
+function launch(controller: TurnController): void {
+  controller.started = true;
+  patchTurn(controller.sessionId, controller.turnId, { status: 'streaming' });
+  void runTurn(controller);
+}
+
+function startTurn(
+  sessionId: string,
+  text: string,
+  options: SendOptions,
+  onComplete: CompletionCallback | undefined,
+  jumpAhead: boolean,
+): Promise<void> {
+  if (!sessionId || !text.trim()) return Promise.resolve();
+  const { done, resolve } = deferred();
+  const controller: TurnController = {
+    sessionId,
+    turnId: crypto.randomUUID(),
+    abort: new AbortController(),
+    started: false,
+    accepted: false,
+    cancelSent: false,
+    done,
+    resolve,
+    onComplete,
+    cancelTimer: null,
+    reResolved: false,
+  };
+  register(controller);
+  const turn: Turn = {
+    id: controller.turnId,
+    runId: null,
+    prompt: text,
+    level: options.level ?? DEFAULT_LEVEL,
+    files: options.files ?? null,
+    text: '',
+    reasoning: null,
+    steps: [],
+    status: 'pending',
+    seen: false,
+    projected: false,
+    finishedAt: null,
+  };
+  const previous = sessionRuns.get(sessionId);
+  publishSessionRun({
+    sessionId,
+    conversationId: options.conversationId ?? previous?.conversationId ?? null,
+    key: options.key ?? previous?.key ?? null,
+    context: options.context ?? previous?.context ?? null,
+    turnId: turn.id,
+    status: 'pending',
+    seen: false,
+    finishedAt: null,
+    runs: [...(previous?.runs ?? []), turn],
+    queue: visibleQueue(sessionId),
+    waiting: previous?.waiting ?? null,
+  });
+  if (jumpAhead && startedCount() < MAX_STREAMING_TURNS) launch(controller);
+  else startWaitingRuns();
+  return done;
+}
+
+function startWaitingRuns(): void {
+  let free = MAX_STREAMING_TURNS - startedCount();
+  for (const controller of [...activeRuns.values()]) {
+    if (free <= 0) return;
+    if (controller.started) continue;
+    free -= 1;
+    launch(controller);
+  }
+}
+
+function foldEvent(turn: Turn, event: RunEvent, anthropic: boolean): Partial<Turn> {
+  const patch: Partial<Turn> = { runId: event.run_id ?? turn.runId };
+  const kind = event.event;
+  if (kind === 'RunContent') {
+    if (typeof event.content === 'string') patch.text = turn.text + event.content;
+    if (anthropic && typeof event.reasoning_content === 'string' && event.reasoning_content !== '') {
+      patch.reasoning = (turn.reasoning ?? '') + event.reasoning_content;
+    }
+  }
+  if (kind === 'ToolCallStarted') patch.reasoning = null;
+  let steps = turn.steps;
+  if (kind === 'RunCompleted' || kind === 'RunCancelled') {
+    if (typeof event.content === 'string') patch.text = event.content;
+    if (typeof event.metrics?.duration === 'number') patch.duration = event.metrics.duration;
+    for (const record of event.tools ?? []) {
+      const step = stepFromTool(record);
+      if (step) steps = mergeStep(steps, step);
+    }
+  }
+  if (kind === 'RunCancelled' && typeof event.reason === 'string') patch.cancelReason = event.reason;
+  if (kind.startsWith('ToolCall') && event.tool?.tool_call_id && event.tool.tool_name) {
+    const step = stepFromTool(event.tool);
+    if (step) steps = mergeStep(steps, { ...step, done: kind !== 'ToolCallStarted' });
+  }
+  if (steps !== turn.steps) patch.steps = steps;
+  return patch;
+}
+
+async function runTurn(controller: TurnController): Promise<void> {
+  const record = sessionRuns.get(controller.sessionId);
+  const turn = currentTurn(controller.sessionId);
+  if (!record || !turn || turn.id !== controller.turnId) return;
+  const sessionId = controller.sessionId;
+  let anthropic = false;
+  let outcome: RunOutcome | null = null;
+  let failed = false;
+  try {
+    outcome = await streamRun({
+      message: turn.prompt,
+      sessionId,
+      level: turn.level,
+      files: turn.files ?? undefined,
+      screen: record.context?.startsWith('settings:') ? record.context : undefined,
+      signal: controller.abort.signal,
+      onRunId: (runId) => {
+        if (isCurrent(controller)) patchTurn(sessionId, controller.turnId, { runId });
+      },
+      onAccepted: () => {
+        if (!isCurrent(controller)) return;
+        controller.accepted = true;
+        if (currentTurn(sessionId)?.status === 'cancelling') requestCancel(controller);
+      },
+      onEvent: (event) => {
+        if (!isCurrent(controller)) return;
+        const now = currentTurn(sessionId);
+        if (!now || now.id !== controller.turnId) return;
+        if (event.session_id != null && event.session_id !== sessionId) throw new Error(OTHER_CONVERSATION);
+        if (event.run_id != null && now.runId !== null && event.run_id !== now.runId) throw new Error(TURN_CHANGED);
+        controller.accepted = true;
+        if (event.event === 'RunStarted') anthropic = event.model_provider === 'Anthropic';
+        patchTurn(sessionId, controller.turnId, foldEvent(now, event, anthropic));
+        const final = event.event === 'RunCompleted' || event.event === 'RunCancelled' || event.event === 'RunError';
+        if (!final && currentTurn(sessionId)?.status === 'cancelling') requestCancel(controller);
+      },
+    });
+    if (isCurrent(controller)) {
+      patchTurn(sessionId, controller.turnId, { status: outcome, finishedAt: Date.now(), cancelFailed: null });
+      if (outcome === 'completed') {
+        const done = currentTurn(sessionId);
+        if (done) controller.onComplete?.(done);
+      }
+    }
+  } catch (error) {
+    if (isCurrent(controller)) {
+      const handled = await handleTurnError(controller, error);
+      if (handled === 'moved') {
+        clearCancelTimer(controller);
+        return;
+      }
+      if (handled === 'cancelled') outcome = 'cancelled';
+      else failed = true;
+    }
+  }
+  finishTurn(controller, outcome, failed);
+}
+
+type ErrorHandling = 'moved' | 'cancelled' | 'busy' | 'failed';
+
+async function handleTurnError(controller: TurnController, error: unknown): Promise<ErrorHandling> {
+  const sessionId = controller.sessionId;
+  const record = sessionRuns.get(sessionId);
+  const turn = currentTurn(sessionId);
+  if (
+    error instanceof PublicError &&
+    error.status === 404 &&
+    turn?.runId === null &&
+    record?.conversationId &&
+    !controller.reResolved &&
+    !turn.cancelRequested
+  ) {
+    // The conversation may have moved to another session on the server: follow it once.
+    controller.reResolved = true;
+    try {
+      const found = await loadConversationTurn(record.conversationId, true);
+      if (!isCurrent(controller)) return 'failed';
+      if (currentTurn(sessionId)?.cancelRequested) {
+        patchTurn(sessionId, controller.turnId, { status: 'cancelled', finishedAt: Date.now() });
+        return 'cancelled';
+      }
+      if (found.session && found.session !== sessionId) {
+        moveSession(controller, found.session);
+        void runTurn(controller);
+        return 'moved';
+      }
+    } catch (describeError) {
+      error = describeError;
+      if (!isCurrent(controller)) return 'failed';
+    }
+  }
+  if (error instanceof RunFailedError && error.data.code === 'thread_busy') {
+    waitForBusyConversation(controller, typeof error.data.holder === 'string' ? error.data.holder : '');
+    return 'busy';
+  }
+  patchTurn(sessionId, controller.turnId, {
+    status: 'error',
+    failed: failure(error),
+    finishedAt: Date.now(),
+    cancelFailed: null,
+  });
+  return 'failed';
+}
+
+function moveSession(controller: TurnController, to: string): void {
+  const from = controller.sessionId;
+  const queue = sessionQueues.get(from);
+  sessionQueues.delete(from);
+  if (queue) sessionQueues.set(to, queue);
+  if (heldSessions.delete(from)) heldSessions.add(to);
+  const handler = completionHandlers.get(from);
+  completionHandlers.delete(from);
+  if (handler) completionHandlers.set(to, handler);
+  activeRuns.delete(from);
+  controller.sessionId = to;
+  controller.accepted = false;
+  controller.cancelSent = false;
+  register(controller);
+  const record = sessionRuns.get(from);
+  sessionRuns.delete(from);
+  notify(sessionListeners.get(from));
+  if (record) publishSessionRun({ ...record, sessionId: to });
+  rebuildSummaries();
+}
+
+function finishTurn(controller: TurnController, outcome: RunOutcome | null, failed: boolean): void {
+  clearCancelTimer(controller);
+  const sessionId = controller.sessionId;
+  if (isCurrent(controller)) {
+    activeRuns.delete(sessionId);
+    if (outcome !== null) {
+      heldSessions.delete(sessionId);
+      runNextQueued(sessionId, true);
+    } else if (failed && (sessionQueues.get(sessionId)?.length ?? 0) > 0) {
+      heldSessions.add(sessionId);
+      republishQueue(sessionId);
+    }
+  }
+  startWaitingRuns();
+  pruneProjected();
+  controller.resolve();
+}
+
+// Busy conversations: another run holds the thread, the message waits for it.
+
+function queuedMessage(prompt: string, options: SendOptions, onComplete: CompletionCallback | undefined, held: boolean) {
+  const { done, resolve } = deferred();
+  const message: QueuedMessage = {
+    id: crypto.randomUUID(),
+    prompt,
+    options,
+    onComplete,
+    held,
+    done,
+    resolve,
+    pollTimer: null,
+  };
+  return message;
+}
+
+function waitForBusyConversation(controller: TurnController, holder: string): void {
+  const sessionId = controller.sessionId;
+  const record = sessionRuns.get(sessionId);
+  const turn = currentTurn(sessionId);
+  if (!record || !turn) return;
+  const message = queuedMessage(
+    turn.prompt,
+    {
+      level: turn.level,
+      files: turn.files,
+      key: record.key,
+      conversationId: record.conversationId,
+      context: record.context,
+    },
+    controller.onComplete,
+    true,
+  );
+  sessionQueues.set(sessionId, [message, ...(sessionQueues.get(sessionId) ?? [])]);
+  heldSessions.add(sessionId);
+  // The turn's own promise now follows the message that will be sent in its place.
+  const resolveTurn = controller.resolve;
+  controller.resolve = () => {
+    void message.done.then(resolveTurn);
+  };
+  publishSessionRun({
+    ...record,
+    runs: record.runs.filter((t) => t.id !== turn.id),
+    turnId: '',
+    status: 'pending',
+    seen: false,
+    finishedAt: null,
+    queue: visibleQueue(sessionId),
+    waiting: { id: message.id, holder: holder || SOMEONE_ELSE, unavailable: false },
+  });
+  schedulePoll(sessionId, message);
+}
+
+function schedulePoll(sessionId: string, message: QueuedMessage): void {
+  message.pollTimer = setTimeout(() => void pollBusyConversation(sessionId, message), BUSY_POLL_MS);
+}
+
+function stopPolling(message: QueuedMessage): void {
+  if (message.pollTimer !== null) clearTimeout(message.pollTimer);
+  message.pollTimer = null;
+}
+
+function isWaitingFor(sessionId: string, message: QueuedMessage): boolean {
+  return sessionRuns.get(sessionId)?.waiting?.id === message.id;
+}
+
+async function pollBusyConversation(sessionId: string, message: QueuedMessage): Promise<void> {
+  message.pollTimer = null;
+  const conversationId = sessionRuns.get(sessionId)?.conversationId;
+  if (!isWaitingFor(sessionId, message)) return;
+  if (!conversationId) {
+    markUnavailable(sessionId);
+    return;
+  }
+  try {
+    const turn = await loadConversationTurn(conversationId);
+    if (!isWaitingFor(sessionId, message)) return;
+    if (!turn.busy) {
+      endWait(sessionId, message.id);
+      message.held = false;
+      republishQueue(sessionId);
+      if (!activeRuns.has(sessionId)) runNextQueued(sessionId, false);
+      startWaitingRuns();
+      return;
+    }
+  } catch (error) {
+    if (!isWaitingFor(sessionId, message)) return;
+    if (error instanceof PublicError && (error.status === 403 || error.status === 404)) {
+      markUnavailable(sessionId);
+      return;
+    }
+  }
+  schedulePoll(sessionId, message);
+}
+
+function markUnavailable(sessionId: string): void {
+  const record = sessionRuns.get(sessionId);
+  if (record?.waiting) publishSessionRun({ ...record, waiting: { ...record.waiting, unavailable: true } });
+}
+
+function endWait(sessionId: string, messageId: string): void {
+  const record = sessionRuns.get(sessionId);
+  if (!record?.waiting || record.waiting.id !== messageId) return;
+  const message = sessionQueues.get(sessionId)?.find((m) => m.id === messageId);
+  if (message) stopPolling(message);
+  heldSessions.delete(sessionId);
+  publishSessionRun(withLastTurn({ ...record, waiting: null }, record.runs));
+}
+
+// The queue.
+
+function findQueued(sessionId: string, messageId: string): QueuedMessage | undefined {
+  return sessionQueues.get(sessionId)?.find((m) => m.id === messageId);
+}
+
+function runNextQueued(sessionId: string, jumpAhead: boolean): void {
+  if (heldSessions.has(sessionId)) {
+    republishQueue(sessionId);
+    return;
+  }
+  const queue = sessionQueues.get(sessionId);
+  const next = queue?.[0];
+  if (!queue || !next || next.held) {
+    republishQueue(sessionId);
+    return;
+  }
+  queue.shift();
+  if (queue.length === 0) sessionQueues.delete(sessionId);
+  stopPolling(next);
+  void startTurn(sessionId, next.prompt, next.options, next.onComplete, jumpAhead).then(next.resolve);
+}
+
+function advance(sessionId: string): void {
+  if (!activeRuns.has(sessionId) && !heldSessions.has(sessionId)) {
+    runNextQueued(sessionId, false);
+    startWaitingRuns();
+  }
+}
+
+export function sendMessage(
+  sessionId: string,
+  text: string,
+  options: SendOptions = {},
+  onComplete?: CompletionCallback,
+): Promise<void> {
+  if (!sessionId || !text.trim()) return Promise.resolve();
+  if (onComplete) completionHandlers.set(sessionId, onComplete);
+  const handler = completionHandlers.get(sessionId);
+  // A new message lifts the hold a failure left, but not the wait for a busy conversation.
+  if (!sessionRuns.get(sessionId)?.waiting) heldSessions.delete(sessionId);
+  const queue = sessionQueues.get(sessionId);
+  if (!activeRuns.has(sessionId) && !queue?.length) return startTurn(sessionId, text, options, handler, false);
+  const message = queuedMessage(text, options, handler, false);
+  sessionQueues.set(sessionId, [...(queue ?? []), message]);
+  republishQueue(sessionId);
+  if (!activeRuns.has(sessionId)) runNextQueued(sessionId, false);
+  return message.done;
+}
+
+export function holdQueued(sessionId: string, messageId: string): string | null {
+  const message = findQueued(sessionId, messageId);
+  if (!message) return null;
+  const waiting = sessionRuns.get(sessionId)?.waiting?.id === messageId;
+  if (message.held && !waiting) return null;
+  message.held = true;
+  if (waiting) endWait(sessionId, messageId);
+  republishQueue(sessionId);
+  return message.prompt;
+}
+
+export function releaseQueued(sessionId: string, messageId: string, text: string): void {
+  const message = findQueued(sessionId, messageId);
+  if (!message?.held) return;
+  if (text.trim()) message.prompt = text.trim();
+  message.held = false;
+  republishQueue(sessionId);
+  advance(sessionId);
+}
+
+export function removeQueued(sessionId: string, messageId: string): void {
+  const queue = sessionQueues.get(sessionId);
+  const message = findQueued(sessionId, messageId);
+  if (!queue || !message) return;
+  queue.splice(queue.indexOf(message), 1);
+  stopPolling(message);
+  message.resolve();
+  endWait(sessionId, messageId);
+  if (queue.length === 0) sessionQueues.delete(sessionId);
+  republishQueue(sessionId);
+  advance(sessionId);
+}
+
+export function sendQueuedNow(sessionId: string, messageId: string): void {
+  const waitingId = sessionRuns.get(sessionId)?.waiting?.id ?? null;
+  const queue = sessionQueues.get(sessionId);
+  const message = findQueued(sessionId, messageId);
+  if (!queue || !message || waitingId === messageId) return;
+  queue.splice(queue.indexOf(message), 1);
+  queue.splice(waitingId !== null && queue[0]?.id === waitingId ? 1 : 0, 0, message);
+  if (waitingId === null) heldSessions.delete(sessionId);
+  republishQueue(sessionId);
+  if (activeRuns.has(sessionId)) void stopTurn(sessionId);
+  else {
+    runNextQueued(sessionId, false);
+    startWaitingRuns();
+  }
+}
+
+export function clearQueue(sessionId: string): string[] {
+  const waitingId = sessionRuns.get(sessionId)?.waiting?.id;
+  if (waitingId) endWait(sessionId, waitingId);
+  const queue = sessionQueues.get(sessionId) ?? [];
+  sessionQueues.delete(sessionId);
+  for (const message of queue) {
+    stopPolling(message);
+    message.resolve();
+  }
+  republishQueue(sessionId);
+  void stopTurn(sessionId);
+  return queue.map((message) => message.prompt);
+}
+
+// Stopping and retrying.
+
+function clearCancelTimer(controller: TurnController): void {
+  if (controller.cancelTimer !== null) clearTimeout(controller.cancelTimer);
+  controller.cancelTimer = null;
+}
+
+function requestCancel(controller: TurnController): void {
+  const runId = currentTurn(controller.sessionId)?.runId;
+  if (!runId || !controller.accepted || controller.cancelSent) return;
+  controller.cancelSent = true;
+  cancelRun(controller.sessionId, runId).then(
+    () => {
+      if (!isCurrent(controller)) return;
+      clearCancelTimer(controller);
+      controller.cancelTimer = setTimeout(() => {
+        controller.cancelTimer = null;
+        if (!isCurrent(controller)) return;
+        controller.cancelSent = false;
+        patchTurn(controller.sessionId, controller.turnId, {
+          cancelFailed: { message: STOP_UNCONFIRMED, retry: false },
+        });
+      }, CANCEL_CONFIRM_MS);
+    },
+    (error: unknown) => {
+      if (!isCurrent(controller)) return;
+      controller.cancelSent = false;
+      patchTurn(controller.sessionId, controller.turnId, {
+        status: 'streaming',
+        cancelRequested: false,
+        cancelFailed: failure(error),
+      });
+    },
+  );
+}
+
+export function stopTurn(sessionId: string): Promise<void> {
+  const controller = activeRuns.get(sessionId);
+  if (!controller) return Promise.resolve();
+  if (controller.started) {
+    patchTurn(sessionId, controller.turnId, { status: 'cancelling', cancelRequested: true, cancelFailed: null });
+    requestCancel(controller);
+    return controller.done;
+  }
+  patchTurn(sessionId, controller.turnId, { status: 'cancelled', cancelRequested: true, finishedAt: Date.now() });
+  activeRuns.delete(sessionId);
+  runNextQueued(sessionId, true);
+  controller.resolve();
+  startWaitingRuns();
+  return controller.done;
+}
+
+export function retryTurn(sessionId: string): Promise<void> {
+  const record = sessionRuns.get(sessionId);
+  const last = record?.runs[record.runs.length - 1];
+  if (!record || !last || record.waiting || (last.status !== 'error' && last.status !== 'cancelled')) {
+    return Promise.resolve();
+  }
+  if (last.runId === null && last.text === '' && last.steps.length === 0) {
+    // It never reached the server: the retry takes its place.
+    publishSessionRun(withLastTurn(record, record.runs.slice(0, -1)));
+  }
+  heldSessions.delete(sessionId);
+  return startTurn(
+    sessionId,
+    last.prompt,
+    { key: record.key, context: record.context, conversationId: record.conversationId, level: last.level, files: last.files },
+    completionHandlers.get(sessionId),
+    false,
+  );
+}
+
+// Forgetting turns the conversation document already holds.
+
+export function markProjected(sessionId: string, runIds: readonly string[]): void {
+  const record = sessionRuns.get(sessionId);
+  if (!record) return;
+  const inDocument = new Set(runIds);
+  const changed = record.runs.some(
+    (turn) => !turn.projected && isFinished(turn.status) && turn.runId !== null && inDocument.has(turn.runId),
+  );
+  if (changed) {
+    const runs = record.runs.map((turn) =>
+      !turn.projected && isFinished(turn.status) && turn.runId !== null && inDocument.has(turn.runId)
+        ? { ...turn, projected: true }
+        : turn,
+    );
+    publishSessionRun(withLastTurn(record, runs));
+  }
+  pruneProjected();
+}
+
+function pruneProjected(): void {
+  const candidates: Array<{ sessionId: string; turn: Turn }> = [];
+  for (const record of sessionRuns.values()) {
+    for (const turn of record.runs) {
+      if (turn.projected && turn.seen && isFinished(turn.status)) candidates.push({ sessionId: record.sessionId, turn });
+    }
+  }
+  candidates.sort((a, b) => (b.turn.finishedAt ?? 0) - (a.turn.finishedAt ?? 0));
+  for (const { sessionId, turn } of candidates.slice(KEPT_PROJECTED_TURNS)) {
+    const record = sessionRuns.get(sessionId);
+    if (!record || sessionQueues.get(sessionId)?.length) continue;
+    if (record.context?.startsWith('document:') && record.runs[record.runs.length - 1]?.id === turn.id) continue;
+    const runs = record.runs.filter((t) => t.id !== turn.id);
+    if (runs.length === 0 && !activeRuns.has(sessionId) && !record.waiting) dropSession(sessionId);
+    else publishSessionRun(withLastTurn(record, runs));
+  }
+}
+
+// Session reset: sign-out or another server.
+
+export function resetRuns(): void {
+  for (const queue of sessionQueues.values()) {
+    for (const message of queue) {
+      stopPolling(message);
+      message.resolve();
+    }
+  }
+  for (const controller of activeRuns.values()) {
+    const runId = currentTurn(controller.sessionId)?.runId;
+    if (controller.started && runId) cancelRun(controller.sessionId, runId).catch(() => {});
+    clearCancelTimer(controller);
+    controller.abort.abort();
+    controller.resolve();
+  }
+  const listeners = [...sessionListeners.values()];
+  sessionRuns.clear();
+  activeRuns.clear();
+  sessionQueues.clear();
+  heldSessions.clear();
+  completionHandlers.clear();
+  runSummaries = [];
+  for (const set of listeners) notify(set);
+  notify(summaryListeners);
+}
+
+onSessionReset(resetRuns);
+
+// Derived views.
+
+export interface TranscriptMessage {
+  role: 'user' | 'assistant';
+  turnId: string;
+  text: string;
+  level: Level;
+  files?: readonly object[] | null;
+  duration?: number;
+  steps?: ToolStep[];
+  failed?: Failure | null;
+}
+
+export interface Transcript {
+  key: string;
+  messages: TranscriptMessage[];
+  streaming: boolean;
+  steps: ToolStep[];
+  reasoning: string | null;
+}
+
+export function runTranscript(record: SessionRun, documentRunIds: readonly string[] = []): Transcript {
+  const inDocument = new Set(documentRunIds);
+  const turns = record.runs.filter(
+    (turn) => turn.runId === null || !inDocument.has(turn.runId) || isRunActive(turn.status),
+  );
+  const messages: TranscriptMessage[] = [];
+  for (const turn of turns) {
+    messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
+    const answered =
+      turn.text !== '' ||
+      hasViewStep(turn) ||
+      turn.steps.some((step) => questionsOfStep(step).length > 0) ||
+      Boolean(turn.failed);
+    if (answered) {
+      messages.push({
+        role: 'assistant',
+        turnId: turn.id,
+        text: turn.text,
+        level: turn.level,
+        duration: turn.duration,
+        steps: turn.steps,
+        failed: turn.failed ?? null,
+      });
+    }
+  }
+  const last = turns[turns.length - 1];
+  return {
+    key: record.key ?? record.sessionId,
+    messages,
+    streaming: isRunActive(record.status) && !record.waiting,
+    steps: last?.steps ?? [],
+    reasoning: last?.reasoning ?? null,
+  };
+}
+
+export function activeRunKeys(summaries: readonly RunSummary[]): string[] {
+  return summaries
+    .filter(
+      (summary) =>
+        summary.key !== null &&
+        !summary.sessionId.includes('~') &&
+        (isRunActive(summary.status) || (summary.status === 'completed' && !summary.seen) || summary.status === 'error'),
+    )
+    .map((summary) => summary.key!)
+    .sort();
+}
+
+/** A conversation as the lists read it: its node, its last chat run on the server and that run's last tool. */
+export interface ConversationRunRow {
+  node: { updated_at?: string | null };
+  lastRun?: { status?: string | null; started_at?: string | null; finished_at?: string | null } | null;
+  lastTool?: string | null;
+}
+
+export type ConversationRunState = 'pending' | 'streaming' | 'cancelling' | 'ready' | 'error' | 'question' | null;
+
+function timeOf(text: string | null | undefined): number {
+  return text ? Date.parse(text) : NaN;
+}
+
+export function conversationRunState(
+  row: ConversationRunRow,
+  summary: RunSummary | null | undefined,
+  now = Date.now(),
+): ConversationRunState {
+  if (summary && isRunActive(summary.status)) return summary.status as 'pending' | 'streaming' | 'cancelling';
+  if (summary?.status === 'completed' && !summary.seen) return 'ready';
+  if (summary?.status === 'error') return 'error';
+  const run = row.lastRun;
+  const started = timeOf(run?.started_at);
+  if (
+    run &&
+    !run.finished_at &&
+    summary?.status !== 'cancelled' &&
+    started > timeOf(row.node.updated_at) &&
+    now - started < LIVE_RUN_MS
+  ) {
+    return 'streaming';
+  }
+  if (row.lastTool === 'ask_questions') return 'question';
+  if (run?.status === 'error') return 'error';
+  return null;
+}
+
+export function isConversationLive(row: ConversationRunRow, state: ConversationRunState, now = Date.now()): boolean {
+  if (state !== null && state !== 'error') return true;
+  return now - timeOf(row.node.updated_at) < LIVE_RUN_MS;
+}
+
+export function settingsContext(route: { screen: string; key?: string | null }): string | null {
+  if (route.screen === 'types' || route.screen === 'workspaces') return `settings:${route.screen}`;
+  if (route.screen === 'type') return `settings:type:${route.key ?? ''}`;
+  return null;
+}
+
+// Hooks.
+
+function isSeeable(turn: Turn | undefined): boolean {
+  return Boolean(turn && !turn.seen && (turn.status === 'completed' || turn.text !== '' || hasViewStep(turn)));
+}
+
+export function useMarkSeen(record: SessionRun | undefined, enabled = true): void {
+  const turn = record?.runs[record.runs.length - 1];
+  const ready = enabled && isSeeable(turn);
+  const sessionId = record?.sessionId;
+  const turnId = turn?.id;
+  useEffect(() => {
+    if (!ready || !sessionId || !turnId) return;
+    const tryMark = () => {
+      if (document.visibilityState === 'visible') markTurnSeen(sessionId, turnId);
+    };
+    tryMark();
+    document.addEventListener('visibilitychange', tryMark);
+    return () => document.removeEventListener('visibilitychange', tryMark);
+  }, [ready, sessionId, turnId]);
+}
+
+export function useRunProjection(
+  record: SessionRun | undefined,
+  content: { runs?: unknown } | null | undefined,
+  reload: () => void,
+): string[] {
+  const listed = Array.isArray(content?.runs) ? content.runs : [];
+  const idsKey = JSON.stringify(
+    listed.map((entry: unknown) => (entry as { run_id?: unknown } | null)?.run_id).filter((id) => typeof id === 'string'),
+  );
+  const runIds = useMemo(() => JSON.parse(idsKey) as string[], [idsKey]);
+  const sessionId = record?.sessionId;
+  const status = record?.status;
+  useEffect(() => {
+    if (sessionId) markProjected(sessionId, runIds);
+  }, [sessionId, status, runIds]);
+
+  const inDocument = new Set(runIds);
+  const missingKey = (record?.runs ?? [])
+    .filter((turn) => turn.status === 'completed' && turn.runId !== null && !inDocument.has(turn.runId))
+    .map((turn) => turn.runId)
+    .join(',');
+  const reloadRef = useRef(reload);
+  reloadRef.current = reload;
+  useEffect(() => {
+    if (!missingKey) return;
+    // The document may lag behind the run's end: look again a few times.
+    const timers = [0, 1_000, 3_000].map((delay) => setTimeout(() => reloadRef.current(), delay));
+    return () => timers.forEach(clearTimeout);
+  }, [missingKey]);
+  return runIds;
+}
+
+export function useReloadOnCompletion(record: SessionRun | undefined, reload: () => void): void {
+  const known = useRef<Map<string, TurnStatus> | null>(null);
+  const reloadRef = useRef(reload);
+  reloadRef.current = reload;
+  useEffect(() => {
+    const runs = record?.runs ?? [];
+    const previous = known.current;
+    known.current = new Map(runs.map((turn) => [turn.id, turn.status]));
+    if (previous === null) return;
+    for (const turn of runs) {
+      if (turn.status === 'completed' && previous.get(turn.id) !== 'completed') reloadRef.current();
+    }
+  }, [record]);
+}

@@ -234,7 +234,7 @@ function usePick({ slot, onPicked }: PickerProps) {
 function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivElement | null>; slotRef: HTMLButtonElement | undefined }) {
   const { slot, rootRef, slotRef, onClose } = props;
   const pickerRef = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState<{ left: number; top: number; width: number } | null>(null);
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const width = pickerWidth(slot);
   const pick = usePick(props);
 
@@ -249,7 +249,7 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     const height = pickerRef.current?.getBoundingClientRect().height ?? 0;
     const below = box.top + top + height;
     if (below > window.innerHeight - composerHeight() && at.top - 6 - height >= 0) top = at.top - box.top - 6 - height;
-    setPlace({ left, top, width: shown });
+    setPlace({ left, top });
   }, [rootRef, slotRef, width]);
 
   useEffect(() => {
@@ -278,7 +278,7 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
         zIndex: 20,
         left: place?.left ?? 0,
         top: place?.top ?? 0,
-        width: place?.width ?? width,
+        width,
         maxWidth: '100%',
         visibility: place ? 'visible' : 'hidden',
         borderRadius: 'var(--radius-md)',

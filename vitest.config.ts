@@ -9,7 +9,7 @@ export default defineConfig({
     include: ['frontend/**/*.test.{ts,tsx}', 'tests/server/**/*.test.ts'],
     setupFiles: ['tests/setup/jsdom.ts'],
     env: { TZ: 'Europe/Paris' },
-    // Suites that start the stand-in server (an embedded Postgres) need more than the default 10 s.
+    // Suites that start the stand-in boot an embedded Postgres first, which is slow on a busy machine.
     hookTimeout: 60_000,
   },
 });

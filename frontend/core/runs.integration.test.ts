@@ -1,0 +1,109 @@
+// @vitest-environment node
+// The run engine and store against the stand-in's real event streams. The stand-in needs Node's own URL and
+// files, so this runs in Node with the few page globals the core reads.
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { startServer, type StandIn } from '../../tests/server/server';
+import { signIn } from '../../tests/server/testing';
+import type { RunEvent } from './stream';
+
+let server: StandIn;
+const requested: string[] = [];
+let core: {
+  api: typeof import('./api');
+  runs: typeof import('./runs');
+  stream: typeof import('./stream');
+};
+
+function stubPageGlobals() {
+  const storage = new Map<string, string>();
+  vi.stubGlobal('localStorage', {
+    getItem: (key: string) => storage.get(key) ?? null,
+    setItem: (key: string, value: string) => storage.set(key, String(value)),
+    removeItem: (key: string) => storage.delete(key),
+  });
+  vi.stubGlobal('location', { origin: 'http://localhost:5173' });
+  vi.stubGlobal('window', new EventTarget());
+  vi.stubGlobal('document', Object.assign(new EventTarget(), { visibilityState: 'visible' }));
+  vi.stubGlobal('navigator', { onLine: true });
+}
+
+beforeAll(async () => {
+  server = await startServer({ pacingMs: 5 });
+  stubPageGlobals();
+  core = { api: await import('./api'), runs: await import('./runs'), stream: await import('./stream') };
+  const { setServer, setSession } = core.api;
+  setServer(server.url);
+  setSession(await signIn(server));
+  const realFetch = globalThis.fetch;
+  vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
+    requested.push(new URL(String(input)).pathname);
+    return realFetch(input, init);
+  });
+}, 60_000);
+
+afterEach(() => {
+  requested.length = 0;
+});
+
+afterAll(async () => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  await server?.close();
+});
+
+describe('against the stand-in', () => {
+  it('streams a scripted answer into a completed turn', async () => {
+    const { getSessionRun, sendMessage } = core.runs;
+    const sessionId = crypto.randomUUID();
+    await sendMessage(sessionId, 'Bonjour, peux-tu résumer nos projets ?', { key: 'conv-int' });
+    const turn = getSessionRun(sessionId)!.runs[0]!;
+    expect(turn.status).toBe('completed');
+    expect(turn.failed ?? null).toBeNull();
+    expect(turn.runId).toMatch(/[0-9a-f-]{36}/);
+    expect(turn.text.length).toBeGreaterThan(20);
+    expect(turn.duration).toEqual(expect.any(Number));
+    expect(requested.filter((path) => path.endsWith('/resume'))).toEqual([]);
+  });
+
+  it('resumes a cut stream from its last event, without losing or repeating one', async () => {
+    const { streamRun } = core.stream;
+    server.faults.cutStream(3);
+    const events: RunEvent[] = [];
+    const outcome = await streamRun({
+      message: 'Raconte-moi la semaine de l’équipe.',
+      sessionId: crypto.randomUUID(),
+      onEvent: (event) => events.push(event),
+    });
+    expect(outcome).toBe('completed');
+    expect(requested.some((path) => path.endsWith('/resume'))).toBe(true);
+    const indices = events.map((event) => event.event_index).filter((index) => index !== undefined);
+    expect(indices).toEqual([...indices].sort((a, b) => a! - b!));
+    expect(new Set(indices).size).toBe(indices.length);
+    const streamed = events
+      .filter((event) => event.event === 'RunContent')
+      .map((event) => event.content ?? '')
+      .join('');
+    expect(streamed).toBe(events[events.length - 1]!.content);
+  });
+
+  it('shows who holds a busy conversation', async () => {
+    const { streamRun } = core.stream;
+    const { getSessionRun, sendMessage } = core.runs;
+    const sessionId = crypto.randomUUID();
+    const controller = new AbortController();
+    const other = streamRun({ message: 'Une longue analyse, s’il te plaît.', sessionId, signal: controller.signal });
+    other.catch(() => {});
+    await vi.waitFor(() => expect(requested).toContain('/api/agents/kelvo/runs'));
+    void sendMessage(sessionId, 'Et moi ?');
+    await vi.waitFor(() => expect(getSessionRun(sessionId)?.waiting).not.toBeNull());
+    expect(getSessionRun(sessionId)).toMatchObject({ status: 'pending', waiting: { holder: 'Camille Martin' } });
+    controller.abort();
+  });
+
+  it('refreshes once when ten requests are refused with 401', async () => {
+    server.faults.unauthorized(10);
+    const responses = await Promise.all(Array.from({ length: 10 }, () => core.api.call('/agents/kelvo')));
+    expect(responses.map((response) => response.status)).toEqual(Array(10).fill(200));
+    expect(requested.filter((path) => path === '/api/auth/refresh')).toHaveLength(1);
+  });
+});

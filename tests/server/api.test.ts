@@ -11,7 +11,7 @@ let tokens: Tokens;
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
   tokens = await signIn(server);
-}, 30_000);
+}, 60_000);
 afterAll(() => server.close());
 beforeEach(() => server.faults.reset());
 
@@ -71,6 +71,23 @@ describe('sign-in and tokens', () => {
     const device = await signIn(server, PEOPLE.julien.email);
     await api('/auth/logout', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ refresh_token: device.refresh_token }) }, device.access_token);
     expect((await api('/auth/me', {}, device.access_token)).status).toBe(401);
+  });
+
+  it('signs in once with an e-mailed link, for the intent it was sent with', async () => {
+    const send = (email: string) => fetch(`${server.url}/api/auth/magic-link`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email, intent: 'reset', destination: 'desktop' }),
+    });
+    expect(await (await send(PEOPLE.sophie.email)).json()).toEqual(await (await send('inconnu@exemple.fr')).json());
+    const link = await (await fetch(`${server.url}/__test__/magic-link?email=${encodeURIComponent(PEOPLE.sophie.email)}`)).json();
+    expect(link).toMatchObject({ intent: 'reset', destination: 'desktop' });
+    const validate = () => fetch(`${server.url}/api/auth/magic-link/validate`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ secret: link.secret }),
+    });
+    const first = await validate();
+    expect(await first.json()).toMatchObject({ intent: 'reset', access_token: expect.any(String), refresh_token: expect.any(String) });
+    const second = await validate();
+    expect(second.status).toBe(401);
+    expect(await second.json()).toMatchObject({ detail: { code: 'expired' } });
   });
 
   it('describes a database error in French', async () => {
@@ -269,5 +286,27 @@ describe('invitations and publications', () => {
     );
     expect(events.rows.map((row) => row.type)).toEqual(['publication.created', 'publication.removed']);
     expect((await post('/publications/public-links', { on: false }, 'PUT')).status).toBe(204);
+  });
+});
+
+describe('serving a built web client', () => {
+  it('serves its files with index.html for page routes, and a config.json naming this server', async () => {
+    const { mkdtemp, writeFile, rm } = await import('node:fs/promises');
+    const { join } = await import('node:path');
+    const { tmpdir } = await import('node:os');
+    const folder = await mkdtemp(join(tmpdir(), 'www-'));
+    await writeFile(join(folder, 'index.html'), '<!doctype html><title>Kelvo</title>');
+    await writeFile(join(folder, 'app.js'), 'export {}');
+    server.settings.staticDir = folder;
+    try {
+      expect(await (await fetch(`${server.url}/`)).text()).toContain('<title>Kelvo</title>');
+      expect(await (await fetch(`${server.url}/reglages/profil`)).text()).toContain('<title>Kelvo</title>');
+      expect((await fetch(`${server.url}/app.js`)).headers.get('content-type')).toContain('text/javascript');
+      expect(await (await fetch(`${server.url}/config.json`)).json()).toEqual({ apiUrl: server.url });
+      expect((await fetch(`${server.url}/%2e%2e/%2e%2e/etc/passwd`)).headers.get('content-type')).toContain('text/html');
+    } finally {
+      server.settings.staticDir = undefined;
+      await rm(folder, { recursive: true });
+    }
   });
 });

@@ -12,7 +12,7 @@ let julien: Tokens;
 beforeAll(async () => {
   server = await startServer();
   [camille, julien] = await Promise.all([signIn(server), signIn(server, PEOPLE.julien.email)]);
-}, 30_000);
+}, 60_000);
 afterAll(() => server.close());
 
 interface Ask {

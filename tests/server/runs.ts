@@ -190,7 +190,9 @@ export class RunRegistry {
 
   private async play(run: Run, steps: Step[]) {
     for (const step of steps) {
-      await tick(this.pacingMs());
+      // a tool takes a few beats longer than a piece of text
+      const slow = step.kind === 'create-note' || (step.kind === 'event' && step.event === 'ToolCallCompleted');
+      await tick(this.pacingMs() * (slow ? 5 : 1));
       if (run.status !== 'RUNNING') return;
       if (step.kind === 'create-note') {
         const started = Date.now();

@@ -3,7 +3,7 @@ import { createServer, type IncomingMessage, type ServerResponse } from 'node:ht
 import type { AddressInfo, Socket } from 'node:net';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
-import { createHmac, timingSafeEqual } from 'node:crypto';
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 import { openDatabase, type Database } from './db/database';
 import { errorResponse, handleRest } from './db/rest';
 import { RestError } from './db/grammar';
@@ -104,6 +104,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     },
     finished: (run) => recordRun(db, run),
   });
+  const magicLinks = new Map<string, { userId: string; email: string; intent: string; destination: string; expiresAt: number }>();
   let url = '';
   const sockets = new Set<Socket>();
 
@@ -258,6 +259,30 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       const token = jsonBody(body).refresh_token;
       if (typeof token === 'string') devices.revokeByRefresh(token);
       return send(request, response, 204, '');
+    }
+    if (route === 'POST /auth/magic-link') {
+      const { email, intent, destination } = jsonBody(body);
+      const found = await db.pg.query<{ id: string; email: string }>(
+        'select id, email from users where lower(email) = lower($1) and active', [String(email ?? '')],
+      );
+      const user = found.rows[0];
+      // the answer is the same for unknown addresses, so that it tells nothing about accounts
+      if (user) {
+        const secret = randomBytes(24).toString('base64url');
+        magicLinks.set(secret, {
+          userId: user.id, email: user.email, intent: intent === 'reset' ? 'reset' : 'login',
+          destination: String(destination ?? 'web'), expiresAt: Date.now() + 15 * 60_000,
+        });
+      }
+      return sendJson(request, response, 200, { sent: true });
+    }
+    if (route === 'POST /auth/magic-link/validate') {
+      const { secret } = jsonBody(body);
+      const link = typeof secret === 'string' ? magicLinks.get(secret) : undefined;
+      if (typeof secret === 'string') magicLinks.delete(secret);
+      if (!link || link.expiresAt < Date.now()) throw new ApiError(401, 'expired', 'Ce lien de connexion a expiré. Demandez-en un nouveau.');
+      await db.pg.query('update users set last_sign_in_at = now() where id = $1', [link.userId]);
+      return sendJson(request, response, 200, { ...devices.open(link.userId, link.email, request.headers['user-agent'] ?? ''), intent: link.intent });
     }
     if (route === 'GET /auth/sso') {
       return sendJson(request, response, 200, {
@@ -484,6 +509,13 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
         response.writeHead(204, headers);
         return response.end();
       }
+      if (path === '/__test__/magic-link' && settings.testEndpoints) {
+        // what the e-mail would have carried: the newest link sent to that address
+        const email = parsed.searchParams.get('email')?.toLowerCase();
+        const found = [...magicLinks.entries()].reverse().find(([, link]) => link.email.toLowerCase() === email);
+        if (!found) return sendJson(request, response, 404, { detail: { code: 'not_found', message: 'Aucun lien envoyé.', retry: false, tone: 'error' } });
+        return sendJson(request, response, 200, { secret: found[0], intent: found[1].intent, destination: found[1].destination });
+      }
       if (path === '/__test__/faults' && settings.testEndpoints) {
         if (request.method === 'POST') faults.apply(jsonBody(await readRequestBody(request)) as FaultSettings);
         return sendJson(request, response, 200, faults.snapshot());
@@ -542,6 +574,10 @@ export function describeError(input: Json): { code: string; message: string; ret
   if (code === '23503') return { code: 'still_referenced', message: 'Cet élément est encore utilisé ailleurs.', retry: false, tone: 'warning' };
   if (code === '42501' || status === 403) return { code: 'forbidden', message: 'Vous n’avez pas accès à cet élément.', retry: false, tone: 'error' };
   if (code === 'PGRST116') return { code: 'not_found', message: 'Cet élément est introuvable.', retry: false, tone: 'error' };
+  if (code === '22P02' || code === '23514' || code === '22007') {
+    return { code: 'invalid_value', message: 'Une valeur envoyée n’est pas acceptée.', retry: false, tone: 'error' };
+  }
+  if (code === '23502') return { code: 'missing_value', message: 'Une information obligatoire manque.', retry: false, tone: 'error' };
   if (status >= 500) return { code: 'database_unavailable', message: 'La base de données ne répond pas. Réessayez.', retry: true, tone: 'error' };
   return { code: 'request_refused', message: 'La base de données a refusé la demande.', retry: false, tone: 'error' };
 }

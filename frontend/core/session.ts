@@ -1,5 +1,6 @@
 // Where the page runs, which server it talks to, and the session held for that server.
 // The storage keys are a format shared with the desktop shell's page scripts.
+import bridge from '../../src/shell/scripts/bridge.json';
 import { BUILD_API_URL, CLOUD_DEFAULT, DEFAULT_INSTANCE_HOST, PRODUCT_DOMAIN } from './settings';
 
 export const SERVER_KEY = 'kelvo.server';
@@ -8,7 +9,7 @@ export const REFRESH_KEY = 'kelvo.refresh';
 export const SESSION_SERVER_KEY = 'kelvo.sessionServer';
 
 /** Page global through which the desktop shell exposes its commands. */
-export const SHELL_BRIDGE = '__KELVO_SHELL__';
+export const SHELL_BRIDGE = bridge.global;
 
 /** What the sign-in and refresh calls answer; other members are ignored here. */
 export interface Session {

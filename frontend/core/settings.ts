@@ -15,3 +15,5 @@ export const DEFAULT_INSTANCE_HOST = setting('VITE_KELVO_DEFAULT_INSTANCE_HOST',
 export const CLOUD_DEFAULT = setting('VITE_KELVO_CLOUD_DEFAULT', defaults.cloudDefault).toLowerCase();
 /** HTTPS base URL the build was made for. */
 export const BUILD_API_URL = setting('VITE_KELVO_API_URL', defaults.buildApiUrl);
+/** The product's public site (download page and the like). */
+export const PRODUCT_SITE = setting('VITE_KELVO_PRODUCT_SITE', defaults.productSite).replace(/\/+$/, '');

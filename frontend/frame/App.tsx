@@ -209,7 +209,7 @@ export function App() {
   } else if (me === undefined) {
     shown = <Boot />;
   } else if (me === null) {
-    shown = <SignInPage notice={notice ?? null} noticeSeq={noticeSeq} invitation={ssoInvite} onDone={reloadMe} />;
+    shown = <SignInPage notice={notice ?? null} noticeSeq={noticeSeq} invitation={ssoInvite} onOpened={reloadMe} />;
   } else if (resetPane) {
     shown = (
       <SignInPage

@@ -65,15 +65,22 @@ export function DocumentTitle({ where, assistantName, companyName }: DocumentTit
   return null;
 }
 
+/**
+ * The public address of a publication with its proof. Each segment of the path is encoded on its own, so a
+ * segment can neither climb a level, nor add a query or a fragment.
+ */
+export function publicLinkAddress(path: string, proof: string): string {
+  const encodedPath = path.split('/').map(encodeURIComponent).join('/');
+  return `${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof)}`;
+}
+
 /** Opens a public link: a proof for the path, then the publication's public address. */
 export function PublicLinkPage({ path }: { path: string }) {
   const { back } = useApp();
   const proof = useLoad(() => publicationProof(path), [path]);
   useEffect(() => {
     if (proof.data === null) return;
-    // Each segment is encoded on its own: a segment can neither add a level nor carry a query or fragment.
-    const encodedPath = path.split('/').map(encodeURIComponent).join('/');
-    window.location.replace(`${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof.data)}`);
+    window.location.replace(publicLinkAddress(path, proof.data));
   }, [proof.data, path]);
   if (proof.failed) {
     return (

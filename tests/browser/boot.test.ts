@@ -1,10 +1,11 @@
 // The built web client (www/) booting in Chromium against the stand-in server, which serves it with a
 // /config.json that names the stand-in itself.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Page, Request } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { signIn } from '../server/testing';
 
@@ -150,6 +151,55 @@ describe('the web client boots', () => {
     const { page } = await open('/#call');
     await page.getByRole('button', { name: 'Se connecter' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.hasAttribute('data-call'))).toBe(true);
+    await page.close();
+  });
+});
+
+describe('the built page', () => {
+  it('runs the theme script before any style sheet or module, and links the tokens by their own name', () => {
+    const html = readFileSync(`${www}/index.html`, 'utf8');
+    const positions = [
+      html.indexOf("localStorage.getItem('kelvo-theme')"),
+      html.indexOf('<link rel="stylesheet" href="/design-tokens.css"'),
+      html.indexOf('<script type="module"'),
+    ];
+    expect(positions.every((position) => position > 0)).toBe(true);
+    expect([...positions].sort((a, b) => a - b)).toEqual(positions);
+    expect(html).toContain('<meta http-equiv="Content-Security-Policy" content="frame-src \'none\'; object-src \'none\'" />');
+    expect(html).toMatch(/<div id="root"><div class="boot"><img src="\/mascot\/mascot-pondering\.webp" alt="" width="120" height="120" \/><\/div><\/div>/);
+    expect(JSON.parse(readFileSync(`${www}/version.json`, 'utf8'))).toEqual({ product: '1.59.0', sha: expect.stringMatching(/^[0-9a-f]{7}$/) });
+  });
+});
+
+describe('the web client in a desktop shell window', () => {
+  let chromium: LaunchedChromium;
+  let server: StandIn;
+
+  beforeAll(async () => {
+    server = await startServer({ staticDir: www });
+    chromium = await launchChromium(['--user-agent=Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)']);
+  });
+  afterAll(async () => {
+    await chromium?.close();
+    await server?.close();
+  });
+
+  it('marks the page, draws the title bar and sends outside links to the shell', async () => {
+    const calls = await fakeShell(chromium.context);
+    const page = await chromium.context.newPage();
+    await page.addInitScript(() => localStorage.setItem('kelvo.device', '1'));
+    await page.goto(server.url);
+    const toggle = page.getByRole('button', { name: 'Format téléphone' });
+    await toggle.waitFor();
+    expect(await page.evaluate(() => document.body.classList.contains('shell-desktop'))).toBe(true);
+    await toggle.click();
+    await expect.poll(() => calls.map((call) => call.command)).toContain('toggle_mobile_view');
+
+    const outside = page.getByRole('link', { name: 'En savoir plus sur Kelvo' });
+    const href = await outside.getAttribute('href');
+    await outside.click();
+    await expect.poll(() => calls.find((call) => call.command === 'plugin:opener|open_url')?.args).toEqual({ url: new URL(href!).href });
+    expect(page.url()).toBe(`${server.url}/`);
     await page.close();
   });
 });

@@ -6,12 +6,13 @@ import { failure, hasSession, sessionVersion, whenExpired, type Failure } from '
 import { loadReference } from '../core/data/reference';
 import type { ReferenceData } from '../core/data/records';
 import { decodePiece, takePublicationPath } from '../core/router';
-import { SESSION_STATE, SSO_RETURN, takeDesktopSsoReturn } from '../core/shell';
+import { NOTIFICATIONS_READY, SESSION_STATE, SSO_RETURN, takeDesktopSsoReturn } from '../core/shell';
 import {
   MCP_CONSENT_PATH,
   finishSso,
   isKnownDevice,
   loadMe,
+  loadNotificationIdentity,
   markDeviceKnown,
   mcpConsentUrl,
   parseSsoReturn,
@@ -54,6 +55,18 @@ type OnboardingStep = 'A' | 'B' | 'face' | 'ai';
 function initialOnboarding(): OnboardingStep | null {
   if (isMcpConsentBoot || isKnownDevice()) return null;
   return hasHashSecret || initialSsoReturn !== null || !hasSession() ? 'A' : null;
+}
+
+interface NotificationsBridge {
+  connect(identity: unknown): unknown;
+  disable(): unknown;
+  disconnect(): unknown;
+}
+
+/** A bridge the mobile apps put on the window; absent on the desktop and in browsers. */
+function mobileBridge<T>(name: string): T | undefined {
+  const value = (window as unknown as Record<string, unknown>)[name];
+  return typeof value === 'object' && value !== null ? (value as T) : undefined;
 }
 
 function dropFragment(): void {
@@ -161,9 +174,16 @@ export function App() {
       finish(ssoReturn);
     };
     window.addEventListener(SSO_RETURN, onReturn);
-    void takeDesktopSsoReturn().then((detail) => {
-      if (detail !== null) window.dispatchEvent(new CustomEvent(SSO_RETURN, { detail, cancelable: true }));
-    });
+    const replay = (detail: unknown) => {
+      if (typeof detail === 'string' && detail) window.dispatchEvent(new CustomEvent(SSO_RETURN, { detail, cancelable: true }));
+    };
+    // A return the mobile sign-on bridge or the desktop shell kept while the page was not listening yet.
+    try {
+      replay(mobileBridge<{ take?: () => unknown }>('kelvoSso')?.take?.());
+    } catch (error) {
+      console.warn('[Kelvo SSO] retour non relu', error);
+    }
+    void takeDesktopSsoReturn().then(replay);
     return () => window.removeEventListener(SSO_RETURN, onReturn);
   }, [reloadMe, tell]);
 
@@ -191,6 +211,31 @@ export function App() {
     if (!userId || isMcpConsentBoot) return;
     reloadReference().catch((error: unknown) => setFatal(messageOf(error)));
   }, [userId, reloadReference]);
+
+  // Push notifications of the mobile apps follow the session and the user's (else the company's) choice.
+  useEffect(() => {
+    const bridge = mobileBridge<NotificationsBridge>('kelvoNotifications');
+    if (!bridge || me === undefined) return;
+    const sync = () => {
+      if (me === null) {
+        Promise.resolve(bridge.disconnect()).catch((error: unknown) => console.warn('[Kelvo notifications] déconnexion incomplète', error));
+        return;
+      }
+      if (reference === null) return;
+      const own = reference.userSettings[me.id];
+      const chosen = own && 'notifications.push.immediate' in own ? own['notifications.push.immediate'] : reference.settings['notifications.push.immediate'];
+      if (chosen === false) {
+        Promise.resolve(bridge.disable()).catch((error: unknown) => console.warn('[Kelvo notifications] désactivation incomplète', error));
+        return;
+      }
+      loadNotificationIdentity()
+        .then((identity) => bridge.connect(identity))
+        .catch((error: unknown) => console.warn('[Kelvo notifications] enregistrement impossible', error));
+    };
+    sync();
+    window.addEventListener(NOTIFICATIONS_READY, sync);
+    return () => window.removeEventListener(NOTIFICATIONS_READY, sync);
+  }, [me, reference]);
 
   useEffect(() => {
     if (me !== undefined && onboardingStep === null) markDeviceKnown();

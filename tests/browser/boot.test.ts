@@ -70,6 +70,16 @@ describe('the web client boots', () => {
     await page.close();
   });
 
+  it('sends a public link to the publication with its proof, each path segment encoded', async () => {
+    const session = await signIn(server);
+    const { page } = await open(`/#pub:${encodeURIComponent('Procédures/devis?x#y')}`, { session });
+    await page.waitForURL(/\/pub\//);
+    const target = new URL(page.url());
+    expect(target.pathname).toBe('/pub/Proc%C3%A9dures/devis%3Fx%23y');
+    expect(target.searchParams.get('proof')).toMatch(/^[A-Za-z0-9_-]{20,}$/);
+    await page.close();
+  });
+
   it('without a session, shows the sign-in page', async () => {
     const { page, requests } = await open('/');
     await page.getByRole('button', { name: 'Se connecter' }).waitFor();

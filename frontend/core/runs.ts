@@ -1,6 +1,6 @@
 // Page-wide store of what the client knows of each conversation's runs: turns, the queue of messages
 // typed while a turn runs, the limit of three streaming turns, busy conversations, stop and retry.
-import { useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
 import { PublicError, failure, onSessionReset, type Failure } from './api';
 import {
   DEFAULT_LEVEL,
@@ -163,10 +163,11 @@ export function subscribeRunSummaries(listener: () => void): () => void {
 }
 
 export function useSessionRun(sessionId: string | null | undefined): SessionRun | undefined {
-  return useSyncExternalStore(
-    (listener) => (sessionId ? subscribeSession(sessionId, listener) : () => {}),
-    () => (sessionId ? sessionRuns.get(sessionId) : undefined),
+  const subscribe = useCallback(
+    (listener: () => void) => (sessionId ? subscribeSession(sessionId, listener) : () => {}),
+    [sessionId],
   );
+  return useSyncExternalStore(subscribe, () => (sessionId ? sessionRuns.get(sessionId) : undefined));
 }
 
 export function useRunSummaries(): RunSummary[] {

@@ -281,6 +281,26 @@ describe('streamRun', () => {
     expect(await outcome).toBe('completed');
   });
 
+  it('gives up on a run the server no longer knows after the fourth 404 in a row', async () => {
+    vi.useFakeTimers();
+    let streams = 0;
+    const requests = installFetch((request) => {
+      if (request.path === '/api/agents/kelvo/runs' && streams++ === 0) return new Response('');
+      return json({ detail: 'Run inconnu.' }, 404);
+    });
+    const outcome = streamRun({ message: 'x', sessionId: SESSION });
+    const settled = outcome.catch((error: unknown) => error);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(await settled).toMatchObject({ status: 404, message: 'Run inconnu.' });
+    expect(requests.map((r) => r.path.split('/').pop()!.replace(/^[0-9a-f-]{36}$/, 'status'))).toEqual([
+      'runs',
+      'status',
+      'resume',
+      'status',
+      'resume',
+    ]);
+  });
+
   it('ends with the outcome a status answer gives', async () => {
     const server = runServer((request, runId) =>
       json({ run_id: runId, session_id: SESSION, status: 'COMPLETED', content: 'Fait.', metrics: { duration: 2 } }),

@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import { startServer, type StandIn } from './server';
+import { RunRegistry } from './runs';
 import { PEOPLE, NODES } from './fixtures';
 import { readEvents, runForm, signIn, type Tokens } from './testing';
 
@@ -115,6 +116,17 @@ describe('CORS', () => {
   });
 });
 
+it('accepts any port of an origin written with a * port', async () => {
+  server.settings.allowedOrigins = [...server.settings.allowedOrigins, 'http://127.0.0.1:*'];
+  try {
+    const ask = (origin: string) => fetch(`${server.url}/api/auth/sso`, { headers: { origin } });
+    expect((await ask('http://127.0.0.1:41234')).headers.get('access-control-allow-origin')).toBe('http://127.0.0.1:41234');
+    expect((await ask('http://127.0.0.1.evil.example:80')).headers.get('access-control-allow-origin')).toBeNull();
+  } finally {
+    server.settings.allowedOrigins = server.settings.allowedOrigins.slice(0, -1);
+  }
+});
+
 describe('run streams', () => {
   const start = (fields: Record<string, string>, access = tokens.access_token) =>
     api('/agents/kelvo/runs', { method: 'POST', body: runForm({ stream: 'true', background: 'true', factory_input: '{"level":"everyday"}', metadata: '{}', ...fields }) }, access);
@@ -160,6 +172,23 @@ describe('run streams', () => {
     expect(indexes).toEqual(indexes.map((_, index) => index));
   });
 
+  it('keeps a quiet stream open without events while the run goes on', async () => {
+    server.faults.quietStream(1);
+    const runId = randomUUID();
+    const session = `sess-${randomUUID()}`;
+    const response = await start({ message: 'Bonjour', session_id: session, run_id: runId });
+    const reader = response.body!.getReader();
+    const first = await reader.read();
+    expect(new TextDecoder().decode(first.value)).toMatch(/^:/);
+    const next = await Promise.race([reader.read(), new Promise((resolve) => setTimeout(() => resolve('silent'), 200))]);
+    expect(next).toBe('silent');
+    await reader.cancel();
+    await expect.poll(async () => (await (await api(`/sessions/${session}/runs/${runId}`)).json()).status).toBe('COMPLETED');
+    const replayed = await readEvents(await api(`/agents/kelvo/runs/${runId}/resume`, { method: 'POST', body: runForm({ session_id: session, last_event_index: '-1' }) }));
+    expect(replayed.events[0]).toMatchObject({ name: 'replay', data: { total_events: replayed.events.length - 1 } });
+    expect(replayed.events.at(-1)!.name).toBe('RunCompleted');
+  });
+
   it('cancels a running run: the stream ends with RunCancelled and the status says so', async () => {
     server.settings.pacingMs = 20;
     const runId = randomUUID();
@@ -196,6 +225,15 @@ describe('run streams', () => {
     const response = await send();
     expect(response.status).toBe(status);
     expect(await response.json()).toMatchObject({ detail: { code: expect.any(String), message: expect.any(String), retry: false } });
+  });
+
+  it('reports a run PENDING until its first event, then RUNNING', async () => {
+    const registry = new RunRegistry(() => 40, { createNote: async () => 'unused', finished: async () => undefined });
+    const run = registry.start({ runId: randomUUID(), sessionId: 's', userId: PEOPLE.camille.id, userName: 'Camille', message: 'Bonjour', level: 'everyday' });
+    expect(registry.statusOf(run)).toEqual({ run_id: run.id, session_id: 's', status: 'PENDING' });
+    await expect.poll(() => run.status).toBe('RUNNING');
+    registry.cancel(run);
+    expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
   });
 
   it('lists the agent levels', async () => {

@@ -31,12 +31,14 @@ export interface FaultSettings {
   delay?: { ms: number; count?: number; match?: string };
   silence?: { count?: number; match?: string };
   cutStream?: { afterEvents: number; count?: number };
+  quietStream?: { count?: number };
   reset?: boolean;
 }
 
 export class Faults {
   private rules: Rule[] = [];
   private cuts: { afterEvents: number; remaining: number }[] = [];
+  private quiet = 0;
 
   /** The next `count` calls answer 401 (with the body the interface they hit would give). */
   unauthorized(count = 1, match?: string) {
@@ -69,9 +71,15 @@ export class Faults {
     this.cuts.push({ afterEvents, remaining: count });
   }
 
+  /** The next `count` run streams open and then say nothing (no event, no end); the run itself goes on. */
+  quietStream(count = 1) {
+    this.quiet += count;
+  }
+
   reset() {
     this.rules = [];
     this.cuts = [];
+    this.quiet = 0;
   }
 
   apply(settings: FaultSettings) {
@@ -85,12 +93,14 @@ export class Faults {
     if (settings.delay) this.delay(settings.delay.ms, settings.delay.count, settings.delay.match);
     if (settings.silence) this.silence(settings.silence.count ?? 1, settings.silence.match);
     if (settings.cutStream) this.cutStream(settings.cutStream.afterEvents, settings.cutStream.count ?? 1);
+    if (settings.quietStream) this.quietStream(settings.quietStream.count ?? 1);
   }
 
   snapshot() {
     return {
       rules: this.rules.map((rule) => ({ ...rule, remaining: Number.isFinite(rule.remaining) ? rule.remaining : 'always' })),
       cuts: this.cuts,
+      quietStreams: this.quiet,
     };
   }
 
@@ -124,6 +134,13 @@ export class Faults {
     cut.remaining--;
     this.cuts = this.cuts.filter((candidate) => candidate.remaining > 0);
     return cut.afterEvents;
+  }
+
+  /** Whether the next run stream is to stay quiet (uses it up). */
+  takeQuiet(): boolean {
+    if (this.quiet === 0) return false;
+    this.quiet--;
+    return true;
   }
 
   private prune() {

@@ -1,13 +1,15 @@
-// `npm run server`: the stand-in on a loopback port, with its seeded company.
+// `npm run server`: the stand-in on a loopback port, with its seeded company, serving the built client when there is one.
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { startServer } from './server';
 import { SEEDED_ACCOUNT } from './fixtures';
 
-const standIn = await startServer({
-  port: Number(process.env.KELVO_STANDIN_PORT ?? 8787),
-  staticDir: process.env.KELVO_STANDIN_WWW,
-});
-console.log(`Stand-in server: ${standIn.url}`);
-console.log(`Sign in as ${SEEDED_ACCOUNT.email} with the password of KELVO_STANDIN_PASSWORD (default "${standIn.settings.password}").`);
+const builtClient = fileURLToPath(new URL('../../www', import.meta.url));
+const staticDir = process.env.KELVO_STANDIN_WWW ?? (existsSync(`${builtClient}/index.html`) ? builtClient : undefined);
+
+const standIn = await startServer({ port: Number(process.env.KELVO_STANDIN_PORT ?? 8787), staticDir });
+console.log(`Stand-in server: ${standIn.url}${staticDir ? ` (web client from ${staticDir})` : ''}`);
+console.log(`Sign in as ${SEEDED_ACCOUNT.email}; the password is KELVO_STANDIN_PASSWORD, or the stand-in's default.`);
 
 const stop = () => void standIn.close().then(() => process.exit(0));
 process.on('SIGINT', stop);

@@ -17,6 +17,7 @@ afterAll(() => server.close());
 
 interface Ask {
   method?: string;
+  type?: string;
   accept?: string;
   prefer?: string;
   body?: unknown;
@@ -29,7 +30,7 @@ async function db(path: string, ask: Ask = {}) {
   if (who !== 'nobody') headers.authorization = `Bearer ${(who === 'camille' ? camille : julien).access_token}`;
   if (ask.accept) headers.accept = ask.accept;
   if (ask.prefer) headers.prefer = ask.prefer;
-  if (ask.body !== undefined) headers['content-type'] = 'application/json';
+  if (ask.body !== undefined) headers['content-type'] = ask.type ?? 'application/json';
   const response = await fetch(`${server.url}/db/${path}`, {
     method: ask.method ?? (ask.body !== undefined ? 'POST' : 'GET'),
     headers,
@@ -125,6 +126,14 @@ describe('reads the client makes', () => {
       expect(rows.map((row) => row.month)).toEqual(['2026-10', '2026-11'])],
     ['live publications with their document', 'publications?select=*,document:nodes!node(key,title,type)&removing=is.false&order=published_at.desc', {}, (rows: Rows) =>
       expect(rows).toEqual([expect.objectContaining({ path: 'charte-2', document: { key: 'charte-graphique', title: 'Charte graphique', type: 'note' } })])],
+    ['comparisons, a cast and ordering with nulls last', `nodes?select=key,version::text&failure_count=gte.0&version=lt.100&not.or=(type.eq.contact,type.eq.note)&workspace=eq.ventes&order=planned_at.desc.nullslast,key.asc&limit=2`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'hotel-bellecour', version: '1' }, { key: 'visite-showroom', version: '1' }])],
+    ['containment of a JSON object', `nodes?select=key&properties=cs.${enc('{"client":"interne"}')}`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'catalogue-2027' }])],
+    ['negated is and like', `nodes?select=key&archived=not.is.true&key=not.like.${enc('ventes-*')}&workspace=eq.ventes&type=eq.automation`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'relance-devis' }])],
+    ['an embed inside an embed, limited', `nodes?select=key,outgoing:edges!source(kind,other:nodes!target(key))&key=eq.${NODES.catalogue.key}&outgoing.order=target.asc&outgoing.limit=2`, {}, (rows) =>
+      expect(rows).toEqual([{ key: 'catalogue-2027', outgoing: [{ kind: 'related_to', other: { key: 'ventes-0001' } }, { kind: 'related_to', other: { key: 'ventes-0002' } }] }])],
     ['no row as an object: 406', `nodes?select=title&key=eq.${enc('nulle-part')}&archived=is.false`, { accept: OBJECT }, (error) =>
       expect(error).toMatchObject({ code: 'PGRST116' })],
   ];
@@ -262,6 +271,7 @@ describe('what the database interface refuses', () => {
     ['rows with different keys', 'nodes', { body: [{ key: 'a' }, { key: 'b', title: 'x' }] }, 400, 'PGRST102'],
     ['a body that is not JSON', 'nodes', { body: '{"key":' }, 400, 'PGRST102'],
     ['an upsert without a matching constraint', 'nodes?on_conflict=title', { body: { title: 'x', type: 'note', key: 'x-1' }, prefer: 'resolution=merge-duplicates' }, 400, '42P10'],
+    ['a body that is not declared JSON', 'rpc/search', { body: { q: 'x' }, type: 'text/plain;charset=UTF-8' }, 415, 'PGRST107'],
     ['an unknown function', 'rpc/nope', { body: {} }, 404, 'PGRST202'],
     ['an unknown argument', 'rpc/search', { body: { q: 'x', bogus: 1 } }, 404, 'PGRST202'],
     ['a missing argument', 'rpc/search', { body: {} }, 404, 'PGRST202'],
@@ -273,6 +283,16 @@ describe('what the database interface refuses', () => {
     expect(answer.status).toBe(status);
     expect(answer.body).toMatchObject({ code, message: expect.any(String) });
     expect(Object.keys(answer.body as object).sort()).toEqual(['code', 'details', 'hint', 'message']);
+  });
+
+  it('reads double-quoted values with escaped quotes, backslashes, commas and parentheses', async () => {
+    const key = 'clé "spéciale", (test) \\ a+b&c=d';
+    const created = await db('nodes?select=key', { body: { type: 'note', workspace: 'common', key, title: 'Clé spéciale' }, prefer: 'return=representation' });
+    expect(created.body).toEqual([{ key }]);
+    const quoted = `"${key.replace(/[\\"]/g, (char) => `\\${char}`)}"`;
+    expect((await db(`nodes?select=key&key=in.(${enc(quoted)},bienvenue)&order=key`)).body).toEqual([{ key: 'bienvenue' }, { key }]);
+    expect((await db(`nodes?select=key&or=(key.eq.${enc(quoted)},key.eq.nulle-part)`)).body).toEqual([{ key }]);
+    expect((await db(`nodes?select=key&key=eq.${enc(key)}`)).body).toEqual([{ key }]);
   });
 
   it('keeps values as values', async () => {

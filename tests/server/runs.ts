@@ -1,6 +1,9 @@
 // The scripted assistant: runs that stream deterministic events, kept in memory so a client can resume, poll and cancel.
 
-export type RunStatus = 'RUNNING' | 'COMPLETED' | 'CANCELLED' | 'ERROR';
+export type RunStatus = 'PENDING' | 'RUNNING' | 'COMPLETED' | 'CANCELLED' | 'ERROR';
+
+/** Not finished yet: accepted (`PENDING`) or under way (`RUNNING`). */
+export const isLive = (run: Run) => run.status === 'PENDING' || run.status === 'RUNNING';
 
 export interface ToolRecord {
   tool_call_id: string;
@@ -36,6 +39,8 @@ export interface Run {
   reason?: string;
   startedAt: number;
   finishedAt?: number;
+  /** refused at once because another run held the conversation: never recorded */
+  refused?: boolean;
   listeners: Set<(event: RunEvent | null) => void>;
 }
 
@@ -123,6 +128,7 @@ const tick = (ms: number) => new Promise<void>((resolve) => (ms > 0 ? setTimeout
 
 export class RunRegistry {
   readonly runs = new Map<string, Run>();
+  private stopped = false;
 
   constructor(
     private readonly pacingMs: () => number,
@@ -130,7 +136,7 @@ export class RunRegistry {
   ) {}
 
   runningIn(sessionId: string): Run | undefined {
-    return [...this.runs.values()].find((run) => run.sessionId === sessionId && run.status === 'RUNNING');
+    return [...this.runs.values()].find((run) => run.sessionId === sessionId && isLive(run));
   }
 
   /** Starts a run, or records at once a run refused because the conversation is busy. */
@@ -143,7 +149,7 @@ export class RunRegistry {
       userName: input.userName,
       message: input.message,
       level: input.level,
-      status: 'RUNNING',
+      status: 'PENDING',
       events: [],
       content: '',
       tools: [],
@@ -152,6 +158,7 @@ export class RunRegistry {
     };
     this.runs.set(run.id, run);
     if (holder) {
+      run.refused = true;
       this.emit(run, 'RunError', {
         content: `${holder.userName} utilise déjà cette conversation.`,
         additional_data: { code: 'thread_busy', holder: holder.userName },
@@ -163,9 +170,14 @@ export class RunRegistry {
   }
 
   cancel(run: Run, reason = 'Arrêt demandé.') {
-    if (run.status !== 'RUNNING') return;
+    if (!isLive(run)) return;
     run.reason = reason;
     this.emit(run, 'RunCancelled', { content: run.content, tools: run.tools, reason, metrics: this.metrics(run) });
+  }
+
+  /** Stops every script where it stands, without further events (the server is closing). */
+  stopAll() {
+    this.stopped = true;
   }
 
   subscribe(run: Run, listener: (event: RunEvent | null) => void) {
@@ -174,7 +186,7 @@ export class RunRegistry {
   }
 
   statusOf(run: Run) {
-    const finished = run.status !== 'RUNNING';
+    const finished = !isLive(run);
     return {
       run_id: run.id,
       session_id: run.sessionId,
@@ -193,7 +205,8 @@ export class RunRegistry {
       // a tool takes a few beats longer than a piece of text
       const slow = step.kind === 'create-note' || (step.kind === 'event' && step.event === 'ToolCallCompleted');
       await tick(this.pacingMs() * (slow ? 5 : 1));
-      if (run.status !== 'RUNNING') return;
+      if (!isLive(run) || this.stopped) return;
+      run.status = 'RUNNING';
       if (step.kind === 'create-note') {
         const started = Date.now();
         let tool: ToolRecord;
@@ -203,14 +216,14 @@ export class RunRegistry {
         } catch (error) {
           tool = { ...step.tool, tool_call_error: true, error: error instanceof Error ? error.message : String(error) };
         }
-        if (run.status !== 'RUNNING') return;
+        if (!isLive(run) || this.stopped) return;
         this.emit(run, 'ToolCallCompleted', { tool: { ...tool, metrics: { duration: (Date.now() - started) / 1000 } } });
       } else {
         this.emit(run, step.event, step.data);
       }
     }
     await tick(this.pacingMs());
-    if (run.status === 'RUNNING') this.emit(run, 'RunCompleted', { content: run.content, tools: run.tools, metrics: this.metrics(run) });
+    if (isLive(run) && !this.stopped) this.emit(run, 'RunCompleted', { content: run.content, tools: run.tools, metrics: this.metrics(run) });
   }
 
   private emit(run: Run, kind: string, data: Record<string, unknown>) {
@@ -234,7 +247,7 @@ export class RunRegistry {
     if (FINAL.has(kind)) {
       for (const listener of run.listeners) listener(null);
       run.listeners.clear();
-      void this.hooks.finished(run).catch(() => undefined);
+      if (!run.refused) void this.hooks.finished(run).catch(() => undefined);
     }
   }
 }

@@ -97,6 +97,10 @@ function singleRow(rows: number): RestError {
 export async function handleRest(db: Database, request: RestRequest): Promise<RestResponse> {
   try {
     const object = wantsObject(request.headers['accept']);
+    const type = (request.headers['content-type'] ?? '').split(';')[0]!.trim().toLowerCase();
+    if (request.body.trim() !== '' && type !== 'application/json') {
+      throw new RestError(415, 'PGRST107', `Content-Type not acceptable: ${type || 'none'}`);
+    }
     const prefer = preferences(request.headers['prefer']);
     const segments = request.path.split('/');
     if (segments.length === 2 && segments[0] === 'rpc' && NAME.test(segments[1]!)) {

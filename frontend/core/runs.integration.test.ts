@@ -43,6 +43,7 @@ beforeAll(async () => {
 
 afterEach(() => {
   requested.length = 0;
+  server.settings.pacingMs = 5;
 });
 
 afterAll(async () => {
@@ -89,6 +90,7 @@ describe('against the stand-in', () => {
   it('shows who holds a busy conversation', async () => {
     const { streamRun } = core.stream;
     const { getSessionRun, sendMessage } = core.runs;
+    server.settings.pacingMs = 200; // the first run must still hold the conversation when the second comes
     const sessionId = crypto.randomUUID();
     const controller = new AbortController();
     const other = streamRun({ message: 'Une longue analyse, s’il te plaît.', sessionId, signal: controller.signal });

@@ -2,6 +2,7 @@
 // calls them, the DOM events exchanged with the shell, and links that must leave the page. Outside the
 // shell every wrapper falls back to what a browser does, so callers never test where they run.
 import bridge from '../../src/shell/scripts/bridge.json';
+import { isDesktopApp } from './session';
 import { PRODUCT_SITE } from './settings';
 
 /** The page bridge the shell defines in the top frame of its windows before any page script runs. */
@@ -32,7 +33,7 @@ export function detectShell(hasBridge: boolean, userAgent: string, hash: string)
   return { shellWindow: hasBridge, desktopShell: hasBridge && userAgent.includes('Macintosh') && !hash.startsWith('#call') };
 }
 
-const place = detectShell(shellBridge() !== undefined, navigator.userAgent, location.hash);
+const place = detectShell(isDesktopApp(), navigator.userAgent, location.hash);
 export const SHELL_WINDOW = place.shellWindow;
 export const DESKTOP_SHELL = place.desktopShell;
 
@@ -59,8 +60,6 @@ export const SSO_RETURN = 'kelvo-sso-return';
 export const SESSION_STATE = 'kelvo-session';
 /** web client → shell: detail `{ avatar, name }`, the assistant's face and name. */
 export const ASSISTANT_AVATAR = 'assistant-avatar';
-/** web client → itself: notification counts must reload. */
-export const NOTIFICATIONS_CHANGED = 'kelvo-notifications-changed';
 /** mobile app → web client. */
 export const APP_RESUME = 'kelvo-app-resume';
 export const NOTIFICATIONS_READY = 'kelvo-notifications-ready';

@@ -65,7 +65,6 @@ export function useLoad<T>(fetcher: () => Promise<T>, deps: DependencyList): Loa
       counter.current++;
     };
     // The caller's dependencies decide when the data is loaded anew.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, deps);
 
   return { data, failed, loading, reload };

@@ -1,6 +1,6 @@
 // The web client's core in a real Chromium page, served by Vite, talking across origins to the stand-in:
 // CORS, exposed headers, fetch streaming and aborts as a browser does them.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { createServer, type ViteDevServer } from 'vite';
 import type { Page } from 'playwright-core';
 import { startServer, type StandIn } from '../server/server';
@@ -35,6 +35,10 @@ beforeAll(async () => {
     });
     api.setSession(await response.json());
   })()`);
+});
+
+afterEach(() => {
+  standIn.settings.pacingMs = 5;
 });
 
 afterAll(async () => {
@@ -81,6 +85,7 @@ describe('the core in Chromium against the stand-in', () => {
   });
 
   it('stops a run on the server', async () => {
+    standIn.settings.pacingMs = 200; // slow enough that the stop always arrives before the end
     const result = (await page.evaluate(`(async () => {
       const { runs } = window.core;
       const done = runs.sendMessage('browser-session-3', 'Une très longue analyse, s’il te plaît.');

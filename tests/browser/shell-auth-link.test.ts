@@ -134,14 +134,21 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
   const storage = () => page.evaluate(() => ({ ...localStorage }) as Storage);
   const dialogs = () => calls.filter((call) => call.command === 'auth_link_dialog').map((call) => call.args);
 
-  /** Runs the script as the shell does and waits until it has ended; tells whether it reloaded the page. */
-  async function signIn(cloud: string, secret: string): Promise<boolean> {
+  /**
+   * Runs the script as the shell does and waits until it has ended: by reloading the page when a reload is
+   * expected, else by clearing its in-flight mark. Tells whether the page reloaded.
+   */
+  async function signIn(cloud: string, secret: string, expectReload: boolean): Promise<boolean> {
     let reloaded = false;
     const onLoad = () => (reloaded = true);
     page.on('load', onLoad);
+    const load = expectReload ? page.waitForEvent('load', { timeout: 20_000 }) : null;
     await page.addScriptTag({ content: shellScript('auth_link', { cloud, secret }) });
-    await page.waitForFunction(() => !(window as { __kelvoAuthLinkInFlight?: string }).__kelvoAuthLinkInFlight);
-    await page.waitForTimeout(300); // a reload starts right after the script ends
+    if (load) await load.catch(() => {});
+    else {
+      await page.waitForFunction(() => !(window as { __kelvoAuthLinkInFlight?: string }).__kelvoAuthLinkInFlight);
+      await page.waitForTimeout(300); // a reload would start right after the script ends
+    }
     await page.waitForLoadState('load');
     page.off('load', onLoad);
     return reloaded;
@@ -195,7 +202,7 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
       [validate(A, 'odd-intent')], [], signedInTo(A)],
   ])('%s', async (_, before, cloud, secret, expectedRequests, expectedDialogs, after) => {
     await store(before);
-    const reloaded = await signIn(cloud, secret);
+    const reloaded = await signIn(cloud, secret, after !== 'unchanged');
     expect(requests).toEqual(expectedRequests);
     expect(dialogs()).toEqual(expectedDialogs);
     expect(await storage()).toEqual(after === 'unchanged' ? before : after);
@@ -210,22 +217,22 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     const before = { 'kelvo.server': `https://${A}`, 'kelvo.sessionServer': `https://${A}`, 'kelvo.access': 'tok-ana' };
     await store(before);
     answers = refusals;
-    expect(await signIn(B, 'fresh')).toBe(false);
+    expect(await signIn(B, 'fresh', false)).toBe(false);
     expect(requests).toEqual([me(A, 'tok-ana')]);
     expect(await storage()).toEqual(before);
   });
 
   it('uses a link once per window, but lets a failed one be tried again', async () => {
     await store({ 'kelvo.server': `https://${A}` });
-    expect(await signIn(A, 'used')).toBe(false);
-    expect(await signIn(A, 'used')).toBe(false);
+    expect(await signIn(A, 'used', false)).toBe(false);
+    expect(await signIn(A, 'used', false)).toBe(false);
     expect(requests).toEqual([validate(A, 'used'), validate(A, 'used')]);
 
     requests.length = 0;
-    expect(await signIn(A, 'foobar')).toBe(true);
+    expect(await signIn(A, 'foobar', true)).toBe(true);
     // 32-bit FNV-1a of "foobar" is bf9cf968.
     expect(await page.evaluate(() => sessionStorage.getItem('kelvo.authLink.bf9cf968'))).toBe('1');
-    expect(await signIn(A, 'foobar')).toBe(false);
+    expect(await signIn(A, 'foobar', false)).toBe(false);
     expect(requests).toEqual([validate(A, 'foobar')]);
   });
 

@@ -71,7 +71,7 @@ describe('sandboxed HTML pages in Chromium', () => {
       await page.waitForTimeout(400); // let the dialog finish fading in for the picture
       await page.screenshot({ path: fileURLToPath(new URL('../../test-results/page-link-question.png', import.meta.url)) });
       await page.getByRole('button', { name: 'Ouvrir' }).click();
-      expect(opened()).toEqual(['https://example.org/rapport']);
+      await expect.poll(opened).toEqual(['https://example.org/rapport']);
       expect(await page.getByRole('dialog').count()).toBe(0);
       expect(page.url()).toContain('page-links.html');
     });
@@ -99,8 +99,7 @@ describe('sandboxed HTML pages in Chromium', () => {
     await page.evaluate(() => document.getElementById('pages')!.insertAdjacentHTML('beforeend', '<a href="https://example.org/aide">Aide</a>'));
     const pages = chromium.context.pages().length;
     await page.getByRole('link', { name: 'Aide' }).click({ modifiers: modifiers ? [modifiers.slice(0, -1) as 'Shift' | 'Control'] : [] });
-    await page.waitForTimeout(200);
-    expect(opened()).toEqual(['https://example.org/aide']);
+    await expect.poll(opened).toEqual(['https://example.org/aide']);
     expect(chromium.context.pages().length).toBe(pages);
     expect(page.url()).toContain('page-links.html');
   });

@@ -55,6 +55,12 @@ describe('shell page scripts in Chromium', () => {
   }
   /** Lets the page's calls reach the recording bridge. */
   const settle = () => page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  /** Waits for at least `count` calls, then gives stray ones a moment to show up. */
+  async function callsAfter(count: number) {
+    await expect.poll(() => calls.length).toBeGreaterThanOrEqual(count);
+    await settle();
+    return calls;
+  }
 
   describe('session listener', () => {
     it.each([
@@ -63,15 +69,13 @@ describe('shell page scripts in Chromium', () => {
     ])('reports at once whether the page holds %s', async (_, token, signedIn) => {
       if (token) await page.evaluate((t) => localStorage.setItem('kelvo.access', t), token);
       await run('session_listener');
-      await settle();
-      expect(calls).toEqual([{ command: 'set_signed_in', args: { signedIn } }]);
+      expect(await callsAfter(1)).toEqual([{ command: 'set_signed_in', args: { signedIn } }]);
     });
 
     it('reports the truth of every kelvo-session detail', async () => {
       await run('session_listener');
       for (const detail of [true, 1, 'oui', {}, false, 0, '', null, undefined]) await dispatch('kelvo-session', detail);
-      await settle();
-      expect(calls.map((call) => call.args?.signedIn)).toEqual([false, true, true, true, true, false, false, false, false, false]);
+      expect((await callsAfter(10)).map((call) => call.args?.signedIn)).toEqual([false, true, true, true, true, false, false, false, false, false]);
     });
   });
 
@@ -84,8 +88,7 @@ describe('shell page scripts in Chromium', () => {
       await dispatch('assistant-avatar', { avatar: 7 });
       await dispatch('assistant-avatar');
       await dispatch('assistant-avatar', 'renard');
-      await settle();
-      expect(calls).toEqual([
+      expect(await callsAfter(2)).toEqual([
         { command: 'set_avatar_icon', args: { face: 'renard' } },
         { command: 'set_avatar_icon', args: { face: '7' } },
       ]);
@@ -97,8 +100,7 @@ describe('shell page scripts in Chromium', () => {
       await run('instance_address', { index: 3 });
       await page.evaluate(() => localStorage.setItem('kelvo.server', 'https://acme.kelvo.cloud'));
       await dispatch('kelvo-session', true);
-      await settle();
-      expect(calls).toEqual([
+      expect(await callsAfter(2)).toEqual([
         { command: 'learn_cloud', args: { index: 3, server: '' } },
         { command: 'learn_cloud', args: { index: 3, server: 'https://acme.kelvo.cloud' } },
       ]);
@@ -115,8 +117,8 @@ describe('shell page scripts in Chromium', () => {
     };
     await run(name, args);
     await dispatch(event, detail);
-    await settle();
-    expect(calls.length).toBeGreaterThan(0);
+    await callsAfter(1);
+    await page.waitForTimeout(300); // an unhandled refusal would be reported by now
   });
 
   describe('call-panel session marker', () => {

@@ -93,6 +93,19 @@ export function personColor(name: string): string {
   return PERSON_PALETTE[letters.charCodeAt(0) % PERSON_PALETTE.length]!;
 }
 
+/** Keyboard access for a clickable block that may hold buttons of its own: Enter or Space on the block itself. */
+export function clickableBlock<T extends HTMLElement>(onClick: ((event: React.MouseEvent<T>) => void) | undefined) {
+  if (!onClick) return {};
+  return {
+    tabIndex: 0,
+    onKeyDown: (event: React.KeyboardEvent<T>) => {
+      if (event.target !== event.currentTarget || (event.key !== 'Enter' && event.key !== ' ')) return;
+      event.preventDefault();
+      event.currentTarget.click();
+    },
+  };
+}
+
 function ringShadow(ring: string | undefined): string | undefined {
   return ring ? `0 0 0 2px ${ring}` : undefined;
 }
@@ -405,6 +418,7 @@ export function Card({ children, padding = 18, radius = 'var(--radius-lg)', flus
     <div
       className={onClick ? 'ds-card ds-hover' : 'ds-card'}
       onClick={onClick}
+      {...clickableBlock(onClick)}
       style={{
         borderRadius: radius,
         boxShadow: 'var(--shadow-card)',
@@ -499,11 +513,10 @@ export function Tag({ children, icon, dot, tone = 'quiet', size = 'md', onClick,
         fontWeight: 600,
         whiteSpace: 'nowrap',
         maxWidth: '100%',
-        font: onClick ? 'inherit' : undefined,
+        fontFamily: 'var(--font-sans)',
         cursor: onClick ? 'pointer' : undefined,
         ...sized,
         ...TAG_TONES[tone],
-        ...(onClick ? { fontWeight: 600, fontSize: sized.fontSize } : null),
         ...style,
       }}
     >

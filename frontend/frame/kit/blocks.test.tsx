@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { countLabel, DocumentCard, FileTile, Page, PropertyRow, Row, SearchBar, Table } from './blocks';
 
@@ -38,6 +38,21 @@ describe('Row', () => {
     const row = container.querySelector<HTMLElement>('.ds-row')!;
     expect(row).toHaveClass('ds-hover');
     expect(row.style.borderBottom).toBe('');
+  });
+});
+
+describe('clickable blocks', () => {
+  it('open with Enter or Space on the block, not on a button inside it', () => {
+    const onRow = vi.fn();
+    const onMenu = vi.fn();
+    const { container } = render(<Row title="Budget" onClick={onRow} menu={<button onClick={onMenu}>Actions</button>} />);
+    const row = container.querySelector<HTMLElement>('.ds-row')!;
+    expect(row.tabIndex).toBe(0);
+    fireEvent.keyDown(row, { key: 'Enter' });
+    fireEvent.keyDown(row, { key: ' ' });
+    expect(onRow).toHaveBeenCalledTimes(2);
+    fireEvent.keyDown(screen.getByRole('button', { name: 'Actions' }), { key: 'Enter' });
+    expect(onRow).toHaveBeenCalledTimes(2);
   });
 });
 

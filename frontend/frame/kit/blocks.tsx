@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
-import { AssistantTag, Button, Card, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
+import { AssistantTag, Button, Card, clickableBlock, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';
@@ -195,7 +195,7 @@ export function Row({ leading, title, subtitle, meta, trailing, when, chevron = 
   const className = onClick ? 'ds-row ds-hover' : 'ds-row';
   if (grid) {
     return (
-      <div className={className} onClick={onClick} style={{ display: 'grid', gridTemplateColumns: menu ? `${columns} auto` : columns, ...rowStyle, ...style }}>
+      <div className={className} onClick={onClick} {...clickableBlock(onClick)} style={{ display: 'grid', gridTemplateColumns: menu ? `${columns} auto` : columns, ...rowStyle, ...style }}>
         {main}
         {hasMeta && <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 7, minWidth: 0 }}>{meta}</div>}
         <div style={{ minWidth: 0 }}>{trailing}</div>
@@ -206,7 +206,7 @@ export function Row({ leading, title, subtitle, meta, trailing, when, chevron = 
     );
   }
   return (
-    <div className={className} onClick={onClick} style={{ display: 'flex', flexWrap: 'wrap', ...rowStyle, ...style }}>
+    <div className={className} onClick={onClick} {...clickableBlock(onClick)} style={{ display: 'flex', flexWrap: 'wrap', ...rowStyle, ...style }}>
       {main}
       {(trailing !== undefined || when !== undefined || chevron || menu) && (
         <div style={{ display: 'flex', alignItems: 'center', gap: 14, marginLeft: 'auto', flex: 'none' }}>
@@ -306,6 +306,7 @@ export function Table({ columns, rows, style }: { columns?: readonly TableColumn
                     whiteSpace: 'nowrap',
                     textAlign: aligns[index] === 'right' ? 'right' : 'left',
                     padding: '7px 0',
+                    paddingRight: index < columns.length - 1 ? 12 : 0,
                     borderBottom: 'var(--hairline)',
                   }}
                 >
@@ -373,6 +374,7 @@ export function FileTile({ ext = 'PDF', name, meta, kind = 'document', chevron =
       className={onClick ? 'ds-hover' : undefined}
       title={title ?? name}
       onClick={onClick}
+      {...clickableBlock(onClick)}
       style={{
         display: 'flex',
         alignItems: 'center',
@@ -642,7 +644,7 @@ export function PropertyRow({ label, value, labelWidth = 106, mono, link, quiet,
           <span style={valueStyle}>{value}</span>
         )}
         {rel !== undefined && rel !== null && (
-          <span style={{ fontSize: 16, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
+          <span style={{ fontSize: 16, whiteSpace: 'pre-wrap', color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
             {' · '}
             {rel}
           </span>
@@ -682,14 +684,7 @@ export function ProjectCard({ icon = 'folder-open-dot', name, nature, status, st
     <div
       className={onClick ? 'ds-card ds-hover' : 'ds-card'}
       onClick={onClick}
-      role={onClick ? 'button' : undefined}
-      tabIndex={onClick ? 0 : undefined}
-      onKeyDown={(event) => {
-        if (onClick && (event.key === 'Enter' || event.key === ' ')) {
-          event.preventDefault();
-          onClick();
-        }
-      }}
+      {...clickableBlock(onClick)}
       style={{
         display: 'flex',
         flexDirection: 'column',
@@ -804,7 +799,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
           <Icon name="chevron-right" size={14} strokeWidth={2.4} />
         </span>
       )}
-      <div style={{ borderTop: 'var(--hairline)', paddingTop: 10, marginTop: 2, display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 8 }}>
+      <div style={{ borderTop: 'var(--hairline)', paddingTop: 10, marginTop: 'auto', display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 8 }}>
         {kind && (
           <Tag tone="type" icon={icon}>
             {kind}

@@ -235,7 +235,6 @@ export function PromptDialog({ open, onClose, title, children, label, value = ''
     });
     return () => cancelAnimationFrame(frame);
     // Only an opening resets the field; a new value while open would overwrite the typing.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open]);
 
   return (

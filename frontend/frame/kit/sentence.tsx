@@ -252,12 +252,13 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     setPlace({ left, top });
   }, [rootRef, slotRef, width]);
 
+  // The first option takes the focus once the picker is placed: a hidden picker cannot hold it.
+  const placed = place !== null;
   useEffect(() => {
-    if (slot.search || slot.inputs?.length) return;
+    if (!placed || slot.search || slot.inputs?.length) return;
     pickerRef.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
-    // Focus once, on opening.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+    // Focus once, when the picker shows.
+  }, [placed]);
 
   const twoColumns = width === 540;
   return (
@@ -280,7 +281,7 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
         top: place?.top ?? 0,
         width,
         maxWidth: '100%',
-        visibility: place ? 'visible' : 'hidden',
+        opacity: place ? 1 : 0,
         borderRadius: 'var(--radius-md)',
         boxShadow: 'var(--shadow-card)',
         border: 'var(--hairline)',

@@ -5,7 +5,7 @@ import { launchChromium, type LaunchedChromium } from './chromium';
 import { RECORD_FAILURES, fakeShell, shellScript, type ShellCall } from './shell-bridge';
 
 const PAGE = 'http://kelvo.page/index.html';
-const TEMPLATES = ['auth_link', 'dispatch', 'instance_address', 'set_hash'];
+const TEMPLATES = ['auth_link', 'call_opener', 'dispatch', 'instance_address', 'seed_server', 'set_hash'];
 
 describe('shell page script files', () => {
   const folder = new URL('../../src/shell/scripts/', import.meta.url);

@@ -1,0 +1,717 @@
+#include "platform/gtk/gtk_platform.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scripts/bridge_page.hpp"
+#include "scripts/bridge_world.hpp"
+
+namespace kelvo::platform::gtk {
+namespace {
+
+constexpr const char* kBridgeWorld = "kelvo-bridge";
+constexpr const char* kBridgeHandler = "kelvo";
+
+Error not_found(std::string_view label) { return Error{"no window labelled " + std::string(label)}; }
+
+std::string hex(const DataStoreId& id) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (auto byte : id) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+bool is_link(std::string_view arg, std::string_view scheme) {
+  if (scheme.empty() || arg.size() <= scheme.size() || arg[scheme.size()] != ':') return false;
+  return std::equal(scheme.begin(), scheme.end(), arg.begin(),
+                    [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
+}
+
+struct Posted {
+  std::function<void()> work;
+};
+
+gboolean run_posted(gpointer data) {
+  static_cast<Posted*>(data)->work();
+  return G_SOURCE_REMOVE;
+}
+
+void post_to_loop(std::function<void()> work) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{std::move(work)},
+                  [](gpointer data) { delete static_cast<Posted*>(data); });
+}
+
+bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
+}  // namespace
+
+bool has_gpu_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  ~GtkPlatform() override {
+    for (auto& [key, context] : contexts_) g_object_unref(context);
+    if (app_) g_object_unref(app_);
+  }
+
+  // ------------------------------------------------------------ assembly
+
+  void add_floating_panels() override {}
+  void add_external_opener(bool) override {}
+  Status add_navigation_plugin(std::string name, NavigationHook hook) override {
+    if (name.empty() || !hook) return Error{"a navigation plugin needs a name and a hook"};
+    navigation_hooks_.push_back(std::move(hook));
+    return {};
+  }
+  void add_clipboard() override {}
+  void add_deep_links() override { deep_links_ = true; }
+  void add_dialogs() override {}
+  void add_updater() override {}
+  void add_global_shortcuts(ShortcutHandler handler) override { shortcut_handler_ = std::move(handler); }
+
+  void set_command_handler(CommandHandler handler) override { command_handler_ = std::move(handler); }
+  void set_menu_handler(MenuHandler handler) override { menu_handler_ = std::move(handler); }
+  void set_page_load_handler(PageLoadHandler handler) override { page_load_handler_ = std::move(handler); }
+  void set_setup_hook(SetupHook hook) override { setup_hook_ = std::move(hook); }
+  void set_window_event_handler(WindowEventHandler handler) override { window_handler_ = std::move(handler); }
+
+  Status build(AppSettings settings) override {
+    if (!settings.assets) return Error{"no provider for the local origin"};
+    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+    settings_ = std::move(settings);
+    std::string id = settings_.identifier;
+    bool valid_id = g_application_id_is_valid(id.c_str());
+    auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE);
+    // Without a session bus there is no other instance to find; run alone rather than fail.
+    GDBusConnection* bus = valid_id ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
+    if (bus) {
+      g_object_unref(bus);
+    } else {
+      flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+    }
+    app_ = gtk_application_new(valid_id ? id.c_str() : nullptr, flags);
+    if (!app_) return Error{"cannot create the GTK application"};
+    g_set_prgname(settings_.name.c_str());
+    g_set_application_name(settings_.name.c_str());
+    g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication* app, gpointer) { g_application_hold(app); }),
+                     nullptr);
+    g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+    accelerated_ = has_gpu_render_node();
+    return {};
+  }
+
+  Result<int> run(RunEventHandler handler) override {
+    run_handler_ = std::move(handler);
+    int status = g_application_run(G_APPLICATION(app_), argc_, argv_);
+    if (setup_error_) return *setup_error_;
+    if (!ran_setup_) {
+      // A second launch ends here once the running instance has taken its links (status 0);
+      // otherwise the application could not register (GLib has said why).
+      if (status != 0) return Error{"the application could not start"};
+      return status;
+    }
+    return exit_code_.load();
+  }
+
+  // ------------------------------------------------------------ loop and process
+
+  void post(std::function<void()> work) override { post_to_loop(std::move(work)); }
+  void spawn(std::function<void()> work) override { std::thread(std::move(work)).detach(); }
+  void exit(int code) override {
+    exit_code_ = code;
+    post_to_loop([this] { g_application_quit(G_APPLICATION(app_)); });
+  }
+  void restart() override {
+    char* args[] = {argv_[0], nullptr};
+    execv("/proc/self/exe", args);
+    std::_Exit(1);
+  }
+
+  Result<std::filesystem::path> config_dir() override {
+    const char* base = g_get_user_config_dir();
+    if (!base || !*base || settings_.identifier.empty()) return Error{"no user configuration directory"};
+    return std::filesystem::path(base) / settings_.identifier;
+  }
+
+  // ------------------------------------------------------------ windows
+
+  Status create_window(const WindowSpec& spec) override {
+    if (spec.label.empty()) return Error{"a window needs a label"};
+    if (find(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
+    WebKitWebContext* context = context_for(spec.data_store);
+    if (!context) return Error{"cannot create the data store"};
+
+    auto entry = std::make_unique<Window>();
+    entry->platform = this;
+    entry->label = spec.label;
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    add_script(content, scripts::bridge_page, nullptr);
+    add_script(content, scripts::bridge_world, kBridgeWorld);
+    if (spec.init_script) add_script(content, *spec.init_script, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                     G_CALLBACK(on_bridge_message), entry.get());
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, accelerated_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, spec.navigation_gestures);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "settings", settings, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    entry->view = view;
+    entry->content = content;
+
+    GtkWidget* window = gtk_application_window_new(app_);
+    entry->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(spec.inner_size.width),
+                                static_cast<int>(spec.inner_size.height));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), entry.get());
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), entry.get());
+
+    windows_.push_back(std::move(entry));
+    webkit_web_view_load_uri(view, local_url(spec.page).c_str());
+    gtk_widget_show(GTK_WIDGET(view));
+    if (spec.visible) gtk_window_present(GTK_WINDOW(window));
+    return {};
+  }
+
+  bool window_exists(std::string_view label) override { return find(label) != nullptr; }
+
+  std::vector<std::string> window_labels() override {
+    std::vector<std::string> labels;
+    for (auto& window : windows_) labels.push_back(window->label);
+    return labels;
+  }
+
+  Status show(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_show(w.window); });
+  }
+  Status hide(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_hide(w.window); });
+  }
+  Status focus(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_window_present(GTK_WINDOW(w.window)); });
+  }
+  Status destroy(std::string_view label) override {
+    return with_window(label, [](Window& w) { gtk_widget_destroy(w.window); });
+  }
+  Status set_title(std::string_view label, std::string_view title) override {
+    std::string text(title);
+    return with_window(label, [&](Window& w) { gtk_window_set_title(GTK_WINDOW(w.window), text.c_str()); });
+  }
+  Status set_inner_size(std::string_view label, LogicalSize size) override {
+    return with_window(label, [&](Window& w) {
+      gtk_window_resize(GTK_WINDOW(w.window), static_cast<int>(size.width), static_cast<int>(size.height));
+    });
+  }
+  Status set_position(std::string_view label, LogicalPosition position) override {
+    return with_window(label, [&](Window& w) {
+      gtk_window_move(GTK_WINDOW(w.window), static_cast<int>(position.x), static_cast<int>(position.y));
+    });
+  }
+  Result<bool> is_focused(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    return static_cast<bool>(gtk_window_is_active(GTK_WINDOW(w->window)));
+  }
+  Result<bool> is_visible(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    return static_cast<bool>(gtk_widget_get_visible(w->window));
+  }
+  Result<LogicalSize> inner_size(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
+    return LogicalSize{double(width), double(height)};
+  }
+  Result<LogicalPosition> outer_position(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
+    return LogicalPosition{double(x), double(y)};
+  }
+  Result<std::optional<Monitor>> current_monitor(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    GdkWindow* gdk_window = gtk_widget_get_window(w->window);
+    if (!gdk_window) return std::optional<Monitor>{};
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(w->window), gdk_window);
+    if (!monitor) return std::optional<Monitor>{};
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    return std::optional<Monitor>{Monitor{{double(area.x), double(area.y)},
+                                          {double(area.width), double(area.height)},
+                                          double(gdk_monitor_get_scale_factor(monitor))}};
+  }
+  Result<std::string> page_url(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    const char* uri = webkit_web_view_get_uri(w->view);
+    if (!uri) return Error{"the page has no address yet"};
+    return std::string(uri);
+  }
+  Status evaluate(std::string_view label, std::string_view script) override {
+    return with_window(label, [&](Window& w) {
+      webkit_web_view_evaluate_javascript(w.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    });
+  }
+  Status open_inspector(std::string_view label) override {
+    return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
+  }
+
+  // ------------------------------------------------------------ panels
+
+  Status make_panel(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      w.panel = true;
+      GtkWindow* window = GTK_WINDOW(w.window);
+      gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+      gtk_window_set_decorated(window, FALSE);
+      gtk_window_set_keep_above(window, TRUE);
+      gtk_window_set_skip_taskbar_hint(window, TRUE);
+      gtk_window_set_skip_pager_hint(window, TRUE);
+      gtk_window_stick(window);
+    });
+  }
+  Status show_panel(std::string_view label) override {
+    Window* w = find(label);
+    if (!w || !w->panel) return Error{"no panel labelled " + std::string(label)};
+    gtk_window_present(GTK_WINDOW(w->window));
+    return {};
+  }
+  Status hide_panel(std::string_view label) override {
+    Window* w = find(label);
+    if (!w || !w->panel) return Error{"no panel labelled " + std::string(label)};
+    gtk_widget_hide(w->window);
+    return {};
+  }
+
+  // ------------------------------------------------------------ menus, status item, icon
+
+  Status set_app_menu(const Menu&, const AboutInfo&) override {
+    return Error{"the application menu is not available on this platform yet"};
+  }
+  Result<bool> is_checked(std::string_view item_id) override {
+    auto it = checked_.find(std::string(item_id));
+    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
+    return it->second;
+  }
+  Status set_checked(std::string_view item_id, bool checked) override {
+    auto it = checked_.find(std::string(item_id));
+    if (it == checked_.end()) return Error{"no check item " + std::string(item_id)};
+    it->second = checked;
+    return {};
+  }
+  Status create_status_item(StatusItemSpec) override {
+    return Error{"the status item is not available on this platform yet"};
+  }
+  Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
+    if (!png) {
+      gtk_window_set_default_icon_name(settings_.name.c_str());
+      return {};
+    }
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    bool decoded = loader && gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
+                   gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) gtk_window_set_default_icon(pixbuf);
+    if (loader) g_object_unref(loader);
+    if (!pixbuf) return Error{"the icon is not a PNG image"};
+    return {};
+  }
+
+  // ------------------------------------------------------------ facilities
+
+  void show_dialog(MessageDialog dialog, DialogAnswer answer) override {
+    GtkMessageType type = dialog.kind == DialogKind::error     ? GTK_MESSAGE_ERROR
+                          : dialog.kind == DialogKind::warning ? GTK_MESSAGE_WARNING
+                                                               : GTK_MESSAGE_INFO;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                            dialog.title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", dialog.message.c_str());
+    if (dialog.cancel_label) gtk_dialog_add_button(GTK_DIALOG(box), dialog.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), dialog.confirm_label.value_or("OK").c_str(), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
+    auto* held = new DialogAnswer(std::move(answer));
+    g_signal_connect_data(
+        box, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
+          auto* reply = static_cast<DialogAnswer*>(data);
+          gtk_widget_destroy(GTK_WIDGET(self));
+          if (*reply) (*reply)(response == GTK_RESPONSE_ACCEPT);
+          *reply = nullptr;  // answered once, even if another response follows
+        }),
+        held, +[](gpointer data, GClosure*) { delete static_cast<DialogAnswer*>(data); }, GConnectFlags{});
+    gtk_widget_show(box);
+  }
+
+  Status write_clipboard(std::string_view text) override {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard) return Error{"no clipboard"};
+    gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+    return {};
+  }
+  Status register_shortcut(const Shortcut&) override {
+    return Error{"global shortcuts are not available on this platform yet"};
+  }
+  Status unregister_shortcut(const Shortcut&) override {
+    return Error{"global shortcuts are not available on this platform yet"};
+  }
+
+  Result<std::vector<std::string>> launch_links() override {
+    if (!deep_links_) return Error{"deep links are not registered"};
+    return launch_links_;
+  }
+  void listen_links(LinkHandler handler) override { link_handler_ = std::move(handler); }
+
+  Status open_url(std::string_view url) override {
+    GError* error = nullptr;
+    std::string text(url);
+    if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
+      Error failure{error ? error->message : "cannot open " + text};
+      g_clear_error(&error);
+      return failure;
+    }
+    return {};
+  }
+
+ private:
+  struct Window {
+    GtkPlatform* platform = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    bool panel = false;
+    int width = 0, height = 0, x = 0, y = 0;
+  };
+
+  Window* find(std::string_view label) {
+    for (auto& window : windows_) {
+      if (window->label == label) return window.get();
+    }
+    return nullptr;
+  }
+
+  template <class F>
+  Status with_window(std::string_view label, F&& operation) {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    operation(*w);
+    return {};
+  }
+
+  static void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+    std::string text(source);
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  // One web context per data store: each keeps its cookies, storage and caches in folders of its own.
+  WebKitWebContext* context_for(const std::optional<DataStoreId>& store) {
+    std::string key = store ? hex(*store) : "default";
+    if (auto it = contexts_.find(key); it != contexts_.end()) return it->second;
+    std::string app_dir = settings_.identifier.empty() ? settings_.name : settings_.identifier;
+    auto data = std::filesystem::path(g_get_user_data_dir()) / app_dir / "webkit" / key;
+    auto cache = std::filesystem::path(g_get_user_cache_dir()) / app_dir / "webkit" / key;
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    if (!manager) return nullptr;
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    std::string scheme(kLocalScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_local_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    contexts_.emplace(key, context);
+    return context;
+  }
+
+  // ------------------------------------------------------------ signal handlers
+
+  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+    auto* self = static_cast<GtkPlatform*>(data);
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> links;
+    for (int i = 1; i < argc; ++i) {
+      if (is_link(argv[i], self->settings_.link_scheme)) links.emplace_back(argv[i]);
+    }
+    g_strfreev(argv);
+    if (!g_application_command_line_get_is_remote(command_line)) {
+      self->launch_links_ = std::move(links);
+      self->start();
+    } else if (!links.empty()) {
+      if (self->link_handler_) self->link_handler_(links);
+    } else if (self->run_handler_) {
+      self->run_handler_(RunEvent::reopen);
+    }
+    return 0;
+  }
+
+  void start() {
+    if (ran_setup_) return;
+    ran_setup_ = true;
+    if (setup_hook_) {
+      Status status = setup_hook_();
+      if (!status) {
+        setup_error_ = status.error();
+        g_application_quit(G_APPLICATION(app_));
+        return;
+      }
+    }
+    if (run_handler_) run_handler_(RunEvent::ready);
+  }
+
+  static void on_local_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkPlatform*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::optional<Asset> asset;
+    if (uri && is_local_url(uri)) asset = self->settings_.assets(webkit_uri_scheme_request_get_path(request));
+    if (!asset) {
+      GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri ? uri : "");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    gsize size = asset->bytes.size();
+    GBytes* bytes = g_bytes_new(asset->bytes.data(), size);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    // fetch() only sees the header, not the response's content type (WebAssembly streaming needs it).
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+  }
+
+  static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    GtkPlatform* self = w->platform;
+    const char* uri = webkit_web_view_get_uri(w->view);
+    if (!uri || !is_local_url(uri) || !jsc_value_is_string(value)) {
+      webkit_script_message_reply_return_error_message(reply, "refused");
+      return TRUE;
+    }
+    gchar* text = jsc_value_to_string(value);
+    CommandCall call{w->label, {}, {}};
+    bool well_formed = parse_request(text, call);
+    g_free(text);
+    if (!well_formed) {
+      webkit_script_message_reply_return_error_message(reply, "malformed request");
+      return TRUE;
+    }
+    webkit_script_message_reply_ref(reply);
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    Responder responder = [reply, context, answered](CommandReply answer) {
+      if (answered->exchange(true)) return;
+      auto deliver = [reply, context, answer = std::move(answer)] {
+        if (answer.result_json) {
+          JSCValue* result = jsc_value_new_string(context, answer.result_json->c_str());
+          webkit_script_message_reply_return_value(reply, result);
+          g_object_unref(result);
+        } else {
+          webkit_script_message_reply_return_error_message(reply, answer.error.value_or("failed").c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+      };
+      if (on_main_thread()) {
+        deliver();
+      } else {
+        post_to_loop(std::move(deliver));
+      }
+    };
+    bool handled = self->command_handler_ && self->command_handler_(call, responder);
+    if (!handled) responder(CommandReply::failure("Command " + call.command + " not found"));
+    return TRUE;
+  }
+
+  // The relay sends {"command": string, "args": string}; both are read with JSC itself.
+  static bool parse_request(const char* text, CommandCall& call) {
+    JSCContext* context = jsc_context_new();
+    JSCValue* parsed = jsc_value_new_from_json(context, text);
+    bool ok = false;
+    if (parsed && jsc_value_is_object(parsed)) {
+      JSCValue* command = jsc_value_object_get_property(parsed, "command");
+      JSCValue* args = jsc_value_object_get_property(parsed, "args");
+      if (jsc_value_is_string(command) && jsc_value_is_string(args)) {
+        gchar* name = jsc_value_to_string(command);
+        gchar* json = jsc_value_to_string(args);
+        call.command = name;
+        call.args_json = json;
+        g_free(name);
+        g_free(json);
+        ok = true;
+      }
+      g_object_unref(command);
+      g_object_unref(args);
+    }
+    if (parsed) g_object_unref(parsed);
+    g_object_unref(context);
+    return ok;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    auto& handler = w->platform->page_load_handler_;
+    if (!handler) return;
+    std::string label = w->label;
+    if (event == WEBKIT_LOAD_STARTED) handler(label, PageLoad::started);
+    if (event == WEBKIT_LOAD_FINISHED) handler(label, PageLoad::finished);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* w = static_cast<Window*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string label = w->label;
+    for (auto& hook : w->platform->navigation_hooks_) {
+      if (!hook(label, uri ? uri : "")) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+
+  WindowEventReply window_event(Window& w, WindowEventKind kind) {
+    if (!window_handler_) return WindowEventReply::proceed;
+    std::string label = w.label;  // the handler may destroy the window
+    return window_handler_(label, WindowEvent{kind});
+  }
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    return w->platform->window_event(*w, WindowEventKind::close_requested) == WindowEventReply::prevent;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    GtkPlatform* self = w->platform;
+    std::string label = w->label;
+    g_signal_handlers_disconnect_by_data(w->window, w);
+    g_signal_handlers_disconnect_by_data(w->view, w);
+    g_signal_handlers_disconnect_by_data(w->content, w);
+    auto& list = self->windows_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& entry) { return entry.get() == w; });
+    std::unique_ptr<Window> gone;
+    if (it != list.end()) {
+      gone = std::move(*it);
+      list.erase(it);
+    }
+    if (self->window_handler_) self->window_handler_(label, WindowEvent{WindowEventKind::destroyed});
+  }
+
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    w->platform->window_event(*w, WindowEventKind::focused);
+    return FALSE;
+  }
+
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    if (w->panel) gtk_widget_hide(w->window);
+    w->platform->window_event(*w, WindowEventKind::unfocused);
+    return FALSE;
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    bool resized = event->width != w->width || event->height != w->height;
+    bool moved = event->x != w->x || event->y != w->y;
+    w->width = event->width;
+    w->height = event->height;
+    w->x = event->x;
+    w->y = event->y;
+    GtkPlatform* self = w->platform;
+    std::string label = w->label;
+    if (resized) self->window_event(*w, WindowEventKind::resized);
+    if (moved && self->find(label)) self->window_event(*w, WindowEventKind::moved);
+    return FALSE;
+  }
+
+  int argc_;
+  char** argv_;
+  AppSettings settings_;
+  GtkApplication* app_ = nullptr;
+  bool accelerated_ = false;
+  bool deep_links_ = false;
+  bool ran_setup_ = false;
+  std::optional<Error> setup_error_;
+  std::atomic<int> exit_code_{0};
+  std::vector<std::string> launch_links_;
+
+  std::vector<NavigationHook> navigation_hooks_;
+  ShortcutHandler shortcut_handler_;
+  CommandHandler command_handler_;
+  MenuHandler menu_handler_;
+  PageLoadHandler page_load_handler_;
+  SetupHook setup_hook_;
+  WindowEventHandler window_handler_;
+  RunEventHandler run_handler_;
+  LinkHandler link_handler_;
+
+  std::map<std::string, WebKitWebContext*> contexts_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::map<std::string, bool> checked_;
+};
+
+std::unique_ptr<Platform> make_platform(int argc, char** argv) { return std::make_unique<GtkPlatform>(argc, argv); }
+
+}  // namespace kelvo::platform::gtk

@@ -1,0 +1,26 @@
+// The handlers of page loads, window events, run events and menu events.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace kelvo::shell {
+
+struct App;
+
+// Keeps `DeepLinkState.ready` and the single sign-on listeners in step with page loads, and marks the
+// principal page ready the first time it has loaded.
+void on_page_load(App& app, std::string_view window, platform::PageLoad load);
+
+// Instance windows are hidden, never closed, by their close button; focus is remembered in LAST_FOCUSED;
+// a destroyed instance window leaves `ready`.
+platform::WindowEventReply on_window_event(App& app, std::string_view window, const platform::WindowEvent& event);
+
+// Reopening the application brings the last focused instance window forward, or the principal one.
+void on_run_event(App& app, platform::RunEvent event);
+
+// Menu item ids are routed by the application menu and the status item; none is built yet.
+void route_menu_event(App& app, std::string_view item_id);
+
+}  // namespace kelvo::shell

@@ -1,0 +1,33 @@
+#include "shell/setup.hpp"
+
+#include "shell/app.hpp"
+#include "shell/registry.hpp"
+#include "shell/windows.hpp"
+
+namespace kelvo::shell {
+
+platform::Status run_setup(App& app) {
+  // Instance registry, from its files.
+  CloudRegistry registry = load_clouds(app.config_directory());
+  LAST_FOCUSED = registry.principal;
+  app.state.manage<Clouds>(std::move(registry));
+
+  // Link state, every field empty.
+  app.state.manage<DeepLinkState>();
+
+  // Dock avatar: no face applied yet.
+  app.state.manage<AvatarState>();
+
+  // The phone-format check item's record; the application menu that places the item comes with the menu.
+  app.state.manage<MobileView>(MenuItemId(MOBILE_VIEW_ITEM));
+
+  // Status-item record, text mode and signed out until the status item reads its saved mode.
+  app.state.manage<TrayState>(MenuItemId(TRAY_TEXT_ITEM), MenuItemId(TRAY_VOICE_ITEM), false);
+
+  // Windows: the principal instance's. What it returns is not needed here.
+  (void)ensure_principal_window(app);
+
+  return {};
+}
+
+}  // namespace kelvo::shell

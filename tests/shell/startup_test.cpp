@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <stdexcept>
+
+#include "shell/registry.hpp"
+#include "shell/support/started_shell.hpp"
+#include "shell/windows.hpp"
+
+namespace kelvo {
+namespace {
+
+using ::testing::ElementsAre;
+using test::StartedShell;
+
+TEST(Startup, RegistersFacilitiesThenHandlersThenBuildsAndRuns) {
+  StartedShell shell;
+  shell.start();
+  EXPECT_EQ(shell.exit_status, 0);
+  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 16);
+  EXPECT_THAT(assembly, ElementsAre("add_floating_panels", "add_external_opener clicks", "add_navigation_plugin web-guard",
+                                    "add_clipboard", "add_deep_links", "add_dialogs", "add_updater",
+                                    "add_global_shortcuts", "set_command_handler", "set_menu_handler",
+                                    "set_page_load_handler", "set_setup_hook", "set_window_event_handler", "build",
+                                    "run", "create_window main"));
+}
+
+TEST(Startup, BuildsTheApplicationFromTheConfiguration) {
+  StartedShell shell;
+  shell.start();
+  const auto& settings = *shell.platform.settings;
+  EXPECT_EQ(settings.name, "Kelvo");
+  EXPECT_EQ(settings.identifier, "com.tessaran.kelvo");
+  EXPECT_EQ(settings.link_scheme, "kelvo");
+  // The local origin serves the embedded web client, with the fallback to index.html.
+  auto index = settings.assets("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->content_type, "text/html");
+  auto route = settings.assets("/call");
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->bytes, index->bytes);
+}
+
+TEST(Startup, FirstStartOpensMainWithEmptyStateRecords) {
+  StartedShell shell;
+  shell.start();
+  auto& app = *shell.app;
+  EXPECT_EQ(app.state.get<shell::Clouds>().registry.get(), (shell::CloudRegistry{{}, 1, 0}));
+  EXPECT_EQ(shell::LAST_FOCUSED.load(), 0u);
+  auto& links = app.state.get<shell::DeepLinkState>();
+  EXPECT_TRUE(links.ready.get().empty());
+  EXPECT_TRUE(links.hashes.get().empty());
+  EXPECT_TRUE(links.auth_links.get().empty());
+  EXPECT_FALSE(links.pending.get());
+  EXPECT_FALSE(links.principal_ready);
+  EXPECT_TRUE(app.state.has<shell::AvatarState>());
+  EXPECT_EQ(app.state.get<shell::MobileView>().saved_size.get(), (shell::LogicalSize{1280, 800}));
+  EXPECT_FALSE(app.state.get<shell::TrayState>().signed_in);
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
+  // No state file is written by a start-up that changes nothing.
+  EXPECT_THAT(shell.dir.names(), ElementsAre());
+}
+
+TEST(Startup, OpensThePrincipalInstanceInsteadOfMain) {
+  StartedShell shell;
+  shell.dir.write("clouds", "0\tapi.alpha\n4\tapi.beta\n");
+  shell.dir.write("principal", "4");
+  shell.start();
+  EXPECT_EQ(shell::LAST_FOCUSED.load(), 4u);
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("cloud-4"));
+  const auto& spec = shell.platform.windows.at("cloud-4").spec;
+  EXPECT_EQ(spec.title, "Kelvo — beta");
+  EXPECT_EQ(spec.init_script, shell::server_seed_script("api.beta"));
+}
+
+TEST(Startup, WithoutHomeDirectoryStartsWithDefaults) {
+  StartedShell shell;
+  shell.platform.config_directory.reset();
+  shell.start();
+  EXPECT_EQ(shell.exit_status, 0);
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
+}
+
+TEST(Startup, AWindowThatCannotBeCreatedIsNotAFailure) {
+  StartedShell shell;
+  shell.platform.fail_create = {"main"};
+  shell.start();
+  EXPECT_EQ(shell.exit_status, 0);
+  EXPECT_TRUE(shell.platform.windows.empty());
+}
+
+TEST(Startup, BuildsTheConfigurationOnAThreadWithAnEightMegabyteStack) {
+  std::size_t stack = 0;
+  bool on_main_thread = true;
+  pthread_t main_thread = pthread_self();
+  StartedShell shell;
+  shell.start([&] {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+    on_main_thread = pthread_equal(pthread_self(), main_thread);
+    return build_configuration();
+  });
+  EXPECT_FALSE(on_main_thread);
+  EXPECT_GE(stack, CONFIGURATION_STACK_SIZE);
+}
+
+// The exit paths run in child processes: each must end the process with 101 and one line on stderr.
+class StartupExit : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartupExit, ConfigurationFailureExitsWith101) {
+  EXPECT_EXIT(
+      {
+        StartedShell shell;
+        shell.start([]() -> configuration::AppContext { throw std::runtime_error("out of memory"); });
+        std::exit(shell.exit_status);
+      },
+      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: the generated configuration failed during its creation\n$");
+}
+
+TEST_F(StartupExit, BuildFailureExitsWith101WithoutOpeningWindows) {
+  EXPECT_EXIT(
+      {
+        StartedShell shell;
+        shell.platform.fail_build = "no display";
+        shell.start();
+        std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
+      },
+      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: cannot build the application: no display\n$");
+}
+
+TEST_F(StartupExit, SetupFailureExitsWith101) {
+  EXPECT_EXIT(
+      {
+        StartedShell shell;
+        shell.platform.fail_setup = "cannot install the menu";
+        shell.start();
+        std::exit(shell.exit_status);
+      },
+      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: cannot install the menu\n$");
+}
+
+}  // namespace
+}  // namespace kelvo

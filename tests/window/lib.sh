@@ -1,0 +1,26 @@
+# Helpers for window tests; sourced by each *.test.sh, which runs under with-display.sh.
+# Environment: KELVO (the program), PROBE (the probe), FIXTURES (the probe's pages).
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls every 50 ms until COMMAND succeeds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# expect_line FILE PATTERN: the file has a line matching the extended regular expression.
+expect_line() {
+  grep -Eq -- "$2" "$1" || { echo "--- $1:" >&2; cat "$1" >&2; fail "no line matching: $2"; }
+}
+
+# Window ids of visible windows whose title matches.
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }

@@ -1,0 +1,148 @@
+// A small program on the real GTK platform layer for the window tests: it serves fixture pages on the
+// local origin, opens the windows a scenario asks for, answers two bridge commands and prints every
+// command it receives, one line each: "<window> <command> <args JSON>".
+//   probe [--done=N] [--seed=HOST] <fixtures folder> <window label>=<page>[@<store id>] ... [-- <link>...]
+// Links after "--" go to the platform as launch arguments: the first probe prints its launch links
+// ("launch <link>..."); a second probe hands them to the running one, which prints "links <link>..."
+// and ends with status 0.
+// --seed=HOST gives every window the shell's initialisation script that seeds the server address.
+// Store id: a decimal instance number whose data store the window uses; none: the default store.
+// Commands: "echo" answers its arguments; "open" {label, page, store?} opens one more window; the N-th
+// "done" (default 1) ends the program with status 0; every other command is left unhandled.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/gtk_platform.hpp"
+#include "shell/windows.hpp"
+
+using namespace kelvo::platform;
+
+namespace {
+
+std::string content_type(const std::string& path) {
+  auto ends = [&](const char* suffix) { return path.ends_with(suffix); };
+  if (ends(".html")) return "text/html";
+  if (ends(".js")) return "text/javascript";
+  if (ends(".wasm")) return "application/wasm";
+  return "application/octet-stream";
+}
+
+DataStoreId store_of(unsigned long id) {
+  DataStoreId store{};
+  for (int b = 0; b < 4; ++b) store[b] = static_cast<std::uint8_t>(id >> (8 * b));
+  return store;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1, done_needed = 1;
+  if (argc > 1 && std::string(argv[1]).starts_with("--done=")) {
+    done_needed = std::stoi(argv[1] + 7);
+    ++first;
+  }
+  std::optional<std::string> seed;
+  if (argc > first && std::string(argv[first]).starts_with("--seed=")) {
+    seed = kelvo::shell::server_seed_script(argv[first] + 7);
+    ++first;
+  }
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: probe [--done=N] [--seed=HOST] <fixtures> <label>=<page>[@<store>] ...\n");
+    return 2;
+  }
+  std::string fixtures = argv[first];
+  std::vector<WindowSpec> windows;
+  std::vector<char*> platform_args{argv[0]};
+  for (int i = first + 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") {
+      platform_args.insert(platform_args.end(), argv + i + 1, argv + argc);
+      break;
+    }
+    auto eq = arg.find('='), at = arg.find('@');
+    WindowSpec spec;
+    spec.label = arg.substr(0, eq);
+    spec.page = arg.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
+    spec.title = "probe " + spec.label;
+    spec.inner_size = {640, 480};
+    spec.init_script = seed;
+    if (at != std::string::npos) spec.data_store = store_of(std::stoul(arg.substr(at + 1)));
+    windows.push_back(spec);
+  }
+
+  platform_args.push_back(nullptr);
+  auto platform = kelvo::platform::gtk::make_platform(static_cast<int>(platform_args.size() - 1), platform_args.data());
+  Platform& p = *platform;
+  int done_seen = 0;
+  p.set_command_handler([&](const CommandCall& call, Responder respond) {
+    std::printf("%s %s %s\n", call.window.c_str(), call.command.c_str(), call.args_json.c_str());
+    std::fflush(stdout);
+    if (call.command == "echo") {
+      respond(CommandReply::value(call.args_json));
+      return true;
+    }
+    if (call.command == "open") {
+      auto args = nlohmann::json::parse(call.args_json);
+      WindowSpec spec;
+      spec.label = args.at("label");
+      spec.page = args.at("page");
+      spec.inner_size = {640, 480};
+      if (args.contains("store")) spec.data_store = store_of(args["store"].get<unsigned long>());
+      Status created = p.create_window(spec);
+      respond(created ? CommandReply::value("null") : CommandReply::failure(created.error().message));
+      return true;
+    }
+    if (call.command == "done") {
+      respond(CommandReply::value("null"));
+      if (++done_seen == done_needed) p.exit(0);
+      return true;
+    }
+    return false;
+  });
+  auto print_links = [](const char* what, const std::vector<std::string>& links) {
+    std::printf("%s", what);
+    for (auto& link : links) std::printf(" %s", link.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+  };
+  p.add_deep_links();
+  p.set_setup_hook([&] {
+    if (auto launch = p.launch_links(); launch && !launch->empty()) print_links("launch", *launch);
+    p.listen_links([&](const std::vector<std::string>& links) {
+      print_links("links", links);
+      p.exit(0);
+    });
+    for (auto& spec : windows) {
+      if (Status created = p.create_window(spec); !created) return created;
+    }
+    return Status{};
+  });
+  AppSettings settings;
+  settings.name = "probe";
+  settings.identifier = "test.kelvo.probe";
+  settings.link_scheme = "kelvo";
+  settings.assets = [fixtures](std::string_view path) -> std::optional<Asset> {
+    std::string file = fixtures + std::string(path);
+    std::ifstream in(file, std::ios::binary);
+    if (path.find("..") != std::string_view::npos || !in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return Asset{std::move(bytes), content_type(file)};
+  };
+  if (Status built = p.build(std::move(settings)); !built) {
+    std::fprintf(stderr, "probe: %s\n", built.error().message.c_str());
+    return 1;
+  }
+  Result<int> code = p.run([](RunEvent) {});
+  if (!code) {
+    std::fprintf(stderr, "probe: %s\n", code.error().message.c_str());
+    return 1;
+  }
+  return code.value();
+}

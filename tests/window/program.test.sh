@@ -1,0 +1,34 @@
+# The real program: the principal window opens on the embedded page (not blank); its close button hides
+# it; a second launch brings it back and ends at once; without a display it exits with 101.
+source "$(dirname "$0")/lib.sh"
+"$KELVO" 2>"$TEST_HOME/stderr" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
+window=$(visible_windows '^Kelvo$' | head -1)
+
+# The page is drawn once the shot holds more than the background colour.
+shot=$TEST_HOME/window.png
+painted() {
+  import -window "$window" "$shot" 2>/dev/null || return 1
+  (($(convert "$shot" -format %k info:) > 16))
+}
+wait_until 20 painted || fail "the window stays blank"
+[[ -n ${KELVO_SHOT:-} ]] && cp "$shot" "$KELVO_SHOT"
+
+# Close button (the window manager's Alt+F4): the window is hidden, the program keeps running.
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+wait_until 10 bash -c '! xdotool search --onlyvisible --name "^Kelvo$" >/dev/null' || fail "close did not hide the window"
+kill -0 "$pid" || fail "closing the window ended the program"
+
+# A second launch reopens the hidden window in the running program and ends with status 0.
+timeout 20 "$KELVO" || fail "second launch ended with $?"
+wait_until 10 visible_windows '^Kelvo$' >/dev/null || fail "the second launch did not bring the window back"
+[[ $(visible_windows '^Kelvo$' | wc -l) -eq 1 ]] || fail "a second window was created"
+[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+
+# Without a display the application cannot be built: status 101 and one line on stderr.
+status=0
+DISPLAY= "$KELVO" 2>"$TEST_HOME/nodisplay" || status=$?
+((status == 101)) || fail "no display: status $status"
+[[ $(wc -l <"$TEST_HOME/nodisplay") -eq 1 ]] || fail "no display: $(cat "$TEST_HOME/nodisplay")"

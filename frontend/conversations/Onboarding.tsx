@@ -20,6 +20,8 @@ function enter(delayMs: number): CSSProperties {
   return { animation: `obIn 0.34s cubic-bezier(.2,.8,.3,1) ${delayMs}ms both` };
 }
 
+/** A screen of its own in the page's frame: it fills the frame and scrolls by itself. */
+const PAGE: CSSProperties = { flex: 1, minWidth: 0, overflowY: 'auto', boxSizing: 'border-box', background: 'var(--surface-page)' };
 const TITLE: CSSProperties = { margin: 0, fontSize: 34, fontWeight: 700, letterSpacing: 'var(--tracking-title)', lineHeight: 'var(--leading-title)' };
 const TEXT: CSSProperties = { margin: 0, fontSize: 17, lineHeight: 'var(--leading-normal)', color: 'var(--text-body, var(--text-primary))' };
 
@@ -88,11 +90,11 @@ function StepLayout({ children, left, right, indent }: { children: ReactNode; le
     <main
       style={
         narrow
-          ? { minHeight: '100dvh', overflowY: 'auto', padding: '24px 20px 96px', boxSizing: 'border-box', background: 'var(--surface-page)' }
-          : { minHeight: '100dvh', display: 'flex', alignItems: 'center', justifyContent: 'center', padding: 40, boxSizing: 'border-box', background: 'var(--surface-page)' }
+          ? { ...PAGE, padding: '24px 20px 96px' }
+          : { ...PAGE, display: 'flex', padding: 40 }
       }
     >
-      <div style={{ width: '100%', maxWidth: 820 }}>
+      <div style={{ width: '100%', maxWidth: 820, margin: narrow ? '0 auto' : 'auto' }}>
         {children}
         {footer}
       </div>
@@ -324,8 +326,8 @@ export function AiConsentPage({ onAccepted }: { onAccepted: () => void }) {
 
   if (refused) {
     return (
-      <main style={{ minHeight: '100dvh', display: 'flex', alignItems: 'center', justifyContent: 'center', padding: 40, boxSizing: 'border-box', background: 'var(--surface-page)' }}>
-        <div style={{ maxWidth: 520, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 16, textAlign: 'center' }}>
+      <main style={{ ...PAGE, display: 'flex', padding: 40 }}>
+        <div style={{ maxWidth: 520, margin: 'auto', display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 16, textAlign: 'center' }}>
           <h1 style={TITLE}>Kelvo a besoin de votre accord</h1>
           <p style={TEXT}>{`Toute l’application repose sur l’assistante${NBSP}: sans les services d’IA, elle ne peut pas fonctionner.`}</p>
           <p style={TEXT}>Vous pouvez revenir sur votre choix à tout moment.</p>

@@ -99,7 +99,14 @@ export function SignInPage({
 }: SignInPageProps) {
   const narrow = useNarrow();
   const inApp = isApp();
-  const [pane, setPane] = useState<SignInPane>(initialPane ?? (invitation ? 'invited' : 'signin'));
+  const askedPane: SignInPane = initialPane ?? (invitation ? 'invited' : 'signin');
+  const [pane, setPane] = useState<SignInPane>(askedPane);
+  // The root may show this page again with another pane (the sign-in after a reset): that pane wins.
+  const [paneAsked, setPaneAsked] = useState(askedPane);
+  if (paneAsked !== askedPane) {
+    setPaneAsked(askedPane);
+    setPane(askedPane);
+  }
   const [email, setEmail] = useState(initialEmail);
   const [password, setPassword] = useState('');
   const [newPassword, setNewPassword] = useState('');
@@ -485,10 +492,10 @@ export function SignInPage({
     <main
       data-pane={pane}
       style={{
-        minHeight: '100dvh',
+        flex: 1,
+        minWidth: 0,
+        overflowY: 'auto',
         display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
         padding: narrow ? '32px 20px' : '48px 40px',
         background: 'var(--surface-page)',
         boxSizing: 'border-box',
@@ -503,6 +510,7 @@ export function SignInPage({
           gap: narrow ? 28 : 96,
           width: '100%',
           maxWidth: 1020,
+          margin: 'auto',
         }}
       >
         <Brand narrow={narrow} />

@@ -10,6 +10,7 @@ import {
   SSO_INVITE_KEY,
   UNKNOWN_RESULT,
   applyOnboardingChoice,
+  clearSiriKey,
   currentSessionId,
   finishSso,
   loadNotificationIdentity,
@@ -24,6 +25,8 @@ import {
   sendMagicLink,
   ssoPasswordRules,
   startSso,
+  storeSiriKey,
+  storeWidgetKey,
   takeAuthIntent,
   takeHashSecret,
   takeSsoInvite,
@@ -267,6 +270,27 @@ describe('consent requests of outside assistants', () => {
 
 describe('with a session', () => {
   beforeEach(() => setSession({ access_token: token(), refresh_token: 'r-1' }));
+
+  it('gives the mobile extensions a key once per session and server, one operation after another', async () => {
+    const order: string[] = [];
+    const siri = {
+      info: vi.fn(async () => ({ sid: 'device-1', server: 'https://elsewhere.kelvo.cloud' })),
+      store: vi.fn(async () => void order.push('store')),
+      clear: vi.fn(async () => void order.push('clear')),
+    };
+    const widget = { info: vi.fn(async () => ({ sid: 'device-1', server: SERVER })), store: vi.fn(), clear: vi.fn() };
+    vi.stubGlobal('kelvoSiri', siri);
+    vi.stubGlobal('kelvoTasksWidget', widget);
+    const requests = installFetch(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      return json({ key: 'k-siri' });
+    });
+    await Promise.all([storeSiriKey(), clearSiriKey(), storeWidgetKey()]);
+    expect(siri.store).toHaveBeenCalledWith({ server: SERVER, sid: 'device-1', key: 'k-siri' });
+    expect(order).toEqual(['store', 'clear']);
+    expect(requests.map((request) => request.path)).toEqual(['/api/auth/siri-key']);
+    expect(widget.store).not.toHaveBeenCalled();
+  });
 
   it('asks the push identity once for callers that ask together', async () => {
     const requests = installFetch(() => json({ id: 'push-1' }));

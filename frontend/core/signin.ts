@@ -5,6 +5,7 @@ import { call, endpoint, failure, responseError, sessionChanged, type Failure } 
 import {
   API,
   accessToken,
+  currentSessionServer,
   isApp,
   isDesktopApp,
   refreshToken,
@@ -502,6 +503,50 @@ export function pendingMcpConsent(useKept: boolean, now = Date.now()): string | 
   }
   return value.requestId;
 }
+
+// ---- Keys held by the mobile app's extensions (Siri, the tasks widget, the share sheet)
+
+interface KeyBridge {
+  info(): unknown;
+  store(value: { server: string; sid: string; key: string }): unknown;
+  clear(): unknown;
+}
+
+let keyQueue: Promise<unknown> = Promise.resolve();
+
+/** Every store and clear waits for the previous one to settle, so a sign-out never races a store. */
+function inKeyQueue(task: () => Promise<void>): Promise<void> {
+  const run = keyQueue.then(task, task);
+  keyQueue = run.catch(() => {});
+  return run;
+}
+
+function storeKey(bridgeName: string, path: string): Promise<void> {
+  return inKeyQueue(async () => {
+    const bridge = mobileGlobal<KeyBridge>(bridgeName);
+    const sid = currentSessionId();
+    if (!bridge || sid === null) return;
+    const server = currentSessionServer();
+    const held = (await bridge.info()) as { sid?: unknown; server?: unknown } | null;
+    if (held?.sid === sid && held.server === server) return;
+    const { key } = await jsonOf<{ key?: unknown }>(call(path, { method: 'POST' }));
+    if (typeof key !== 'string' || !key) throw new Error('La réponse du serveur ne contient pas de clé.');
+    await bridge.store({ server, sid, key });
+  });
+}
+
+function clearKey(bridgeName: string): Promise<void> {
+  return inKeyQueue(async () => {
+    await mobileGlobal<KeyBridge>(bridgeName)?.clear();
+  });
+}
+
+export const storeSiriKey = () => storeKey('kelvoSiri', '/auth/siri-key');
+export const storeWidgetKey = () => storeKey('kelvoTasksWidget', '/auth/widget-key');
+export const storeShareKey = () => storeKey('kelvoShare', '/auth/share-key');
+export const clearSiriKey = () => clearKey('kelvoSiri');
+export const clearWidgetKey = () => clearKey('kelvoTasksWidget');
+export const clearShareKey = () => clearKey('kelvoShare');
 
 // ---- Signing out
 

@@ -62,6 +62,12 @@ describe('signing in, in Chromium', () => {
     await chromium.context.clearCookies();
     page = await chromium.context.newPage();
     await page.setViewportSize({ width: 1280, height: 860 });
+    // Every test starts on a device that has never run the client.
+    await page.goto(`${origin}/frontend/frame/app.css`);
+    await page.evaluate(() => {
+      localStorage.clear();
+      sessionStorage.clear();
+    });
   });
 
   const shot = (name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`), fullPage: true });

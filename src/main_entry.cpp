@@ -11,6 +11,7 @@
 #include "shell/events.hpp"
 #include "shell/navigation.hpp"
 #include "shell/setup.hpp"
+#include "shell/shell_commands.hpp"
 
 namespace kelvo {
 
@@ -95,6 +96,7 @@ int run_app(shell::App& app, const ConfigurationBuilder& configure) {
   });
 
   // Handlers, in this order; the run-event handler comes with the event loop.
+  shell::add_shell_commands(app.commands);
   platform.set_command_handler([&app](const platform::CommandCall& call, platform::Responder respond) {
     return app.commands.dispatch(app, call, std::move(respond));
   });

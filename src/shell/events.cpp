@@ -1,24 +1,64 @@
 #include "shell/events.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <variant>
 
+#include "scripts/avatar_listener.hpp"
+#include "scripts/instance_address.hpp"
+#include "scripts/session_listener.hpp"
+#include "scripts/session_marker.hpp"
 #include "shell/app.hpp"
+#include "shell/call_panel.hpp"
 #include "shell/registry.hpp"
 #include "shell/windows.hpp"
+#include "shell/links.hpp"
+#include "shell/page_script.hpp"
+#include "shell/returns.hpp"
 
 namespace kelvo::shell {
 
 void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   auto id = window_index(window);
-  if (!id) return;
   auto& links = app.state.get<DeepLinkState>();
-  if (load == platform::PageLoad::started) {
-    links.ready.with([&](auto& ready) { ready.erase(*id); });
-    links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
+  if (id) {
+    if (load == platform::PageLoad::finished) {
+      links.ready.with([&](auto& ready) { ready.insert(*id); });
+    } else {
+      links.ready.with([&](auto& ready) { ready.erase(*id); });
+      links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
+    }
+  }
+  if (load == platform::PageLoad::started) return;
+  if (window == CALL_LABEL) {
+    (void)app.platform.evaluate(window, scripts::session_marker);
     return;
   }
-  links.ready.with([&](auto& ready) { ready.insert(*id); });
-  if (*id == principal_index(app.state.get<Clouds>())) links.principal_ready = true;
+  if (!id) return;
+
+  (void)app.platform.evaluate(window, scripts::session_listener);
+  (void)app.platform.evaluate(window, scripts::avatar_listener);
+  (void)app.platform.evaluate(window, fill_script(scripts::instance_address, {{"index", *id}}));
+
+  if (*id == principal_index(app.state.get<Clouds>())) {
+    links.principal_ready = true;
+    auto pending = links.pending.with([](auto& pending) { return std::exchange(pending, std::nullopt); });
+    if (pending) {
+      if (auto* hash = std::get_if<PendingHash>(&*pending)) {
+        (void)app.platform.evaluate(window, set_hash_js(hash->fragment));
+      } else if (auto* sso = std::get_if<PendingSso>(&*pending)) {
+        bool listening = links.sso.with([&](SsoReturns& returns) { return offer_sso_return(returns, window, sso->query); });
+        if (listening) (void)app.platform.evaluate(window, dispatch_js("kelvo-sso-return", sso->query));
+      }
+    }
+  }
+  // Posting a script never waits for the page, so it is done under the queue's lock.
+  links.auth_links.with([&](auto& queued) {
+    if (auto node = queued.extract(*id)) (void)app.platform.evaluate(window, auth_link_js(node.mapped().cloud, node.mapped().secret));
+  });
+  links.hashes.with([&](auto& queued) {
+    if (auto node = queued.extract(*id)) (void)app.platform.evaluate(window, set_hash_js(node.mapped()));
+  });
 }
 
 platform::WindowEventReply on_window_event(App& app, std::string_view window, const platform::WindowEvent& event) {

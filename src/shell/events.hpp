@@ -9,8 +9,9 @@ namespace kelvo::shell {
 
 struct App;
 
-// Keeps `DeepLinkState.ready` and the single sign-on listeners in step with page loads, and marks the
-// principal page ready the first time it has loaded.
+// Keeps `DeepLinkState.ready` and the single sign-on listeners in step with page loads. A loaded
+// instance page gets the shell's listener scripts, then the work that waited for it: the launch link
+// (principal page), a queued sign-in link, then a queued route. The call panel gets the session marker.
 void on_page_load(App& app, std::string_view window, platform::PageLoad load);
 
 // Instance windows are hidden, never closed, by their close button; focus is remembered in LAST_FOCUSED;

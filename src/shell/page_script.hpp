@@ -1,4 +1,5 @@
-// Filling the templates of src/shell/scripts.
+// Filling the templates of src/shell/scripts, the two generic scripts several parts of the shell send,
+// and running a script in the instance window the user works in.
 #pragma once
 
 #include <string>
@@ -8,9 +9,20 @@
 
 namespace kelvo::shell {
 
+struct App;
+
 // A script as the shell evaluates it: its one __KELVO_ARGS__ token replaced by `args` written as JSON
 // (a valid script expression, so no value can change the script's structure; bytes that are not UTF-8
 // become U+FFFD).
 std::string fill_script(std::string_view script, const nlohmann::json& args);
+
+// Dispatches the DOM event `name` with the text `detail` on the page's window.
+std::string dispatch_js(std::string_view name, std::string_view detail);
+// Sets `location.hash` to `fragment` (given without "#"); the web client's router follows.
+std::string set_hash_js(std::string_view fragment);
+
+// Runs the script in the focused instance window, or else in the last focused one (opened when
+// needed), then brings that window forward. Dropped when there is no window.
+void go_to(App& app, std::string_view script);
 
 }  // namespace kelvo::shell

@@ -3,6 +3,7 @@
 #include "shell/app.hpp"
 #include "shell/registry.hpp"
 #include "shell/windows.hpp"
+#include "shell/links.hpp"
 
 namespace kelvo::shell {
 
@@ -26,6 +27,10 @@ platform::Status run_setup(App& app) {
 
   // Windows: the principal instance's. What it returns is not needed here.
   (void)ensure_principal_window(app);
+
+  // Links: those of the launch wait for their pages; later ones arrive through the listener.
+  if (auto launched = app.platform.launch_links(); launched && !launched.value().empty()) route_launch_links(app, launched.value());
+  app.platform.listen_links([&app](const std::vector<std::string>& links) { receive_links(app, links); });
 
   return {};
 }

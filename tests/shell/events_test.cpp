@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/page_script.hpp"
 #include "shell/support/started_shell.hpp"
 
 namespace kelvo::shell {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using platform::PageLoad;
 using platform::WindowEventKind;
 using platform::WindowEventReply;
@@ -69,6 +72,85 @@ TEST_F(Events, OnlyThePrincipalPageMarksPrincipalReady) {
   platform.page_load("cloud-4", PageLoad::finished);
   EXPECT_FALSE(links().principal_ready);
   EXPECT_THAT(links().ready.get(), ElementsAre(4u));
+}
+
+TEST_F(Events, LoadedPagesGetTheListenersThenTheirQueuedWork) {
+  platform::WindowSpec other;
+  other.label = "cloud-4";
+  ASSERT_TRUE(platform.create_window(other));
+  links().auth_links.with([](auto& queued) { queued[4] = AuthLink{"beta.example", "s1"}; });
+  links().hashes.with([](auto& queued) { queued[4] = "conv:k1"; });
+  links().pending.set(PendingHash{"docs"});  // the principal page's, not this one's
+
+  platform.page_load("cloud-4", PageLoad::started);
+  EXPECT_TRUE(platform.evaluated("cloud-4").empty());
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("cloud-4"),
+              ElementsAre(HasSubstr("'set_signed_in'"), HasSubstr("'set_avatar_icon'"),
+                          AllOf(HasSubstr("'learn_cloud'"), HasSubstr(R"(({"index":4}))")),
+                          HasSubstr(R"({"cloud":"beta.example","secret":"s1"})"), HasSubstr(R"({"fragment":"conv:k1"})")));
+  EXPECT_TRUE(links().auth_links.get().empty());
+  EXPECT_TRUE(links().hashes.get().empty());
+  EXPECT_EQ(links().pending.get(), PendingDeepLink(PendingHash{"docs"}));
+
+  // A reload injects the listeners again and delivers nothing twice.
+  platform.page_load("cloud-4", PageLoad::started);
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_EQ(platform.evaluated("cloud-4").size(), 8u);
+
+  // The call panel gets the session marker only.
+  platform.page_load("call", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("call"), ElementsAre(HasSubstr("__kelvoSession")));
+}
+
+TEST_F(Events, PrincipalPageTakesThePendingLinkBeforeItsOwnQueue) {
+  links().pending.set(PendingHash{"docs"});
+  links().hashes.with([](auto& queued) { queued[0] = "tasks"; });
+  platform.page_load("main", PageLoad::finished);
+  auto scripts = platform.evaluated("main");
+  ASSERT_EQ(scripts.size(), 5u);
+  EXPECT_THAT(scripts[3], HasSubstr(R"({"fragment":"docs"})"));
+  EXPECT_THAT(scripts[4], HasSubstr(R"({"fragment":"tasks"})"));  // set last, so it wins
+  EXPECT_EQ(links().pending.get(), std::nullopt);
+}
+
+TEST_F(Events, PendingSignOnReturnGoesToAListeningPageOrIsKept) {
+  links().pending.set(PendingSso{"sso_code=a"});
+  platform.page_load("main", PageLoad::finished);
+  EXPECT_EQ(platform.evaluated("main").size(), 3u);
+  EXPECT_EQ(links().sso.get().pending, (SsoReturn{"main", "sso_code=a"}));
+
+  // Once the page listens (it asked for returns), the next pending return is sent as an event.
+  EXPECT_EQ(platform.command("main", "take_sso_return", "{}").result_json, R"("sso_code=a")");
+  links().pending.set(PendingSso{"sso_code=b"});
+  platform.page_load("main", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("main").back(),
+              HasSubstr(R"({"detail":"sso_code=b","name":"kelvo-sso-return"})"));
+  EXPECT_EQ(links().sso.get().pending, std::nullopt);
+}
+
+TEST_F(Events, GoToRunsInTheWindowTheUserWorksIn) {
+  platform::WindowSpec other;
+  other.label = "cloud-4";
+  ASSERT_TRUE(platform.create_window(other));
+  platform.focus_only("cloud-4");
+  platform.calls.clear();
+  go_to(*shell.app, "s1");
+  EXPECT_THAT(platform.calls, ElementsAre("evaluate cloud-4 s1", "show cloud-4", "focus cloud-4"));
+
+  // Nothing focused (the call panel in front): the last focused instance window is brought back first.
+  platform.focus_only("call");
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  platform.calls.clear();
+  go_to(*shell.app, "s2");
+  EXPECT_THAT(platform.calls, ElementsAre("show cloud-4", "focus cloud-4", "evaluate cloud-4 s2", "show cloud-4",
+                                          "focus cloud-4"));
+}
+
+TEST(PageScripts, GenericBuildersWriteLiterals) {
+  EXPECT_THAT(set_hash_js("conv:abc"), HasSubstr(R"(({"fragment":"conv:abc"}))"));
+  EXPECT_THAT(dispatch_js("kelvo-call", "a\"b\\c\nd"),
+              HasSubstr(R"(({"detail":"a\"b\\c\nd","name":"kelvo-call"}))"));
 }
 
 TEST_F(Events, ReopenBringsTheLastWindowForward) {

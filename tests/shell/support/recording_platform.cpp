@@ -295,6 +295,7 @@ void RecordingPlatform::listen_links(platform::LinkHandler handler) {
 }
 Status RecordingPlatform::open_url(std::string_view url) {
   log("open_url " + text(url));
+  if (fail_open_url) return Error{*fail_open_url};
   return {};
 }
 

@@ -30,6 +30,7 @@ class RecordingPlatform : public platform::Platform {
   std::optional<std::string> fail_setup;  // the framework reports the setup hook failing with this text
   std::set<std::string> fail_create;                      // labels whose creation fails
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};
+  std::optional<std::string> fail_open_url;  // open_url() fails with this text
 
   // --- what the test reads
   std::vector<std::string> calls;  // one line per call: "name", or "name argument..."

@@ -1,0 +1,47 @@
+// The real program (the shell on the GTK platform layer) serving fixture pages in place of the web
+// client, so window tests can watch what the shell does to a page:  shell_probe <fixtures folder> [args]
+// Every file of the folder is served under its name; "index.html" is the page of every instance window.
+// The remaining arguments reach the program as they would reach kelvo (links among them).
+
+#include <brotli/encode.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "main_entry.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+#include "shell/assets.hpp"
+
+namespace {
+
+std::string brotli(const std::string& bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+  size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::vector<std::string> keys, streams;
+  for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    keys.push_back("/" + entry.path().filename().string());
+    streams.push_back(brotli(std::string((std::istreambuf_iterator<char>(in)), {})));
+  }
+  std::vector<kelvo::shell::EmbeddedFile> files;
+  for (std::size_t i = 0; i < keys.size(); ++i) files.push_back({keys[i], streams[i]});
+
+  std::vector<char*> args{argv[0]};
+  args.insert(args.end(), argv + 2, argv + argc);
+  args.push_back(nullptr);
+  auto platform = kelvo::platform::gtk::make_platform(argc - 1, args.data());
+  return kelvo::run_entry(*platform, [&files] { return kelvo::configuration::build_context(files, {}); });
+}

@@ -1,7 +1,7 @@
 // @vitest-environment node
 // The sign-in client against the stand-in server: real requests, real tokens. The stand-in starts under
 // Node's own globals (it reads its SQL files by file URL); the page's window comes after it.
-import { afterAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { builtinEnvironments } from 'vitest/environments';
 import { startServer } from '../../tests/server/server';
 import { PEOPLE, SEEDED_ACCOUNT } from '../../tests/server/fixtures';
@@ -11,7 +11,15 @@ const page = await builtinEnvironments.jsdom.setup(globalThis, { jsdom: { url: '
 
 const { PublicError, accessToken, refreshToken, setServer, setSession } = await import('./api');
 const {
+  SSO_FLOW_KEY,
+  changePassword,
   currentSessionId,
+  finishSso,
+  loadSsoOption,
+  parseSsoReturn,
+  pkceVerifier,
+  resetPassword,
+  startSso,
   loadMe,
   loadSessions,
   loginWithPassword,
@@ -116,5 +124,71 @@ describe('session life', () => {
     expect((await loadSessions()).map((device) => device.id)).not.toContain(other);
     const revoked = await fetch(`${server.url}/api/auth/me`, { headers: { authorization: `Bearer ${otherAccess}` } });
     expect(revoked.status).toBe(401);
+  });
+});
+
+describe('single sign-on with the stand-in’s identity provider', () => {
+  const shellWindow = window as unknown as Record<string, unknown>;
+  let opened: string[];
+  beforeEach(() => {
+    opened = [];
+    shellWindow.__KELVO_SHELL__ = {
+      invoke: async (command: string, args: { url: string }) => {
+        if (command === 'open_oauth') opened.push(args.url);
+        return null;
+      },
+    };
+  });
+  afterEach(() => {
+    delete shellWindow.__KELVO_SHELL__;
+  });
+
+  /** What the provider sends the system browser back to, after signing the person in (or not). */
+  async function providerAnswer(extra = ''): Promise<string> {
+    const answer = await fetch(`${opened[0]!}${extra}`, { redirect: 'manual' });
+    expect(answer.status).toBe(302);
+    return answer.headers.get('location')!;
+  }
+
+  it('goes round: the code comes back to the application and opens a session with the kept verifier', async () => {
+    expect(await loadSsoOption()).toEqual({ provider: 'microsoft', label: 'Microsoft' });
+    await startSso();
+    const back = await providerAnswer();
+    expect(back).toMatch(/^kelvo:\/\/sso-return\?sso_code=/);
+    expect(await finishSso(parseSsoReturn(new URL(back).search)!)).toBe('ok');
+    expect(await loadMe()).toMatchObject({ id: SEEDED_ACCOUNT.id });
+  });
+
+  it('refuses the code with any other verifier, in the server’s words, and the code is then used up', async () => {
+    await startSso();
+    const back = parseSsoReturn(new URL(await providerAnswer()).search)!;
+    const flow = JSON.parse(sessionStorage.getItem(SSO_FLOW_KEY)!) as { verifier: string; server: string };
+    sessionStorage.setItem(SSO_FLOW_KEY, JSON.stringify({ ...flow, verifier: pkceVerifier() }));
+    expect(await finishSso(back)).toEqual({ code: 'sso_verifier_mismatch', message: 'La vérification de la connexion a échoué. Recommencez.', retry: false });
+    sessionStorage.setItem(SSO_FLOW_KEY, JSON.stringify(flow));
+    expect(await finishSso(back)).toMatchObject({ code: 'sso_code_used' });
+    expect(accessToken()).toBeNull();
+  });
+
+  it('brings the provider’s refusal back as its result code', async () => {
+    await startSso();
+    const back = await providerAnswer('&error=cancelled');
+    expect(await finishSso(parseSsoReturn(new URL(back).search)!)).toBe('cancelled');
+  });
+});
+
+describe('passwords', () => {
+  it('a first password follows the server’s rules', async () => {
+    await signIn(PEOPLE.sophie.email);
+    await expect(changePassword('court')).rejects.toMatchObject({ code: 'password_rules', status: 422 });
+    await expect(changePassword('une phrase facile à retenir')).resolves.toBeUndefined();
+  });
+
+  it('a reset closes every session of the person, this one included', async () => {
+    await signIn(PEOPLE.lucas.email);
+    const refresh = refreshToken()!;
+    await resetPassword('une phrase facile à retenir');
+    expect(accessToken()).toBeNull();
+    expect(await refreshRefused(refresh)).toBe(true);
   });
 });

@@ -214,6 +214,33 @@ describe('signing in, in Chromium', () => {
     await shot('13-link-incomplete');
   });
 
+  it('a reset link leads to the new password pane, which closes every session', async () => {
+    const secret = await linkSecret(PEOPLE.chloe.email, 'reset', 'web');
+    await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
+    await page.evaluate(() => localStorage.setItem('kelvo.device', '1'));
+    await page.goto(`${origin}/connexion#secret=${secret}`);
+    await page.getByRole('heading', { name: 'Choisissez votre mot de passe' }).waitFor();
+    const confirm = button('Confirmer');
+    await page.locator('input[name="kelvo-reset-secret"]').fill('court');
+    expect(await confirm.isDisabled()).toBe(true);
+    await page.locator('input[name="kelvo-reset-secret"]').fill('une phrase qu’on retient');
+    await shot('14-reset');
+    await confirm.click();
+    await button('Se connecter').waitFor();
+    await page.getByText('Votre mot de passe est changé : connectez-vous avec lui.').waitFor();
+    expect(await storage('kelvo.access')).toBeNull();
+  });
+
+  it('single sign-on: to the identity provider and back, signed in, with nothing left in the address', async () => {
+    await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
+    await page.evaluate(() => localStorage.setItem('kelvo.device', '1'));
+    await page.reload();
+    await page.getByRole('button', { name: 'Continuer avec Microsoft' }).click();
+    await page.getByRole('heading', { name: `Connecté : ${SEEDED_ACCOUNT.email}` }).waitFor();
+    expect(page.url()).toBe(`${origin}/`);
+    expect(await page.evaluate(() => sessionStorage.getItem('kelvo.sso-flow'))).toBeNull();
+  });
+
   it('on a phone: one column, and the onboarding footer fixed at the bottom', async () => {
     await page.setViewportSize({ width: 390, height: 844 });
     await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
@@ -256,6 +283,7 @@ describe('signing in inside the desktop shell, in Chromium', () => {
       expect(await instance.inputValue()).toBe(new URL(standIn.url).host);
       expect(await instance.getAttribute('placeholder')).toBe('app.kelvo.cloud');
       expect(await page.evaluate(() => localStorage.getItem('kelvo.server'))).toBe(standIn.url);
+      await page.getByRole('button', { name: 'Continuer avec Microsoft' }).waitFor();
       await page.screenshot({ path: join(SCREENS, '17-desktop-instance.png'), fullPage: true });
     } finally {
       await chromium.close();

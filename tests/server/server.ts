@@ -7,6 +7,7 @@ import { openDatabase, type Database } from './db/database';
 import { errorResponse, handleRest } from './db/rest';
 import { RestError } from './db/grammar';
 import { accountRoutes } from './account-routes';
+import { signInRoutes } from './signin-routes';
 import { publicationRoutes } from './publication-routes';
 import { recordRun, runRoutes } from './run-routes';
 import type { Context, MagicLink, Settings } from './context';
@@ -35,7 +36,8 @@ export const DEFAULTS = {
   allowedOrigins: ['kelvo-app://localhost', 'http://localhost:5173', 'http://127.0.0.1:5173'],
 };
 
-const ROUTES = [...accountRoutes, ...publicationRoutes, ...runRoutes];
+// The sign-in routes come first: their single sign-on answer replaces the account routes' disabled one.
+const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes];
 
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',

@@ -242,7 +242,14 @@ describe('nodes', () => {
     await expect(data.setNodeProperty(missing, 'city', 'Lyon')).rejects.toThrow(`node ${missing} not found`);
   });
 
-
+  it('moves a node and answers the followers who lost access', async () => {
+    const id = await createNote({ key: `deplacer-${unique()}`, workspace: 'ventes' });
+    await data.addNodePerson(id, PEOPLE.julien.id, PEOPLE.camille.id);
+    await data.addNodePerson(id, PEOPLE.camille.id, PEOPLE.camille.id);
+    expect(await data.moveNode(id, 'atelier')).toEqual([PEOPLE.julien.id]);
+    expect(await data.nodePeople(id)).toEqual([PEOPLE.camille.id]);
+    expect((await row<{ workspace: string }>(`nodes?select=workspace&id=eq.${id}`))?.workspace).toBe('atelier');
+  });
 });
 
 describe('relations, people, revisions and runs', () => {

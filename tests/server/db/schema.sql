@@ -282,6 +282,18 @@ begin
 end $$;
 create trigger nodes_revision after insert or update on nodes for each row execute function nodes_revision();
 
+-- A node moved to another workspace loses the followers who cannot read it there.
+create function nodes_followers_keep_access() returns trigger language plpgsql security definer as $$
+begin
+  delete from node_people np
+   where np.node_id = new.id
+     and not exists (select 1 from user_workspaces uw where uw.user_id = np.user_id and uw.workspace = new.workspace)
+     and not exists (select 1 from workspaces w where w.code = new.workspace and w.private_to = np.user_id);
+  return null;
+end $$;
+create trigger nodes_followers_keep_access after update of workspace on nodes for each row
+  when (new.workspace is distinct from old.workspace) execute function nodes_followers_keep_access();
+
 -- Row-level access: private workspaces, one's own favorites, settings, reviews and mailboxes.
 alter table nodes enable row level security;
 create policy nodes_visible on nodes using (

@@ -17,3 +17,7 @@ export const CLOUD_DEFAULT = setting('VITE_KELVO_CLOUD_DEFAULT', defaults.cloudD
 export const BUILD_API_URL = setting('VITE_KELVO_API_URL', defaults.buildApiUrl);
 /** The product's public site (download page and the like). */
 export const PRODUCT_SITE = setting('VITE_KELVO_PRODUCT_SITE', defaults.productSite).replace(/\/+$/, '');
+/** The outside feedback widget: its host, the project to show (none: no widget) and the pinned hash of its script. */
+export const FEEDBACK_WIDGET_HOST = setting('VITE_KELVO_FEEDBACK_WIDGET_HOST', defaults.feedbackWidgetHost).toLowerCase();
+export const FEEDBACK_WIDGET_PROJECT = setting('VITE_KELVO_FEEDBACK_WIDGET_PROJECT', defaults.feedbackWidgetProject);
+export const FEEDBACK_WIDGET_INTEGRITY = setting('VITE_KELVO_FEEDBACK_WIDGET_INTEGRITY', defaults.feedbackWidgetIntegrity);

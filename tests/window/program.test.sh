@@ -1,11 +1,13 @@
 # The real program: the principal window opens on the embedded page (not blank); its close button hides
 # it; a second launch brings it back and ends at once; without a display it exits with 101.
 source "$(dirname "$0")/lib.sh"
+# The window is titled "Kelvo", then "Kelvo — <instance>" once the web client reports its server.
+title='^Kelvo( — .+)?$'
 "$KELVO" 2>"$TEST_HOME/stderr" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
-window=$(visible_windows '^Kelvo$' | head -1)
+wait_until 20 visible_windows "$title" >/dev/null || fail "no window titled Kelvo"
+window=$(visible_windows "$title" | head -1)
 
 # The page is drawn once the shot holds more than the background colour.
 shot=$TEST_HOME/window.png
@@ -18,13 +20,13 @@ wait_until 20 painted || fail "the window stays blank"
 
 # Close button (the window manager's Alt+F4): the window is hidden, the program keeps running.
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_until 10 bash -c '! xdotool search --onlyvisible --name "^Kelvo$" >/dev/null' || fail "close did not hide the window"
+wait_until 10 bash -c '! xdotool search --onlyvisible --name "$1" >/dev/null' _ "$title" || fail "close did not hide the window"
 kill -0 "$pid" || fail "closing the window ended the program"
 
 # A second launch reopens the hidden window in the running program and ends with status 0.
 timeout 20 "$KELVO" || fail "second launch ended with $?"
-wait_until 10 visible_windows '^Kelvo$' >/dev/null || fail "the second launch did not bring the window back"
-[[ $(visible_windows '^Kelvo$' | wc -l) -eq 1 ]] || fail "a second window was created"
+wait_until 10 visible_windows "$title" >/dev/null || fail "the second launch did not bring the window back"
+[[ $(visible_windows "$title" | wc -l) -eq 1 ]] || fail "a second window was created"
 [[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
 
 # Without a display the application cannot be built: status 101 and one line on stderr.

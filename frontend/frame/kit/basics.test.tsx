@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AvatarStack, Button, CountBadge, faceUrl, PersonAvatar, personColor, phaseColors, SpacePill, StatusPill } from './basics';
 import { Icon, iconKey } from './icon';
@@ -34,6 +34,12 @@ describe('Icon', () => {
       const box = container.querySelector<HTMLElement>('[data-icon-missing]')!;
       expect([box.style.width, box.style.height]).toEqual(['22px', '22px']);
     }
+  });
+
+  it('draws a name outside the first screen\'s icons once the whole set has arrived', async () => {
+    const { container } = render(<Icon name="anchor" size={18} />);
+    await waitFor(() => expect(container.querySelector('svg')).toHaveAttribute('width', '18'));
+    expect(container.querySelector('[data-icon-missing]')).toBeNull();
   });
 
   it('fills instead of stroking when filled', () => {

@@ -1,0 +1,86 @@
+// Opens the built client in Chromium against the stand-in server and counts what each first screen fetches.
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { launchChromium } from '../tests/browser/chromium';
+import { startServer } from '../tests/server/server';
+import { signIn } from '../tests/server/testing';
+
+const www = fileURLToPath(new URL('../www', import.meta.url));
+const GOAL_GZIP_JS = 300 * 1024;
+const LARGEST = 10;
+
+interface Sizes {
+  raw: number;
+  gzip: number;
+}
+
+function sizesOf(path: string): Sizes {
+  const bytes = readFileSync(join(www, path));
+  return { raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+}
+
+const kb = (bytes: number) => `${(bytes / 1024).toFixed(1).padStart(8)} KB`;
+
+function sum(paths: string[]): Sizes {
+  return paths.map(sizesOf).reduce((total, sizes) => ({ raw: total.raw + sizes.raw, gzip: total.gzip + sizes.gzip }), { raw: 0, gzip: 0 });
+}
+
+async function main() {
+  const server = await startServer({ staticDir: www });
+  const chromium = await launchChromium();
+  const tokens = await signIn(server);
+  const screens: Array<{ name: string; session: boolean; ready: string }> = [
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')" },
+    { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
+  ];
+  let failed = false;
+  try {
+    for (const screen of screens) {
+      const page = await chromium.context.newPage();
+      const fetched = new Set<string>();
+      page.on('response', (response) => {
+        const path = new URL(response.url()).pathname;
+        if (response.ok() && /\.(js|css)$/.test(path)) fetched.add(path.replace(/^\//, ''));
+      });
+      await page.addInitScript(
+        ([session, origin]) => {
+          localStorage.clear();
+          localStorage.setItem('kelvo.device', '1');
+          if (session) {
+            localStorage.setItem('kelvo.access', session.access_token);
+            localStorage.setItem('kelvo.refresh', session.refresh_token);
+            localStorage.setItem('kelvo.sessionServer', origin);
+          }
+        },
+        [screen.session ? tokens : null, server.url] as const,
+      );
+      await page.goto(server.url);
+      await page.waitForFunction(screen.ready);
+      await page.waitForLoadState('networkidle');
+      await page.close();
+      const files = [...fetched].sort();
+      const js = sum(files.filter((file) => file.endsWith('.js')));
+      const css = sum(files.filter((file) => file.endsWith('.css')));
+      console.log(`First screen, ${screen.name}: ${files.length} files`);
+      console.log(`  JavaScript ${kb(js.raw)} raw ${kb(js.gzip)} gzip${js.gzip > GOAL_GZIP_JS ? '   (over the 300 KB goal)' : ''}`);
+      console.log(`  CSS        ${kb(css.raw)} raw ${kb(css.gzip)} gzip`);
+      if (js.gzip > GOAL_GZIP_JS) failed = true;
+    }
+  } finally {
+    await chromium.close();
+    await server.close();
+  }
+
+  const chunks = readdirSync(join(www, 'assets'))
+    .filter((file) => /\.(js|css)$/.test(file))
+    .map((file) => ({ file: `assets/${file}`, ...sizesOf(`assets/${file}`) }))
+    .sort((a, b) => b.gzip - a.gzip)
+    .slice(0, LARGEST);
+  console.log(`Largest chunks:`);
+  for (const chunk of chunks) console.log(`  ${kb(chunk.raw)} raw ${kb(chunk.gzip)} gzip  ${chunk.file}`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+await main();

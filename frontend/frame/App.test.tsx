@@ -1,0 +1,195 @@
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PublicError } from '../core/errors';
+import type { ReferenceData } from '../core/data/records';
+import { setSession } from '../core/session';
+
+// The root's collaborators that reach the server or belong to other screens are replaced; the session, the
+// expiry path and the boundary are the real ones.
+const signin = vi.hoisted(() => ({
+  loadMe: vi.fn(),
+  loadNotificationIdentity: vi.fn(),
+  validateMagicLink: vi.fn(),
+  loadReference: vi.fn(),
+  frame: vi.fn(),
+}));
+
+vi.mock('../core/signin', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../core/signin')>()),
+  loadMe: signin.loadMe,
+  loadNotificationIdentity: signin.loadNotificationIdentity,
+  validateMagicLink: signin.validateMagicLink,
+}));
+vi.mock('../conversations/Onboarding', () => ({
+  OnboardingBeforeSignIn: ({ initialStep }: { initialStep: string }) => <h1>Accueil {initialStep}</h1>,
+}));
+vi.mock('../core/data/reference', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../core/data/reference')>()),
+  loadReference: signin.loadReference,
+}));
+vi.mock('../conversations/SignInPage', () => ({
+  SignInPage: ({ notice, pane }: { notice?: unknown; pane?: string }) => (
+    <main>
+      <h1>Connexion {pane ?? 'signin'}</h1>
+      <p data-testid="notice">{typeof notice === 'string' ? notice : notice ? JSON.stringify(notice) : ''}</p>
+    </main>
+  ),
+}));
+vi.mock('./SignedIn', () => ({ default: (props: { reference: ReferenceData }) => signin.frame(props) }));
+
+const ME = { id: 'u1', email: 'camille@example.fr' };
+const REFERENCE = {
+  me: { id: 'u1', email: 'camille@example.fr', name: 'Camille' },
+  settings: {},
+  userSettings: {},
+} as unknown as ReferenceData;
+
+/** A fresh application module (its start values are read when it loads) with the session module it uses. */
+async function renderApp() {
+  const { App } = await import('./App');
+  const { Boundary } = await import('./errors');
+  const session = await import('../core/session');
+  render(
+    <Boundary>
+      <App />
+    </Boundary>,
+  );
+  return session;
+}
+
+beforeEach(() => {
+  vi.resetModules();
+  signin.loadMe.mockReset();
+  signin.loadReference.mockReset();
+  signin.loadNotificationIdentity.mockReset();
+  signin.validateMagicLink.mockReset();
+  signin.frame.mockReset();
+  localStorage.setItem('kelvo.device', '1');
+  setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+  signin.loadMe.mockResolvedValue(ME);
+  signin.loadReference.mockResolvedValue(REFERENCE);
+  signin.frame.mockImplementation(() => <h1>Cadre</h1>);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  localStorage.clear();
+  setSession(null);
+  window.history.replaceState(null, '', '/');
+});
+
+describe('App', () => {
+  it('mounts the frame once the user and the reference data are known', async () => {
+    await renderApp();
+    expect(await screen.findByRole('heading', { name: 'Cadre' })).toBeInTheDocument();
+    expect(signin.loadReference).toHaveBeenCalledWith('u1');
+    expect(signin.frame).toHaveBeenLastCalledWith(expect.objectContaining({ reference: REFERENCE }));
+  });
+
+  it('shows the sign-in page without a stored session', async () => {
+    setSession(null);
+    await renderApp();
+    expect(await screen.findByRole('heading', { name: 'Connexion signin' })).toBeInTheDocument();
+    expect(signin.loadMe).not.toHaveBeenCalled();
+    expect(signin.loadReference).not.toHaveBeenCalled();
+  });
+
+  it('starts a new device without a session on the onboarding', async () => {
+    setSession(null);
+    localStorage.removeItem('kelvo.device');
+    await renderApp();
+    expect(await screen.findByRole('heading', { name: 'Accueil A' })).toBeInTheDocument();
+  });
+
+  it('skips the onboarding of a new device and shows the refusal when its sign-in link fails', async () => {
+    setSession(null);
+    localStorage.removeItem('kelvo.device');
+    window.history.replaceState(null, '', '/connexion#secret=abcdefghijklmnopqrstuvwxyz');
+    signin.validateMagicLink.mockRejectedValue(new PublicError('expired', 'Ce lien de connexion a expiré.', false, 'error', 401));
+    await renderApp();
+    expect(await screen.findByRole('heading', { name: 'Connexion signin' })).toBeInTheDocument();
+    expect(screen.getByTestId('notice')).toHaveTextContent('Ce lien de connexion a expiré.');
+    expect(signin.validateMagicLink).toHaveBeenCalledWith('abcdefghijklmnopqrstuvwxyz');
+    expect(window.location.hash).toBe('');
+    expect(localStorage.getItem('kelvo.device')).toBe('1');
+  });
+
+  it('returns to the sign-in page with its notice when the session ends', async () => {
+    const sessions: boolean[] = [];
+    const onSession = (event: Event) => sessions.push((event as CustomEvent<boolean>).detail);
+    window.addEventListener('kelvo-session', onSession);
+    const session = await renderApp();
+    await screen.findByRole('heading', { name: 'Cadre' });
+    window.location.hash = '#tasks';
+
+    act(() => session.expire('sso_reauth'));
+
+    expect(await screen.findByRole('heading', { name: 'Connexion signin' })).toBeInTheDocument();
+    expect(screen.getByTestId('notice')).toHaveTextContent('sso_reauth');
+    expect(screen.queryByRole('heading', { name: 'Cadre' })).not.toBeInTheDocument();
+    expect(window.location.hash).toBe('');
+    expect(sessions).toEqual([true, false]);
+    window.removeEventListener('kelvo-session', onSession);
+  });
+
+  it('shows the failure screen when a screen fails to render', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    signin.frame.mockImplementation(() => {
+      throw new TypeError('lecture impossible');
+    });
+    await renderApp();
+    expect(await screen.findByRole('heading', { name: 'L’application a rencontré une erreur.' })).toBeInTheDocument();
+    expect(screen.getByText('lecture impossible')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Réessayer' })).toBeInTheDocument();
+  });
+
+  it.each([
+    ['the user', () => signin.loadMe.mockRejectedValue(new TypeError('Failed to fetch'))],
+    ['the reference data', () => signin.loadReference.mockRejectedValue(new TypeError('Failed to fetch'))],
+  ])('shows the failure page when %s cannot be loaded', async (_case, fail) => {
+    fail();
+    await renderApp();
+    expect(await screen.findByText('La connexion au serveur a échoué.')).toBeInTheDocument();
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Le serveur IA est en panne. Réessayez plus tard.');
+    expect(signin.frame).not.toHaveBeenCalled();
+  });
+});
+
+describe('push notifications of the mobile apps', () => {
+  function stubBridge() {
+    const bridge = { connect: vi.fn().mockResolvedValue(undefined), disable: vi.fn().mockResolvedValue(undefined), disconnect: vi.fn().mockResolvedValue(undefined) };
+    vi.stubGlobal('kelvoNotifications', bridge);
+    return bridge;
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    ['nobody chose', {}, {}, 'connect'],
+    ['the company turned them off', { 'notifications.push.immediate': false }, {}, 'disable'],
+    ['the user turned them on against the company', { 'notifications.push.immediate': false }, { 'notifications.push.immediate': true }, 'connect'],
+    ['the user turned them off', {}, { 'notifications.push.immediate': false }, 'disable'],
+    ['a value that is not a yes or no', { 'notifications.push.immediate': 'non' }, {}, 'connect'],
+  ] as const)('when %s', async (_case, company, own, expected) => {
+    const bridge = stubBridge();
+    signin.loadNotificationIdentity.mockResolvedValue({ user: 'u1' });
+    signin.loadReference.mockResolvedValue({ ...REFERENCE, settings: company, userSettings: { u1: own } });
+    await renderApp();
+    await screen.findByRole('heading', { name: 'Cadre' });
+    await vi.waitFor(() => expect(bridge[expected]).toHaveBeenCalled());
+    if (expected === 'connect') expect(bridge.connect).toHaveBeenCalledWith({ user: 'u1' });
+    expect(bridge[expected === 'connect' ? 'disable' : 'connect']).not.toHaveBeenCalled();
+    expect(bridge.disconnect).not.toHaveBeenCalled();
+  });
+
+  it('disconnects when signed out, and again when the app says it is ready', async () => {
+    setSession(null);
+    const bridge = stubBridge();
+    await renderApp();
+    await screen.findByRole('heading', { name: 'Connexion signin' });
+    expect(bridge.disconnect).toHaveBeenCalledTimes(1);
+    act(() => void window.dispatchEvent(new Event('kelvo-notifications-ready')));
+    expect(bridge.disconnect).toHaveBeenCalledTimes(2);
+    expect(bridge.connect).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,256 @@
+// The signed-in frame: the application context around the screen the route names, laid out for the phone or
+// the desktop, with the toasts. Each screen is its own module, fetched when first shown.
+import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { AppProvider, useApp, type AppContext, type AppParts } from '../core/app';
+import { useBottomNav, isBottomNavRoute } from '../core/bottomNav';
+import { markWelcomed } from '../core/data/admin';
+import { publicationProof, publicationUrl } from '../core/data/publications';
+import type { ReferenceData } from '../core/data/records';
+import { loadSources } from '../core/integrations';
+import type { Route } from '../core/router';
+import { isSettingsRoute } from '../core/settingsMenu';
+import { applyOnboardingChoice } from '../core/signin';
+import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
+import { useTheme } from '../core/theme';
+import { Boot } from './Boot';
+import { Boundary, useLoad } from './errors';
+import { Alert, Button, Toast, ToastViewport } from './kit';
+
+const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
+const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
+
+/** Titles of the screens, by route screen. */
+export const SCREEN_TITLES: Readonly<Record<string, string>> = {
+  home: 'Chat',
+  homeEmpty: 'Chat',
+  projects: 'Projets',
+  tasks: 'Tâches',
+  automations: 'Automatisations',
+  docs: 'Bibliothèque',
+  favorites: 'Favoris',
+  notifs: 'Notifications',
+  settings: 'Réglages',
+  profile: 'Profil',
+  connexion: 'Connexion',
+  about: 'À propos',
+  company: 'Entreprise',
+  workspaces: 'Espaces',
+  users: 'Comptes',
+  types: 'Types',
+  graph: 'Graphe',
+  bottomNav: 'Barre du bas',
+  welcome: 'Bienvenue',
+  mail: 'Courrier',
+  preferences: 'Préférences',
+};
+
+export function screenTitle(route: Route, reference: ReferenceData): string {
+  if (route.screen === 'type') return reference.types.find((type) => type.type === route.key)?.label_plural || 'Type';
+  if (route.screen === 'welcome' && route.key === 'news') return 'Actualité';
+  return SCREEN_TITLES[route.screen] ?? '';
+}
+
+export interface DocumentTitleProps {
+  where?: string;
+  assistantName: string;
+  companyName?: string;
+}
+
+/** Keeps the tab's title: "<where> — <company> · <assistant>". */
+export function DocumentTitle({ where, assistantName, companyName }: DocumentTitleProps) {
+  useEffect(() => {
+    const tail = companyName ? `${companyName} · ${assistantName}` : assistantName;
+    document.title = where ? `${where} — ${tail}` : tail;
+  }, [where, assistantName, companyName]);
+  return null;
+}
+
+/**
+ * The public address of a publication with its proof. Each segment of the path is encoded on its own, so a
+ * segment can neither climb a level, nor add a query or a fragment.
+ */
+export function publicLinkAddress(path: string, proof: string): string {
+  const encodedPath = path.split('/').map(encodeURIComponent).join('/');
+  return `${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof)}`;
+}
+
+/** Opens a public link: a proof for the path, then the publication's public address. */
+export function PublicLinkPage({ path }: { path: string }) {
+  const { back } = useApp();
+  const proof = useLoad(() => publicationProof(path), [path]);
+  useEffect(() => {
+    if (proof.data === null) return;
+    window.location.replace(publicLinkAddress(path, proof.data));
+  }, [proof.data, path]);
+  if (proof.failed) {
+    return (
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 16, maxWidth: 480, margin: '80px auto', padding: '0 24px' }}>
+        <Alert>{proof.failed.message}</Alert>
+        <Button variant="plain" onClick={back}>
+          Ouvrir Kelvo
+        </Button>
+      </div>
+    );
+  }
+  return <Boot />;
+}
+
+/** A screen whose own module has not landed: its title on an empty page. */
+function Screen({ title }: { title: string }) {
+  return <ScreenPlaceholder title={title} />;
+}
+
+const DOCUMENT_SCREENS = new Set(['fiche', 'conv', 'start']);
+const LIST_SCREENS = new Set(['home', 'homeEmpty', 'projects', 'tasks', 'automations', 'docs', 'favorites', 'notifs']);
+
+function isListScreen(app: AppContext): boolean {
+  const { route } = app;
+  if (route.screen === 'tasks' && (route.key || route.view)) return false;
+  return LIST_SCREENS.has(route.screen) || (app.mobile && isBottomNavRoute(route, app.depth, app.bottomNav));
+}
+
+/** The screen of a route inside the frame (document screens and the titled screens). */
+function FrameScreen({ app }: { app: AppContext }) {
+  const { route, reference } = app;
+  if (DOCUMENT_SCREENS.has(route.screen)) {
+    return <Screen key={route.key ?? ''} title="" />;
+  }
+  const title = screenTitle(route, reference);
+  const hidden = route.screen === 'mail' && !reference.mailScreen;
+  return (
+    <>
+      <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
+      {!hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+    </>
+  );
+}
+
+function Toasts() {
+  const { toast, set } = useApp();
+  const shown = toast as { title?: ReactNode; body?: ReactNode; duration?: number } | null;
+  return (
+    <ToastViewport>
+      {shown && (
+        <Toast tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
+          {shown.body}
+        </Toast>
+      )}
+    </ToastViewport>
+  );
+}
+
+interface AppFrameProps {
+  /** The user went through a sign-in during this page load. */
+  signedIn: boolean;
+  initialScreen: string;
+}
+
+export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
+  const app = useApp();
+  const { route, reference, me, refresh, goRoot } = app;
+  const [replay, setReplay] = useState<'A' | null>(initialScreen === 'onbA' ? 'A' : null);
+  const started = useRef(false);
+
+  // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    applyOnboardingChoice(me.id, reference.userSettings[me.id])
+      .then((saved) => {
+        if (saved) refresh();
+      })
+      .catch((error: unknown) => console.warn('[Kelvo] choix d’accueil non enregistrés', error));
+    if (replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)) return;
+    void (async () => {
+      if (!me.welcomed_at) {
+        await markWelcomed();
+        refresh();
+      }
+      const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
+      if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
+    })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
+    // Runs once for the user this frame was mounted for.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
+    return <Screen key={route.key ?? ''} title="" />;
+  }
+  if (route.screen === 'call') return <Screen title="" />;
+  if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
+  if (route.screen === 'capture' && route.key) {
+    return (
+      <>
+        <DocumentTitle where="Capture" assistantName={app.assistantName} companyName={app.companyName} />
+        <Screen title="Capture" />
+      </>
+    );
+  }
+  if (replay !== null) {
+    return (
+      <OnboardingReplay
+        onDone={() => {
+          setReplay(null);
+          goRoot({ screen: 'home' });
+        }}
+      />
+    );
+  }
+
+  const list = isListScreen(app);
+  const settings = isSettingsRoute(route);
+  const documentScreen = DOCUMENT_SCREENS.has(route.screen);
+  if (app.mobile) {
+    return (
+      <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
+        <FrameScreen app={app} />
+        <Toasts />
+      </div>
+    );
+  }
+  return (
+    <div style={{ display: 'flex', minHeight: '100%' }}>
+      <main
+        style={{
+          flex: 1,
+          minWidth: 0,
+          display: 'flex',
+          flexDirection: 'column',
+          paddingTop: !documentScreen && (list || settings) ? 56 : 0,
+          marginRight: app.pane ? 'var(--pane-w)' : 0,
+        }}
+      >
+        <FrameScreen app={app} />
+      </main>
+      <Toasts />
+    </div>
+  );
+}
+
+interface SignedInProps {
+  reference: ReferenceData;
+  reload: () => Promise<void>;
+  signedIn: boolean;
+  initialScreen: string;
+}
+
+function ScreenBoundary({ screen, view, children }: { screen: string; view?: string; children: ReactNode }) {
+  return (
+    <Boundary screen={screen} view={view}>
+      <Suspense fallback={null}>{children}</Suspense>
+    </Boundary>
+  );
+}
+
+/** The application context for the signed-in user, holding the frame. */
+export default function SignedIn({ reference, reload, signedIn, initialScreen }: SignedInProps) {
+  const me = reference.me;
+  const theme = useTheme(reference, me.id, reload);
+  const bottomNav = useBottomNav(reference, me.id, reload);
+  const parts: AppParts = { theme, bottomNav, loadSources, isSettingsRoute, Boundary: ScreenBoundary as ComponentType<{ screen: string; view?: string; children: ReactNode }> };
+  return (
+    <AppProvider reference={reference} me={me} refresh={() => void reload().catch((error: unknown) => console.warn('[Kelvo] données de référence non rechargées', error))} parts={parts}>
+      <AppFrame signedIn={signedIn} initialScreen={initialScreen} />
+    </AppProvider>
+  );
+}

@@ -24,3 +24,14 @@ expect_line() {
 
 # Window ids of visible windows whose title matches.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+
+# The program's configuration folder in this test's home (instance files, call mode).
+config=$XDG_CONFIG_HOME/com.tessaran.kelvo
+
+# start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr, sets `pid`, and
+# stops it when the test ends.
+start_in_background() {
+  "$@" 2>"$TEST_HOME/stderr" &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true' EXIT
+}

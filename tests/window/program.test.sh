@@ -3,9 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 # The window is titled "Kelvo", then "Kelvo — <instance>" once the web client reports its server.
 title='^Kelvo( — .+)?$'
-"$KELVO" 2>"$TEST_HOME/stderr" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_in_background "$KELVO"
 wait_until 20 visible_windows "$title" >/dev/null || fail "no window titled Kelvo"
 window=$(visible_windows "$title" | head -1)
 

@@ -2,12 +2,9 @@
 # window in the running program (titled with the instance's name); a link naming no known instance
 # opens nothing.
 source "$(dirname "$0")/lib.sh"
-config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 mkdir -p "$config"
 printf '0\talpha.example\n3\tbeta.example\n' >"$config/clouds"
-"$KELVO" 2>"$TEST_HOME/stderr" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_in_background "$KELVO"
 wait_until 20 visible_windows '^Kelvo — alpha\.example$' >/dev/null || fail "no principal window"
 
 timeout 20 "$KELVO" 'kelvo://node/conversation/k1?cloud=gamma.example' || fail "second launch ended with $?"

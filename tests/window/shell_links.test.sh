@@ -2,12 +2,9 @@
 # instance's window and sets the link's route there once its page has loaded; a sandboxed sub-frame
 # cannot call a shell command while the top frame can.
 source "$(dirname "$0")/lib.sh"
-config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 mkdir -p "$config"
 printf '0\talpha.example\n3\tbeta.example\n' >"$config/clouds"
-"$SHELL_PROBE" "$FIXTURES/shell" 2>"$TEST_HOME/stderr" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_in_background "$SHELL_PROBE" "$FIXTURES/shell"
 
 # The top frame of the principal window reached the shell; its sub-frame never does.
 wait_until 20 grep -qx $'0\ttop.example' "$config/clouds" || fail "the top frame did not reach the shell: $(cat "$config/clouds")"

@@ -4,9 +4,7 @@
 # takes the focus, and takes the keyboard again when a global shortcut shows it.
 source "$(dirname "$0")/lib.sh"
 out=$TEST_HOME/out
-"$PROBE" "$FIXTURES" 'main=shortcuts.html#panel' >"$out" 2>"$TEST_HOME/stderr" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_in_background "$PROBE" "$FIXTURES" 'main=shortcuts.html#panel' >"$out"
 wait_until 45 grep -q '"panel":' "$out" || { cat "$out" >&2; fail "the page did not register its shortcuts"; }
 expect_line "$out" '^main echo \{"s":"ok","again":"the shortcut is registered already","v":"ok"\}$'
 expect_line "$out" '^main echo \{"panel":"ok"\}$'

@@ -2,12 +2,9 @@
 # instance is added and its window opens, its page runs the sign-in script, and the script's message
 # (the server cannot be reached) comes back to the shell as a native dialog.
 source "$(dirname "$0")/lib.sh"
-config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 mkdir -p "$config"
 printf '0\talpha.invalid\n' >"$config/clouds"
-"$KELVO" 2>"$TEST_HOME/stderr" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_in_background "$KELVO"
 wait_until 20 visible_windows '^Kelvo — alpha\.invalid$' >/dev/null || fail "no principal window"
 
 timeout 20 "$KELVO" 'kelvo://auth/login?cloud=gamma.invalid#secret=s3cr3t' || fail "second launch ended with $?"

@@ -42,7 +42,7 @@ xdotool mousemove --window "$icon" 16 15 click 1
 wait_until 10 main_shown || fail "a left click did not reach the program"
 
 # Right click: the menu; Down three times reaches "Action du clic", Right opens it on "Texte", Down "Vocal".
-mode_file=$XDG_CONFIG_HOME/com.tessaran.kelvo/call-mode
+mode_file=$config/call-mode
 xdotool mousemove --window "$icon" 16 15 click 3
 wait_until 10 menu >/dev/null || fail "a right click showed no menu"
 [[ -n ${KELVO_SHOT:-} ]] && import -window root "$KELVO_SHOT"

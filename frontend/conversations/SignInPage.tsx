@@ -380,67 +380,64 @@ export function SignInPage({
         );
       case 'reset':
         return (
-          <form
-            noValidate
-            style={{ display: 'flex', flexDirection: 'column', gap: 16 }}
-            onSubmit={(event) => {
-              event.preventDefault();
-              if (!acceptable(newPassword, rules) || secret.busy) return;
-              secret.run(async () => {
-                await resetPassword(newPassword);
-                onResetDone?.(true);
-              });
+          <NewPasswordForm
+            email={email}
+            rules={rules}
+            password={newPassword}
+            onPassword={setNewPassword}
+            action={secret}
+            save={async (password) => {
+              await resetPassword(password);
+              onResetDone?.(true);
             }}
+            fieldLabel="Nouveau mot de passe"
+            fieldName="kelvo-reset-secret"
+            submitLabel="Confirmer"
+            footer={
+              <button
+                type="button"
+                style={QUIET_LINK}
+                onClick={() =>
+                  secret.run(async () => {
+                    await logout();
+                    onResetDone?.(false);
+                  })
+                }
+              >
+                Abandonner et revenir à la connexion
+              </button>
+            }
           >
-            <HiddenUsername email={email} />
             <h1 style={TITLE}>Choisissez votre mot de passe</h1>
             <p style={TEXT}>Après confirmation, toutes les sessions seront fermées et vous reviendrez à la connexion.</p>
             <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 15, color: 'var(--text-secondary)' }}>
               <Icon name="lock" size={16} />
               {email}
             </span>
-            {secret.failed && <Alert>{secret.failed.message}</Alert>}
-            <PasswordField
-              label="Nouveau mot de passe"
-              name="kelvo-reset-secret"
-              autoComplete="new-password"
-              value={newPassword}
-              onChange={(event) => setNewPassword(event.target.value)}
-              hint={<NewPasswordHint password={newPassword} rules={rules} />}
-            />
-            <p style={{ ...TEXT, fontSize: 14 }}>{rules ? `${rules.min_length} caractères au minimum.` : 'Chargement des règles…'}</p>
-            <Button type="submit" fullWidth disabled={!acceptable(newPassword, rules) || secret.busy}>
-              {secret.busy ? 'Un instant…' : 'Confirmer'}
-            </Button>
-            <button
-              type="button"
-              style={QUIET_LINK}
-              onClick={() =>
-                secret.run(async () => {
-                  await logout();
-                  onResetDone?.(false);
-                })
-              }
-            >
-              Abandonner et revenir à la connexion
-            </button>
-          </form>
+          </NewPasswordForm>
         );
       case 'welcome':
         return (
-          <form
-            noValidate
-            style={{ display: 'flex', flexDirection: 'column', gap: 16 }}
-            onSubmit={(event) => {
-              event.preventDefault();
-              if (!acceptable(newPassword, rules) || secret.busy) return;
-              secret.run(async () => {
-                await changePassword(newPassword, '');
-                onDone?.();
-              });
+          <NewPasswordForm
+            email={email}
+            rules={rules}
+            password={newPassword}
+            onPassword={setNewPassword}
+            action={secret}
+            save={async (password) => {
+              await changePassword(password, '');
+              onDone?.();
             }}
+            fieldLabel="Choisissez un mot de passe"
+            fieldName="kelvo-next-secret"
+            rulesNote=" Une phrase que vous retenez vaut mieux qu’un mot compliqué — il n’y a aucune autre règle, et on ne vous le fera pas changer tous les trois mois."
+            submitLabel="Continuer"
+            footer={
+              <button type="button" style={QUIET_LINK} onClick={() => onDone?.()}>
+                Plus tard
+              </button>
+            }
           >
-            <HiddenUsername email={email} />
             <h1 style={TITLE}>Vous êtes connecté</h1>
             <p style={TEXT}>
               Choisissez un mot de passe : c’est lui qui ouvrira vos prochaines sessions, sans passer par votre boîte mail.
@@ -464,26 +461,7 @@ export function SignInPage({
               </span>
               <span style={{ fontSize: 13, color: 'var(--text-tertiary)' }}>Elle vient du lien que vous venez d’ouvrir.</span>
             </div>
-            {secret.failed && <Alert>{secret.failed.message}</Alert>}
-            <PasswordField
-              label="Choisissez un mot de passe"
-              name="kelvo-next-secret"
-              autoComplete="new-password"
-              value={newPassword}
-              onChange={(event) => setNewPassword(event.target.value)}
-              hint={<NewPasswordHint password={newPassword} rules={rules} />}
-            />
-            <p style={{ ...TEXT, fontSize: 14 }}>
-              {rules ? `${rules.min_length} caractères au minimum.` : 'Chargement des règles…'}
-              {' Une phrase que vous retenez vaut mieux qu’un mot compliqué — il n’y a aucune autre règle, et on ne vous le fera pas changer tous les trois mois.'}
-            </p>
-            <Button type="submit" fullWidth disabled={!acceptable(newPassword, rules) || secret.busy}>
-              {secret.busy ? 'Un instant…' : 'Continuer'}
-            </Button>
-            <button type="button" style={QUIET_LINK} onClick={() => onDone?.()}>
-              Plus tard
-            </button>
-          </form>
+          </NewPasswordForm>
         );
     }
   }
@@ -534,6 +512,58 @@ export function SignInPage({
         </div>
       </div>
     </main>
+  );
+}
+
+interface NewPasswordFormProps {
+  email: string;
+  rules: PasswordRules | null;
+  password: string;
+  onPassword(password: string): void;
+  action: ReturnType<typeof useAction>;
+  save(password: string): Promise<void>;
+  fieldLabel: string;
+  fieldName: string;
+  /** Said after the minimum length. */
+  rulesNote?: string;
+  submitLabel: string;
+  /** What the form says above the field. */
+  children: ReactNode;
+  footer: ReactNode;
+}
+
+/** Choosing a new password: submitted only once the server's rules accept it. */
+function NewPasswordForm({ email, rules, password, onPassword, action, save, fieldLabel, fieldName, rulesNote, submitLabel, children, footer }: NewPasswordFormProps) {
+  const ready = acceptable(password, rules) && !action.busy;
+  return (
+    <form
+      noValidate
+      style={{ display: 'flex', flexDirection: 'column', gap: 16 }}
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (ready) action.run(() => save(password));
+      }}
+    >
+      <HiddenUsername email={email} />
+      {children}
+      {action.failed && <Alert>{action.failed.message}</Alert>}
+      <PasswordField
+        label={fieldLabel}
+        name={fieldName}
+        autoComplete="new-password"
+        value={password}
+        onChange={(event) => onPassword(event.target.value)}
+        hint={<NewPasswordHint password={password} rules={rules} />}
+      />
+      <p style={{ ...TEXT, fontSize: 14 }}>
+        {rules ? `${rules.min_length} caractères au minimum.` : 'Chargement des règles…'}
+        {rulesNote}
+      </p>
+      <Button type="submit" fullWidth disabled={!ready}>
+        {action.busy ? 'Un instant…' : submitLabel}
+      </Button>
+      {footer}
+    </form>
   );
 }
 

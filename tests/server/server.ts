@@ -1,5 +1,6 @@
 // The stand-in for an instance's server: JSON interface under /api, run streams, database interface under /db/.
-import { createServer, type IncomingMessage } from 'node:http';
+import { createServer as createHttpServer, type IncomingMessage, type RequestListener } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo, Socket } from 'node:net';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -16,7 +17,13 @@ import { Faults, type FaultSettings } from './faults';
 import { RunRegistry } from './runs';
 import { SessionStore, verifyJwt, type Claims } from './tokens';
 
-export type ServerOptions = Partial<Settings>;
+/** A certificate and its key, PEM: the stand-in then speaks HTTPS. */
+export interface TlsFiles {
+  cert: string | Buffer;
+  key: string | Buffer;
+}
+
+export type ServerOptions = Partial<Settings> & { tls?: TlsFiles };
 
 export interface StandIn {
   url: string;
@@ -194,7 +201,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     return true;
   };
 
-  const server = createServer(async (request, response) => {
+  const listener: RequestListener = async (request, response) => {
     const exchange = new Exchange(request, response, corsHeaders(request));
     const path = exchange.url.pathname;
     try {
@@ -219,13 +226,14 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       if (error instanceof ApiError) return exchange.fail(error);
       return exchange.fail(new ApiError(500, 'internal', 'Le serveur a rencontré une erreur.', true));
     }
-  });
+  };
+  const server = options.tls ? createHttpsServer(options.tls, listener) : createHttpServer(listener);
   server.on('connection', (socket) => {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
   await new Promise<void>((resolve) => server.listen(settings.port, '127.0.0.1', resolve));
-  url = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  url = `${options.tls ? 'https' : 'http'}://127.0.0.1:${(server.address() as AddressInfo).port}`;
 
   return {
     url,

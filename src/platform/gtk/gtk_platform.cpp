@@ -17,7 +17,7 @@
 #include "platform/gtk/global_shortcuts.hpp"
 #include "platform/gtk/menus.hpp"
 #include "platform/gtk/status_item.hpp"
-#include "platform/gtk/x11_time.hpp"
+#include "platform/gtk/x11_window.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
 
@@ -669,6 +669,8 @@ class GtkPlatform final : public Platform {
 
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Window*>(data);
+    // A global shortcut's key grab is no focus loss: the shortcut itself decides whether the panel hides.
+    if (x11_keeps_input_focus(w->window)) return FALSE;
     if (w->panel) gtk_widget_hide(w->window);
     w->platform->window_event(*w, WindowEventKind::unfocused);
     return FALSE;

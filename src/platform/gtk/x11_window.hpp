@@ -10,4 +10,9 @@ namespace kelvo::platform::gtk {
 // stealing honour.
 guint32 x11_server_time(GtkWidget* window);
 
+// Whether the X server still gives the keyboard to this window (or one inside it). A keyboard grab, such
+// as a global shortcut being pressed, sends the window a focus-out although its focus does not move.
+// Off X11, false.
+bool x11_keeps_input_focus(GtkWidget* window);
+
 }  // namespace kelvo::platform::gtk

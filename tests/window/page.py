@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Reads and works the program's page through the accessibility tree, as a person would with a mouse and
+a keyboard: controls are found by role and name, then clicked and typed into with xdotool.
+
+  page.py wait ROLE NAME [SECONDS]     an element with this role and name is on screen
+  page.py click ROLE NAME [SECONDS]    clicks the middle of it
+  page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
+  page.py dump                         prints the tree (roles and names), for a failing test's output
+
+ROLE is an AT-SPI role name ("push button", "heading", "entry", "password text"...); NAME is matched whole.
+Exits 1 when the element is not found in time.
+"""
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+APPLICATION = "Kelvo"
+MAX_DEPTH = 60
+
+
+def applications():
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None and application.get_name() == APPLICATION:
+            yield application
+
+
+def walk(node, depth=0):
+    if node is None or depth > MAX_DEPTH:
+        return
+    yield node, depth
+    try:
+        count = node.get_child_count()
+    except gi.repository.GLib.Error:
+        return
+    for index in range(count):
+        try:
+            child = node.get_child_at_index(index)
+        except gi.repository.GLib.Error:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def showing(node):
+    try:
+        return node.get_state_set().contains(Atspi.StateType.SHOWING)
+    except gi.repository.GLib.Error:
+        return False
+
+
+def find(role, name):
+    for application in applications():
+        for node, _ in walk(application):
+            try:
+                if node.get_role_name() == role and node.get_name() == name and showing(node):
+                    return node
+            except gi.repository.GLib.Error:
+                continue
+    return None
+
+
+def wait_for(role, name, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        node = find(role, name)
+        if node is not None:
+            return node
+        if time.monotonic() > deadline:
+            sys.exit(f"page: no {role} named {name!r} after {seconds} s")
+        time.sleep(0.1)
+
+
+def settled_box(node):
+    """Its place on screen once it stops moving (panes slide in)."""
+    box = node.get_extents(Atspi.CoordType.SCREEN)
+    for _ in range(50):
+        time.sleep(0.1)
+        again = node.get_extents(Atspi.CoordType.SCREEN)
+        if (again.x, again.y, again.width, again.height) == (box.x, box.y, box.width, box.height):
+            break
+        box = again
+    return box
+
+
+def click(node):
+    try:
+        node.scroll_to(Atspi.ScrollType.ANYWHERE)
+        time.sleep(0.2)
+    except gi.repository.GLib.Error:
+        pass  # already in view, or the toolkit cannot scroll it
+    box = settled_box(node)
+    if box.width <= 0 or box.height <= 0:
+        sys.exit(f"page: {node.get_role_name()} {node.get_name()!r} has no size on screen")
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+
+
+def field_text(node):
+    try:
+        if "Text" not in node.get_interfaces():
+            return None
+        # Embedded objects (icons, links) stand in the text as U+FFFC.
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node)).replace("\ufffc", "")
+    except gi.repository.GLib.Error:
+        return None
+
+
+def wait_for_text(field, text, seconds=10):
+    """The page takes typed keys at its own pace: the next click must not overtake them. A password
+    field shows one mask character per typed one."""
+    deadline = time.monotonic() + seconds
+    while True:
+        shown = field_text(field)
+        if shown == text or (shown is not None and field.get_role_name() == "password text" and len(shown) == len(text)):
+            return
+        if time.monotonic() > deadline:
+            sys.exit(f"page: the field {field.get_name()!r} holds {shown!r} after typing")
+        time.sleep(0.05)
+
+
+def dump():
+    for application in applications():
+        for node, depth in walk(application):
+            try:
+                text = field_text(node)
+                shown = f" {text!r}" if text and text != node.get_name() else ""
+                print("  " * depth + f"{node.get_role_name()}: {node.get_name()!r}{shown}")
+            except gi.repository.GLib.Error:
+                continue
+
+
+def main(argv):
+    command, arguments = argv[1], argv[2:]
+    if command == "dump":
+        dump()
+    elif command in ("wait", "click"):
+        seconds = float(arguments[2]) if len(arguments) > 2 else 20
+        node = wait_for(arguments[0], arguments[1], seconds)
+        if command == "click":
+            click(node)
+    elif command == "fill":
+        role, name, text = arguments
+        field = wait_for(role, name, 20)
+        click(field)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
+        subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "15", text], check=True)
+        wait_for_text(field, text)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

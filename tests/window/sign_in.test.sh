@@ -1,0 +1,124 @@
+# The real program, as a new user: first-run onboarding (name, face, consent), then sign-in to an instance
+# over HTTPS (the stand-in server), all in the program's own window. The instance's certificate comes
+# from a throwaway authority that only the program trusts: the system's list of authorities is replaced,
+# for the program alone, in a private mount namespace.
+source "$(dirname "$0")/lib.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+page() { /usr/bin/python3 "$(dirname "$0")/page.py" "$@"; }
+shots=${KELVO_SHOTS:-$TEST_HOME/shots}
+mkdir -p "$shots"
+shot() { import -window root "$shots/$1.png"; }
+
+# A private mount namespace needs root (CAP_SYS_ADMIN); without it this test cannot run.
+unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace here" >&2; exit 77; }
+
+# The authority's key is deleted once it has signed the server's certificate: nothing else can be signed
+# with it, whatever happens to the test.
+tls=$TEST_HOME/tls
+mkdir -p "$tls"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=Kelvo window test authority' \
+  -keyout "$tls/authority.key" -out "$tls/authority.pem" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
+openssl x509 -req -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/authority.key" -CAcreateserial \
+  -days 1 -extfile <(printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n') \
+  -out "$tls/server.pem" 2>/dev/null
+rm -f "$tls/authority.key"
+cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
+
+password=window-test-$RANDOM$RANDOM
+(cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
+  KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
+stand_in=$!
+stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
+wait_until 60 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
+instance=$(stand_in_url)
+instance=${instance#https://}
+email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")
+
+# The accessibility bridge is how the test reads and works the page.
+unset NO_AT_BRIDGE
+start_in_background unshare --mount --propagation private -- \
+  bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
+# On failure the page's tree goes to the test's output and the screen to a picture.
+finish() {
+  local status=$?
+  if ((status != 0 && status != 77)); then
+    page dump >&2 || true
+    shot failure || true
+    echo "--- the program's errors:" >&2
+    cat "$TEST_HOME/stderr" >&2 || true
+  fi
+  kill $pid $stand_in 2>/dev/null || true
+}
+trap finish EXIT
+
+page wait heading 'Je travaille avec vous' 30 || fail "no onboarding"
+shot 1-onboarding
+page click 'push button' 'Continuer'
+page wait heading 'Ce qui reste à vous, ce qui va à l’entreprise'
+page click 'push button' 'Continuer'
+page fill entry 'Son nom' 'Maxime'
+page click 'toggle button' 'Choisir le visage 3'
+page wait heading 'Voici Maxime.'
+shot 2-face
+page click 'push button' 'C’est parti'
+page wait heading 'Votre assistante s’appuie sur des services d’IA'
+shot 3-consent
+page click 'push button' 'Accepter et continuer'
+page wait 'push button' 'Se connecter'
+shot 4-signin
+page fill entry 'Adresse e-mail' "$email"
+page fill 'password text' 'Mot de passe' 'pas-le-bon-mot-de-passe'
+page fill entry 'Instance' "$instance"
+page click 'push button' 'Se connecter'
+# WebKitGTK gives no text for an alert's contents: the alert itself is checked here, its words in Chromium.
+page wait notification '' || fail "a wrong password was not refused"
+shot 5-refused
+page fill 'password text' 'Mot de passe' "$password"
+page click 'push button' 'Se connecter'
+
+# Signed in: the frame shows the assistant's name, the window is titled with the instance, and the
+# shell keeps the instance as the principal one.
+page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
+shot 6-signed-in
+grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"
+
+# What onboarding chose was written to the instance for this account.
+authority=(--cacert "$tls/authority.pem" --silent --show-error --fail)
+access=$(curl "${authority[@]}" -H 'content-type: application/json' \
+  -d "{\"email\":\"$email\",\"password\":\"$password\"}" "https://$instance/api/auth/login" |
+  /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+setting() {
+  curl "${authority[@]}" -H "authorization: Bearer $access" \
+    "https://$instance/db/settings?select=value&workspace=is.null&key=eq.$1" |
+    /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["value"])'
+}
+[[ $(setting assistant.name) == Maxime ]] || fail "assistant name on the server: $(setting assistant.name)"
+[[ $(setting assistant.avatar) == avatar-03 ]] || fail "assistant face on the server: $(setting assistant.avatar)"
+
+# Signed in, the call shortcut is the program's: Control+Alt+S shows the call panel.
+# The panel is the program's visible 680 by 220 window titled Kelvo (a tooltip window is titled so too).
+call_panel() {
+  local window
+  for window in $(visible_windows '^Kelvo$'); do
+    [[ $(xdotool getwindowgeometry "$window") == *'Geometry: 680x220'* ]] && return 0
+  done
+  return 1
+}
+call_panel >/dev/null && fail "a call panel is shown before the shortcut"
+xdotool key --clearmodifiers ctrl+alt+s
+wait_until 20 call_panel >/dev/null || fail "Control+Alt+S did not show the call panel"
+xdotool key --clearmodifiers ctrl+alt+s
+wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call panel"
+
+# The session outlives the program: started again, it opens signed in.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+start_in_background unshare --mount --propagation private -- \
+  bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
+trap finish EXIT
+page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
+page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"
+shot 7-started-again
+[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"

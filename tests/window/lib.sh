@@ -4,6 +4,10 @@ set -euo pipefail
 
 fail() {
   echo "FAIL: $*" >&2
+  if [[ -s ${TEST_HOME:-}/stderr ]]; then
+    echo "--- the program's errors:" >&2
+    cat "$TEST_HOME/stderr" >&2
+  fi
   exit 1
 }
 

@@ -25,10 +25,21 @@ openssl x509 -req -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/au
 rm -f "$tls/authority.key"
 cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
 
+# On failure the page's tree goes to the test's output and the screen to a picture.
+finish() {
+  local status=$?
+  if ((status != 0 && status != 77)); then
+    page dump >&2 || true
+    shot failure || true
+  fi
+  kill ${pid:-} $stand_in 2>/dev/null || true
+}
+
 password=window-test-$RANDOM$RANDOM
 (cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
   KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
 stand_in=$!
+trap finish EXIT
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
 wait_until 60 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
 instance=$(stand_in_url)
@@ -37,20 +48,12 @@ email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.
 
 # The accessibility bridge is how the test reads and works the page.
 unset NO_AT_BRIDGE
-start_in_background unshare --mount --propagation private -- \
-  bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
-# On failure the page's tree goes to the test's output and the screen to a picture.
-finish() {
-  local status=$?
-  if ((status != 0 && status != 77)); then
-    page dump >&2 || true
-    shot failure || true
-    echo "--- the program's errors:" >&2
-    cat "$TEST_HOME/stderr" >&2 || true
-  fi
-  kill $pid $stand_in 2>/dev/null || true
+start_program() {
+  start_in_background unshare --mount --propagation private -- \
+    bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
+  trap finish EXIT
 }
-trap finish EXIT
+start_program
 
 page wait heading 'Je travaille avec vous' 30 || fail "no onboarding"
 shot 1-onboarding
@@ -115,9 +118,7 @@ wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call p
 # The session outlives the program: started again, it opens signed in.
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-start_in_background unshare --mount --propagation private -- \
-  bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
-trap finish EXIT
+start_program
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
 page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"
 shot 7-started-again

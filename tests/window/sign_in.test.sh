@@ -32,7 +32,7 @@ finish() {
     page dump >&2 || true
     shot failure || true
   fi
-  kill ${pid:-} $stand_in 2>/dev/null || true
+  kill ${pid:-} ${tray:-} $stand_in 2>/dev/null || true
 }
 
 password=window-test-$RANDOM$RANDOM
@@ -45,6 +45,10 @@ wait_until 60 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fa
 instance=$(stand_in_url)
 instance=${instance#https://}
 email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")
+
+trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
+tray=$!
+wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
 
 # The accessibility bridge is how the test reads and works the page.
 unset NO_AT_BRIDGE
@@ -115,9 +119,21 @@ wait_until 20 call_panel >/dev/null || fail "Control+Alt+S did not show the call
 xdotool key --clearmodifiers ctrl+alt+s
 wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call panel"
 
-# The session outlives the program: started again, it opens signed in.
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+# The session outlives the program: quit from the status item's menu ("Quitter Kelvo", its last entry)
+# and started again, it opens signed in.
+status_item() {
+  local window
+  for window in $(visible_windows '^Kelvo$'); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
+    ((WIDTH >= 1 && WIDTH <= 48)) && echo "$window" && return 0
+  done
+  return 1
+}
+wait_until 10 status_item >/dev/null || fail "no status item in the tray"
+xdotool mousemove --window "$(status_item)" 16 15 click 3
+sleep 1
+xdotool key --delay 100 Up Return
+timeout 20 tail --pid="$pid" -f /dev/null || fail "quitting from the menu did not end the program"
 start_program
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
 page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"

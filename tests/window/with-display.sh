@@ -31,19 +31,23 @@ server_up() {
   return 1
 }
 
-# Xvfb chooses a free display itself and writes its number (parallel tests never share one).
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
+# Parallel tests each take a free display, starting at a random number so that a display just left by
+# another test is not reused at once. An Xvfb that finds its display taken exits; the display is ours only
+# when its lock file names our server.
+ours() { [[ $(tr -d ' \n' <"/tmp/.X$2-lock" 2>/dev/null) == "$1" ]]; }
 display=
-for _ in $(seq 200); do
-  # A whole line: the number is written once the server is listening.
-  read -r display <"$work/display" && [[ $display =~ ^[0-9]+$ ]] && break
-  display=
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.05
+for candidate in $(seq $((100 + RANDOM % 800)) 999); do
+  [[ -e /tmp/.X$candidate-lock ]] && continue
+  Xvfb ":$candidate" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  if server_up "$xvfb" "$candidate" && ours "$xvfb" "$candidate"; then
+    pids+=("$xvfb")
+    display=$candidate
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
 done
-[[ -n $display ]] && server_up "$xvfb" "$display" || { echo "with-display: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+[[ -n $display ]] || { echo "with-display: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$display
 
 if [[ ${WINDOW_MANAGER:-openbox} != none ]]; then

@@ -29,6 +29,23 @@ expect_line() {
 # Window ids of visible windows whose title matches.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
+# program_window MIN_WIDTH MAX_WIDTH [TITLE]: a visible window of the program titled TITLE (an extended
+# regular expression, "^Kelvo$" unless given) and as wide as asked. The status item a tray embeds, its menu,
+# the call panel and tooltips are all titled Kelvo: their widths tell them apart.
+program_window() {
+  local window
+  for window in $(visible_windows "${3:-^Kelvo\$}"); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
+    if ((WIDTH >= $1 && WIDTH <= $2)); then
+      echo "$window"
+      return 0
+    fi
+  done
+  return 1
+}
+status_item() { program_window 1 48; }
+status_menu() { program_window 100 400; }
+
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 

@@ -105,14 +105,7 @@ setting() {
 [[ $(setting assistant.avatar) == avatar-03 ]] || fail "assistant face on the server: $(setting assistant.avatar)"
 
 # Signed in, the call shortcut is the program's: Control+Alt+S shows the call panel.
-# The panel is the program's visible 680 by 220 window titled Kelvo (a tooltip window is titled so too).
-call_panel() {
-  local window
-  for window in $(visible_windows '^Kelvo$'); do
-    [[ $(xdotool getwindowgeometry "$window") == *'Geometry: 680x220'* ]] && return 0
-  done
-  return 1
-}
+call_panel() { program_window 680 680; }
 call_panel >/dev/null && fail "a call panel is shown before the shortcut"
 xdotool key --clearmodifiers ctrl+alt+s
 wait_until 20 call_panel >/dev/null || fail "Control+Alt+S did not show the call panel"
@@ -121,17 +114,9 @@ wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call p
 
 # The session outlives the program: quit from the status item's menu ("Quitter Kelvo", its last entry)
 # and started again, it opens signed in.
-status_item() {
-  local window
-  for window in $(visible_windows '^Kelvo$'); do
-    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
-    ((WIDTH >= 1 && WIDTH <= 48)) && echo "$window" && return 0
-  done
-  return 1
-}
 wait_until 10 status_item >/dev/null || fail "no status item in the tray"
 xdotool mousemove --window "$(status_item)" 16 15 click 3
-sleep 1
+wait_until 10 status_menu >/dev/null || fail "a right click on the status item showed no menu"
 xdotool key --delay 100 Up Return
 timeout 20 tail --pid="$pid" -f /dev/null || fail "quitting from the menu did not end the program"
 start_program

@@ -11,24 +11,10 @@ pid=$!
 trap 'kill $pid $tray_pid 2>/dev/null || true' EXIT
 wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
 
-# The program's visible windows are told apart by width: the status item the tray embeds, the menu, the
-# principal window.
-kelvo_window() {  # MIN_WIDTH MAX_WIDTH
-  local window
-  for window in $(visible_windows '^Kelvo$'); do
-    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
-    if ((WIDTH >= $1 && WIDTH <= $2)); then
-      echo "$window"
-      return 0
-    fi
-  done
-  return 1
-}
-status_item() { kelvo_window 1 48; }
-menu() { kelvo_window 100 400; }
-principal() { kelvo_window 1000 4000; }
-no_menu() { ! menu >/dev/null; }
-main_shown() { visible_windows '^Kelvo$' | grep -qx "$main"; }
+# The principal window is titled "Kelvo", then "Kelvo — <instance>" once its page has loaded.
+principal() { program_window 1000 4000 '^Kelvo( — .+)?$'; }
+no_menu() { ! status_menu >/dev/null; }
+main_shown() { visible_windows '^Kelvo( — .+)?$' | grep -qx "$main"; }
 main_hidden() { ! main_shown; }
 wait_until 10 status_item >/dev/null || fail "no status item in the tray"
 wait_until 20 principal >/dev/null || fail "no principal window"
@@ -44,7 +30,7 @@ wait_until 10 main_shown || fail "a left click did not reach the program"
 # Right click: the menu; Down three times reaches "Action du clic", Right opens it on "Texte", Down "Vocal".
 mode_file=$config/call-mode
 xdotool mousemove --window "$icon" 16 15 click 3
-wait_until 10 menu >/dev/null || fail "a right click showed no menu"
+wait_until 10 status_menu >/dev/null || fail "a right click showed no menu"
 [[ -n ${KELVO_SHOT:-} ]] && import -window root "$KELVO_SHOT"
 xdotool key --delay 100 Down Down Down Right Down Return
 wait_until 5 test -f "$mode_file" || fail "choosing Vocal wrote no call-mode file"
@@ -53,7 +39,7 @@ wait_until 5 test -f "$mode_file" || fail "choosing Vocal wrote no call-mode fil
 # Right click, Up reaches the last entry, "Quitter Kelvo": the program ends with status 0.
 wait_until 10 no_menu || fail "the menu stayed open"
 xdotool mousemove --window "$icon" 16 15 click 3
-wait_until 10 menu >/dev/null || fail "a right click showed no menu"
+wait_until 10 status_menu >/dev/null || fail "a right click showed no menu"
 xdotool key --delay 100 Up Return
 status=0
 timeout 10 tail --pid="$pid" -f /dev/null || fail "quitting from the menu did not end the program"

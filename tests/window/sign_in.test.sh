@@ -60,6 +60,7 @@ start_program() {
 start_program
 
 page wait heading 'Je travaille avec vous' 30 || fail "no onboarding"
+sleep 1.5  # the blocks' entrance, for the picture
 shot 1-onboarding
 page click 'push button' 'Continuer'
 page wait heading 'Ce qui reste à vous, ce qui va à l’entreprise'

@@ -120,6 +120,11 @@ const UNSTYLED_BUTTON: CSSProperties = {
   cursor: 'pointer',
 };
 
+/** A fixed square button with its content centred: icon, add and menu buttons. */
+function squareButton(size: number): CSSProperties {
+  return { ...UNSTYLED_BUTTON, display: 'inline-flex', alignItems: 'center', justifyContent: 'center', flex: 'none', width: size, height: size };
+}
+
 // Buttons
 
 export type ButtonVariant = 'primary' | 'plain' | 'ghost' | 'danger';
@@ -226,13 +231,7 @@ export function IconButton({ children, onClick, size = 40, variant = 'quiet', la
       aria-label={label}
       onClick={onClick}
       style={{
-        ...UNSTYLED_BUTTON,
-        display: 'inline-flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        flex: 'none',
-        width: size,
-        height: size,
+        ...squareButton(size),
         ...ICON_BUTTON_VARIANTS[variant],
         ...style,
       }}
@@ -264,13 +263,7 @@ export function AddButton({ label, onClick, expanded, disabled = false, size = 2
       aria-disabled={disabled || undefined}
       onClick={disabled ? undefined : onClick}
       style={{
-        ...UNSTYLED_BUTTON,
-        display: 'inline-flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        flex: 'none',
-        width: size,
-        height: size,
+        ...squareButton(size),
         borderRadius: '50%',
         background: 'var(--surface-control)',
         color: 'var(--accent)',
@@ -352,14 +345,8 @@ export function RowMenuButton({ label = 'Actions', onClick, expanded, size = 32,
       aria-expanded={expanded ?? false}
       onClick={onClick}
       style={{
-        ...UNSTYLED_BUTTON,
+        ...squareButton(size),
         color: undefined,
-        display: 'inline-flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        flex: 'none',
-        width: size,
-        height: size,
         borderRadius: '50%',
         ...style,
       }}

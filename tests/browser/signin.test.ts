@@ -31,6 +31,21 @@ const clientPaths: Plugin = {
   },
 };
 
+/** The harness served by Vite, and a stand-in server that lets its origin in. */
+async function startHarness(): Promise<{ vite: ViteDevServer; origin: string; standIn: StandIn }> {
+  const vite = await createServer({
+    root,
+    configFile: false,
+    logLevel: 'silent',
+    plugins: [react(), clientPaths],
+    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+  });
+  await vite.listen();
+  const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+  const standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
+  return { vite, origin, standIn };
+}
+
 describe('signing in, in Chromium', () => {
   let vite: ViteDevServer;
   let standIn: StandIn;
@@ -40,16 +55,7 @@ describe('signing in, in Chromium', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENS, { recursive: true });
-    vite = await createServer({
-      root,
-      configFile: false,
-      logLevel: 'silent',
-      plugins: [react(), clientPaths],
-      server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    });
-    await vite.listen();
-    origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
-    standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
+    ({ vite, origin, standIn } = await startHarness());
     chromium = await launchChromium();
   });
   afterAll(async () => {
@@ -260,16 +266,7 @@ describe('signing in, in Chromium', () => {
 
 describe('signing in inside the desktop shell, in Chromium', () => {
   it('asks for the instance, starting from the current server', async () => {
-    const vite = await createServer({
-      root,
-      configFile: false,
-      logLevel: 'silent',
-      plugins: [react(), clientPaths],
-      server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    });
-    await vite.listen();
-    const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
-    const standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
+    const { vite, origin, standIn } = await startHarness();
     const chromium = await launchChromium();
     try {
       await fakeShell(chromium.context);

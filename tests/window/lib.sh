@@ -29,6 +29,13 @@ expect_line() {
 # Window ids of visible windows whose title matches.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
+# start_tray: a system tray (trayer) at the screen's top right, for the program's status item; sets `tray`.
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
+  tray=$!
+  wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
+}
+
 # program_window MIN_WIDTH MAX_WIDTH [TITLE]: a visible window of the program titled TITLE (an extended
 # regular expression, "^Kelvo$" unless given) and as wide as asked. The status item a tray embeds, its menu,
 # the call panel and tooltips are all titled Kelvo: their widths tell them apart.

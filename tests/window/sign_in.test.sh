@@ -46,9 +46,7 @@ instance=$(stand_in_url)
 instance=${instance#https://}
 email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")
 
-trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-tray=$!
-wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
+start_tray
 
 # The accessibility bridge is how the test reads and works the page.
 unset NO_AT_BRIDGE

@@ -2,13 +2,11 @@
 # brings the hidden principal window back); the right-click menu chooses the call mode, which is saved
 # in `call-mode`, and quits with status 0.
 source "$(dirname "$0")/lib.sh"
-trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-tray_pid=$!
-wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
+start_tray
 
 "$KELVO" 2>"$TEST_HOME/stderr" &
 pid=$!
-trap 'kill $pid $tray_pid 2>/dev/null || true' EXIT
+trap 'kill $pid $tray 2>/dev/null || true' EXIT
 wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
 
 # The principal window is titled "Kelvo", then "Kelvo — <instance>" once its page has loaded.

@@ -167,6 +167,19 @@ describe('cronLabel', () => {
   });
 });
 
+describe('values that are not dates', () => {
+  it.each(['fin mars', '', '2026-13-45'])('%j reads as its own text in every format', (value) => {
+    expect(formatDate(value)).toBe(value);
+    expect(formatDateTime(value)).toBe(value);
+    expect(formatLongDate(value)).toBe(value);
+    expect(timeAgo(value, NOW)).toBe(value);
+    expect(relativeTime(value, NOW)).toEqual({ text: value, late: false });
+    expect(relativeDay(value, NOW)).toEqual({ text: value, late: false });
+    expect(formatPropertyValue(value, 'date')).toBe(value);
+    expect(formatPropertyValue(value, 'date-time')).toBe(value);
+  });
+});
+
 describe('small labels', () => {
   it.each([
     [[], ''],

@@ -22,7 +22,11 @@ export function parseDate(value: DateValue): Date {
   if (value instanceof Date) return new Date(value.getTime());
   if (typeof value === 'number') return new Date(value);
   const day = DATE_ONLY.exec(value);
-  if (day) return new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3]));
+  if (day) {
+    const date = new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3]));
+    // A day that does not exist (13th month, 30 February) would roll over into another one.
+    return date.getMonth() === Number(day[2]) - 1 && date.getDate() === Number(day[3]) ? date : new Date(NaN);
+  }
   return new Date(value);
 }
 
@@ -46,29 +50,39 @@ function firstOfMonth(day: number): string {
   return day === 1 ? '1er' : String(day);
 }
 
+export function isValidDate(value: DateValue): boolean {
+  return !Number.isNaN(parseDate(value).getTime());
+}
+
+/** Free values ("fin mars") reach the formatters too: a value that is not a date reads as its own text. */
+function formatOrText(value: DateValue, format: (date: Date) => string): string {
+  const date = parseDate(value);
+  return Number.isNaN(date.getTime()) ? String(value) : format(date);
+}
+
 export function formatTime(value: DateValue): string {
-  return timeFormat.format(parseDate(value));
+  return formatOrText(value, (date) => timeFormat.format(date));
 }
 
 export function formatDate(value: DateValue): string {
-  return dayFormat.format(parseDate(value));
+  return formatOrText(value, (date) => dayFormat.format(date));
 }
 
 export function formatLongDate(value: DateValue): string {
-  return longDayFormat.format(parseDate(value)).replace(/^1 /, '1er ');
+  return formatOrText(value, (date) => longDayFormat.format(date).replace(/^1 /, '1er '));
 }
 
 export function formatDateTime(value: DateValue): string {
-  if (isDateOnly(value)) return formatDate(value);
+  if (isDateOnly(value) || !isValidDate(value)) return formatDate(value);
   return `${formatDate(value)} · ${formatTime(value)}`;
 }
 
 export function formatShortDay(value: DateValue, withYear = false): string {
-  return (withYear ? shortDayYearFormat : shortDayFormat).format(parseDate(value));
+  return formatOrText(value, (date) => (withYear ? shortDayYearFormat : shortDayFormat).format(date));
 }
 
 export function formatMonth(value: DateValue, withYear = false): string {
-  return (withYear ? monthYearFormat : monthFormat).format(parseDate(value));
+  return formatOrText(value, (date) => (withYear ? monthYearFormat : monthFormat).format(date));
 }
 
 /** Whole calendar days from today's midnight to the value's; rounding absorbs daylight-saving changes. */
@@ -91,6 +105,7 @@ function inLargerUnits(days: number, formatter: Intl.RelativeTimeFormat): string
 
 export function relativeTime(value: DateValue, now: number = Date.now(), short = false): Relative {
   const formatter = short ? relativeShort : relativeLong;
+  if (!isValidDate(value)) return { text: String(value), late: false };
   const difference = parseDate(value).getTime() - now;
   const late = difference < 0;
   const minutes = Math.round(difference / 60_000);
@@ -102,6 +117,7 @@ export function relativeTime(value: DateValue, now: number = Date.now(), short =
 
 export function relativeDay(value: DateValue, now: number = Date.now(), short = false): Relative {
   const date = parseDate(value);
+  if (Number.isNaN(date.getTime())) return relativeTime(value, now, short);
   if (date.getHours() || date.getMinutes() || date.getSeconds() || date.getMilliseconds()) {
     return relativeTime(value, now, short);
   }
@@ -111,6 +127,7 @@ export function relativeDay(value: DateValue, now: number = Date.now(), short = 
 
 export function timeAgo(value: DateValue, now: number = Date.now()): string {
   const date = parseDate(value);
+  if (Number.isNaN(date.getTime())) return String(value);
   const elapsed = now - date.getTime();
   const minutes = Math.floor(elapsed / 60_000);
   if (minutes < 1) return 'à l’instant';
@@ -138,7 +155,7 @@ export function dateGroupLabel(value: DateValue, now: number = Date.now()): stri
 }
 
 export function earliestDateLabel(values: readonly DateValue[], now: number = Date.now()): string {
-  const dates = values.map(parseDate).filter((date) => !Number.isNaN(date.getTime()));
+  const dates = values.filter(isValidDate).map(parseDate);
   if (dates.length === 0) return '';
   const earliest = dates.reduce((a, b) => (b.getTime() < a.getTime() ? b : a));
   const year = earliest.getFullYear() === new Date(now).getFullYear() ? '' : ` ${earliest.getFullYear()}`;

@@ -257,6 +257,14 @@ describe('type schemas', () => {
       ['Client', 'Bouvier SA'],
     ]);
   });
+
+  it('shows a date property holding free text as that text', () => {
+    const card = cardFields(task, node({ planned_at: null, properties: { due: 'fin mars' }, updated_at: 'hier' }));
+    expect(card.map(({ label, value }) => [label, value])).toEqual([
+      ['Échéance', 'fin mars'],
+      ['Dernière activité', 'hier'],
+    ]);
+  });
 });
 
 describe('automations', () => {

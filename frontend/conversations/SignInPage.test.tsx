@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { installFetch, json, type RecordedRequest } from '../../tests/support/fake-fetch';
 import { API, setServer, setSession } from '../core/api';
+import { CLOUD_DEFAULT } from '../core/settings';
 import { SignInPage } from './SignInPage';
 
 const SERVER = 'https://acme.kelvo.cloud';
@@ -178,6 +179,42 @@ describe('new password panes', () => {
     await user.click(screen.getByRole('button', { name: 'Confirmer' }));
     await waitFor(() => expect(onResetDone).toHaveBeenCalledWith(true));
     expect(localStorage.getItem('kelvo.access')).toBeNull();
+  });
+});
+
+describe('password rules of the new password panes', () => {
+  const { password_rules: _rules, ...answerWithoutRules } = SSO_ANSWER;
+  // A server this suite has not looked up yet: no rules kept from an earlier test.
+  beforeEach(() => setServer('https://atelier.kelvo.cloud'));
+
+  it.each([
+    ['the lookup fails', () => json({ detail: { code: 'unavailable', message: 'Service indisponible.', retry: true } }, 503), 'Service indisponible.'],
+    ['the answer holds no rules', () => json(answerWithoutRules), 'Le serveur n’a pas donné les règles du mot de passe.'],
+  ])('when %s, the pane says so and its retry brings the rules', async (_case, answer, message) => {
+    const user = userEvent.setup();
+    serve({ '/api/auth/sso': answer });
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    render(<SignInPage pane="welcome" email="camille@atelier.fr" />);
+    const alert = await screen.findByRole('alert');
+    expect(alert).toHaveTextContent(message);
+    await user.type(field('kelvo-next-secret'), 'une phrase facile');
+    expect(screen.queryByText(/Chargement des règles…/)).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Continuer' })).toBeDisabled();
+
+    serve();
+    await user.click(within(alert).getByRole('button', { name: 'Réessayer' }));
+    expect(await screen.findByText(/^10 caractères au minimum\./)).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Continuer' })).toBeEnabled();
+  });
+
+  it('asks for the rules itself on the demo instance, where the sign-on lookup is skipped', async () => {
+    (window as unknown as Record<string, unknown>).__KELVO_SHELL__ = { invoke: vi.fn(async () => null) };
+    setServer(`https://${CLOUD_DEFAULT}`);
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    render(<SignInPage pane="reset" email="camille@atelier.fr" />);
+    expect(await screen.findByText('10 caractères au minimum.')).toBeInTheDocument();
+    expect(sent('/api/auth/sso')).toHaveLength(1);
   });
 });
 

@@ -37,6 +37,7 @@ export interface SignInPageProps {
 }
 
 export const INSTANCE_MISSING = 'Indiquez votre instance.';
+export const RULES_MISSING = 'Le serveur n’a pas donné les règles du mot de passe.';
 const EMAIL_SHAPE = /\S+@\S+\.\S+/;
 
 function publicationWaiting(): boolean {
@@ -123,13 +124,15 @@ export function SignInPage({
   const sso = useAction();
   const link = useAction();
   const secret = useAction();
+  const rulesLookup = useAction();
+  const lookupSkipped = inApp && (!server || cloudName(server) === CLOUD_DEFAULT);
 
   useEffect(() => setShownNotice(notice), [notice, noticeSeq]);
 
   useEffect(() => {
     setOption(null);
     setOptionLooked(false);
-    if (inApp && (!server || cloudName(server) === CLOUD_DEFAULT)) return;
+    if (lookupSkipped) return;
     let current = true;
     loadSsoOption().then(
       (found) => {
@@ -145,7 +148,26 @@ export function SignInPage({
     return () => {
       current = false;
     };
-  }, [server, inApp]);
+  }, [server, lookupSkipped]);
+
+  function lookUpRules() {
+    rulesLookup.run(async () => {
+      await loadSsoOption();
+      const found = ssoPasswordRules();
+      if (!found) throw new Error(RULES_MISSING);
+      setRules(found);
+    });
+  }
+
+  // The rules come with the single sign-on lookup; when it was skipped, failed or brought none, the
+  // new-password panes ask for them themselves, and show a failure with a retry rather than wait.
+  const rulesNeeded = (pane === 'reset' || pane === 'welcome') && rules === null;
+  const lookupOver = lookupSkipped || optionLooked;
+  useEffect(() => {
+    if (rulesNeeded && lookupOver) lookUpRules();
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- one lookup each time the rules turn out missing
+  }, [rulesNeeded, lookupOver]);
+  const rulesState: RulesState = { rules, failed: rulesLookup.failed?.message ?? null, retry: lookUpRules };
 
   /** Turns the instance text into the server to use; false (and the notice) when it names none. */
   function commitInstance(): boolean {
@@ -382,7 +404,7 @@ export function SignInPage({
         return (
           <NewPasswordForm
             email={email}
-            rules={rules}
+            rules={rulesState}
             password={newPassword}
             onPassword={setNewPassword}
             action={secret}
@@ -420,7 +442,7 @@ export function SignInPage({
         return (
           <NewPasswordForm
             email={email}
-            rules={rules}
+            rules={rulesState}
             password={newPassword}
             onPassword={setNewPassword}
             action={secret}
@@ -515,9 +537,16 @@ export function SignInPage({
   );
 }
 
+/** The server's password rules, or why they could not be had. */
+interface RulesState {
+  rules: PasswordRules | null;
+  failed: string | null;
+  retry(): void;
+}
+
 interface NewPasswordFormProps {
   email: string;
-  rules: PasswordRules | null;
+  rules: RulesState;
   password: string;
   onPassword(password: string): void;
   action: ReturnType<typeof useAction>;
@@ -533,7 +562,7 @@ interface NewPasswordFormProps {
 }
 
 /** Choosing a new password: submitted only once the server's rules accept it. */
-function NewPasswordForm({ email, rules, password, onPassword, action, save, fieldLabel, fieldName, rulesNote, submitLabel, children, footer }: NewPasswordFormProps) {
+function NewPasswordForm({ email, rules: { rules, failed: rulesFailed, retry: retryRules }, password, onPassword, action, save, fieldLabel, fieldName, rulesNote, submitLabel, children, footer }: NewPasswordFormProps) {
   const ready = acceptable(password, rules) && !action.busy;
   return (
     <form
@@ -547,16 +576,17 @@ function NewPasswordForm({ email, rules, password, onPassword, action, save, fie
       <HiddenUsername email={email} />
       {children}
       {action.failed && <Alert>{action.failed.message}</Alert>}
+      {!rules && rulesFailed && <Alert onRetry={retryRules}>{rulesFailed}</Alert>}
       <PasswordField
         label={fieldLabel}
         name={fieldName}
         autoComplete="new-password"
         value={password}
         onChange={(event) => onPassword(event.target.value)}
-        hint={<NewPasswordHint password={password} rules={rules} />}
+        hint={<NewPasswordHint password={password} rules={rules} failed={rulesFailed !== null} />}
       />
       <p style={{ ...TEXT, fontSize: 14 }}>
-        {rules ? `${rules.min_length} caractères au minimum.` : 'Chargement des règles…'}
+        {rules ? `${rules.min_length} caractères au minimum.` : !rulesFailed && 'Chargement des règles…'}
         {rulesNote}
       </p>
       <Button type="submit" fullWidth disabled={!ready}>
@@ -572,8 +602,8 @@ function HiddenUsername({ email }: { email: string }) {
   return <input type="text" name="username" autoComplete="username" value={email} readOnly hidden />;
 }
 
-function NewPasswordHint({ password, rules }: { password: string; rules: PasswordRules | null }) {
-  if (!password) return null;
+function NewPasswordHint({ password, rules, failed }: { password: string; rules: PasswordRules | null; failed: boolean }) {
+  if (!password || (!rules && failed)) return null;
   if (!rules) return <>Chargement des règles…</>;
   return (
     <span style={{ color: acceptable(password, rules) ? 'var(--success)' : undefined }}>

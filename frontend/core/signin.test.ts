@@ -313,13 +313,33 @@ describe('with a session', () => {
     localStorage.setItem(ONBOARDING_NAME_KEY, 'Maxime');
     localStorage.setItem(ONBOARDING_AVATAR_KEY, 'avatar-03');
     const requests = installFetch(() => new Response(null, { status: 201 }));
-    expect(await applyOnboardingChoice('user-1', { 'assistant.name': 'Nina' })).toBe(true);
+    expect(await applyOnboardingChoice('user-1', { 'assistant.name': 'Nina' })).toEqual({ saved: true, failed: null });
     expect(requests.map((request) => bodyOf(request.body))).toEqual([
       { key: 'assistant.avatar', workspace: null, user_id: 'user-1', value: 'avatar-03' },
     ]);
     expect(localStorage.getItem(ONBOARDING_NAME_KEY)).toBeNull();
     expect(localStorage.getItem(ONBOARDING_AVATAR_KEY)).toBeNull();
-    expect(await applyOnboardingChoice('user-1')).toBe(false);
+    expect(await applyOnboardingChoice('user-1')).toEqual({ saved: false, failed: null });
+  });
+
+  it('keeps a choice whose write failed for the next start, and forgets the one written', async () => {
+    localStorage.setItem(ONBOARDING_NAME_KEY, 'Maxime');
+    localStorage.setItem(ONBOARDING_AVATAR_KEY, 'avatar-03');
+    installFetch((request) =>
+      String(request.body).includes('assistant.avatar')
+        ? json({ detail: { code: 'unavailable', message: 'Service indisponible.', retry: true } }, 503)
+        : new Response(null, { status: 201 }),
+    );
+    expect(await applyOnboardingChoice('user-1')).toEqual({ saved: true, failed: expect.objectContaining({ message: 'Service indisponible.' }) });
+    expect(localStorage.getItem(ONBOARDING_NAME_KEY)).toBeNull();
+    expect(localStorage.getItem(ONBOARDING_AVATAR_KEY)).toBe('avatar-03');
+
+    const requests = installFetch(() => new Response(null, { status: 201 }));
+    expect(await applyOnboardingChoice('user-1')).toEqual({ saved: true, failed: null });
+    expect(requests.map((request) => bodyOf(request.body))).toEqual([
+      { key: 'assistant.avatar', workspace: null, user_id: 'user-1', value: 'avatar-03' },
+    ]);
+    expect(localStorage.getItem(ONBOARDING_AVATAR_KEY)).toBeNull();
   });
 });
 

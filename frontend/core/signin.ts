@@ -603,19 +603,31 @@ export function keepOnboardingAvatar(face: string): void {
   store(local, ONBOARDING_AVATAR_KEY, face || null);
 }
 
-/** Writes the choices made before sign-in to the user's own settings; true when something was saved. */
-export async function applyOnboardingChoice(userId: string, ownSettings: Readonly<Record<string, unknown>> = {}): Promise<boolean> {
+export interface OnboardingOutcome {
+  /** Something was saved: the caller reloads the reference data. */
+  saved: boolean;
+  /** The first write that failed; its choice stays kept for the next start. */
+  failed: Failure | null;
+}
+
+/** Writes the choices made before sign-in to the user's own settings, forgetting each once written or overridden. */
+export async function applyOnboardingChoice(userId: string, ownSettings: Readonly<Record<string, unknown>> = {}): Promise<OnboardingOutcome> {
   const { name, avatar } = loadOnboardingChoice();
-  store(local, ONBOARDING_NAME_KEY, null);
-  store(local, ONBOARDING_AVATAR_KEY, null);
-  let saved = false;
-  if (name && !('assistant.name' in ownSettings)) {
-    await saveUserSetting(userId, 'assistant.name', name);
-    saved = true;
-  }
-  if (avatar && !('assistant.avatar' in ownSettings)) {
-    await saveUserSetting(userId, 'assistant.avatar', avatar);
-    saved = true;
-  }
-  return saved;
+  const outcome: OnboardingOutcome = { saved: false, failed: null };
+  const apply = async (setting: string, value: string | null, storageKey: string) => {
+    if (!value) return;
+    if (!(setting in ownSettings)) {
+      try {
+        await saveUserSetting(userId, setting, value);
+        outcome.saved = true;
+      } catch (error) {
+        outcome.failed ??= failure(error);
+        return;
+      }
+    }
+    store(local, storageKey, null);
+  };
+  await apply('assistant.name', name, ONBOARDING_NAME_KEY);
+  await apply('assistant.avatar', avatar, ONBOARDING_AVATAR_KEY);
+  return outcome;
 }

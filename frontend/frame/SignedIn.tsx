@@ -139,6 +139,9 @@ function Toasts() {
   );
 }
 
+export const ONBOARDING_NOT_SAVED = 'Le nom ou le visage choisis n’ont pas été enregistrés.';
+export const ONBOARDING_RETRIED = 'Nouvel essai au prochain démarrage.';
+
 interface AppFrameProps {
   /** The user went through a sign-in during this page load. */
   signedIn: boolean;
@@ -155,11 +158,12 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    applyOnboardingChoice(me.id, reference.userSettings[me.id])
-      .then((saved) => {
-        if (saved) refresh();
-      })
-      .catch((error: unknown) => console.warn('[Kelvo] choix d’accueil non enregistrés', error));
+    void applyOnboardingChoice(me.id, reference.userSettings[me.id]).then(({ saved, failed }) => {
+      if (saved) refresh();
+      if (failed) {
+        app.set({ toast: { title: ONBOARDING_NOT_SAVED, body: `${failed.message} ${ONBOARDING_RETRIED}`, duration: 0 } });
+      }
+    });
     if (replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)) return;
     void (async () => {
       if (!me.welcomed_at) {

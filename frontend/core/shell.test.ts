@@ -1,4 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createElement, type MouseEvent as ReactMouseEvent } from 'react';
+import { cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import bridge from '../../src/shell/scripts/bridge.json';
 import {
   cancelOAuthWait,
@@ -174,6 +177,7 @@ describe('links to other sites', () => {
     document.addEventListener('click', leftToBrowser);
   });
   afterEach(() => {
+    cleanup();
     remove();
     document.removeEventListener('click', leftToBrowser);
     document.body.innerHTML = '';
@@ -212,5 +216,20 @@ describe('links to other sites', () => {
     expect(defaultPrevented).toBe(handled);
     expect(calls.length).toBe(handled ? 1 : 0);
     expect(open).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['in a browser', false],
+    ['inside the shell', true],
+  ])('%s, a component that opens its outside link itself opens it once', async (_, inShell) => {
+    const calls = inShell ? installShell() : [];
+    const user = userEvent.setup();
+    const onClick = (event: ReactMouseEvent) => {
+      event.preventDefault();
+      openUrl('https://example.org/aide');
+    };
+    render(createElement('a', { href: 'https://example.org/aide', onClick }, 'Aide'));
+    await user.click(screen.getByRole('link', { name: 'Aide' }));
+    expect(calls.length + open.mock.calls.length).toBe(1);
   });
 });

@@ -143,10 +143,13 @@ export function downloadPlatform(
 /**
  * Sends clicks on links to other sites out of the page: inside the shell always through the system's
  * handler, so the web view never leaves the web client; in a browser unless a modifier key asks the browser
- * for a tab or window of its own. Returns the function that removes the listener.
+ * for a tab or window of its own. A click a page handler already took (its default prevented) is left
+ * alone. Returns the function that removes the listener.
  */
 export function installExternalLinks(doc: Document = document): () => void {
   function onClick(event: MouseEvent) {
+    // Listening as the click bubbles lets a component handle its own link first; it says so by preventing the default.
+    if (event.defaultPrevented) return;
     const target = event.target;
     if (!(target instanceof Element)) return;
     const anchor = target.closest('a');
@@ -158,6 +161,6 @@ export function installExternalLinks(doc: Document = document): () => void {
     event.preventDefault();
     openUrl(anchor.href);
   }
-  doc.addEventListener('click', onClick, true);
-  return () => doc.removeEventListener('click', onClick, true);
+  doc.addEventListener('click', onClick);
+  return () => doc.removeEventListener('click', onClick);
 }

@@ -42,6 +42,14 @@ describe('Icon', () => {
     expect(container.querySelector('[data-icon-missing]')).toBeNull();
   });
 
+  it('draws the first name of a list that the whole set holds, not the later one of the first screen', async () => {
+    vi.resetModules();
+    const { Icon: FreshIcon } = await import('./icon');
+    const { container } = render(<FreshIcon name={['anchor', 'file-text']} />);
+    expect(container.querySelector('svg')).toHaveClass('lucide-file-text');
+    await waitFor(() => expect(container.querySelector('svg')).toHaveClass('lucide-anchor'), { timeout: 5000 });
+  });
+
   it('fills instead of stroking when filled', () => {
     const { container } = render(<Icon name="heart" filled color="red" />);
     expect(container.querySelector('svg')).toHaveAttribute('fill', 'red');

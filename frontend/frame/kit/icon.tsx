@@ -65,7 +65,8 @@ import X from 'lucide-react/icons/x';
 type IconComponent = ComponentType<SVGProps<SVGSVGElement> & { size?: number | string; strokeWidth?: number | string }>;
 
 // The icons the application draws itself come with the first screen; the whole set (about 250 KB compressed,
-// for names that come from data, such as document types) is fetched once, the first time a name is missing.
+// for names that come from data, such as document types) is fetched once, the first time a name is missing
+// or passed over for a later one.
 const COMMON: Record<string, IconComponent> = {
   AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FileText, Folder, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X,
 };
@@ -144,14 +145,17 @@ export function Icon({
   const names = typeof name === 'string' ? [name] : name;
   const complete = useSyncExternalStore(subscribeFullSet, hasFullSet, hasFullSet);
   let Found: IconComponent | null = null;
+  let passedOver = false;
   for (const candidate of names) {
     Found = findIcon(candidate);
     if (Found) break;
+    passedOver = true;
   }
-  const missing = Found === null && !complete;
+  // A name passed over may be in the whole set: fetch it, drawing the later name (or the placeholder) meanwhile.
+  const fetchWanted = passedOver && !complete;
   useEffect(() => {
-    if (missing) loadFullSet();
-  }, [missing]);
+    if (fetchWanted) loadFullSet();
+  }, [fetchWanted]);
   const glyph = Found ? (
     <Found
       size={size}

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useState } from 'react';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import webSettings from '../../configuration/web.json';
 import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
 import { AiConsentPage, FacePicker, OnboardingBeforeSignIn, OnboardingStepFace } from './Onboarding';
 
@@ -89,4 +90,9 @@ it('Enter on the consent refuses', () => {
   fireEvent.keyDown(window, { key: 'Enter' });
   expect(screen.getByText('Kelvo a besoin de votre accord')).toBeInTheDocument();
   expect(onAccepted).not.toHaveBeenCalled();
+});
+
+it('the consent’s privacy link is a page of the product site named by the build settings', () => {
+  render(<AiConsentPage onAccepted={vi.fn()} />);
+  expect(screen.getByRole('link', { name: 'Lire la politique de confidentialité' })).toHaveAttribute('href', `${webSettings.productSite}/confidentialite`);
 });

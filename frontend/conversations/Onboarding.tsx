@@ -4,10 +4,12 @@ import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { useNarrow } from '../core/app';
 import { AssistantTag, Button, FACE_IDS, FaceImage, TextField, type FaceId } from '../frame/kit';
 import { keepOnboardingAvatar, keepOnboardingName, loadOnboardingChoice } from '../core/signin';
-import { PRIVACY_URL, PRODUCT_NAME } from './site';
+import { PRIVACY_URL } from '../core/settings';
 import './onboarding.css';
 
 export const DEFAULT_FACE: FaceId = 'avatar-07';
+/** The assistant's name before the person chooses one. */
+export const DEFAULT_ASSISTANT_NAME = 'Kelvo';
 const MASCOT = '/mascot/mascot-standing.webp';
 const MASCOT_SIZE = 176;
 const STEP_FACE_SIZE = 76;
@@ -384,7 +386,7 @@ export type OnboardingStep = 'A' | 'B' | 'face' | 'ai';
 export function OnboardingBeforeSignIn({ initialStep = 'A', onDone }: { initialStep?: OnboardingStep; onDone: () => void }) {
   const [step, setStep] = useState<OnboardingStep>(initialStep);
   const [choice, setChoice] = useState(loadOnboardingChoice);
-  const name = choice.name ?? PRODUCT_NAME;
+  const name = choice.name ?? DEFAULT_ASSISTANT_NAME;
   const avatar = choice.avatar ?? DEFAULT_FACE;
   switch (step) {
     case 'A':
@@ -398,7 +400,7 @@ export function OnboardingBeforeSignIn({ initialStep = 'A', onDone }: { initialS
           avatar={avatar}
           onName={(chosen) => {
             // The default name is no choice: it also undoes a name kept earlier.
-            keepOnboardingName(chosen === PRODUCT_NAME ? '' : chosen);
+            keepOnboardingName(chosen === DEFAULT_ASSISTANT_NAME ? '' : chosen);
             setChoice(loadOnboardingChoice());
           }}
           onAvatar={(face) => {

@@ -3,6 +3,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { installFetch, json, type RecordedRequest } from '../../tests/support/fake-fetch';
 import { API, setServer, setSession } from '../core/api';
+import webSettings from '../../configuration/web.json';
 import { CLOUD_DEFAULT } from '../core/settings';
 import { SignInPage } from './SignInPage';
 
@@ -228,6 +229,11 @@ it('an invitation opens its own pane and starts single sign-on with the invitati
   await user.click(await screen.findByRole('button', { name: 'Continuer avec Microsoft' }));
   await waitFor(() => expect(invoke).toHaveBeenCalledWith('open_oauth', { url: 'https://login.example.org/authorize' }));
   expect(JSON.parse(String(sent('/api/auth/sso/start')[0]!.body))).toMatchObject({ target: 'desktop', invitation: 'inv-7' });
+});
+
+it('links to the product site named by the build settings', () => {
+  render(<SignInPage />);
+  expect(screen.getByRole('link', { name: 'En savoir plus sur Kelvo' })).toHaveAttribute('href', webSettings.productSite);
 });
 
 it('follows the pane the root asks for when it shows the page again', async () => {

@@ -2,7 +2,7 @@
 // reset and the first password after a link. Only the form logic lives here; the calls are the sign-in client's.
 import { useEffect, useState, type CSSProperties, type FormEvent, type ReactNode } from 'react';
 import { API, PublicError, cloudName, cloudUrl, isApp, setServer, type Failure } from '../core/api';
-import { CLOUD_DEFAULT, DEFAULT_INSTANCE_HOST } from '../core/settings';
+import { CLOUD_DEFAULT, DEFAULT_INSTANCE_HOST, PRODUCT_SITE } from '../core/settings';
 import { PUBLICATION_STORAGE_KEY } from '../core/router';
 import { useNarrow } from '../core/app';
 import {
@@ -20,7 +20,6 @@ import {
 } from '../core/signin';
 import { useAction } from '../frame/errors';
 import { Alert, Button, Icon, PasswordField, TextField } from '../frame/kit';
-import { PRODUCT_SITE } from './site';
 
 export type SignInPane = 'signin' | 'invited' | 'request-login' | 'request-reset' | 'sent-login' | 'sent-reset' | 'reset' | 'welcome';
 

@@ -4,4 +4,6 @@ interface ImportMetaEnv {
   readonly VITE_KELVO_DEFAULT_INSTANCE_HOST?: string;
   readonly VITE_KELVO_CLOUD_DEFAULT?: string;
   readonly VITE_KELVO_API_URL?: string;
+  readonly VITE_KELVO_PRODUCT_SITE?: string;
+  readonly VITE_KELVO_PRIVACY_URL?: string;
 }

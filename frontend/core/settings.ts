@@ -15,8 +15,10 @@ export const DEFAULT_INSTANCE_HOST = setting('VITE_KELVO_DEFAULT_INSTANCE_HOST',
 export const CLOUD_DEFAULT = setting('VITE_KELVO_CLOUD_DEFAULT', defaults.cloudDefault).toLowerCase();
 /** HTTPS base URL the build was made for. */
 export const BUILD_API_URL = setting('VITE_KELVO_API_URL', defaults.buildApiUrl);
-/** The product's public site (download page and the like). */
+/** The product's public site (download page, the sign-in page's link and the like). */
 export const PRODUCT_SITE = setting('VITE_KELVO_PRODUCT_SITE', defaults.productSite).replace(/\/+$/, '');
+/** The privacy policy the AI consent points to: a page of the product site unless a build names another. */
+export const PRIVACY_URL = setting('VITE_KELVO_PRIVACY_URL', `${PRODUCT_SITE}/confidentialite`);
 /** The outside feedback widget: its host, the project to show (none: no widget) and the pinned hash of its script. */
 export const FEEDBACK_WIDGET_HOST = setting('VITE_KELVO_FEEDBACK_WIDGET_HOST', defaults.feedbackWidgetHost).toLowerCase();
 export const FEEDBACK_WIDGET_PROJECT = setting('VITE_KELVO_FEEDBACK_WIDGET_PROJECT', defaults.feedbackWidgetProject);

@@ -52,7 +52,8 @@ function DownloadButton({ source, resolveImage }: { source: string; resolveImage
   }, [saving.state]);
 
   const save = async () => {
-    if (saving.state !== 'idle') return;
+    // A failure says "Réessayez.": a click on it tries again. While busy or just saved, clicks do nothing.
+    if (saving.state !== 'idle' && saving.state !== 'failed') return;
     setSaving({ state: 'pending' });
     try {
       await downloadImage(source, resolveImage);

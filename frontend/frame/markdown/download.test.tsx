@@ -87,14 +87,20 @@ describe('download button', () => {
     expect(screen.getByRole('button', { name: 'Télécharger' })).not.toHaveClass('is-ok');
   });
 
-  it('shows the failure as its title and ignores further clicks', async () => {
+  it('shows the failure as its title, and a click on the failure tries again', async () => {
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => {});
+    URL.createObjectURL = vi.fn(() => 'blob:local/3');
+    URL.revokeObjectURL = vi.fn();
     vi.stubGlobal('fetch', vi.fn(async () => new Response('no', { status: 404 })));
     render(<ResolvedImage src="https://cdn.fr/a.png" alt="A" />);
     fireEvent.click(screen.getByRole('button', { name: 'Télécharger' }));
     const failed = await screen.findByRole('button', { name: 'Le stockage a refusé la lecture (HTTP 404).' });
     expect(failed).toHaveClass('is-err');
     expect(failed).toHaveAttribute('title', 'Le stockage a refusé la lecture (HTTP 404).');
+
+    vi.stubGlobal('fetch', vi.fn(async () => new Response('png')));
     fireEvent.click(failed);
+    expect(await screen.findByRole('button', { name: 'Enregistré' })).toHaveClass('is-ok');
     expect(fetch).toHaveBeenCalledTimes(1);
   });
 });

@@ -102,6 +102,26 @@ describe('against the stand-in', () => {
     controller.abort();
   });
 
+  it('a stop ends at once a run the server keeps failing with 5xx, and its slot goes to a waiting conversation', async () => {
+    const { getSessionRun, sendMessage, stopTurn } = core.runs;
+    server.faults.serverError(Number.POSITIVE_INFINITY, { match: '/runs' });
+    const failing = [crypto.randomUUID(), crypto.randomUUID(), crypto.randomUUID()];
+    for (const id of failing) void sendMessage(id, 'Tu es là ?');
+    const waiting = crypto.randomUUID();
+    const answered = sendMessage(waiting, 'Et maintenant ?');
+    expect(getSessionRun(waiting)!.status).toBe('pending');
+    // Each failing run asked to start and then for its status, and was refused both times.
+    await vi.waitFor(() => expect(requested.filter((path) => path.includes('/runs')).length).toBeGreaterThanOrEqual(6));
+    server.faults.reset();
+
+    await stopTurn(failing[0]!);
+    expect(getSessionRun(failing[0]!)!.runs[0]!.status).toBe('cancelled');
+    expect(getSessionRun(waiting)!.status).toBe('streaming');
+    for (const id of failing.slice(1)) await stopTurn(id);
+    await answered;
+    expect(getSessionRun(waiting)!.runs[0]!.status).toBe('completed');
+  }, 20_000);
+
   it('refreshes once when ten requests are refused with 401', async () => {
     server.faults.unauthorized(10);
     const responses = await Promise.all(Array.from({ length: 10 }, () => core.api.call('/agents/kelvo')));

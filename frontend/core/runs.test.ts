@@ -172,6 +172,7 @@ describe('the queue', () => {
 
   it('lets a queued message be edited, sent first, removed or cleared', async () => {
     void sendMessage('s', 'En cours');
+    handle(0).accept();
     void sendMessage('s', 'A');
     void sendMessage('s', 'B');
     void sendMessage('s', 'C');
@@ -229,13 +230,12 @@ describe('a busy conversation', () => {
 });
 
 describe('stop and retry', () => {
-  it('sends the cancel once the server accepted the run, and reports an unconfirmed stop after 15 s', async () => {
+  it('sends the cancel of an accepted run, and reports an unconfirmed stop after 15 s', async () => {
     vi.useFakeTimers();
     void sendMessage('s', 'Long travail');
+    handle(0).accept();
     void stopTurn('s');
     expect(last('s')).toMatchObject({ status: 'cancelling', cancelRequested: true });
-    expect(engine.cancelRun).not.toHaveBeenCalled();
-    handle(0).accept();
     expect(engine.cancelRun).toHaveBeenCalledWith('s', handle(0).runId);
     await vi.advanceTimersByTimeAsync(15_000);
     expect(last('s').cancelFailed).toEqual({
@@ -244,6 +244,24 @@ describe('stop and retry', () => {
     });
     handle(0).emit({ event: 'RunContent', content: '…' });
     expect(engine.cancelRun).toHaveBeenCalledTimes(2);
+  });
+
+  it('ends a run the server has not accepted at once, freeing its slot for a waiting conversation', async () => {
+    for (const id of ['a', 'b', 'c', 'd']) void sendMessage(id, id);
+    expect(status('d')).toBe('pending');
+    await stopTurn('a');
+    expect(last('a')).toMatchObject({ status: 'cancelled', cancelRequested: true });
+    expect(handle(0).options.signal?.aborted).toBe(true);
+    expect(status('d')).toBe('streaming');
+    expect(engine.handles).toHaveLength(4);
+    // In case the run was created after all, the server is still asked to stop it.
+    expect(engine.cancelRun).toHaveBeenCalledWith('a', handle(0).runId);
+
+    handle(0).accept();
+    handle(0).emit({ event: 'RunContent', content: 'trop tard' });
+    await settle();
+    expect(last('a')).toMatchObject({ status: 'cancelled', text: '' });
+    expect(engine.cancelRun).toHaveBeenCalledTimes(1);
   });
 
   it('goes back to streaming when the server refuses the stop', async () => {

@@ -791,10 +791,17 @@ function requestCancel(controller: TurnController): void {
 export function stopTurn(sessionId: string): Promise<void> {
   const controller = activeRuns.get(sessionId);
   if (!controller) return Promise.resolve();
-  if (controller.started) {
+  if (controller.started && controller.accepted) {
     patchTurn(sessionId, controller.turnId, { status: 'cancelling', cancelRequested: true, cancelFailed: null });
     requestCancel(controller);
     return controller.done;
+  }
+  if (controller.started) {
+    // The server has not taken the run yet and may never answer: waiting for it would hold a streaming slot for
+    // good. The turn ends here; the cancel still goes out, in case the run was created after all.
+    const runId = currentTurn(sessionId)?.runId;
+    if (runId) cancelRun(sessionId, runId).catch(() => {});
+    controller.abort.abort();
   }
   patchTurn(sessionId, controller.turnId, { status: 'cancelled', cancelRequested: true, finishedAt: Date.now() });
   activeRuns.delete(sessionId);

@@ -275,6 +275,30 @@ describe('call', () => {
     await expect(pending).rejects.toMatchObject({ name: 'AbortError' });
     await expect(call('/x', { signal: controller.signal })).rejects.toBe(controller.signal.reason);
   });
+
+  it('leaves no listener on a long-lived caller signal, which still aborts a later call', async () => {
+    installFetch(() => json({ ok: true }));
+    const page = new AbortController();
+    let listeners = 0;
+    const add = page.signal.addEventListener.bind(page.signal);
+    const remove = page.signal.removeEventListener.bind(page.signal);
+    vi.spyOn(page.signal, 'addEventListener').mockImplementation((...args: Parameters<AbortSignal['addEventListener']>) => {
+      listeners += 1;
+      add(...args);
+    });
+    vi.spyOn(page.signal, 'removeEventListener').mockImplementation((...args: Parameters<AbortSignal['removeEventListener']>) => {
+      listeners -= 1;
+      remove(...args);
+    });
+    for (let i = 0; i < 50; i += 1) await (await call('/ping', { signal: page.signal })).json();
+    expect(listeners).toBe(0);
+
+    installFetch(() => never());
+    const pending = call('/slow', { signal: page.signal });
+    await settle();
+    page.abort();
+    await expect(pending).rejects.toMatchObject({ name: 'AbortError' });
+  });
 });
 
 describe('error bodies', () => {

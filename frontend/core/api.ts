@@ -75,19 +75,18 @@ function discardBody(response: Response): void {
 
 /** fetch with a time-out on the arrival of the answer; the body may be read for as long as it takes. */
 export async function request(url: string, init: CallOptions = {}, timeoutMs = DEFAULT_TIMEOUT_MS): Promise<Response> {
-  const controller = new AbortController();
+  const timeout = new AbortController();
   const callerSignal = init.signal;
   let timedOut = false;
   const timer = setTimeout(() => {
     timedOut = true;
-    controller.abort();
+    timeout.abort();
   }, timeoutMs);
-  if (callerSignal) {
-    if (callerSignal.aborted) controller.abort(callerSignal.reason);
-    else callerSignal.addEventListener('abort', () => controller.abort(callerSignal.reason), { once: true });
-  }
+  // Joined rather than listened to: a caller's long-lived signal keeps no listener per request, and its abort
+  // still reaches the body while it is read.
+  const signal = callerSignal ? AbortSignal.any([callerSignal, timeout.signal]) : timeout.signal;
   try {
-    return await fetch(url, { ...init, signal: controller.signal });
+    return await fetch(url, { ...init, signal });
   } catch (error) {
     if (callerSignal?.aborted) throw error;
     if (timedOut) throw new Error(TIMEOUT_MESSAGE);

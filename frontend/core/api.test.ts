@@ -27,8 +27,9 @@ import {
 } from './api';
 
 const SERVER = 'https://acme.kelvo.cloud';
-const future = () => Math.floor(Date.now() / 1000) + 3600;
-const freshToken = (sid = 's1') => makeJwt({ exp: future(), sid });
+// One expiry for the whole file: two tokens made for the same session are the same text, whatever the second.
+const FUTURE_EXPIRY = Math.floor(Date.now() / 1000) + 3600;
+const freshToken = (sid = 's1') => makeJwt({ exp: FUTURE_EXPIRY, sid });
 
 beforeEach(() => {
   localStorage.clear();

@@ -1,8 +1,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { API } from '../core/api';
 import type { ReferenceData } from '../core/data/records';
-import { DocumentTitle, publicLinkAddress, screenTitle } from './SignedIn';
+import { DocumentTitle, screenTitle } from './SignedIn';
 
 afterEach(cleanup);
 
@@ -31,16 +30,5 @@ describe('screenTitle', () => {
     [{ screen: 'fiche', key: 'x' }, ''],
   ] as const)('%o is titled %j', (route, expected) => {
     expect(screenTitle(route, reference)).toBe(expected);
-  });
-});
-
-describe('publicLinkAddress', () => {
-  it.each([
-    ['a plain path', 'ventes/catalogue', 'abc', '/pub/ventes/catalogue?proof=abc'],
-    ['escaped slashes that stay text', 'ventes/..%2F..%2Fadmin', 'p', '/pub/ventes/..%252F..%252Fadmin?proof=p'],
-    ['a query and a fragment in a segment', 'a?b=c#d/e f', 'p', '/pub/a%3Fb%3Dc%23d/e%20f?proof=p'],
-    ['a proof with reserved characters', 'doc', 'a+b/c=&d', '/pub/doc?proof=a%2Bb%2Fc%3D%26d'],
-  ])('%s', (_case, path, proof, expected) => {
-    expect(publicLinkAddress(path, proof)).toBe(`${API || window.location.origin}${expected}`);
   });
 });

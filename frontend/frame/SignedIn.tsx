@@ -4,7 +4,7 @@ import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type R
 import { AppProvider, useApp, type AppContext, type AppParts } from '../core/app';
 import { useBottomNav, isBottomNavRoute } from '../core/bottomNav';
 import { markWelcomed } from '../core/data/admin';
-import { publicationProof, publicationUrl } from '../core/data/publications';
+import { publicLinkAddress, publicationProof } from '../core/data/publications';
 import type { ReferenceData } from '../core/data/records';
 import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
@@ -63,15 +63,6 @@ export function DocumentTitle({ where, assistantName, companyName }: DocumentTit
     document.title = where ? `${where} — ${tail}` : tail;
   }, [where, assistantName, companyName]);
   return null;
-}
-
-/**
- * The public address of a publication with its proof. Each segment of the path is encoded on its own, so a
- * segment can neither climb a level, nor add a query or a fragment.
- */
-export function publicLinkAddress(path: string, proof: string): string {
-  const encodedPath = path.split('/').map(encodeURIComponent).join('/');
-  return `${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof)}`;
 }
 
 /** Opens a public link: a proof for the path, then the publication's public address. */

@@ -13,6 +13,24 @@ export function publicationUrl(path: string): string {
   return `${API || window.location.origin}/pub/${path}`;
 }
 
+export const PUBLIC_LINK_REFUSED = 'Ce lien public n’est pas valide.';
+
+/** A publication path's segments; an empty, `.` or `..` one would take the address out of /pub/. */
+function publicationSegments(path: string): string[] {
+  const segments = path.split('/');
+  if (segments.some((segment) => segment === '' || segment === '.' || segment === '..')) throw new Error(PUBLIC_LINK_REFUSED);
+  return segments;
+}
+
+/**
+ * The public address of a publication with its proof. Each segment of the path is encoded on its own, so a
+ * segment can neither climb a level, nor add a query or a fragment.
+ */
+export function publicLinkAddress(path: string, proof: string): string {
+  const encodedPath = publicationSegments(path).map(encodeURIComponent).join('/');
+  return `${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof)}`;
+}
+
 function isLive(publication: Publication, now: number): boolean {
   return !publication.removing && (publication.ends_at === null || Date.parse(publication.ends_at) > now);
 }
@@ -43,5 +61,6 @@ export async function setPublicLinks(on: boolean): Promise<void> {
 }
 
 export async function publicationProof(path: string): Promise<string> {
+  publicationSegments(path);
   return (await jsonCall<{ proof: string }>('/publications/proof', 'POST', { path }))?.proof ?? '';
 }

@@ -34,6 +34,13 @@ describe('bottomNavOf', () => {
   ])('%s', (_case, own, company, expected) => {
     expect(bottomNavOf(reference(own, company), ME)).toEqual(expected);
   });
+
+  it.each([
+    ['neither an own nor a company bar', undefined, undefined],
+    ['an invalid own bar and an invalid company bar', ['docs'], ['tasks', 'home']],
+  ])('with %s, shows home, tasks, docs and favorites', (_case, own, company) => {
+    expect(bottomNavOf(reference(own, company), ME)).toEqual(['home', 'tasks', 'docs', 'favorites']);
+  });
 });
 
 describe('placeBottomNavItem', () => {

@@ -584,10 +584,12 @@ function NewPasswordForm({ email, rules: { rules, failed: rulesFailed, retry: re
         onChange={(event) => onPassword(event.target.value)}
         hint={<NewPasswordHint password={password} rules={rules} failed={rulesFailed !== null} />}
       />
-      <p style={{ ...TEXT, fontSize: 14 }}>
-        {rules ? `${rules.min_length} caractères au minimum.` : !rulesFailed && 'Chargement des règles…'}
-        {rulesNote}
-      </p>
+      {(rules || !rulesFailed || rulesNote) && (
+        <p style={{ ...TEXT, fontSize: 14 }}>
+          {rules ? `${rules.min_length} caractères au minimum.` : !rulesFailed && 'Chargement des règles…'}
+          {rulesNote}
+        </p>
+      )}
       <Button type="submit" fullWidth disabled={!ready}>
         {action.busy ? 'Un instant…' : submitLabel}
       </Button>

@@ -237,6 +237,26 @@ describe('signing in, in Chromium', () => {
     expect(await storage('kelvo.access')).toBeNull();
   });
 
+  it('a reset link while the server cannot give the password rules: the pane says so, and its retry brings them', async () => {
+    const secret = await linkSecret(PEOPLE.chloe.email, 'reset', 'web');
+    await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
+    await page.evaluate(() => localStorage.setItem('kelvo.device', '1'));
+    standIn.faults.serverError(Number.POSITIVE_INFINITY, { match: '/api/auth/sso' });
+    try {
+      await page.goto(`${origin}/connexion#secret=${secret}`);
+      await page.getByRole('heading', { name: 'Choisissez votre mot de passe' }).waitFor();
+      const retry = page.getByRole('alert').getByRole('button', { name: 'Réessayer' });
+      await retry.waitFor();
+      expect(await page.getByText('Chargement des règles…').count()).toBe(0);
+      await shot('14b-reset-rules-failed');
+    } finally {
+      standIn.faults.reset();
+    }
+    await page.getByRole('alert').getByRole('button', { name: 'Réessayer' }).click();
+    await page.getByText('10 caractères au minimum.').waitFor();
+    expect(await page.getByRole('alert').count()).toBe(0);
+  });
+
   it('single sign-on: to the identity provider and back, signed in, with nothing left in the address', async () => {
     await page.goto(`${origin}/?server=${encodeURIComponent(standIn.url)}`);
     await page.evaluate(() => localStorage.setItem('kelvo.device', '1'));

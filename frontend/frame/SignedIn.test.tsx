@@ -1,9 +1,16 @@
-import { cleanup, render } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
-import type { ReferenceData } from '../core/data/records';
-import { DocumentTitle, screenTitle } from './SignedIn';
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFetch, json } from '../../tests/support/fake-fetch';
+import { setServer, setSession } from '../core/api';
+import type { ReferenceData, User } from '../core/data/records';
+import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
+import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  localStorage.clear();
+});
 
 describe('DocumentTitle', () => {
   it.each([
@@ -30,5 +37,29 @@ describe('screenTitle', () => {
     [{ screen: 'fiche', key: 'x' }, ''],
   ] as const)('%o is titled %j', (route, expected) => {
     expect(screenTitle(route, reference)).toBe(expected);
+  });
+});
+
+describe('the first signed-in start', () => {
+  const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role: 'member', active: true, welcomed_at: '2026-12-01T09:00:00Z' };
+  const reference: ReferenceData = {
+    types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
+    settings: {}, userSettings: {}, templates: {}, preferredWorkspaces: {}, mailScreen: false,
+  };
+
+  it('says when the choices made before sign-in could not be saved, and keeps them for the next start', async () => {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    localStorage.setItem(ONBOARDING_NAME_KEY, 'Maxime');
+    localStorage.setItem(ONBOARDING_AVATAR_KEY, 'avatar-03');
+    installFetch((request) =>
+      request.path.startsWith('/db/settings') && request.method === 'POST'
+        ? json({ detail: { code: 'unavailable', message: 'Service indisponible.', retry: true } }, 503)
+        : json([]),
+    );
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+    expect(await screen.findByText(ONBOARDING_NOT_SAVED)).toBeInTheDocument();
+    expect(screen.getByText('Service indisponible. Nouvel essai au prochain démarrage.')).toBeInTheDocument();
+    expect([localStorage.getItem(ONBOARDING_NAME_KEY), localStorage.getItem(ONBOARDING_AVATAR_KEY)]).toEqual(['Maxime', 'avatar-03']);
   });
 });

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFetch, json } from '../../tests/support/fake-fetch';
 import { setServer, setSession } from '../core/api';
 import type { ReferenceData, User } from '../core/data/records';
+import { PUBLIC_LINK_REFUSED } from '../core/data/publications';
 import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
 import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
 
@@ -10,6 +11,7 @@ afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
   localStorage.clear();
+  window.history.replaceState(null, '', '/');
 });
 
 describe('DocumentTitle', () => {
@@ -61,5 +63,16 @@ describe('the first signed-in start', () => {
     expect(await screen.findByText(ONBOARDING_NOT_SAVED)).toBeInTheDocument();
     expect(screen.getByText('Service indisponible. Nouvel essai au prochain démarrage.')).toBeInTheDocument();
     expect([localStorage.getItem(ONBOARDING_NAME_KEY), localStorage.getItem(ONBOARDING_AVATAR_KEY)]).toEqual(['Maxime', 'avatar-03']);
+  });
+
+  it('refuses a public link that climbs out of the publications, without asking for its proof', async () => {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    const requests = installFetch(() => json([]));
+    window.history.replaceState(null, '', '/#pub:../../api/auth/me');
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="pub" />);
+    expect(await screen.findByRole('alert')).toHaveTextContent(PUBLIC_LINK_REFUSED);
+    expect(requests.filter((request) => request.path.includes('/publications/proof'))).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Ouvrir Kelvo' })).toBeInTheDocument();
   });
 });

@@ -95,9 +95,11 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   if (!text) return;
   auto window = ensure_principal_window(app);
   const InstanceId principal = principal_index(app.state.get<Clouds>());
-  const bool ready = app.state.get<DeepLinkState>().ready.with([&](auto& ready) { return ready.contains(principal); });
-  // A page still loading has no listener for the text yet: refused, so the call screen keeps it.
-  if (!window || !ready) {
+  const bool listening =
+      app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { return listening.contains(principal); });
+  // The web client listens only once its boot has ended, after the page has loaded: until it says so
+  // the text is refused, so the call screen keeps it.
+  if (!window || !listening) {
     respond(CommandReply::failure(std::string(PRINCIPAL_NOT_READY)));
     return;
   }
@@ -105,6 +107,14 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   (void)app.platform.show(*window);
   (void)app.platform.focus(*window);
   if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
+  answer_null(respond);
+}
+
+// The web client's `kelvo-call` listener is attached in the calling window's page.
+void call_listener_ready_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto id = window_index(window)) {
+    app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { listening.insert(*id); });
+  }
   answer_null(respond);
 }
 
@@ -188,6 +198,7 @@ void add_shell_commands(CommandDispatcher& commands) {
   commands.add("learn_cloud", learn_cloud_command);
   commands.add("set_signed_in", set_signed_in_command);
   commands.add("send_from_call", send_from_call_command);
+  commands.add("call_listener_ready", call_listener_ready_command);
   commands.add("set_avatar_icon", set_avatar_icon_command);
   commands.add("take_sso_return", take_sso_return_command);
   commands.add("auth_link_dialog", auth_link_dialog_command);

@@ -106,6 +106,8 @@ struct SsoReturns {
 
 struct DeepLinkState {
   Locked<std::set<InstanceId>> ready;                  // pages loaded and not loading again
+  // Pages whose web client reported its `kelvo-call` listener since their last load started.
+  Locked<std::set<InstanceId>> call_listeners;
   Locked<std::map<InstanceId, AuthLink>> auth_links;   // one queued sign-in link per instance
   Locked<std::map<InstanceId, std::string>> hashes;    // one queued fragment per instance
   Locked<std::optional<PendingDeepLink>> pending;

@@ -69,6 +69,7 @@ TEST_F(ShellCommands, ArgumentsAndRefusals) {
       {"set_signed_in", R"({"signedin": true})", {}, invalid("set_signed_in", "signedIn")},
       {"set_signed_in", R"({"signedIn": 1})", {}, invalid("set_signed_in", "signedIn")},
       {"send_from_call", R"({"text": 3})", {}, invalid("send_from_call", "text")},
+      {"call_listener_ready", R"({"ignored": 1})", "null", {}},
       {"set_avatar_icon", "{}", {}, invalid("set_avatar_icon", "face")},
       {"set_avatar_icon", R"({"face": "avatar-02"})", "null", {}},
       {"open_oauth", "{}", {}, invalid("open_oauth", "url")},
@@ -136,20 +137,45 @@ TEST_F(ShellCommands, SignedInStateOfThePrincipalPageControlsTheShortcuts) {
                                           "hide_panel call"));
 }
 
-TEST_F(ShellCommands, SendFromCallIsRefusedUntilThePrincipalPageIsReady) {
+TEST_F(ShellCommands, SendFromCallIsRefusedUntilThePrincipalPageListens) {
+  const std::string text = R"({"text": "Bonjour \"à\" vous"})";
+  auto refused = [&] {
+    platform.calls.clear();
+    auto reply = call("call", "send_from_call", text);
+    EXPECT_EQ(reply.error, std::string(PRINCIPAL_NOT_READY));
+    EXPECT_THAT(platform.calls_starting("evaluate main"), IsEmpty());  // nothing reaches a page that is not listening
+  };
   platform.window_event("main", platform::WindowEventKind::close_requested);
-  auto refused = call("call", "send_from_call", R"({"text": "Bonjour \"à\" vous"})");
-  EXPECT_EQ(refused.error, std::string(PRINCIPAL_NOT_READY));
-  EXPECT_TRUE(platform.evaluated("main").empty());
+  refused();
   EXPECT_TRUE(platform.windows.at("main").visible);  // brought forward, so it loads and the user sees it
 
+  // Loaded, but the web client is still booting: its listener is not attached yet.
   platform.page_load("main", PageLoad::finished);
+  refused();
+  // Another window's listener is not the principal page's.
+  EXPECT_EQ(call("cloud-3", "call_listener_ready", "{}").result_json, "null");
+  refused();
+
+  EXPECT_EQ(call("main", "call_listener_ready", "{}").result_json, "null");
   platform.show_panel(CALL_LABEL);
   platform.calls.clear();
-  EXPECT_EQ(call("call", "send_from_call", R"({"text": "Bonjour \"à\" vous"})").result_json, "null");
+  EXPECT_EQ(call("call", "send_from_call", text).result_json, "null");
   EXPECT_THAT(platform.calls, ElementsAre("show main", "focus main",
                                           HasSubstr(R"({"detail":"Bonjour \"à\" vous","name":"kelvo-call"})"),
                                           "show main", "focus main", "hide_panel call"));
+
+  // A reload drops the listener with the page: the new page must report again.
+  platform.page_load("main", PageLoad::started);
+  refused();
+  platform.page_load("main", PageLoad::finished);
+  refused();
+  call("main", "call_listener_ready", "{}");
+  EXPECT_EQ(call("call", "send_from_call", text).result_json, "null");
+
+  // So does a destroyed window.
+  (void)platform.destroy("main");
+  platform.window_event("main", platform::WindowEventKind::destroyed);
+  refused();
 }
 
 TEST_F(ShellCommands, OneConsentWaitAtATime) {

@@ -114,13 +114,20 @@ class StartupExit : public ::testing::Test {
 };
 
 TEST_F(StartupExit, ConfigurationFailureExitsWith101) {
-  EXPECT_EXIT(
-      {
-        StartedShell shell;
-        shell.start([]() -> configuration::AppContext { throw std::runtime_error("out of memory"); });
-        std::exit(shell.exit_status);
-      },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: the generated configuration failed during its creation\n$");
+  const ConfigurationBuilder throwing[] = {
+      []() -> configuration::AppContext { throw std::runtime_error("out of memory"); },
+      []() -> configuration::AppContext { throw 42; },  // not a std::exception
+      []() -> configuration::AppContext { throw "texte"; },
+  };
+  for (const auto& configure : throwing) {
+    EXPECT_EXIT(
+        {
+          StartedShell shell;
+          shell.start(configure);
+          std::exit(shell.exit_status);
+        },
+        ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: the generated configuration failed during its creation\n$");
+  }
 }
 
 TEST_F(StartupExit, BuildFailureExitsWith101WithoutOpeningWindows) {
@@ -135,14 +142,15 @@ TEST_F(StartupExit, BuildFailureExitsWith101WithoutOpeningWindows) {
 }
 
 TEST_F(StartupExit, SetupFailureExitsWith101) {
+  // The setup hook itself fails: the status item cannot be built, so no window opens.
   EXPECT_EXIT(
       {
         StartedShell shell;
-        shell.platform.fail_setup = "cannot install the menu";
+        shell.platform.fail_status_item = "no status area";
         shell.start();
-        std::exit(shell.exit_status);
+        std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
       },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: cannot install the menu\n$");
+      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: no status area\n$");
 }
 
 }  // namespace

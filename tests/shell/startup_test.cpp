@@ -153,5 +153,26 @@ TEST_F(StartupExit, SetupFailureExitsWith101) {
       ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: no status area\n$");
 }
 
+// The configuration folder cannot be written: a new instance still opens, and one line says what
+// could not be saved.
+TEST_F(StartupExit, AnUnwritableConfigurationFolderIsReportedOnceAndTheShellCarriesOn) {
+  test::TempDir home;
+  home.write("config", "a file where the configuration folder should be");
+  const auto folder = home.path() / "config";
+  EXPECT_EXIT(
+      {
+        StartedShell shell;
+        shell.platform.config_directory = folder;
+        shell.start();
+        shell.platform.link_handler({"kelvo://auth/login?cloud=beta.example#secret=s1"});
+        if (shell.platform.dialogs.size() != 1) std::exit(2);
+        shell.platform.dialogs[0].second(true);
+        shell.platform.command("cloud-1", "learn_cloud", R"({"index": 1, "server": "https://beta.example"})");
+        std::exit(shell.exit_status == 0 && shell.platform.windows.contains("cloud-1") ? 0 : 1);
+      },
+      // The child process makes its own folder: the line is matched up to it.
+      ::testing::ExitedWithCode(0), "^kelvo: cannot save /[^\n]*/config/next: Not a directory\n$");
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -148,13 +148,18 @@ void cancel_oauth_wait_command(App& app, const std::string&, const json&, Respon
 void toggle_mobile_view_command(App&, const std::string&, const json&, Responder respond) { answer_null(respond); }
 
 // The sign-in link script asks (two buttons) or informs (one); the answer is true for the confirming
-// button. The dialog does not block: the page gets its answer when the user has chosen.
+// button. The dialog does not block: the page gets its answer when the user has chosen. One at a time:
+// no page can pile dialogs up.
 void auth_link_dialog_command(App& app, const std::string&, const json& args, Responder respond) {
   Arguments read("auth_link_dialog", args, respond);
   auto message = read.text("message");
   if (!message) return;
   auto ask = read.boolean("ask");
   if (!ask) return;
+  if (app.state.get<DeepLinkState>().auth_link_dialog_open.exchange(true)) {
+    respond(CommandReply::failure(std::string(AUTH_LINK_DIALOG_BUSY)));
+    return;
+  }
   platform::MessageDialog dialog;
   dialog.title = AUTH_LINK_DIALOG_TITLE;
   dialog.message = *message;
@@ -162,7 +167,8 @@ void auth_link_dialog_command(App& app, const std::string&, const json& args, Re
     dialog.confirm_label = "Continuer";
     dialog.cancel_label = "Annuler";
   }
-  app.platform.show_dialog(std::move(dialog), [respond](bool confirmed) {
+  app.platform.show_dialog(std::move(dialog), [&app, respond](bool confirmed) {
+    app.state.get<DeepLinkState>().auth_link_dialog_open = false;
     respond(CommandReply::value(confirmed ? "true" : "false"));
   });
 }

@@ -13,6 +13,8 @@ inline constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
 // screen keeps it.
 inline constexpr std::string_view PRINCIPAL_NOT_READY = "La fenêtre principale n’est pas encore prête. Réessayez dans un instant.";
 inline constexpr std::string_view AUTH_LINK_DIALOG_TITLE = "Lien de connexion";
+// The answer to `auth_link_dialog` while its previous dialog is still on screen.
+inline constexpr std::string_view AUTH_LINK_DIALOG_BUSY = "Une question sur un lien de connexion attend déjà votre réponse.";
 
 // True for the URLs the opener hands to other programs: http, https, mailto, tel, maps, geo and sms.
 bool opener_allows(std::string_view url);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -114,6 +115,10 @@ struct DeepLinkState {
   Locked<std::optional<OAuthWait>> oauth_wait;
   Locked<SsoReturns> sso;
   std::atomic<bool> principal_ready{false};  // set once the principal page has loaded; never cleared
+  // Sign-in links naming an instance the shell does not know, asked about one at a time: the first is
+  // the one on screen.
+  Locked<std::deque<AuthLink>> unconfirmed_links;
+  std::atomic<bool> auth_link_dialog_open{false};  // a page's sign-in question is on screen
 };
 
 struct AvatarState {

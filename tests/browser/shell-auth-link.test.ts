@@ -143,7 +143,7 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     const onLoad = () => (reloaded = true);
     page.on('load', onLoad);
     const load = expectReload ? page.waitForEvent('load', { timeout: 20_000 }) : null;
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud, secret }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud, server: `https://${cloud}`, secret }) });
     if (load) await load.catch(() => {});
     else {
       await page.waitForFunction(() => !(window as { __kelvoAuthLinkInFlight?: string }).__kelvoAuthLinkInFlight);
@@ -240,9 +240,9 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     await store({ 'kelvo.server': `https://${A}`, 'kelvo.sessionServer': `https://${A}`, 'kelvo.access': 'tok-ana' });
     let accept!: (answer: boolean) => void;
     answers = { [CHANGE_B]: new Promise<boolean>((resolve) => (accept = resolve)) };
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, secret: 'first' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, server: `https://${B}`, secret: 'first' }) });
     await expect.poll(() => dialogs()).toEqual([ask(CHANGE_B)]);
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, secret: 'second' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, server: `https://${A}`, secret: 'second' }) });
     const reloaded = page.waitForEvent('load');
     accept(true);
     await reloaded;

@@ -209,30 +209,42 @@ TEST_F(ShellCommands, KeptSignOnReturnIsTakenOnceByItsWindow) {
   EXPECT_THAT(links().sso.get().listeners, ElementsAre("cloud-3", "main"));
 }
 
-TEST_F(ShellCommands, AuthLinkDialogAnswersWithTheButtonPressed) {
+TEST_F(ShellCommands, AuthLinkDialogAnswersWithTheButtonPressedOneDialogAtATime) {
   std::vector<platform::CommandReply> replies;
-  auto ask = [&](std::string args) {
-    bool handled = platform.command_handler(platform::CommandCall{"cloud-3", "auth_link_dialog", std::move(args)},
+  auto ask = [&](std::string window, std::string args) {
+    bool handled = platform.command_handler(platform::CommandCall{std::move(window), "auth_link_dialog", std::move(args)},
                                             [&](platform::CommandReply reply) { replies.push_back(reply); });
     EXPECT_TRUE(handled);
   };
-  ask(R"({"message": "Continuer ?", "ask": true})");
-  ask(R"({"message": "Ce lien a expiré.", "ask": false})");
+  ask("cloud-3", R"({"message": "Continuer ?", "ask": true})");
   EXPECT_TRUE(replies.empty());  // the page waits for the user
-  ASSERT_EQ(platform.dialogs.size(), 2u);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
   const auto& asking = platform.dialogs[0].first;
   EXPECT_EQ(asking.title, "Lien de connexion");
   EXPECT_EQ(asking.message, "Continuer ?");
   EXPECT_EQ(asking.confirm_label, "Continuer");
   EXPECT_EQ(asking.cancel_label, "Annuler");
-  const auto& telling = platform.dialogs[1].first;
-  EXPECT_EQ(telling.confirm_label, std::nullopt);
-  EXPECT_EQ(telling.cancel_label, std::nullopt);
+
+  // While it is on screen, any other request, from this page or another, is refused without a dialog.
+  for (int round = 0; round < 20; ++round) ask(round % 2 ? "main" : "cloud-3", R"({"message": "Encore ?", "ask": true})");
+  EXPECT_EQ(platform.dialogs.size(), 1u);
+  ASSERT_EQ(replies.size(), 20u);
+  for (const auto& reply : replies) EXPECT_EQ(reply.error, std::string(AUTH_LINK_DIALOG_BUSY));
+  replies.clear();
 
   platform.dialogs[0].second(false);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].result_json, "false");
+
+  // Once answered, the next one shows.
+  ask("cloud-3", R"({"message": "Ce lien a expiré.", "ask": false})");
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  const auto& telling = platform.dialogs[1].first;
+  EXPECT_EQ(telling.message, "Ce lien a expiré.");
+  EXPECT_EQ(telling.confirm_label, std::nullopt);
+  EXPECT_EQ(telling.cancel_label, std::nullopt);
   platform.dialogs[1].second(true);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].result_json, "false");
   EXPECT_EQ(replies[1].result_json, "true");
 }
 

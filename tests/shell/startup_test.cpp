@@ -130,27 +130,28 @@ TEST_F(StartupExit, ConfigurationFailureExitsWith101) {
   }
 }
 
-TEST_F(StartupExit, BuildFailureExitsWith101WithoutOpeningWindows) {
-  EXPECT_EXIT(
-      {
-        StartedShell shell;
-        shell.platform.fail_build = "no display";
-        shell.start();
-        std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
-      },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: cannot build the application: no display\n$");
-}
-
-TEST_F(StartupExit, SetupFailureExitsWith101) {
-  // The setup hook itself fails: the status item cannot be built, so no window opens.
-  EXPECT_EXIT(
-      {
-        StartedShell shell;
-        shell.platform.fail_status_item = "no status area";
-        shell.start();
-        std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
-      },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: no status area\n$");
+// The application cannot be built, or its setup hook fails (here the status item cannot be built): no
+// window opens.
+TEST_F(StartupExit, BuildAndSetupFailuresExitWith101WithoutOpeningWindows) {
+  struct Failure {
+    std::optional<std::string> build, status_item;
+    std::string line;
+  };
+  const Failure failures[] = {
+      {"no display", {}, "^kelvo: cannot build the application: no display\n$"},
+      {{}, "no status area", "^kelvo: start-up failed: no status area\n$"},
+  };
+  for (const auto& failure : failures) {
+    EXPECT_EXIT(
+        {
+          StartedShell shell;
+          shell.platform.fail_build = failure.build;
+          shell.platform.fail_status_item = failure.status_item;
+          shell.start();
+          std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
+        },
+        ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), failure.line);
+  }
 }
 
 // The configuration folder cannot be written: a new instance still opens, and one line says what

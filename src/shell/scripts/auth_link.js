@@ -6,8 +6,8 @@
 //
 // Template: the shell replaces the one ARGS token below by a JSON value, {"cloud": "…", "server": "…",
 // "secret": "…"}: the instance name from the link, the server address it stands for ("https://" and a
-// host) and its secret, all JSON strings. JSON is a valid script literal, so
-// no value can change the structure of the script.
+// host) and its secret, all JSON strings. JSON is a valid script literal, so no value can change the
+// structure of the script.
 (function (args) {
   const link = /** @type {{ cloud: string, server: string, secret: string }} */ (args);
   const server = link.server;

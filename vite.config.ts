@@ -43,12 +43,6 @@ function pageFile(name: string): Buffer | string {
 
 const SERVED = [...Object.keys(PAGE_FILES), 'version.json'];
 
-/** The public host of the service, where link previews find the share card. */
-function publicHost(): string {
-  const given = process.env.VITE_KELVO_DEFAULT_INSTANCE_HOST?.trim();
-  return given || webSettings.defaultInstanceHost;
-}
-
 /**
  * The page's own files: the theme script inlined before the style sheets (it must run before the first
  * paint, so it cannot be a module), the token sheet linked as is, and the files served next to the page.
@@ -63,7 +57,7 @@ function pagePlugin(): Plugin {
         return html
           .replace('<!-- theme-boot -->', `<script>\n${themeBoot}\n    </script>`)
           .replace('<!-- design-tokens -->', '<link rel="stylesheet" href="/design-tokens.css" />')
-          .replaceAll('%KELVO_SHARE_CARD%', `https://${publicHost()}/share-card.png`);
+          .replaceAll('%KELVO_SHARE_CARD%', `https://${webSettings.defaultService.webHost}/share-card.png`);
       },
     },
     configureServer(server) {

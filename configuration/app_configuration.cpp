@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "default_service.hpp"
+
 namespace kelvo::configuration {
 
 namespace {
@@ -24,7 +26,9 @@ constexpr std::string_view UPDATE_PUBKEY =
 }  // namespace
 
 const DefaultService& default_service() {
-  static const DefaultService service{"api.app.kelvo.io", "Kelvo (service web)"};
+  static const DefaultService service{std::string(web_json::DEFAULT_API_HOST),
+                                      std::string(web_json::DEFAULT_SERVICE_NAME),
+                                      std::string(web_json::DEFAULT_WEB_HOST)};
   return service;
 }
 

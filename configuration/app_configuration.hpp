@@ -44,10 +44,12 @@ struct UpdaterSettings {
   std::string pubkey;                  // Base64 of the minisign public-key file
 };
 
-// The default service: its API host is shown under its own instance name.
+// The default service, as configuration/web.json names it for the shell and the web client alike: its
+// API host (server addresses) and its web host (the pages people open) are shown under its own name.
 struct DefaultService {
   std::string api_host;
   std::string instance_name;
+  std::string web_host;
 };
 
 struct AppConfiguration {
@@ -76,7 +78,7 @@ inline constexpr std::string_view PRODUCT_NAME = "Kelvo";
 inline constexpr std::string_view LINK_SCHEME = "kelvo";
 inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 
-// The default service's API host and instance name, used to name instances.
+// The default service's hosts and instance name, used to name instances.
 const DefaultService& default_service();
 
 AppConfiguration app_configuration();

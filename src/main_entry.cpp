@@ -26,7 +26,8 @@ void* build_on_thread(void* data) {
   auto* job = static_cast<ConfigurationJob*>(data);
   try {
     job->result = (*job->configure)();
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever the builder throws, start-up ends with its one line and status rather than an abort.
     job->result.reset();
   }
   return nullptr;

@@ -110,6 +110,26 @@ describe('start-up from storage', () => {
     expect(localStorage.getItem('kelvo.server')).toBe('https://demo.kelvo.cloud');
   });
 
+  it.each([
+    ['the default service’s API address, as a sign-in link stores it', 'https://api.kelvo.cloud', 'https://app.kelvo.cloud', 'a'],
+    ['an instance’s API address', 'https://api.acme.kelvo.cloud', 'https://acme.kelvo.cloud', 'a'],
+  ])('keeps a session issued under %s when the server is renamed at start', async (_, stored, renamed, token) => {
+    const api = await loadFresh({ 'kelvo.server': stored, 'kelvo.sessionServer': stored, 'kelvo.access': token, 'kelvo.refresh': 'r' });
+    expect(api.API).toBe(renamed);
+    expect(localStorage.getItem('kelvo.sessionServer')).toBe(renamed);
+    expect(api.accessToken()).toBe(token);
+  });
+
+  it('does not hand a session of another server to the renamed one', async () => {
+    const api = await loadFresh({
+      'kelvo.server': 'https://api.acme.kelvo.cloud',
+      'kelvo.sessionServer': 'https://other.example',
+      'kelvo.access': 'a',
+    });
+    expect(localStorage.getItem('kelvo.sessionServer')).toBe('https://other.example');
+    expect(api.accessToken()).toBeNull();
+  });
+
   it('binds a stored session without its server to the server chosen at start', async () => {
     const api = await loadFresh({ 'kelvo.server': SERVER, 'kelvo.access': 'a', 'kelvo.refresh': 'r' });
     expect(localStorage.getItem('kelvo.sessionServer')).toBe(SERVER);

@@ -1,7 +1,7 @@
 // Where the page runs, which server it talks to, and the session held for that server.
 // The storage keys are a format shared with the desktop shell's page scripts.
 import bridge from '../../src/shell/scripts/bridge.json';
-import { BUILD_API_URL, CLOUD_DEFAULT, DEFAULT_INSTANCE_HOST, PRODUCT_DOMAIN } from './settings';
+import { BUILD_API_URL, CLOUD_DEFAULT, DEFAULT_API_HOST, DEFAULT_INSTANCE_HOST, PRODUCT_DOMAIN } from './settings';
 
 export const SERVER_KEY = 'kelvo.server';
 export const ACCESS_KEY = 'kelvo.access';
@@ -79,7 +79,7 @@ function hostOf(text: string): string {
 /** The instance host named by an instance name, a host or a URL; empty when unparsable. */
 export function cloudName(text: string): string {
   const host = hostOf(text);
-  if (host === `api.${PRODUCT_DOMAIN}`) return DEFAULT_INSTANCE_HOST;
+  if (host === DEFAULT_API_HOST) return DEFAULT_INSTANCE_HOST;
   if (host.startsWith('api.')) return host.slice(4);
   return host;
 }
@@ -258,9 +258,16 @@ export function setClientServer(url: string): void {
 
 function loadFromStorage(): void {
   let stored = readStorage(SERVER_KEY);
+  sessionServer = readStorage(SESSION_SERVER_KEY);
   if (stored) {
     const name = cloudName(stored);
     if (name !== hostOf(stored)) {
+      // The same instance under its own address: a session it issued (a sign-in link stores the address
+      // it was given) moves along, or the page would sign out.
+      if (sessionServer !== null && serverIdentity(sessionServer) === serverIdentity(stored)) {
+        sessionServer = cloudUrl(name);
+        writeStorage(SESSION_SERVER_KEY, sessionServer);
+      }
       stored = cloudUrl(name);
       writeStorage(SERVER_KEY, stored);
     }
@@ -269,7 +276,6 @@ function loadFromStorage(): void {
   publishServerToShell();
   access = readStorage(ACCESS_KEY);
   refresh = readStorage(REFRESH_KEY);
-  sessionServer = readStorage(SESSION_SERVER_KEY);
   if (access !== null && sessionServer === null) {
     sessionServer = currentSessionServer();
     writeStorage(SESSION_SERVER_KEY, sessionServer);

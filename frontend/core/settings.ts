@@ -1,5 +1,6 @@
-// Settings of the build. Defaults live in configuration/web.json (the shell reads the same file);
-// a build may override each one through its VITE_KELVO_* environment variable.
+// Settings of the build. Defaults live in configuration/web.json; a build may override most through its
+// VITE_KELVO_* environment variable. The shell's build reads the default service (`defaultService`) from
+// the same file, so both halves name the same one: that setting has no override.
 import defaults from '../../configuration/web.json';
 
 function setting(name: keyof ImportMetaEnv, fallback: string): string {
@@ -9,8 +10,10 @@ function setting(name: keyof ImportMetaEnv, fallback: string): string {
 
 /** Domain under which hosted instances live: instance n is `n.<PRODUCT_DOMAIN>`. */
 export const PRODUCT_DOMAIN = setting('VITE_KELVO_PRODUCT_DOMAIN', defaults.productDomain).toLowerCase();
-/** Host of the default hosted instance; the instance name `app` stands for it. */
-export const DEFAULT_INSTANCE_HOST = setting('VITE_KELVO_DEFAULT_INSTANCE_HOST', defaults.defaultInstanceHost).toLowerCase();
+/** Host of the default hosted instance (the default service's web host); the instance name `app` stands for it. */
+export const DEFAULT_INSTANCE_HOST = defaults.defaultService.webHost.toLowerCase();
+/** The default service's API host: a server address on it names the default instance. */
+export const DEFAULT_API_HOST = defaults.defaultService.apiHost.toLowerCase();
 /** Host of the demo instance the apps start on when no server was chosen. */
 export const CLOUD_DEFAULT = setting('VITE_KELVO_CLOUD_DEFAULT', defaults.cloudDefault).toLowerCase();
 /** HTTPS base URL the build was made for. */

@@ -11,6 +11,7 @@ import {
   openExternal,
   openOAuthConsent,
   openUrl,
+  reportCallListenerReady,
   sendFromCallWindow,
   takeDesktopSsoReturn,
   toggleMobileView,
@@ -67,6 +68,17 @@ describe('commands inside the shell', () => {
     expect(calls).toEqual([['send_from_call', { text: 'Résume ma journée' }]]);
   });
 
+  it('tells the shell the call listener is attached, without an argument, and swallows a refusal', async () => {
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    const calls = installShell({ call_listener_ready: refusal('Command call_listener_ready not found') });
+    reportCallListenerReady();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    process.off('unhandledRejection', unhandled);
+    expect(calls).toEqual([['call_listener_ready', undefined]]);
+    expect(unhandled).not.toHaveBeenCalled();
+  });
+
   it('cancels the OAuth wait and toggles the phone layout, swallowing a refusal of the latter', async () => {
     const calls = installShell({ toggle_mobile_view: refusal('non') });
     await cancelOAuthWait();
@@ -101,6 +113,7 @@ describe('commands outside the shell', () => {
     await expect(sendFromCallWindow('bonjour')).resolves.toBeUndefined();
     await expect(takeDesktopSsoReturn()).resolves.toBeNull();
     expect(() => toggleMobileView()).not.toThrow();
+    expect(() => reportCallListenerReady()).not.toThrow();
   });
 });
 

@@ -115,6 +115,15 @@ export async function sendFromCallWindow(text: string): Promise<void> {
   await shellBridge()?.invoke('send_from_call', { text });
 }
 
+/**
+ * Tells the shell that this page listens for `CALL_MESSAGE`: until then the shell refuses the call panel's
+ * text, which the panel keeps, rather than dispatch it to a page still booting. Call it once the listener
+ * is attached; a reload needs a new report.
+ */
+export function reportCallListenerReady(): void {
+  shellBridge()?.invoke('call_listener_ready').catch(() => {});
+}
+
 /** A single sign-on return the shell kept for this window before the page was ready, if any. */
 export async function takeDesktopSsoReturn(): Promise<string | null> {
   const shell = shellBridge();

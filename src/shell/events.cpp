@@ -27,6 +27,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
       links.ready.with([&](auto& ready) { ready.insert(*id); });
     } else {
       links.ready.with([&](auto& ready) { ready.erase(*id); });
+      links.call_listeners.with([&](auto& listening) { listening.erase(*id); });
       links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
     }
   }
@@ -73,9 +74,12 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
     case platform::WindowEventKind::focused:
       LAST_FOCUSED = *id;
       break;
-    case platform::WindowEventKind::destroyed:
-      app.state.get<DeepLinkState>().ready.with([&](auto& ready) { ready.erase(*id); });
+    case platform::WindowEventKind::destroyed: {
+      auto& links = app.state.get<DeepLinkState>();
+      links.ready.with([&](auto& ready) { ready.erase(*id); });
+      links.call_listeners.with([&](auto& listening) { listening.erase(*id); });
       break;
+    }
     default:
       break;
   }

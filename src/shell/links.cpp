@@ -311,7 +311,7 @@ std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url) {
 }
 
 std::string auth_link_js(std::string_view cloud, std::string_view secret) {
-  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"secret", secret}});
+  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"server", "https://" + cloud_host(cloud)}, {"secret", secret}});
 }
 
 platform::MessageDialog unknown_instance_dialog(std::string_view cloud) {
@@ -347,14 +347,38 @@ void open_hash(App& app, const std::string& fragment) {
   (void)app.platform.focus(*window);
 }
 
+namespace {
+
+// Asks about the first unconfirmed link; a link whose instance became known meanwhile (an earlier answer
+// added it) is routed without asking. Each answer leads to the next question, so the user sees one at a time.
+void ask_about_first_unconfirmed_link(App& app) {
+  auto& waiting = app.state.get<DeepLinkState>().unconfirmed_links;
+  while (auto link = waiting.with([](auto& links) { return links.empty() ? std::nullopt : std::optional(links.front()); })) {
+    if (!find_cloud_named(app.state.get<Clouds>(), link->cloud)) {
+      app.platform.show_dialog(unknown_instance_dialog(link->cloud), [&app, link = *link](bool confirmed) {
+        if (confirmed) route_auth_link(app, link);
+        app.state.get<DeepLinkState>().unconfirmed_links.with([](auto& links) { links.pop_front(); });
+        ask_about_first_unconfirmed_link(app);
+      });
+      return;
+    }
+    route_auth_link(app, *link);
+    waiting.with([](auto& links) { links.pop_front(); });
+  }
+}
+
+}  // namespace
+
 void receive_auth_link(App& app, const AuthLink& link) {
   if (find_cloud_named(app.state.get<Clouds>(), link.cloud)) {
     route_auth_link(app, link);
     return;
   }
-  app.platform.show_dialog(unknown_instance_dialog(link.cloud), [&app, link](bool confirmed) {
-    if (confirmed) route_auth_link(app, link);
+  const bool first = app.state.get<DeepLinkState>().unconfirmed_links.with([&](auto& links) {
+    links.push_back(link);
+    return links.size() == 1;
   });
+  if (first) ask_about_first_unconfirmed_link(app);
 }
 
 void route_auth_link(App& app, const AuthLink& link) {

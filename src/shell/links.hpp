@@ -42,7 +42,8 @@ std::optional<AuthLink> auth_link(const ParsedUrl& url);
 // What a link received before the principal page has loaded leaves for it.
 std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url);
 
-// The sign-in script for an instance page, filled with the link's instance name and secret.
+// The sign-in script for an instance page, filled with the link's instance name, the server address it
+// stands for and the secret.
 std::string auth_link_js(std::string_view cloud, std::string_view secret);
 
 // The confirmation asked before a sign-in link adds an instance the shell does not know.
@@ -53,7 +54,8 @@ platform::MessageDialog unknown_instance_dialog(std::string_view cloud);
 void route_open_link(App& app, std::string_view name, const std::string& fragment);
 // Sets the route in the principal window and brings it forward; the caller knows its page is ready.
 void open_hash(App& app, const std::string& fragment);
-// A sign-in link for a known instance is routed at once; for an unknown one the user confirms first.
+// A sign-in link for a known instance is routed at once; for an unknown one the user confirms first, one
+// link at a time in the order they came.
 void receive_auth_link(App& app, const AuthLink& link);
 // Adds the instance when it is new, opens its window and runs the sign-in script there, now or once
 // its page has loaded.

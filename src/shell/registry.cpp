@@ -45,6 +45,19 @@ std::optional<InstanceId> read_id_file(const ConfigDirectory& directory, std::st
   return parse_id(trim_ascii_whitespace(*text));
 }
 
+// Adds the lines `clouds.unread` does not hold yet, so that each one is kept once however often it is read.
+void keep_unread_lines(const ConfigDirectory& directory, const std::vector<std::string>& unread) {
+  if (unread.empty()) return;
+  const auto file = directory.file(UNREAD_CLOUDS_FILE);
+  const std::string kept = read_state_file(file).value_or("");
+  std::string text = kept;
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  for (const auto& line : unread) {
+    if (("\n" + text).find("\n" + line + "\n") == std::string::npos) text += line + "\n";
+  }
+  if (text != kept) (void)write_state_file(file, text);
+}
+
 // The free id at or after `from`, skipping 0 and the ids the registry lists.
 InstanceId free_id_from(const std::vector<CloudEntry>& clouds, InstanceId from) {
   InstanceId id = from == 0 ? 1 : from;
@@ -54,22 +67,25 @@ InstanceId free_id_from(const std::vector<CloudEntry>& clouds, InstanceId from) 
 
 }  // namespace
 
-std::vector<CloudEntry> parse_clouds(std::string_view text) {
-  std::vector<CloudEntry> clouds;
+CloudsText parse_clouds(std::string_view text) {
+  CloudsText parsed;
   while (!text.empty()) {
     auto end = text.find('\n');
-    auto line = text.substr(0, end);
+    const auto written = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    auto line = written;
     if (line.ends_with('\r')) line.remove_suffix(1);
 
     auto tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    auto id = parse_id(line.substr(0, tab));
-    auto host = line.substr(tab + 1);
-    if (!id || !is_storable_host(host)) continue;
-    clouds.push_back({*id, std::string(host)});
+    auto id = tab == std::string_view::npos ? std::nullopt : parse_id(line.substr(0, tab));
+    auto host = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    if (id && is_storable_host(host) && is_valid_utf8(host)) {
+      parsed.entries.push_back({*id, std::string(host)});
+    } else if (!trim_ascii_whitespace(written).empty()) {
+      parsed.unread.emplace_back(written);
+    }
   }
-  return clouds;
+  return parsed;
 }
 
 std::string format_clouds(const std::vector<CloudEntry>& clouds) {
@@ -85,8 +101,10 @@ std::string format_clouds(const std::vector<CloudEntry>& clouds) {
 
 CloudRegistry load_clouds(const ConfigDirectory& directory) {
   CloudRegistry registry;
-  if (auto text = read_state_file(directory.file(CLOUDS_FILE)); text && is_valid_utf8(*text)) {
-    registry.clouds = parse_clouds(*text);
+  if (auto text = read_state_file(directory.file(CLOUDS_FILE))) {
+    auto parsed = parse_clouds(*text);
+    keep_unread_lines(directory, parsed.unread);
+    registry.clouds = std::move(parsed.entries);
   }
   registry.next = computed_next(registry.clouds);
   if (auto saved = read_id_file(directory, NEXT_FILE)) registry.next = std::max(*saved, registry.next);
@@ -109,7 +127,8 @@ void save_principal(const ConfigDirectory& directory, InstanceId principal) {
 
 std::string cloud_name(std::string_view host) {
   const auto& service = configuration::default_service();
-  if (host == service.api_host) return service.instance_name;
+  // The web client reports the default service under its web host: both hosts are that one instance.
+  if (host == service.api_host || host == service.web_host) return service.instance_name;
   if (host.starts_with("api.")) host.remove_prefix(4);
   return std::string(host);
 }
@@ -153,6 +172,11 @@ std::optional<std::string> cloud_param(std::string_view text) {
   bool numeric_end = !last.empty() && std::ranges::all_of(last, [](char c) { return c >= '0' && c <= '9'; });
   if (numeric_end && !is_ipv4_dotted(text)) return std::nullopt;
   return cloud_name(text);
+}
+
+std::string cloud_host(std::string_view name) {
+  const auto& service = configuration::default_service();
+  return name == service.instance_name ? service.api_host : std::string(name);
 }
 
 std::optional<std::string> server_host(std::string_view server) {
@@ -213,10 +237,11 @@ std::optional<NamedCloud> find_or_add_cloud(Clouds& clouds, const ConfigDirector
   return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<NamedCloud> {
     auto it = std::ranges::find_if(registry.clouds, [name](const CloudEntry& entry) { return cloud_name(entry.host) == name; });
     if (it != registry.clouds.end()) return NamedCloud{it->id, false};
-    if (name.empty() || !is_storable_host(name)) return std::nullopt;
+    const std::string host = cloud_host(name);
+    if (host.empty() || !is_storable_host(host)) return std::nullopt;
     InstanceId id = free_id_from(registry.clouds, registry.next);
     registry.next = id_after(id);
-    registry.clouds.push_back({id, std::string(name)});
+    registry.clouds.push_back({id, host});
     save_next(directory, registry.next);
     save_clouds(directory, registry.clouds);
     return NamedCloud{id, true};

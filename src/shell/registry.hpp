@@ -16,6 +16,8 @@ namespace kelvo::shell {
 inline constexpr std::string_view CLOUDS_FILE = "clouds";
 inline constexpr std::string_view NEXT_FILE = "next";
 inline constexpr std::string_view PRINCIPAL_FILE = "principal";
+// Lines of `clouds` that could not be read, kept beside it since `clouds` is rewritten without them.
+inline constexpr std::string_view UNREAD_CLOUDS_FILE = "clouds.unread";
 
 // An unsigned 32-bit decimal id: an optional single "+", then one or more ASCII digits, nothing else.
 std::optional<InstanceId> parse_id(std::string_view text);
@@ -27,22 +29,32 @@ InstanceId id_after(InstanceId id);
 // none of "/", "?" or "#" that would turn the seeded server address into another one. May be empty.
 bool is_storable_host(std::string_view host);
 
-// The lines of a `clouds` text; lines that do not parse or hold an unstorable host are skipped.
-std::vector<CloudEntry> parse_clouds(std::string_view text);
+// The lines of a `clouds` text; a line that does not parse, is not UTF-8 or holds an unstorable host is
+// skipped alone and returned, as it was written, among the unread ones (blank lines excepted).
+struct CloudsText {
+  std::vector<CloudEntry> entries;
+  std::vector<std::string> unread;
+};
+CloudsText parse_clouds(std::string_view text);
 std::string format_clouds(const std::vector<CloudEntry>& clouds);
 
-// Reads the three files; a missing or malformed file gives its default.
+// Reads the three files; a missing or malformed file gives its default. Unread lines of `clouds` are
+// added to `clouds.unread` first, so no rewrite of `clouds` loses them.
 CloudRegistry load_clouds(const ConfigDirectory& directory);
 void save_clouds(const ConfigDirectory& directory, const std::vector<CloudEntry>& clouds);
 void save_next(const ConfigDirectory& directory, InstanceId next);
 void save_principal(const ConfigDirectory& directory, InstanceId principal);
 
-// Display name of an instance: the host without one leading "api.", or the default service's name.
+// Display name of an instance: the host without one leading "api.", or the default service's name for
+// either of its hosts.
 std::string cloud_name(std::string_view host);
 // Window title: "Kelvo" for an empty host, otherwise "Kelvo — " and the name.
 std::string cloud_title(std::string_view host);
 // The instance name given in a link, when the text is a bare lowercase host; absent otherwise.
 std::optional<std::string> cloud_param(std::string_view text);
+// The host an instance name from a link stands for: the name itself, or the default service's API host
+// for its name.
+std::string cloud_host(std::string_view name);
 
 // The bare host of a server address reported by a page: trimmed, without leading "https://" and
 // "http://", without trailing "/". Absent when nothing is left.
@@ -64,7 +76,8 @@ std::optional<std::string> learn_cloud_host(Clouds& clouds, const ConfigDirector
 std::optional<InstanceId> find_cloud_named(Clouds& clouds, std::string_view name);
 
 // The instance a sign-in link names: the first whose display name is `name`, or else a new entry with
-// a new id and `name` as its host, written to `next` and `clouds`. Absent when `name` cannot be stored.
+// a new id and the host `name` stands for, written to `next` and `clouds`. Absent when that host cannot
+// be stored.
 struct NamedCloud {
   InstanceId id = 0;
   bool added = false;

@@ -95,9 +95,11 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   if (!text) return;
   auto window = ensure_principal_window(app);
   const InstanceId principal = principal_index(app.state.get<Clouds>());
-  const bool ready = app.state.get<DeepLinkState>().ready.with([&](auto& ready) { return ready.contains(principal); });
-  // A page still loading has no listener for the text yet: refused, so the call screen keeps it.
-  if (!window || !ready) {
+  const bool listening =
+      app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { return listening.contains(principal); });
+  // The web client listens only once its boot has ended, after the page has loaded: until it says so
+  // the text is refused, so the call screen keeps it.
+  if (!window || !listening) {
     respond(CommandReply::failure(std::string(PRINCIPAL_NOT_READY)));
     return;
   }
@@ -105,6 +107,14 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   (void)app.platform.show(*window);
   (void)app.platform.focus(*window);
   if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
+  answer_null(respond);
+}
+
+// The web client's `kelvo-call` listener is attached in the calling window's page.
+void call_listener_ready_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto id = window_index(window)) {
+    app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { listening.insert(*id); });
+  }
   answer_null(respond);
 }
 
@@ -138,13 +148,18 @@ void cancel_oauth_wait_command(App& app, const std::string&, const json&, Respon
 void toggle_mobile_view_command(App&, const std::string&, const json&, Responder respond) { answer_null(respond); }
 
 // The sign-in link script asks (two buttons) or informs (one); the answer is true for the confirming
-// button. The dialog does not block: the page gets its answer when the user has chosen.
+// button. The dialog does not block: the page gets its answer when the user has chosen. One at a time:
+// no page can pile dialogs up.
 void auth_link_dialog_command(App& app, const std::string&, const json& args, Responder respond) {
   Arguments read("auth_link_dialog", args, respond);
   auto message = read.text("message");
   if (!message) return;
   auto ask = read.boolean("ask");
   if (!ask) return;
+  if (app.state.get<DeepLinkState>().auth_link_dialog_open.exchange(true)) {
+    respond(CommandReply::failure(std::string(AUTH_LINK_DIALOG_BUSY)));
+    return;
+  }
   platform::MessageDialog dialog;
   dialog.title = AUTH_LINK_DIALOG_TITLE;
   dialog.message = *message;
@@ -152,7 +167,8 @@ void auth_link_dialog_command(App& app, const std::string&, const json& args, Re
     dialog.confirm_label = "Continuer";
     dialog.cancel_label = "Annuler";
   }
-  app.platform.show_dialog(std::move(dialog), [respond](bool confirmed) {
+  app.platform.show_dialog(std::move(dialog), [&app, respond](bool confirmed) {
+    app.state.get<DeepLinkState>().auth_link_dialog_open = false;
     respond(CommandReply::value(confirmed ? "true" : "false"));
   });
 }
@@ -188,6 +204,7 @@ void add_shell_commands(CommandDispatcher& commands) {
   commands.add("learn_cloud", learn_cloud_command);
   commands.add("set_signed_in", set_signed_in_command);
   commands.add("send_from_call", send_from_call_command);
+  commands.add("call_listener_ready", call_listener_ready_command);
   commands.add("set_avatar_icon", set_avatar_icon_command);
   commands.add("take_sso_return", take_sso_return_command);
   commands.add("auth_link_dialog", auth_link_dialog_command);

@@ -9,14 +9,17 @@ class CommandDispatcher;
 
 // The opener facility's command in the bridge's call form (`plugin:<facility>|<command>`).
 inline constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
-// The answer to `send_from_call` while the principal page is still loading: the call screen keeps its text.
+// The answer to `send_from_call` until the principal page's web client listens for the text: the call
+// screen keeps it.
 inline constexpr std::string_view PRINCIPAL_NOT_READY = "La fenêtre principale n’est pas encore prête. Réessayez dans un instant.";
 inline constexpr std::string_view AUTH_LINK_DIALOG_TITLE = "Lien de connexion";
+// The answer to `auth_link_dialog` while its previous dialog is still on screen.
+inline constexpr std::string_view AUTH_LINK_DIALOG_BUSY = "Une question sur un lien de connexion attend déjà votre réponse.";
 
 // True for the URLs the opener hands to other programs: http, https, mailto, tel, maps, geo and sms.
 bool opener_allows(std::string_view url);
 
-// Adds the nine shell commands and the opener's command.
+// Adds the ten shell commands and the opener's command.
 void add_shell_commands(CommandDispatcher& commands);
 
 }  // namespace kelvo::shell

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -106,12 +107,18 @@ struct SsoReturns {
 
 struct DeepLinkState {
   Locked<std::set<InstanceId>> ready;                  // pages loaded and not loading again
+  // Pages whose web client reported its `kelvo-call` listener since their last load started.
+  Locked<std::set<InstanceId>> call_listeners;
   Locked<std::map<InstanceId, AuthLink>> auth_links;   // one queued sign-in link per instance
   Locked<std::map<InstanceId, std::string>> hashes;    // one queued fragment per instance
   Locked<std::optional<PendingDeepLink>> pending;
   Locked<std::optional<OAuthWait>> oauth_wait;
   Locked<SsoReturns> sso;
   std::atomic<bool> principal_ready{false};  // set once the principal page has loaded; never cleared
+  // Sign-in links naming an instance the shell does not know, asked about one at a time: the first is
+  // the one on screen.
+  Locked<std::deque<AuthLink>> unconfirmed_links;
+  std::atomic<bool> auth_link_dialog_open{false};  // a page's sign-in question is on screen
 };
 
 struct AvatarState {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -58,20 +60,37 @@ std::filesystem::path temporary_beside(const std::filesystem::path& file) {
 
 }  // namespace
 
+namespace {
+
+// errno of the step that failed; 0 when the file was replaced.
+int replace_file(const std::filesystem::path& file, std::string_view text) {
+  std::error_code ignored;  // a folder that cannot be made fails the open below, which names the cause
+  std::filesystem::create_directories(file.parent_path(), ignored);
+
+  const auto temporary = temporary_beside(file);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  // fsync before rename: after a crash the file holds the old text or the new one, never nothing.
+  int error = write_all(fd, text) && ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace
+
 bool write_state_file(const std::optional<std::filesystem::path>& file, std::string_view text) {
   if (!file) return false;
-  std::error_code ignored;
-  std::filesystem::create_directories(file->parent_path(), ignored);
-
-  const auto temporary = temporary_beside(*file);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  // fsync before rename: after a crash the file holds the old text or the new one, never nothing.
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), file->c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  const int error = replace_file(*file, text);
+  if (error == 0) return true;
+  // The shell carries on without its state files, but says so once: what is not saved is gone at the
+  // next start.
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) {
+    std::fprintf(stderr, "kelvo: cannot save %s: %s\n", file->c_str(), std::strerror(error));
+  }
+  return false;
 }
 
 std::string_view trim_ascii_whitespace(std::string_view text) {

@@ -21,7 +21,8 @@ std::optional<std::string> read_state_file(const std::optional<std::filesystem::
 
 // Replaces the file with `text`: creates missing folders, writes a temporary file beside it and renames
 // it over the old one, so a reader sees the old text or the new one, never a part. False when anything
-// failed; the old file is then left as it was.
+// failed; the old file is then left as it was, and the first failure of the process is reported in one
+// line on standard error, naming the file and the cause.
 bool write_state_file(const std::optional<std::filesystem::path>& file, std::string_view text);
 
 std::string_view trim_ascii_whitespace(std::string_view text);

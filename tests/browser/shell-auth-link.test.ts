@@ -138,12 +138,12 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
    * Runs the script as the shell does and waits until it has ended: by reloading the page when a reload is
    * expected, else by clearing its in-flight mark. Tells whether the page reloaded.
    */
-  async function signIn(cloud: string, secret: string, expectReload: boolean): Promise<boolean> {
+  async function signIn(cloud: string, secret: string, expectReload: boolean, server = `https://${cloud}`): Promise<boolean> {
     let reloaded = false;
     const onLoad = () => (reloaded = true);
     page.on('load', onLoad);
     const load = expectReload ? page.waitForEvent('load', { timeout: 20_000 }) : null;
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud, secret }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud, server, secret }) });
     if (load) await load.catch(() => {});
     else {
       await page.waitForFunction(() => !(window as { __kelvoAuthLinkInFlight?: string }).__kelvoAuthLinkInFlight);
@@ -222,6 +222,15 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     expect(await storage()).toEqual(before);
   });
 
+  it('signs in on the server the shell names, asking about the instance by its name', async () => {
+    const named = 'Kelvo (service web)';
+    await store({ 'kelvo.server': `https://${A}` });
+    expect(await signIn(named, 'fresh', true, `https://${B}`)).toBe(true);
+    expect(requests).toEqual([validate(B, 'fresh')]);
+    expect(dialogs()).toEqual([ask(`Ce lien ouvre ${named}. Confirmez-vous le changement de cloud ?`)]);
+    expect(await storage()).toEqual(signedInTo(B));
+  });
+
   it('uses a link once per window, but lets a failed one be tried again', async () => {
     await store({ 'kelvo.server': `https://${A}` });
     expect(await signIn(A, 'used', false)).toBe(false);
@@ -240,9 +249,9 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     await store({ 'kelvo.server': `https://${A}`, 'kelvo.sessionServer': `https://${A}`, 'kelvo.access': 'tok-ana' });
     let accept!: (answer: boolean) => void;
     answers = { [CHANGE_B]: new Promise<boolean>((resolve) => (accept = resolve)) };
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, secret: 'first' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, server: `https://${B}`, secret: 'first' }) });
     await expect.poll(() => dialogs()).toEqual([ask(CHANGE_B)]);
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, secret: 'second' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, server: `https://${A}`, secret: 'second' }) });
     const reloaded = page.waitForEvent('load');
     accept(true);
     await reloaded;

@@ -2,33 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/registry.hpp"
 #include "shell/support/started_shell.hpp"
 
 namespace kelvo::shell {
 namespace {
 
+// The dispatcher as start-up assembles it, with the shell's real commands.
 class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
     shell.start();
-    shell.app->commands.add("learn_cloud", [this](App&, const std::string& window, const nlohmann::json& args,
-                                                  platform::Responder respond) {
-      seen_window = window;
-      if (!args.contains("index") || !args["index"].is_number_unsigned()) {
-        respond(platform::CommandReply::failure(invalid_argument("learn_cloud", "index")));
-        return;
-      }
-      respond(platform::CommandReply::value(args["index"].dump()));
-    });
+    ASSERT_EQ(shell.exit_status, 0);
   }
+  CloudRegistry registry() { return shell.app->state.get<Clouds>().registry.get(); }
   test::StartedShell shell;
-  std::string seen_window;
 };
 
 TEST_F(Commands, AnswersThroughTheBridgeWithTheCallingWindow) {
-  auto reply = shell.platform.command("cloud-3", "learn_cloud", R"({"index": 3, "server": "x"})");
-  EXPECT_EQ(reply.result_json, "3");
-  EXPECT_EQ(seen_window, "cloud-3");
+  // The page names instance 0; the bridge says the call comes from the window of instance 3.
+  auto reply = shell.platform.command("cloud-3", "learn_cloud", R"({"index": 0, "server": "https://x.example"})");
+  EXPECT_EQ(reply.result_json, "null");
+  EXPECT_EQ(reply.error, std::nullopt);
+  EXPECT_EQ(registry().clouds, (std::vector<CloudEntry>{{3, "x.example"}}));
 }
 
 TEST_F(Commands, NamesAreMatchedExactly) {
@@ -39,16 +35,18 @@ TEST_F(Commands, NamesAreMatchedExactly) {
 }
 
 TEST_F(Commands, RejectsArgumentsThatAreNotAnObject) {
-  for (std::string args : {"[]", "3", "not json", ""}) {
+  for (std::string args : {"[]", "3", "not json", "", "null"}) {
     auto reply = shell.platform.command("main", "learn_cloud", args);
-    ASSERT_TRUE(reply.error) << args;
-    EXPECT_NE(reply.error->find("learn_cloud"), std::string::npos);
+    EXPECT_EQ(reply.error, "invalid args for command learn_cloud: not a JSON object") << args;
+    EXPECT_EQ(reply.result_json, std::nullopt) << args;
   }
+  EXPECT_TRUE(registry().clouds.empty());
 }
 
 TEST_F(Commands, ArgumentErrorsNameTheKeyAndTheCommand) {
-  auto reply = shell.platform.command("main", "learn_cloud", R"({"index": "3"})");
+  auto reply = shell.platform.command("main", "learn_cloud", R"({"index": "3", "server": "https://x.example"})");
   EXPECT_EQ(reply.error, "invalid args `index` for command `learn_cloud`");
+  EXPECT_TRUE(registry().clouds.empty());
 }
 
 }  // namespace

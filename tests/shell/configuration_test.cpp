@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 namespace kelvo::configuration {
 namespace {
 
@@ -103,10 +107,22 @@ TEST(UpdaterSettings, HttpsEndpointAndAMinisignPublicKey) {
 
 TEST(DefaultService, HostAndNameSettings) {
   const auto& service = default_service();
-  EXPECT_EQ(service.api_host.size(), 16u);
   EXPECT_TRUE(service.api_host.starts_with("api."));
   EXPECT_EQ(service.instance_name.size(), 19u);
   EXPECT_EQ(app_configuration().default_service.api_host, service.api_host);
+  EXPECT_EQ(app_configuration().default_service.web_host, service.web_host);
+}
+
+// The web client reads configuration/web.json when it is built; the shell must name the same service.
+TEST(DefaultService, IsTheOneTheWebClientReads) {
+  std::ifstream file(KELVO_WEB_JSON);
+  ASSERT_TRUE(file) << KELVO_WEB_JSON;
+  const auto web = nlohmann::json::parse(file).at("defaultService");
+  const auto& service = default_service();
+  EXPECT_EQ(service.api_host, web.at("apiHost").get<std::string>());
+  EXPECT_EQ(service.web_host, web.at("webHost").get<std::string>());
+  EXPECT_EQ(service.instance_name, web.at("name").get<std::string>());
+  EXPECT_NE(service.api_host, service.web_host);
 }
 
 TEST(BuildContext, HoldsTheRecordTheTableAndTheHashes) {

@@ -1,12 +1,20 @@
 // The generated table holds exactly the web build's files, byte for byte.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
+#include <thread>
+
+#include "shell/support/temp_dir.hpp"
 
 #include "shell/assets.hpp"
 
@@ -71,6 +79,67 @@ TEST(EmbeddedFiles, ScriptHashesAreTheSortedDigestsOfTheScripts) {
   std::vector<std::string> hashes(generated::script_hashes().begin(), generated::script_hashes().end());
   EXPECT_EQ(hashes, expected);
   for (const auto& hash : hashes) EXPECT_EQ(hash.size(), 53u) << hash;
+}
+
+// The same digests as another tool computes them, so a fault shared by the generator and the check above
+// cannot hide.
+TEST(EmbeddedFiles, ScriptHashesAgreeWithOpenssl) {
+  std::vector<std::string> hashes(generated::script_hashes().begin(), generated::script_hashes().end());
+  int scripts = 0;
+  for (const auto& item : fs::recursive_directory_iterator(fs::path(KELVO_WWW_DIR))) {
+    if (!item.is_regular_file() || item.path().extension() != ".js") continue;
+    ++scripts;
+    const std::string command = "openssl dgst -sha256 -binary '" + item.path().string() + "' | base64 -w0";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string digest;
+    char buffer[128];
+    while (std::fgets(buffer, sizeof buffer, pipe)) digest += buffer;
+    ASSERT_EQ(::pclose(pipe), 0) << command;
+    ASSERT_EQ(digest.size(), 44u) << command;
+    EXPECT_NE(std::ranges::find(hashes, "'sha256-" + digest + "'"), hashes.end()) << item.path();
+  }
+  EXPECT_GT(scripts, 0);
+}
+
+// The generator compresses at most one file per usable core at a time: confined to one core, it never
+// runs more than its main thread and one worker, however many files there are.
+TEST(EmbedWww, CompressesNoMoreFilesAtOnceThanItHasCores) {
+  test::TempDir dir;
+  fs::create_directories(dir.path() / "www");
+  std::mt19937 random(7);
+  for (int n = 0; n < 16; ++n) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += static_cast<char>('a' + random() % 26);
+    std::ofstream(dir.path() / "www" / ("file" + std::to_string(n) + ".txt"), std::ios::binary) << text;
+  }
+  const std::string www = (dir.path() / "www").string();
+  const std::string output = (dir.path() / "out.cpp").string();
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    ::execl(KELVO_EMBED_WWW, KELVO_EMBED_WWW, www.c_str(), output.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::size_t most_threads = 0;
+  int status = 0;
+  const fs::path tasks = "/proc/" + std::to_string(child) + "/task";
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    std::error_code gone;
+    std::size_t threads = 0;
+    for (auto it = fs::directory_iterator(tasks, gone); !gone && it != fs::directory_iterator(); it.increment(gone)) ++threads;
+    most_threads = std::max(most_threads, threads);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_GE(most_threads, 1u);
+  EXPECT_LE(most_threads, 2u);
 }
 
 }  // namespace

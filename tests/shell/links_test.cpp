@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "app_configuration.hpp"
 #include "shell/registry.hpp"
 #include "shell/support/started_shell.hpp"
 #include "shell/windows.hpp"
@@ -119,7 +122,8 @@ TEST(AuthLinks, AllConditionsRequired) {
 
 TEST(AuthLinkScript, CarriesTheValuesAsLiterals) {
   std::string script = auth_link_js("beta.example", "a\"b\\c</script>");
-  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>"})"), std::string::npos);
+  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>","server":"https://beta.example"})"),
+            std::string::npos);
   EXPECT_EQ(script.find("__KELVO_ARGS__"), std::string::npos);
 }
 
@@ -234,7 +238,7 @@ TEST_F(Routing, SignInLinkForAKnownInstanceRunsOnceItsPageHasLoaded) {
   platform.page_load("cloud-3", PageLoad::finished);
   auto scripts = platform.evaluated("cloud-3");
   ASSERT_EQ(scripts.size(), 5u);
-  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2"})"));
+  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2","server":"https://beta.example"})"));
   EXPECT_THAT(scripts[4], ::testing::HasSubstr(R"({"fragment":"fiche:k9"})"));
 
   // With the page ready, a sign-in link runs at once.
@@ -263,6 +267,61 @@ TEST_F(Routing, SignInLinkForAnUnknownInstanceIsConfirmedFirst) {
   EXPECT_EQ(shell.dir.read("clouds"), "0\talpha.example\n3\tapi.beta.example\n4\tgamma.example\n");
   EXPECT_EQ(shell.dir.read("next"), "5");
   EXPECT_THAT(links().auth_links.get(), ElementsAre(std::pair<const InstanceId, AuthLink>{4, {"gamma.example", "s1"}}));
+}
+
+// A link names the default service by its API host; its instance name is no address.
+TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInOnItsApiHost) {
+  const auto& service = configuration::default_service();
+  start();
+  incoming({"kelvo://auth/login?cloud=" + service.api_host + "#secret=s1"});
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_THAT(platform.dialogs[0].first.message, ::testing::HasSubstr(service.instance_name));
+  platform.dialogs[0].second(true);
+
+  EXPECT_EQ(shell.dir.read("clouds"), "0\talpha.example\n3\tapi.beta.example\n4\t" + service.api_host + "\n");
+  EXPECT_EQ(platform.windows.at("cloud-4").spec.init_script, server_seed_script(service.api_host));
+  platform.page_load("cloud-4", PageLoad::finished);
+  const nlohmann::json expected{{"cloud", service.instance_name}, {"secret", "s1"}, {"server", "https://" + service.api_host}};
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), ::testing::HasSubstr(expected.dump()));
+
+  // The web client reports the instance under its web host: it stays the same instance, and a later link
+  // goes to it without a question.
+  shell.platform.command("cloud-4", "learn_cloud", nlohmann::json{{"index", 4}, {"server", "https://" + service.web_host}}.dump());
+  EXPECT_EQ(platform.windows.at("cloud-4").spec.title, "Kelvo — " + service.instance_name);
+  incoming({"kelvo://auth/login?cloud=" + service.api_host + "#secret=s2"});
+  EXPECT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), ::testing::HasSubstr(R"("secret":"s2")"));
+}
+
+TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
+  start();
+  // A copy: answering may show the next dialog, which grows the double's list.
+  auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
+  auto& clouds = shell.app->state.get<Clouds>();
+  for (int n = 1; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=host" + std::to_string(n) + ".example#secret=s" + std::to_string(n)});
+  incoming({"kelvo://auth/login?cloud=host1.example#secret=again"});
+  // One confirmation on screen; the others wait their turn.
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_THAT(platform.dialogs[0].first.message, ::testing::HasSubstr("host1.example"));
+
+  answer(0, true);
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_THAT(platform.dialogs[1].first.message, ::testing::HasSubstr("host2.example"));
+  answer(1, false);
+  EXPECT_FALSE(find_cloud_named(clouds, "host2.example"));
+  for (std::size_t n = 3; n <= 20; ++n) {
+    ASSERT_EQ(platform.dialogs.size(), n);
+    EXPECT_THAT(platform.dialogs[n - 1].first.message, ::testing::HasSubstr("host" + std::to_string(n) + ".example"));
+    answer(n - 1, n != 5);
+  }
+  // The last link names an instance the first answer added: it is routed without a question.
+  EXPECT_EQ(platform.dialogs.size(), 20u);
+  auto first = find_cloud_named(clouds, "host1.example");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(links().auth_links.get().at(*first), (AuthLink{"host1.example", "again"}));
+  EXPECT_EQ(clouds.registry.get().clouds.size(), 2u + 18u);
+  EXPECT_FALSE(find_cloud_named(clouds, "host5.example"));
+  EXPECT_TRUE(links().unconfirmed_links.get().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app_configuration.hpp"
+#include "shell/support/started_shell.hpp"
 #include "shell/support/temp_dir.hpp"
 
 namespace kelvo::shell {
@@ -75,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{{5, "ok"}}, 6, 0}},
         LoadCase{"non_utf8_clouds_is_empty", "1\tal\xffpha\n", "5", {}, {{}, 5, 0}},
+        LoadCase{"non_utf8_line_skipped_alone",
+                 "1\ta\n2\tb\xff\n3\tc\n4\td\n",
+                 {},
+                 "3",
+                 {{{1, "a"}, {3, "c"}, {4, "d"}}, 5, 3}},
         LoadCase{"next_with_blanks", "3\tc\n", " 17 \n", {}, {{{3, "c"}}, 17, 0}},
         LoadCase{"next_below_largest_id", "20\tc\n", "17", {}, {{{20, "c"}}, 21, 0}},
         LoadCase{"next_not_a_number", "3\tc\n", "x", {}, {{{3, "c"}}, 4, 0}},
@@ -126,6 +132,30 @@ TEST(RegistryFiles, AHandEditedFileIsWrittenBackClean) {
   EXPECT_EQ(dir.read("clouds"), "1\talpha\n4\tgamma\n7\t\n");
 }
 
+TEST(RegistryFiles, UnreadLinesAreKeptBesideTheFileOnceAsWritten) {
+  TempDir dir;
+  ConfigDirectory directory{dir.path()};
+  dir.write("clouds", "1\talpha\nfoo\n\n  \n2\tb\xe9ta\r\n3\tgamma\n+4\tx/y");
+  auto registry = load_clouds(directory);
+  EXPECT_EQ(registry.clouds, (std::vector<CloudEntry>{{1, "alpha"}, {3, "gamma"}}));
+  EXPECT_EQ(dir.read("clouds.unread"), "foo\n2\tb\xe9ta\r\n+4\tx/y\n");
+
+  // The rewrite drops them from `clouds`; reading it again, or the old text again, adds nothing twice.
+  save_clouds(directory, registry.clouds);
+  EXPECT_EQ(dir.read("clouds"), "1\talpha\n3\tgamma\n");
+  load_clouds(directory);
+  dir.write("clouds", "foo\n5\tdelta\xff\n");
+  load_clouds(directory);
+  EXPECT_EQ(dir.read("clouds.unread"), "foo\n2\tb\xe9ta\r\n+4\tx/y\n5\tdelta\xff\n");
+}
+
+TEST(RegistryFiles, AReadableFileLeavesNoUnreadFile) {
+  TempDir dir;
+  dir.write("clouds", "1\talpha\n\n");
+  load_clouds(ConfigDirectory{dir.path()});
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"clouds"});
+}
+
 struct NameCase {
   std::string host;
   std::string name;
@@ -142,6 +172,7 @@ TEST(CloudName, DropsOneLeadingApiAndNamesTheDefaultService) {
       {"api.", "", "Kelvo — "},
       {"", "", "Kelvo"},
       {service.api_host, service.instance_name, "Kelvo — " + service.instance_name},
+      {service.web_host, service.instance_name, "Kelvo — " + service.instance_name},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cloud_name(c.host), c.name) << c.host;
@@ -155,7 +186,8 @@ TEST(CloudParam, AcceptsOnlyBareLowercaseHosts) {
       {"beta", "beta"},
       {"my-cloud.example.org", "my-cloud.example.org"},
       {"10.0.0.7", "10.0.0.7"},
-      {"api.app.kelvo.io", configuration::default_service().instance_name},
+      {configuration::default_service().api_host, configuration::default_service().instance_name},
+      {configuration::default_service().web_host, configuration::default_service().instance_name},
       {"Beta", std::nullopt},
       {"beta:8443", std::nullopt},
       {"beta/path", std::nullopt},
@@ -173,6 +205,12 @@ TEST(CloudParam, AcceptsOnlyBareLowercaseHosts) {
       {".", std::nullopt},
   };
   for (const auto& [text, name] : cases) EXPECT_EQ(cloud_param(text), name) << "text: '" << text << "'";
+}
+
+TEST(CloudHost, TheDefaultServiceNameStandsForItsApiHost) {
+  const auto& service = configuration::default_service();
+  EXPECT_EQ(cloud_host(service.instance_name), service.api_host);
+  for (std::string_view name : {"beta", "beta.example", "10.0.0.7", "", "kelvo (service web)"}) EXPECT_EQ(cloud_host(name), name);
 }
 
 TEST(ServerHost, StripsBlanksSchemesAndTrailingSlashes) {
@@ -374,6 +412,27 @@ TEST_F(RegistryOperations, ConcurrentLearnsLeaveTheFileInStepWithTheRegistry) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(registry().clouds.size(), 8u);
   EXPECT_EQ(load_clouds(directory_), registry());
+}
+
+// One unreadable line, here a host in Latin-1, costs that line alone: the other instances open, and the
+// rewrites that follow (the principal page reports its server, a new instance is added) keep the line.
+TEST(RegistryStart, AnUnreadableLineLosesNoOtherInstance) {
+  test::StartedShell shell;
+  shell.dir.write("clouds", "0\talpha.example\n2\tb\xeata.example\n3\tgamma.example\n5\tdelta.example\n");
+  shell.start();
+  ASSERT_EQ(shell.exit_status, 0);
+  ASSERT_TRUE(shell.platform.windows.contains("main"));
+  EXPECT_EQ(shell.platform.command("main", "learn_cloud", R"({"index": 0, "server": "https://alpha.example"})").result_json, "null");
+
+  platform::WindowSpec added;
+  added.label = "cloud-6";
+  ASSERT_TRUE(shell.platform.create_window(added));
+  shell.platform.command("cloud-6", "learn_cloud", R"({"index": 6, "server": "https://epsilon.example"})");
+
+  EXPECT_EQ(shell.dir.read("clouds"), "0\talpha.example\n3\tgamma.example\n5\tdelta.example\n6\tepsilon.example\n");
+  EXPECT_EQ(shell.dir.read("clouds.unread"), "2\tb\xeata.example\n");
+  EXPECT_EQ(load_clouds(ConfigDirectory{shell.dir.path()}).clouds,
+            (std::vector<CloudEntry>{{0, "alpha.example"}, {3, "gamma.example"}, {5, "delta.example"}, {6, "epsilon.example"}}));
 }
 
 }  // namespace

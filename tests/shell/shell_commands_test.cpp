@@ -69,6 +69,7 @@ TEST_F(ShellCommands, ArgumentsAndRefusals) {
       {"set_signed_in", R"({"signedin": true})", {}, invalid("set_signed_in", "signedIn")},
       {"set_signed_in", R"({"signedIn": 1})", {}, invalid("set_signed_in", "signedIn")},
       {"send_from_call", R"({"text": 3})", {}, invalid("send_from_call", "text")},
+      {"call_listener_ready", R"({"ignored": 1})", "null", {}},
       {"set_avatar_icon", "{}", {}, invalid("set_avatar_icon", "face")},
       {"set_avatar_icon", R"({"face": "avatar-02"})", "null", {}},
       {"open_oauth", "{}", {}, invalid("open_oauth", "url")},
@@ -136,20 +137,45 @@ TEST_F(ShellCommands, SignedInStateOfThePrincipalPageControlsTheShortcuts) {
                                           "hide_panel call"));
 }
 
-TEST_F(ShellCommands, SendFromCallIsRefusedUntilThePrincipalPageIsReady) {
+TEST_F(ShellCommands, SendFromCallIsRefusedUntilThePrincipalPageListens) {
+  const std::string text = R"({"text": "Bonjour \"à\" vous"})";
+  auto refused = [&] {
+    platform.calls.clear();
+    auto reply = call("call", "send_from_call", text);
+    EXPECT_EQ(reply.error, std::string(PRINCIPAL_NOT_READY));
+    EXPECT_THAT(platform.calls_starting("evaluate main"), IsEmpty());  // nothing reaches a page that is not listening
+  };
   platform.window_event("main", platform::WindowEventKind::close_requested);
-  auto refused = call("call", "send_from_call", R"({"text": "Bonjour \"à\" vous"})");
-  EXPECT_EQ(refused.error, std::string(PRINCIPAL_NOT_READY));
-  EXPECT_TRUE(platform.evaluated("main").empty());
+  refused();
   EXPECT_TRUE(platform.windows.at("main").visible);  // brought forward, so it loads and the user sees it
 
+  // Loaded, but the web client is still booting: its listener is not attached yet.
   platform.page_load("main", PageLoad::finished);
+  refused();
+  // Another window's listener is not the principal page's.
+  EXPECT_EQ(call("cloud-3", "call_listener_ready", "{}").result_json, "null");
+  refused();
+
+  EXPECT_EQ(call("main", "call_listener_ready", "{}").result_json, "null");
   platform.show_panel(CALL_LABEL);
   platform.calls.clear();
-  EXPECT_EQ(call("call", "send_from_call", R"({"text": "Bonjour \"à\" vous"})").result_json, "null");
+  EXPECT_EQ(call("call", "send_from_call", text).result_json, "null");
   EXPECT_THAT(platform.calls, ElementsAre("show main", "focus main",
                                           HasSubstr(R"({"detail":"Bonjour \"à\" vous","name":"kelvo-call"})"),
                                           "show main", "focus main", "hide_panel call"));
+
+  // A reload drops the listener with the page: the new page must report again.
+  platform.page_load("main", PageLoad::started);
+  refused();
+  platform.page_load("main", PageLoad::finished);
+  refused();
+  call("main", "call_listener_ready", "{}");
+  EXPECT_EQ(call("call", "send_from_call", text).result_json, "null");
+
+  // So does a destroyed window.
+  (void)platform.destroy("main");
+  platform.window_event("main", platform::WindowEventKind::destroyed);
+  refused();
 }
 
 TEST_F(ShellCommands, OneConsentWaitAtATime) {
@@ -183,30 +209,42 @@ TEST_F(ShellCommands, KeptSignOnReturnIsTakenOnceByItsWindow) {
   EXPECT_THAT(links().sso.get().listeners, ElementsAre("cloud-3", "main"));
 }
 
-TEST_F(ShellCommands, AuthLinkDialogAnswersWithTheButtonPressed) {
+TEST_F(ShellCommands, AuthLinkDialogAnswersWithTheButtonPressedOneDialogAtATime) {
   std::vector<platform::CommandReply> replies;
-  auto ask = [&](std::string args) {
-    bool handled = platform.command_handler(platform::CommandCall{"cloud-3", "auth_link_dialog", std::move(args)},
+  auto ask = [&](std::string window, std::string args) {
+    bool handled = platform.command_handler(platform::CommandCall{std::move(window), "auth_link_dialog", std::move(args)},
                                             [&](platform::CommandReply reply) { replies.push_back(reply); });
     EXPECT_TRUE(handled);
   };
-  ask(R"({"message": "Continuer ?", "ask": true})");
-  ask(R"({"message": "Ce lien a expiré.", "ask": false})");
+  ask("cloud-3", R"({"message": "Continuer ?", "ask": true})");
   EXPECT_TRUE(replies.empty());  // the page waits for the user
-  ASSERT_EQ(platform.dialogs.size(), 2u);
+  ASSERT_EQ(platform.dialogs.size(), 1u);
   const auto& asking = platform.dialogs[0].first;
   EXPECT_EQ(asking.title, "Lien de connexion");
   EXPECT_EQ(asking.message, "Continuer ?");
   EXPECT_EQ(asking.confirm_label, "Continuer");
   EXPECT_EQ(asking.cancel_label, "Annuler");
-  const auto& telling = platform.dialogs[1].first;
-  EXPECT_EQ(telling.confirm_label, std::nullopt);
-  EXPECT_EQ(telling.cancel_label, std::nullopt);
+
+  // While it is on screen, any other request, from this page or another, is refused without a dialog.
+  for (int round = 0; round < 20; ++round) ask(round % 2 ? "main" : "cloud-3", R"({"message": "Encore ?", "ask": true})");
+  EXPECT_EQ(platform.dialogs.size(), 1u);
+  ASSERT_EQ(replies.size(), 20u);
+  for (const auto& reply : replies) EXPECT_EQ(reply.error, std::string(AUTH_LINK_DIALOG_BUSY));
+  replies.clear();
 
   platform.dialogs[0].second(false);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].result_json, "false");
+
+  // Once answered, the next one shows.
+  ask("cloud-3", R"({"message": "Ce lien a expiré.", "ask": false})");
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  const auto& telling = platform.dialogs[1].first;
+  EXPECT_EQ(telling.message, "Ce lien a expiré.");
+  EXPECT_EQ(telling.confirm_label, std::nullopt);
+  EXPECT_EQ(telling.cancel_label, std::nullopt);
   platform.dialogs[1].second(true);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].result_json, "false");
   EXPECT_EQ(replies[1].result_json, "true");
 }
 

@@ -114,35 +114,65 @@ class StartupExit : public ::testing::Test {
 };
 
 TEST_F(StartupExit, ConfigurationFailureExitsWith101) {
-  EXPECT_EXIT(
-      {
-        StartedShell shell;
-        shell.start([]() -> configuration::AppContext { throw std::runtime_error("out of memory"); });
-        std::exit(shell.exit_status);
-      },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: the generated configuration failed during its creation\n$");
+  const ConfigurationBuilder throwing[] = {
+      []() -> configuration::AppContext { throw std::runtime_error("out of memory"); },
+      []() -> configuration::AppContext { throw 42; },  // not a std::exception
+      []() -> configuration::AppContext { throw "texte"; },
+  };
+  for (const auto& configure : throwing) {
+    EXPECT_EXIT(
+        {
+          StartedShell shell;
+          shell.start(configure);
+          std::exit(shell.exit_status);
+        },
+        ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: the generated configuration failed during its creation\n$");
+  }
 }
 
-TEST_F(StartupExit, BuildFailureExitsWith101WithoutOpeningWindows) {
-  EXPECT_EXIT(
-      {
-        StartedShell shell;
-        shell.platform.fail_build = "no display";
-        shell.start();
-        std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
-      },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: cannot build the application: no display\n$");
+// The application cannot be built, or its setup hook fails (here the status item cannot be built): no
+// window opens.
+TEST_F(StartupExit, BuildAndSetupFailuresExitWith101WithoutOpeningWindows) {
+  struct Failure {
+    std::optional<std::string> build, status_item;
+    std::string line;
+  };
+  const Failure failures[] = {
+      {"no display", {}, "^kelvo: cannot build the application: no display\n$"},
+      {{}, "no status area", "^kelvo: start-up failed: no status area\n$"},
+  };
+  for (const auto& failure : failures) {
+    EXPECT_EXIT(
+        {
+          StartedShell shell;
+          shell.platform.fail_build = failure.build;
+          shell.platform.fail_status_item = failure.status_item;
+          shell.start();
+          std::exit(shell.platform.windows.empty() ? shell.exit_status : 1);
+        },
+        ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), failure.line);
+  }
 }
 
-TEST_F(StartupExit, SetupFailureExitsWith101) {
+// The configuration folder cannot be written: a new instance still opens, and one line says what
+// could not be saved.
+TEST_F(StartupExit, AnUnwritableConfigurationFolderIsReportedOnceAndTheShellCarriesOn) {
+  test::TempDir home;
+  home.write("config", "a file where the configuration folder should be");
+  const auto folder = home.path() / "config";
   EXPECT_EXIT(
       {
         StartedShell shell;
-        shell.platform.fail_setup = "cannot install the menu";
+        shell.platform.config_directory = folder;
         shell.start();
-        std::exit(shell.exit_status);
+        shell.platform.link_handler({"kelvo://auth/login?cloud=beta.example#secret=s1"});
+        if (shell.platform.dialogs.size() != 1) std::exit(2);
+        shell.platform.dialogs[0].second(true);
+        shell.platform.command("cloud-1", "learn_cloud", R"({"index": 1, "server": "https://beta.example"})");
+        std::exit(shell.exit_status == 0 && shell.platform.windows.contains("cloud-1") ? 0 : 1);
       },
-      ::testing::ExitedWithCode(EXIT_STARTUP_FAILED), "^kelvo: start-up failed: cannot install the menu\n$");
+      // The child process makes its own folder: the line is matched up to it.
+      ::testing::ExitedWithCode(0), "^kelvo: cannot save /[^\n]*/config/next: Not a directory\n$");
 }
 
 }  // namespace

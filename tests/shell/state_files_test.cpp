@@ -59,6 +59,24 @@ TEST(WriteStateFile, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"clouds"});
 }
 
+// Failures are reported once per process: each case runs in a child process of its own.
+TEST(WriteStateFileReport, TheFirstFailureIsOneLineNamingTheFileAndTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  const auto folder = dir.path() / "blocker";
+  EXPECT_EXIT(
+      {
+        bool first = write_state_file(folder / "clouds", "1\talpha\n");
+        bool second = write_state_file(folder / "next", "2");
+        std::exit(first || second ? 1 : 0);
+      },
+      // The child process makes its own folder: the line is matched up to it.
+      ::testing::ExitedWithCode(0), "^kelvo: cannot save /[^\n]*/blocker/clouds: Not a directory\n$");
+  // Without a configuration folder nothing is written, and nothing is reported.
+  EXPECT_EXIT(std::exit(write_state_file(std::nullopt, "1") ? 1 : 0), ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST(ReadStateFile, MissingOrAFolderIsAbsent) {
   TempDir dir;
   EXPECT_FALSE(read_state_file(dir.path() / "missing"));

@@ -4,12 +4,13 @@
 // A stored access token is only ever sent to the server that issued it (`kelvo.sessionServer`), never to
 // the host the link names: a link from outside must not be able to collect the user's token.
 //
-// Template: the shell replaces the one ARGS token below by a JSON value, {"cloud": "…", "secret": "…"}:
-// the instance name from the link and its secret, both JSON strings. JSON is a valid script literal, so
-// no value can change the structure of the script.
+// Template: the shell replaces the one ARGS token below by a JSON value, {"cloud": "…", "server": "…",
+// "secret": "…"}: the instance name from the link, the server address it stands for ("https://" and a
+// host) and its secret, all JSON strings. JSON is a valid script literal, so no value can change the
+// structure of the script.
 (function (args) {
-  const link = /** @type {{ cloud: string, secret: string }} */ (args);
-  const server = 'https://' + link.cloud;
+  const link = /** @type {{ cloud: string, server: string, secret: string }} */ (args);
+  const server = link.server;
   const key = 'kelvo.authLink.' + fnv1a(link.secret).toString(16);
 
   if (sessionStorage.getItem(key) !== null || window.__kelvoAuthLinkInFlight) return;

@@ -125,7 +125,6 @@ platform::Result<int> RecordingPlatform::run(platform::RunEventHandler handler) 
   if (setup_hook) {
     if (Status setup = setup_hook(); !setup) return setup.error();
   }
-  if (fail_setup) return Error{*fail_setup};
   run_event(platform::RunEvent::ready);
   run_posted();
   return exit_code.value_or(0);

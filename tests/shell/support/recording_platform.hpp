@@ -27,7 +27,6 @@ class RecordingPlatform : public platform::Platform {
   // --- what the test sets up
   std::optional<std::filesystem::path> config_directory;  // nullopt: no home directory
   std::optional<std::string> fail_build;                  // build() fails with this text
-  std::optional<std::string> fail_setup;  // the framework reports the setup hook failing with this text
   std::set<std::string> fail_create;                      // labels whose creation fails
   std::optional<std::string> fail_status_item;            // create_status_item fails with this text
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};

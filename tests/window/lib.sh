@@ -52,6 +52,11 @@ program_window() {
 }
 status_item() { program_window 1 48; }
 status_menu() { program_window 100 400; }
+# The principal window is titled "Kelvo", then "Kelvo — <instance>" once its page has loaded.
+principal() { program_window 1000 4000 '^Kelvo( — .+)?$'; }
+# shown WINDOW / hidden WINDOW: the program's window is on screen, or not.
+shown() { visible_windows '^Kelvo( — .+)?$' | grep -qx "$1"; }
+hidden() { ! shown "$1"; }
 
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo

@@ -16,7 +16,7 @@ pid=$!
 trap 'kill $compositor $pid 2>/dev/null || true' EXIT
 wait_until 30 grep -q 'no status item' "$TEST_HOME/stderr" || fail "nothing said of the missing status item"
 sleep 1
-expect_line "$TEST_HOME/stderr" '^shell_probe: no status item: the session has no StatusNotifierItem watcher and no X11 tray$'
+expect_line "$TEST_HOME/stderr" '^shell_probe: no status item: the session has no StatusNotifierItem watcher and no X11 display$'
 expect_line "$TEST_HOME/stderr" '^shell_probe: no global shortcuts: the session has no GlobalShortcuts portal and no X11 display$'
 (($(missing_lines | wc -l) == 2)) || fail "said more than once: $(missing_lines)"
 kill -0 "$pid" || fail "the program ended"

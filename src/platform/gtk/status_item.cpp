@@ -80,7 +80,7 @@ Status StatusItem::create(StatusItemSpec spec, MenuWidgets& menus, const std::st
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
       show_in_tray(pixbuf);
     } else {
-      report_missing_entry_point("no status item: the session has no StatusNotifierItem watcher and no X11 tray");
+      report_missing_entry_point("no status item: the session has no StatusNotifierItem watcher and no X11 display");
     }
   }
   g_object_unref(loader);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The test's own StatusNotifierWatcher on the session bus, and a client for the items registered with it.
 
-  fake_watcher.py watch                      serves the watcher: "ready", then "registered <bus name> <path>"
+  fake_watcher.py serve                      serves the watcher: "ready", then "registered <bus name> <path>"
                                              for each item that registers
   fake_watcher.py item NAME PATH             the item's properties: "<property> <value>" a line
   fake_watcher.py menu NAME PATH             the labels of the item's menu entries, one a line, a submenu's
@@ -35,7 +35,7 @@ def call(name, path, interface, method, args=None, reply=None):
                          Gio.DBusCallFlags.NONE, 5000).unpack()
 
 
-def watch():
+def serve():
     items = []
 
     def on_call(connection, sender, path, interface, method, args, invocation):
@@ -82,8 +82,8 @@ def menu_entries(name, path):
 
 
 def main(command, *args):
-    if command == 'watch':
-        watch()
+    if command == 'serve':
+        serve()
     elif command == 'item':
         name, path = args
         for key in ('Id', 'Title', 'Status', 'IconName'):

@@ -68,3 +68,16 @@ start_in_background() {
   pid=$!
   trap 'kill $pid 2>/dev/null || true' EXIT
 }
+
+# The test's own services on the session bus: a StatusNotifierWatcher and the desktop portal's global
+# shortcuts. Each script also answers the test's questions (its usage says which).
+fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }
+fake_portal() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_portal.py" "$@"; }
+# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready; adds its
+# process to `fakes`.
+fakes=()
+serve() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/$1.py" serve >"$TEST_HOME/$1" &
+  fakes+=($!)
+  wait_until 10 grep -qx ready "$TEST_HOME/$1" || fail "$1 did not start: $(cat "$TEST_HOME/$1")"
+}

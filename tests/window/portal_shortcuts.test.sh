@@ -3,13 +3,10 @@
 # status menu names it; the portal's activation of Control+Alt+S shows the call panel and a second one
 # hides it; signed out, the program closes its portal session.
 source "$(dirname "$0")/lib.sh"
-portal() { /usr/bin/python3 "$(dirname "$0")/fake_portal.py" "$@"; }
-events=$TEST_HOME/portal
-portal serve >"$events" &
-portal_pid=$!
-wait_until 10 grep -qx ready "$events" || fail "the portal did not start: $(cat "$events")"
+serve fake_portal
+events=$TEST_HOME/fake_portal
 start_in_background "$SHELL_PROBE" "$FIXTURES/call"
-trap 'kill $pid $portal_pid 2>/dev/null || true' EXIT
+trap 'kill $pid ${fakes[*]} 2>/dev/null || true' EXIT
 
 bindings() { grep -c '^bound ' "$events"; }
 bound_both() { (($(bindings) >= 2)); }
@@ -24,9 +21,9 @@ text_call=$(sed -n 's/^bound \([0-9]*\) CTRL+ALT+s .*/\1/p' "$events")
 call_panel() { program_window 600 760 >/dev/null; }
 no_call_panel() { ! call_panel; }
 no_call_panel || fail "the call panel is shown before any shortcut"
-portal press "$text_call"
+fake_portal press "$text_call"
 wait_until 10 call_panel || fail "the portal's Control+Alt+S did not show the call panel"
-portal press "$text_call"
+fake_portal press "$text_call"
 wait_until 10 no_call_panel || fail "a second Control+Alt+S did not hide the call panel"
 
 # A link gives the principal page a route: it reports itself signed out.

@@ -24,17 +24,13 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 # Both ways in, from the session bus.
-/usr/bin/python3 "$(dirname "$0")/fake_watcher.py" watch >"$TEST_HOME/watcher" &
-watcher=$!
-/usr/bin/python3 "$(dirname "$0")/fake_portal.py" serve >"$TEST_HOME/portal" &
-portal=$!
-trap 'kill $compositor $pid $watcher $portal 2>/dev/null || true' EXIT
-wait_until 10 grep -qx ready "$TEST_HOME/watcher" || fail "the watcher did not start"
-wait_until 10 grep -qx ready "$TEST_HOME/portal" || fail "the portal did not start"
+serve fake_watcher
+serve fake_portal
+trap 'kill $compositor $pid ${fakes[*]} 2>/dev/null || true' EXIT
 "${on_wayland[@]}" "$SHELL_PROBE" "$FIXTURES/call" 2>"$TEST_HOME/stderr" &
 pid=$!
-wait_until 30 grep -q '^registered ' "$TEST_HOME/watcher" || fail "the status item did not register with the watcher"
-wait_until 60 grep -q '^bound [0-9]* CTRL+ALT+v ' "$TEST_HOME/portal" || fail "the shortcuts were not bound: $(cat "$TEST_HOME/portal")"
-expect_line "$TEST_HOME/portal" '^bound [0-9]+ CTRL\+ALT\+s Discussion texte$'
+wait_until 30 grep -q '^registered ' "$TEST_HOME/fake_watcher" || fail "the status item did not register with the watcher"
+wait_until 60 grep -q '^bound [0-9]* CTRL+ALT+v ' "$TEST_HOME/fake_portal" || fail "the shortcuts were not bound: $(cat "$TEST_HOME/fake_portal")"
+expect_line "$TEST_HOME/fake_portal" '^bound [0-9]+ CTRL\+ALT\+s Discussion texte$'
 ! missing_lines || fail "a way in was said to be missing"
 kill -0 "$pid" || fail "the program ended"

@@ -23,6 +23,7 @@ no_call_panel() { ! call_panel; }
 no_call_panel || fail "the call panel is shown before any shortcut"
 fake_portal press "$text_call"
 wait_until 10 call_panel || fail "the portal's Control+Alt+S did not show the call panel"
+[[ -n ${KELVO_SHOT:-} ]] && import -window root "$KELVO_SHOT"
 fake_portal press "$text_call"
 wait_until 10 no_call_panel || fail "a second Control+Alt+S did not hide the call panel"
 

@@ -283,6 +283,8 @@ class Platform {
   virtual Status set_app_menu(const Menu& menu, const AboutInfo& about) = 0;
   virtual Result<bool> is_checked(std::string_view item_id) = 0;
   virtual Status set_checked(std::string_view item_id, bool checked) = 0;
+  // Shown in whatever form the desktop session offers; a session that offers none runs without it (the
+  // platform says so once on standard error).
   virtual Status create_status_item(StatusItemSpec spec) = 0;
   // nullopt restores the application's own icon.
   virtual Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) = 0;
@@ -290,6 +292,7 @@ class Platform {
   // --- facilities
   virtual void show_dialog(MessageDialog dialog, DialogAnswer answer) = 0;
   virtual Status write_clipboard(std::string_view text) = 0;
+  // Through whatever facility the session offers, which may bind the shortcut later (after asking the user).
   virtual Status register_shortcut(const Shortcut& shortcut) = 0;
   virtual Status unregister_shortcut(const Shortcut& shortcut) = 0;
   virtual Result<std::vector<std::string>> launch_links() = 0;

@@ -52,6 +52,11 @@ program_window() {
 }
 status_item() { program_window 1 48; }
 status_menu() { program_window 100 400; }
+# The principal window is titled "Kelvo", then "Kelvo — <instance>" once its page has loaded.
+principal() { program_window 1000 4000 '^Kelvo( — .+)?$'; }
+# shown WINDOW / hidden WINDOW: the program's window is on screen, or not.
+shown() { visible_windows '^Kelvo( — .+)?$' | grep -qx "$1"; }
+hidden() { ! shown "$1"; }
 
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
@@ -62,4 +67,17 @@ start_in_background() {
   "$@" 2>"$TEST_HOME/stderr" &
   pid=$!
   trap 'kill $pid 2>/dev/null || true' EXIT
+}
+
+# The test's own services on the session bus: a StatusNotifierWatcher and the desktop portal's global
+# shortcuts. Each script also answers the test's questions (its usage says which).
+fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }
+fake_portal() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_portal.py" "$@"; }
+# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready; adds its
+# process to `fakes`.
+fakes=()
+serve() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/$1.py" serve >"$TEST_HOME/$1" &
+  fakes+=($!)
+  wait_until 10 grep -qx ready "$TEST_HOME/$1" || fail "$1 did not start: $(cat "$TEST_HOME/$1")"
 }

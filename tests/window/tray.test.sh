@@ -9,11 +9,7 @@ pid=$!
 trap 'kill $pid $tray 2>/dev/null || true' EXIT
 wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
 
-# The principal window is titled "Kelvo", then "Kelvo — <instance>" once its page has loaded.
-principal() { program_window 1000 4000 '^Kelvo( — .+)?$'; }
 no_menu() { ! status_menu >/dev/null; }
-main_shown() { visible_windows '^Kelvo( — .+)?$' | grep -qx "$main"; }
-main_hidden() { ! main_shown; }
 wait_until 10 status_item >/dev/null || fail "no status item in the tray"
 wait_until 20 principal >/dev/null || fail "no principal window"
 icon=$(status_item)
@@ -21,9 +17,9 @@ main=$(principal)
 
 # Close the principal window (hidden), then a left click on the status item brings it back.
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-wait_until 10 main_hidden || fail "close did not hide the window"
+wait_until 10 hidden "$main" || fail "close did not hide the window"
 xdotool mousemove --window "$icon" 16 15 click 1
-wait_until 10 main_shown || fail "a left click did not reach the program"
+wait_until 10 shown "$main" || fail "a left click did not reach the program"
 
 # Right click: the menu; Down three times reaches "Action du clic", Right opens it on "Texte", Down "Vocal".
 mode_file=$config/call-mode

@@ -1,39 +1,47 @@
 #pragma once
-// System-wide shortcuts on X11: a passive key grab on the root window for each shortcut (with every
-// combination of the Caps Lock and Num Lock modifiers), and a GDK filter that reads the grabbed keys.
+// System-wide shortcuts through whichever facility the session offers: the desktop portal's
+// GlobalShortcuts interface where the session bus has it (Wayland sessions), else X11 key grabs. Neither
+// exists on a Wayland session without the portal: the program then says so once on standard error.
 
-#include <gdk/gdk.h>
+#include <gio/gio.h>
 
+#include <memory>
 #include <vector>
 
+#include "platform/gtk/portal_shortcuts.hpp"
+#include "platform/gtk/x11_key_grabs.hpp"
 #include "platform/platform.hpp"
 
 namespace kelvo::platform::gtk {
 
 class GlobalShortcuts {
  public:
-  explicit GlobalShortcuts(const ShortcutHandler& handler) : handler_(handler) {}
+  explicit GlobalShortcuts(const ShortcutHandler& handler) : handler_(handler), grabs_(handler) {}
   GlobalShortcuts(const GlobalShortcuts&) = delete;
   GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
   ~GlobalShortcuts();
 
-  // Fails when the display is not X11, the key has no key code, the shortcut is registered already,
-  // or another program holds the same combination.
+  // Chooses the facility, once the display is open. Asking the portal takes a moment: shortcuts
+  // registered meanwhile are bound once it has answered.
+  void start(ShortcutDescriber describe);
+
+  // Fails when the shortcut is registered already or is not; with X11 key grabs, also when the key has no
+  // key code or another program holds the same combination; without any facility, always.
   Status grab(const Shortcut& shortcut);
   Status ungrab(const Shortcut& shortcut);
 
  private:
-  struct Grab {
-    Shortcut shortcut;
-    int keycode;
-    unsigned modifiers;
-    bool down = false;  // held keys repeat their presses; the handler hears one press and one release
-  };
-  static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
+  enum class Facility { choosing, portal, x11, none };
+  void choose(bool portal_offered);
 
   const ShortcutHandler& handler_;
-  std::vector<Grab> grabs_;
-  bool filtering_ = false;
+  Facility facility_ = Facility::choosing;
+  GDBusConnection* bus_ = nullptr;
+  GCancellable* choosing_ = nullptr;
+  ShortcutDescriber describe_;
+  std::vector<Shortcut> registered_;  // while choosing, and with the portal
+  X11KeyGrabs grabs_;
+  std::unique_ptr<PortalShortcuts> portal_;
 };
 
 }  // namespace kelvo::platform::gtk

@@ -123,6 +123,12 @@ class GtkPlatform final : public Platform {
                      nullptr);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
     accelerated_ = has_gpu_render_node();
+    if (shortcut_handler_) {
+      // The desktop may show each shortcut to the user: named as the status item's menu names it.
+      shortcuts_.start([this](const Shortcut& shortcut) {
+        return status_item_.menu_text(shortcut).value_or(accelerator_text(shortcut));
+      });
+    }
     return {};
   }
 
@@ -341,7 +347,9 @@ class GtkPlatform final : public Platform {
   }
   Result<bool> is_checked(std::string_view item_id) override { return menus_.is_checked(item_id); }
   Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
-  Status create_status_item(StatusItemSpec spec) override { return status_item_.create(std::move(spec), menus_); }
+  Status create_status_item(StatusItemSpec spec) override {
+    return status_item_.create(std::move(spec), menus_, settings_.identifier);
+  }
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
     if (!png) {
       gtk_window_set_default_icon_name(settings_.name.c_str());

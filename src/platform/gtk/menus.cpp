@@ -26,6 +26,15 @@ bool parse_accelerator(std::string_view text, guint& key, GdkModifierType& modif
   return key != 0;
 }
 
+std::string accelerator_text(const Shortcut& shortcut) {
+  std::string text;
+  if (shortcut.modifiers & kControl) text += "Control+";
+  if (shortcut.modifiers & kAlt) text += "Alt+";
+  if (shortcut.modifiers & kShift) text += "Shift+";
+  if (shortcut.modifiers & kSuper) text += "Super+";
+  return text + shortcut.key;
+}
+
 GtkWidget* MenuWidgets::build(const Menu& menu) {
   GtkWidget* shell = gtk_menu_new();
   for (const MenuItem& item : menu) {

@@ -37,5 +37,7 @@ class MenuWidgets {
 
 // "Control+Alt+S" as a key and modifiers for an accelerator label; false when it does not parse.
 bool parse_accelerator(std::string_view text, guint& key, GdkModifierType& modifiers);
+// A shortcut in the menus' accelerator form: "Control+Alt+S".
+std::string accelerator_text(const Shortcut& shortcut);
 
 }  // namespace kelvo::platform::gtk

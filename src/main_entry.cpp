@@ -80,8 +80,8 @@ int run_app(shell::App& app, const ConfigurationBuilder& configure) {
   platform.add_floating_panels();
   platform.add_external_opener(true);
   if (auto guard = platform.add_navigation_plugin(std::string(shell::WEB_GUARD),
-                                                   [](std::string_view, std::string_view url) {
-                                                     return shell::stays_in_app(url);
+                                                   [&platform](std::string_view, const platform::Navigation& navigation) {
+                                                     return shell::guard_navigation(platform, navigation);
                                                    });
       !guard) {
     std::fprintf(stderr, "kelvo: cannot build the %s plugin: %s\n", shell::WEB_GUARD.data(), guard.error().message.c_str());

@@ -204,7 +204,16 @@ using ShortcutHandler = std::function<void(const Shortcut&, ShortcutState)>;
 
 // ---------------------------------------------------------------- handlers installed at start-up
 
-using NavigationHook = std::function<bool(std::string_view window, std::string_view url)>;
+// A navigation a web view is about to make. WebKitGTK asks before a load without saying which frame
+// navigates (top_frame false); it asks again for the top frame once the new page answers, or once it
+// has shown a page that loads without an answer (about:blank): refused then, the window's last page of
+// the local origin is loaded again.
+struct Navigation {
+  std::string_view url;
+  bool top_frame = false;     // known to be the window's top frame
+  bool user_gesture = false;  // started by the person's click or key, not by a page's own script
+};
+using NavigationHook = std::function<bool(std::string_view window, const Navigation& navigation)>;
 using MenuHandler = std::function<void(std::string_view item_id)>;
 using PageLoadHandler = std::function<void(std::string_view window, PageLoad)>;
 using SetupHook = std::function<Status()>;

@@ -170,6 +170,7 @@ class GtkPlatform final : public Platform {
     auto entry = std::make_unique<Window>();
     entry->platform = this;
     entry->label = spec.label;
+    entry->last_local_page = local_url(spec.page);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     add_script(content, scripts::bridge_page, nullptr);
@@ -202,6 +203,7 @@ class GtkPlatform final : public Platform {
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
+    g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
@@ -416,6 +418,7 @@ class GtkPlatform final : public Platform {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
     bool panel = false;
+    std::string last_local_page;  // where a refused top-frame page returns
     int width = 0, height = 0, x = 0, y = 0;
   };
 
@@ -600,6 +603,7 @@ class GtkPlatform final : public Platform {
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* w = static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) w->platform->guard_committed_page(*w);
     auto& handler = w->platform->page_load_handler_;
     if (!handler) return;
     std::string label = w->label;
@@ -607,21 +611,53 @@ class GtkPlatform final : public Platform {
     if (event == WEBKIT_LOAD_FINISHED) handler(label, PageLoad::finished);
   }
 
+  bool navigation_allowed(Window& w, const Navigation& navigation) {
+    std::string label = w.label;
+    return std::all_of(navigation_hooks_.begin(), navigation_hooks_.end(),
+                       [&](const NavigationHook& hook) { return hook(label, navigation); });
+  }
+
+  // Navigations are asked about before they load, for any frame; the top frame's page is asked about
+  // again when it answers (a blob: or data: page), before it replaces the window's content.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* w = static_cast<Window*>(data);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    std::string label = w->label;
-    for (auto& hook : w->platform->navigation_hooks_) {
-      if (!hook(label, uri ? uri : "")) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
+    Navigation navigation;
+    std::string uri;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* text = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      uri = text ? text : "";
+      navigation.user_gesture = webkit_navigation_action_is_user_gesture(action);
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const char* text = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      uri = text ? text : "";
+      navigation.top_frame = true;
+    } else {
+      return FALSE;
     }
-    return FALSE;
+    navigation.url = uri;
+    if (w->platform->navigation_allowed(*w, navigation)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  // about:blank and about:srcdoc replace the top frame's page without an answer to ask about: once there,
+  // a refused page is left for the window's last page of the local origin.
+  void guard_committed_page(Window& w) {
+    const char* uri = webkit_web_view_get_uri(w.view);
+    std::string address = uri ? uri : "";
+    if (is_local_url(address) || navigation_allowed(w, Navigation{address, true, false})) return;
+    webkit_web_view_load_uri(w.view, w.last_local_page.c_str());
+  }
+
+  // Routes change the fragment without a load: the address is followed as it changes.
+  static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
   }
 
   WindowEventReply window_event(Window& w, WindowEventKind kind) {

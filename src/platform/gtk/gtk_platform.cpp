@@ -186,6 +186,7 @@ class GtkPlatform final : public Platform {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, spec.navigation_gestures);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone: see on_permission_request
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
@@ -204,6 +205,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
@@ -652,6 +654,26 @@ class GtkPlatform final : public Platform {
     std::string address = uri ? uri : "";
     if (is_local_url(address) || navigation_allowed(w, Navigation{address, true, false})) return;
     webkit_web_view_load_uri(w.view, w.last_local_page.c_str());
+  }
+
+  // The microphone alone, and only for the local origin's pages; every other request is refused, as
+  // WebKit does unasked. A frame of the page reaches this only when the page delegates the microphone to
+  // it (allow="microphone"): the engine's permission policy keeps other frames out.
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    const char* uri = webkit_web_view_get_uri(view);
+    bool microphone = false;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      microphone = webkit_user_media_permission_is_for_audio_device(media) &&
+                   !webkit_user_media_permission_is_for_video_device(media) &&
+                   !webkit_user_media_permission_is_for_display_device(media);
+    }
+    if (microphone && uri && is_local_url(uri)) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
   }
 
   // Routes change the fragment without a load: the address is followed as it changes.

@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 
+#include "resources/program_icon_128.hpp"
+#include "resources/program_icon_32.hpp"
 #include "shell/app.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/events.hpp"
@@ -54,6 +56,9 @@ platform::AppSettings settings_for(shell::App& app) {
   settings.identifier = context.configuration.identifier;
   settings.version = context.configuration.version;
   if (!context.configuration.deep_link_schemes.empty()) settings.link_scheme = context.configuration.deep_link_schemes.front();
+  // Window managers take 32 and 128 pixels; GTK leaves larger images out of the window's property anyway.
+  settings.window_icons = {{resources::program_icon_32.begin(), resources::program_icon_32.end()},
+                           {resources::program_icon_128.begin(), resources::program_icon_128.end()}};
   settings.assets = [&app](std::string_view path) -> std::optional<platform::Asset> {
     auto served = app.context->assets.serve(path);
     if (!served) return std::nullopt;

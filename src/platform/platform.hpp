@@ -43,7 +43,8 @@ struct AppSettings {
   std::string version;
   std::string link_scheme;  // links of this scheme reach the running application
   AssetProvider assets;
-  std::vector<std::uint8_t> window_icon_rgba;  // 32 x 32 RGBA, may be empty
+  // The program's icon, every window's unless set_app_icon() changes it: PNG images of several sizes.
+  std::vector<std::vector<std::uint8_t>> window_icons;
 };
 
 // ---------------------------------------------------------------- windows
@@ -293,7 +294,7 @@ class Platform {
   virtual Result<bool> is_checked(std::string_view item_id) = 0;
   virtual Status set_checked(std::string_view item_id, bool checked) = 0;
   virtual Status create_status_item(StatusItemSpec spec) = 0;
-  // nullopt restores the application's own icon.
+  // Every window's icon from a PNG image (an assistant's face); nullopt restores the program's own icon.
   virtual Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) = 0;
 
   // --- facilities

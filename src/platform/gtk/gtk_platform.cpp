@@ -123,6 +123,7 @@ class GtkPlatform final : public Platform {
                      nullptr);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
     accelerated_ = has_gpu_render_node();
+    (void)set_default_icon(settings_.window_icons);  // the program's own images, compiled in
     return {};
   }
 
@@ -347,18 +348,8 @@ class GtkPlatform final : public Platform {
   Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
   Status create_status_item(StatusItemSpec spec) override { return status_item_.create(std::move(spec), menus_); }
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
-    if (!png) {
-      gtk_window_set_default_icon_name(settings_.name.c_str());
-      return {};
-    }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    bool decoded = loader && gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
-                   gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf) gtk_window_set_default_icon(pixbuf);
-    if (loader) g_object_unref(loader);
-    if (!pixbuf) return Error{"the icon is not a PNG image"};
-    return {};
+    if (!png) return set_default_icon(settings_.window_icons);
+    return set_default_icon({*png});
   }
 
   // ------------------------------------------------------------ facilities
@@ -436,6 +427,24 @@ class GtkPlatform final : public Platform {
     Window* w = find(label);
     if (!w) return not_found(label);
     operation(*w);
+    return {};
+  }
+
+  // Decoded before anything changes: a PNG that does not decode leaves the current icon.
+  static Status set_default_icon(const std::vector<std::vector<std::uint8_t>>& pngs) {
+    GList* pixbufs = nullptr;
+    bool decoded = true;
+    for (const auto& png : pngs) {
+      GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+      decoded = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+                gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
+      if (decoded) pixbufs = g_list_append(pixbufs, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+      if (loader) g_object_unref(loader);
+      if (!decoded) break;
+    }
+    if (decoded) gtk_window_set_default_icon_list(pixbufs);
+    g_list_free_full(pixbufs, g_object_unref);
+    if (!decoded) return Error{"the icon is not a PNG image"};
     return {};
   }
 

@@ -10,7 +10,7 @@ wait_until 20 program_window 600 4000 '^Kelvo' >/dev/null || fail "no principal 
 main=$(program_window 600 4000 '^Kelvo')
 xdotool windowmove --sync "$main" 400 100
 sleep 1  # the page's listeners
-"$DRAG_SOURCE" "$TEST_HOME/dropped.txt" &
+"$DRAG_SOURCE" "$TEST_HOME/dropped.txt" >"$TEST_HOME/drag" &
 source_pid=$!
 trap 'kill $pid $source_pid 2>/dev/null || true' EXIT
 wait_until 10 visible_windows '^drag source$' >/dev/null || fail "no drag source"
@@ -23,7 +23,9 @@ for x in 120 160 220 300 420 600 700 720; do
   sleep 0.1
 done
 xdotool mouseup 1
-sleep 2
+wait_until 10 test -s "$TEST_HOME/drag" || fail "the drag did not end"
+grep -qx dropped "$TEST_HOME/drag" || fail "nothing took the drop: $(cat "$TEST_HOME/drag")"
+sleep 1  # the engine's navigation to the file, had it been let through
 
 xdotool mousemove 720 400 click 1
 wait_until 10 grep -q drop "$config/clouds" || fail "the page is gone: $(cat "$config/clouds")"

@@ -44,7 +44,7 @@ bool guard_navigation(platform::Platform& platform, const platform::Navigation& 
     case NavigationVerdict::load:
       return true;
     case NavigationVerdict::open_outside:
-      (void)platform.open_url(navigation.url);  // like a link click the browser could not follow: nothing to say
+      (void)platform.open_url(navigation.url);  // without a browser the click does nothing, as in any page
       return false;
     case NavigationVerdict::refuse:
       return false;

@@ -47,8 +47,8 @@ AppConfiguration app_configuration() {
           .height = 600,
       }},
       .frontend_dist = "../www",
-      .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                       "icons/icon.ico"},
+      // Made by icons/generate. No .icns: a macOS format, of no use on Linux, and nothing here writes it.
+      .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"},
       .content_security_policy = std::nullopt,
       .deep_link_schemes = {std::string(LINK_SCHEME)},
       .updater = {.endpoints = {std::string(UPDATE_ENDPOINT)}, .pubkey = std::string(UPDATE_PUBKEY)},

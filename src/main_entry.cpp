@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 
+#include "resources/program_icon_128.hpp"
+#include "resources/program_icon_32.hpp"
 #include "shell/app.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/events.hpp"
@@ -55,6 +57,9 @@ platform::AppSettings settings_for(shell::App& app) {
   settings.identifier = context.configuration.identifier;
   settings.version = context.configuration.version;
   if (!context.configuration.deep_link_schemes.empty()) settings.link_scheme = context.configuration.deep_link_schemes.front();
+  // Window managers take 32 and 128 pixels; GTK leaves larger images out of the window's property anyway.
+  settings.window_icons = {{resources::program_icon_32.begin(), resources::program_icon_32.end()},
+                           {resources::program_icon_128.begin(), resources::program_icon_128.end()}};
   settings.assets = [&app](std::string_view path) -> std::optional<platform::Asset> {
     auto served = app.context->assets.serve(path);
     if (!served) return std::nullopt;
@@ -81,8 +86,8 @@ int run_app(shell::App& app, const ConfigurationBuilder& configure) {
   platform.add_floating_panels();
   platform.add_external_opener(true);
   if (auto guard = platform.add_navigation_plugin(std::string(shell::WEB_GUARD),
-                                                   [](std::string_view, std::string_view url) {
-                                                     return shell::stays_in_app(url);
+                                                   [&platform](std::string_view, const platform::Navigation& navigation) {
+                                                     return shell::guard_navigation(platform, navigation);
                                                    });
       !guard) {
     std::fprintf(stderr, "kelvo: cannot build the %s plugin: %s\n", shell::WEB_GUARD.data(), guard.error().message.c_str());

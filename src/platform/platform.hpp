@@ -43,7 +43,8 @@ struct AppSettings {
   std::string version;
   std::string link_scheme;  // links of this scheme reach the running application
   AssetProvider assets;
-  std::vector<std::uint8_t> window_icon_rgba;  // 32 x 32 RGBA, may be empty
+  // The program's icon, every window's unless set_app_icon() changes it: PNG images of several sizes.
+  std::vector<std::vector<std::uint8_t>> window_icons;
 };
 
 // ---------------------------------------------------------------- windows
@@ -204,7 +205,16 @@ using ShortcutHandler = std::function<void(const Shortcut&, ShortcutState)>;
 
 // ---------------------------------------------------------------- handlers installed at start-up
 
-using NavigationHook = std::function<bool(std::string_view window, std::string_view url)>;
+// A navigation a web view is about to make. WebKitGTK asks before a load without saying which frame
+// navigates (top_frame false); it asks again for the top frame once the new page answers, or once it
+// has shown a page that loads without an answer (about:blank): refused then, the window's last page of
+// the local origin is loaded again.
+struct Navigation {
+  std::string_view url;
+  bool top_frame = false;     // known to be the window's top frame
+  bool user_gesture = false;  // started by the person's click or key, not by a page's own script
+};
+using NavigationHook = std::function<bool(std::string_view window, const Navigation& navigation)>;
 using MenuHandler = std::function<void(std::string_view item_id)>;
 using PageLoadHandler = std::function<void(std::string_view window, PageLoad)>;
 using SetupHook = std::function<Status()>;
@@ -286,7 +296,7 @@ class Platform {
   // Shown in whatever form the desktop session offers; a session that offers none runs without it (the
   // platform says so once on standard error).
   virtual Status create_status_item(StatusItemSpec spec) = 0;
-  // nullopt restores the application's own icon.
+  // Every window's icon from a PNG image (an assistant's face); nullopt restores the program's own icon.
   virtual Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) = 0;
 
   // --- facilities

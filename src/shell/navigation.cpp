@@ -4,30 +4,52 @@
 #include <cctype>
 #include <string>
 
+#include "shell/shell_commands.hpp"
+
 namespace kelvo::shell {
 
 namespace {
 
-// The scheme of an absolute URL, lower-cased; empty for a relative reference.
-std::string scheme_of(std::string_view url) {
+std::string lower(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
+  return result;
+}
+
+// about:blank and about:srcdoc, with or without a query or fragment, in any case.
+bool is_frame_document(std::string_view url) {
+  std::string head = lower(url.substr(0, url.find_first_of("?#")));
+  return head == "about:blank" || head == "about:srcdoc";
+}
+
+bool is_built_page(std::string_view url) {
   auto colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
-  std::string scheme(url.substr(0, colon));
-  bool valid = std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-  });
-  if (!valid) return {};
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme;
+  if (colon == std::string_view::npos) return false;
+  std::string scheme = lower(url.substr(0, colon));
+  return scheme == "blob" || scheme == "data";
 }
 
 }  // namespace
 
-bool stays_in_app(std::string_view url) {
-  const std::string scheme = scheme_of(url);
-  // The embedded web client is served only on the platform's own local scheme, never over http or
-  // https, so no http or https address belongs to the application: outside pages open in the browser.
-  return scheme != "http" && scheme != "https";
+NavigationVerdict navigation_verdict(const platform::Navigation& navigation) {
+  const std::string_view url = navigation.url;
+  if (platform::is_local_url(url)) return NavigationVerdict::load;
+  if (opener_allows(url)) return navigation.user_gesture ? NavigationVerdict::open_outside : NavigationVerdict::refuse;
+  if (!navigation.top_frame && (is_frame_document(url) || is_built_page(url))) return NavigationVerdict::load;
+  return NavigationVerdict::refuse;
+}
+
+bool guard_navigation(platform::Platform& platform, const platform::Navigation& navigation) {
+  switch (navigation_verdict(navigation)) {
+    case NavigationVerdict::load:
+      return true;
+    case NavigationVerdict::open_outside:
+      (void)platform.open_url(navigation.url);  // without a browser the click does nothing, as in any page
+      return false;
+    case NavigationVerdict::refuse:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace kelvo::shell

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -30,8 +33,7 @@ TEST(AppConfiguration, IdentityAndPackageInformation) {
   EXPECT_EQ(config.content_security_policy, std::nullopt);
   EXPECT_EQ(config.deep_link_schemes, std::vector<std::string>{"kelvo"});
   EXPECT_EQ(config.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png", "icons/icon.icns",
-                                                           "icons/icon.ico"}));
+                                                           "icons/128x128@2x.png", "icons/icon.ico"}));
 
   auto package = package_info();
   EXPECT_EQ(package.name, "Kelvo");
@@ -134,6 +136,35 @@ TEST(BuildContext, HoldsTheRecordTheTableAndTheHashes) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->key, "/index.html");
   EXPECT_EQ(page->content_type, "text/html");
+}
+
+// The listed icons are files of the configuration folder, each what its name says: a PNG named "WxH.png"
+// is W by H pixels ("@2x": twice that), an .ico holds Windows icons.
+TEST(AppConfiguration, BundleIconsExistAsTheirNamesSay) {
+  const std::filesystem::path folder = KELVO_CONFIGURATION_DIR;
+  const std::regex png_name(R"(icons/(\d+)x(\d+)(@2x)?\.png)");
+  for (const auto& icon : app_configuration().bundle_icons) {
+    std::ifstream in(folder / icon, std::ios::binary);
+    ASSERT_TRUE(in) << icon << " is listed but missing";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::smatch size;
+    if (std::regex_match(icon, size, png_name)) {
+      ASSERT_GE(bytes.size(), 24u) << icon;
+      ASSERT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << icon;
+      auto read32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+      };
+      const std::uint32_t scale = size[3].matched ? 2 : 1;
+      EXPECT_EQ(read32(16), std::stoul(size[1]) * scale) << icon << " width";
+      EXPECT_EQ(read32(20), std::stoul(size[2]) * scale) << icon << " height";
+    } else if (icon.ends_with(".ico")) {
+      EXPECT_EQ(bytes.substr(0, 4), std::string("\0\0\1\0", 4)) << icon;
+    } else {
+      ADD_FAILURE() << icon << " is of no kind this program knows";
+    }
+  }
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 // "done" (default 1) ends the program with status 0; "grab" / "ungrab" {key} register / unregister the
 // global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released",
 // and a press shows the window labelled "panel" when there is one);
-// "panel" {label} turns a window into a floating panel and shows it; every other command is left unhandled.
+// "panel" {label} turns a window into a floating panel and shows it; "icon" {file?} makes the fixture file
+// every window's icon, or without a file restores the probe's own (the fixture program-icon.png);
+// every other command is left unhandled.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -35,6 +38,11 @@ std::string content_type(const std::string& path) {
   if (ends(".js")) return "text/javascript";
   if (ends(".wasm")) return "application/wasm";
   return "application/octet-stream";
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 DataStoreId store_of(unsigned long id) {
@@ -118,6 +126,14 @@ int main(int argc, char** argv) {
       respond(status ? CommandReply::value("null") : CommandReply::failure(status.error().message));
       return true;
     }
+    if (call.command == "icon") {
+      auto args = nlohmann::json::parse(call.args_json);
+      std::optional<std::vector<std::uint8_t>> png;
+      if (args.contains("file")) png = read_file(fixtures + "/" + args["file"].get<std::string>());
+      Status status = p.set_app_icon(std::move(png));
+      respond(status ? CommandReply::value("null") : CommandReply::failure(status.error().message));
+      return true;
+    }
     if (call.command == "done") {
       respond(CommandReply::value("null"));
       if (++done_seen == done_needed) p.exit(0);
@@ -152,12 +168,11 @@ int main(int argc, char** argv) {
   settings.name = "probe";
   settings.identifier = "test.kelvo.probe";
   settings.link_scheme = "kelvo";
+  settings.window_icons = {read_file(fixtures + "/program-icon.png")};
   settings.assets = [fixtures](std::string_view path) -> std::optional<Asset> {
     std::string file = fixtures + std::string(path);
-    std::ifstream in(file, std::ios::binary);
-    if (path.find("..") != std::string_view::npos || !in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return Asset{std::move(bytes), content_type(file)};
+    if (path.find("..") != std::string_view::npos || !std::filesystem::is_regular_file(file)) return std::nullopt;
+    return Asset{read_file(file), content_type(file)};
   };
   if (Status built = p.build(std::move(settings)); !built) {
     std::fprintf(stderr, "probe: %s\n", built.error().message.c_str());

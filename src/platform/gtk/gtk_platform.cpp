@@ -123,6 +123,7 @@ class GtkPlatform final : public Platform {
                      nullptr);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
     accelerated_ = has_gpu_render_node();
+    (void)set_default_icon(settings_.window_icons);  // the program's own images, compiled in
     if (shortcut_handler_) {
       // The desktop may show each shortcut to the user: named as the status item's menu names it.
       shortcuts_.start([this](const Shortcut& shortcut) {
@@ -176,6 +177,7 @@ class GtkPlatform final : public Platform {
     auto entry = std::make_unique<Window>();
     entry->platform = this;
     entry->label = spec.label;
+    entry->last_local_page = local_url(spec.page);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     add_script(content, scripts::bridge_page, nullptr);
@@ -191,6 +193,7 @@ class GtkPlatform final : public Platform {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, spec.navigation_gestures);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone: see on_permission_request
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
@@ -208,6 +211,8 @@ class GtkPlatform final : public Platform {
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
+    g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
@@ -351,18 +356,8 @@ class GtkPlatform final : public Platform {
     return status_item_.create(std::move(spec), menus_, settings_.identifier);
   }
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
-    if (!png) {
-      gtk_window_set_default_icon_name(settings_.name.c_str());
-      return {};
-    }
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    bool decoded = loader && gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
-                   gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf) gtk_window_set_default_icon(pixbuf);
-    if (loader) g_object_unref(loader);
-    if (!pixbuf) return Error{"the icon is not a PNG image"};
-    return {};
+    if (!png) return set_default_icon(settings_.window_icons);
+    return set_default_icon({*png});
   }
 
   // ------------------------------------------------------------ facilities
@@ -424,6 +419,7 @@ class GtkPlatform final : public Platform {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
     bool panel = false;
+    std::string last_local_page;  // where a refused top-frame page returns
     int width = 0, height = 0, x = 0, y = 0;
   };
 
@@ -439,6 +435,24 @@ class GtkPlatform final : public Platform {
     Window* w = find(label);
     if (!w) return not_found(label);
     operation(*w);
+    return {};
+  }
+
+  // Decoded before anything changes: a PNG that does not decode leaves the current icon.
+  static Status set_default_icon(const std::vector<std::vector<std::uint8_t>>& pngs) {
+    GList* pixbufs = nullptr;
+    bool decoded = true;
+    for (const auto& png : pngs) {
+      GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+      decoded = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+                gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
+      if (decoded) pixbufs = g_list_append(pixbufs, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+      if (loader) g_object_unref(loader);
+      if (!decoded) break;
+    }
+    if (decoded) gtk_window_set_default_icon_list(pixbufs);
+    g_list_free_full(pixbufs, g_object_unref);
+    if (!decoded) return Error{"the icon is not a PNG image"};
     return {};
   }
 
@@ -608,6 +622,7 @@ class GtkPlatform final : public Platform {
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* w = static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) w->platform->guard_committed_page(*w);
     auto& handler = w->platform->page_load_handler_;
     if (!handler) return;
     std::string label = w->label;
@@ -615,21 +630,73 @@ class GtkPlatform final : public Platform {
     if (event == WEBKIT_LOAD_FINISHED) handler(label, PageLoad::finished);
   }
 
+  bool navigation_allowed(Window& w, const Navigation& navigation) {
+    std::string label = w.label;
+    return std::all_of(navigation_hooks_.begin(), navigation_hooks_.end(),
+                       [&](const NavigationHook& hook) { return hook(label, navigation); });
+  }
+
+  // Navigations are asked about before they load, for any frame; the top frame's page is asked about
+  // again when it answers (a blob: or data: page), before it replaces the window's content.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* w = static_cast<Window*>(data);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    std::string label = w->label;
-    for (auto& hook : w->platform->navigation_hooks_) {
-      if (!hook(label, uri ? uri : "")) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
+    Navigation navigation;
+    std::string uri;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* text = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      uri = text ? text : "";
+      navigation.user_gesture = webkit_navigation_action_is_user_gesture(action);
+    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const char* text = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      uri = text ? text : "";
+      navigation.top_frame = true;
+    } else {
+      return FALSE;
     }
-    return FALSE;
+    navigation.url = uri;
+    if (w->platform->navigation_allowed(*w, navigation)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  // about:blank and about:srcdoc replace the top frame's page without an answer to ask about: once there,
+  // a refused page is left for the window's last page of the local origin.
+  void guard_committed_page(Window& w) {
+    const char* uri = webkit_web_view_get_uri(w.view);
+    std::string address = uri ? uri : "";
+    if (is_local_url(address) || navigation_allowed(w, Navigation{address, true, false})) return;
+    webkit_web_view_load_uri(w.view, w.last_local_page.c_str());
+  }
+
+  // The microphone alone, and only for the local origin's pages; every other request is refused, as
+  // WebKit does unasked. A frame of the page reaches this only when the page delegates the microphone to
+  // it (allow="microphone"): the engine's permission policy keeps other frames out.
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    const char* uri = webkit_web_view_get_uri(view);
+    bool microphone = false;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      microphone = webkit_user_media_permission_is_for_audio_device(media) &&
+                   !webkit_user_media_permission_is_for_video_device(media) &&
+                   !webkit_user_media_permission_is_for_display_device(media);
+    }
+    if (microphone && uri && is_local_url(uri)) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+
+  // Routes change the fragment without a load: the address is followed as it changes.
+  static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
   }
 
   WindowEventReply window_event(Window& w, WindowEventKind kind) {

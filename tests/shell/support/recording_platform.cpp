@@ -44,9 +44,9 @@ void RecordingPlatform::shortcut(const platform::Shortcut& pressed, platform::Sh
   if (shortcut_handler) shortcut_handler(pressed, state);
 }
 
-bool RecordingPlatform::navigate(const std::string& label, const std::string& url) {
+bool RecordingPlatform::navigate(const std::string& label, const platform::Navigation& navigation) {
   return std::all_of(navigation_hooks.begin(), navigation_hooks.end(),
-                     [&](const platform::NavigationHook& hook) { return hook(label, url); });
+                     [&](const platform::NavigationHook& hook) { return hook(label, navigation); });
 }
 
 platform::CommandReply RecordingPlatform::command(const std::string& label, const std::string& name,

@@ -47,7 +47,7 @@ class RecordingPlatform : public platform::Platform {
   void page_load(const std::string& label, platform::PageLoad load);
   void run_event(platform::RunEvent event);
   void shortcut(const platform::Shortcut& shortcut, platform::ShortcutState state);
-  bool navigate(const std::string& label, const std::string& url);
+  bool navigate(const std::string& label, const platform::Navigation& navigation);
   // The reply the page would get: a handled call's answer, or the bridge's not-found error.
   platform::CommandReply command(const std::string& label, const std::string& name, const std::string& args_json);
   // The user chooses a menu entry: a check item flips first, as the toolkit does, then the handler hears it.

@@ -16,6 +16,7 @@
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
 #include "shell/returns.hpp"
+#include "shell/updater.hpp"
 
 namespace kelvo::shell {
 
@@ -72,6 +73,10 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
       return platform::WindowEventReply::prevent;
     case platform::WindowEventKind::focused:
       LAST_FOCUSED = *id;
+      maybe_check_update(app);
+      break;
+    case platform::WindowEventKind::resized:
+      maybe_check_update(app);
       break;
     case platform::WindowEventKind::destroyed:
       app.state.get<DeepLinkState>().ready.with([&](auto& ready) { ready.erase(*id); });

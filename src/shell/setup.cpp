@@ -6,6 +6,7 @@
 #include "shell/tray.hpp"
 #include "shell/windows.hpp"
 #include "shell/links.hpp"
+#include "shell/updater.hpp"
 
 namespace kelvo::shell {
 
@@ -34,6 +35,10 @@ platform::Status run_setup(App& app) {
   // Links: those of the launch wait for their pages; later ones arrive through the listener.
   if (auto launched = app.platform.launch_links(); launched && !launched.value().empty()) route_launch_links(app, launched.value());
   app.platform.listen_links([&app](const std::vector<std::string>& links) { receive_links(app, links); });
+
+  // Updates: how the updater reaches the server and the disk, then the first check.
+  app.state.manage<Updater>(default_updater(*app.context));
+  maybe_check_update(app);
 
   return {};
 }

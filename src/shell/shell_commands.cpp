@@ -1,12 +1,12 @@
 #include "shell/shell_commands.hpp"
 
-#include <array>
 #include <limits>
 
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/page_script.hpp"
+#include "shell/permissions.hpp"
 #include "shell/registry.hpp"
 #include "shell/returns.hpp"
 #include "shell/windows.hpp"
@@ -172,16 +172,17 @@ void open_url_command(App& app, const std::string&, const json& args, Responder 
   answer_null(respond);
 }
 
-}  // namespace
-
-bool opener_allows(std::string_view url) {
-  static constexpr std::array<std::string_view, 7> prefixes{"http://", "https://", "mailto:", "tel:",
-                                                            "maps:",   "geo:",     "sms:"};
-  for (auto prefix : prefixes) {
-    if (url.starts_with(prefix)) return true;
-  }
-  return false;
+void start_dragging_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto started = app.platform.start_dragging(window); !started) return respond(CommandReply::failure(started.error().message));
+  answer_null(respond);
 }
+
+void toggle_maximize_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto toggled = app.platform.toggle_maximize(window); !toggled) return respond(CommandReply::failure(toggled.error().message));
+  answer_null(respond);
+}
+
+}  // namespace
 
 void add_shell_commands(CommandDispatcher& commands) {
   commands.add("open_oauth", open_oauth_command);
@@ -194,6 +195,8 @@ void add_shell_commands(CommandDispatcher& commands) {
   commands.add("cancel_oauth_wait", cancel_oauth_wait_command);
   commands.add("toggle_mobile_view", toggle_mobile_view_command);
   commands.add(std::string(OPEN_URL_COMMAND), open_url_command);
+  commands.add(std::string(START_DRAGGING_COMMAND), start_dragging_command);
+  commands.add(std::string(TOGGLE_MAXIMIZE_COMMAND), toggle_maximize_command);
 }
 
 }  // namespace kelvo::shell

@@ -20,6 +20,7 @@
 #include "platform/gtk/x11_window.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
+#include "scripts/drag_region.hpp"
 
 namespace kelvo::platform::gtk {
 namespace {
@@ -73,7 +74,11 @@ bool has_gpu_render_node() {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  GtkPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
+    // Read at start: once an update is renamed over the executable, /proc/self/exe names the old file.
+    std::error_code error;
+    executable_ = std::filesystem::read_symlink("/proc/self/exe", error);
+  }
 
   ~GtkPlatform() override {
     for (auto& [key, context] : contexts_) g_object_unref(context);
@@ -149,6 +154,7 @@ class GtkPlatform final : public Platform {
   }
   void restart() override {
     char* args[] = {argv_[0], nullptr};
+    if (!executable_.empty()) execv(executable_.c_str(), args);
     execv("/proc/self/exe", args);
     std::_Exit(1);
   }
@@ -174,6 +180,7 @@ class GtkPlatform final : public Platform {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     add_script(content, scripts::bridge_page, nullptr);
     add_script(content, scripts::bridge_world, kBridgeWorld);
+    add_script(content, scripts::drag_region, nullptr);
     if (spec.init_script) add_script(content, *spec.init_script, nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
@@ -301,6 +308,25 @@ class GtkPlatform final : public Platform {
   }
   Status open_inspector(std::string_view label) override {
     return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
+  }
+  Status start_dragging(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      // The press reached the page before this call: the move starts from where the pointer is now.
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w.window));
+      GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+      int x = 0, y = 0;
+      if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(w.window), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+    });
+  }
+  Status toggle_maximize(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      if (gtk_window_is_maximized(GTK_WINDOW(w.window))) {
+        gtk_window_unmaximize(GTK_WINDOW(w.window));
+      } else {
+        gtk_window_maximize(GTK_WINDOW(w.window));
+      }
+    });
   }
 
   // ------------------------------------------------------------ panels
@@ -693,6 +719,7 @@ class GtkPlatform final : public Platform {
 
   int argc_;
   char** argv_;
+  std::filesystem::path executable_;
   AppSettings settings_;
   GtkApplication* app_ = nullptr;
   bool accelerated_ = false;

@@ -234,6 +234,12 @@ Status RecordingPlatform::evaluate(std::string_view label, std::string_view scri
 Status RecordingPlatform::open_inspector(std::string_view label) {
   return on_window(label, "open_inspector", [](FakeWindow&) {});
 }
+Status RecordingPlatform::start_dragging(std::string_view label) {
+  return on_window(label, "start_dragging", [](FakeWindow&) {});
+}
+Status RecordingPlatform::toggle_maximize(std::string_view label) {
+  return on_window(label, "toggle_maximize", [](FakeWindow&) {});
+}
 Status RecordingPlatform::make_panel(std::string_view label) {
   Status status = on_window(label, "make_panel", [](FakeWindow&) {});
   if (status) panels.insert(text(label));

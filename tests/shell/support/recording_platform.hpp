@@ -96,6 +96,8 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::string> page_url(std::string_view label) override;
   platform::Status evaluate(std::string_view label, std::string_view script) override;
   platform::Status open_inspector(std::string_view label) override;
+  platform::Status start_dragging(std::string_view label) override;
+  platform::Status toggle_maximize(std::string_view label) override;
   platform::Status make_panel(std::string_view label) override;
   platform::Status show_panel(std::string_view label) override;
   platform::Status hide_panel(std::string_view label) override;

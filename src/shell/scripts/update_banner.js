@@ -11,6 +11,10 @@
     'transform:translateX(-50%)',
     'z-index:2147483647',
     'max-width:calc(100% - 32px)',
+    // Without these, left:50% would halve the width the text may take in a narrow window, and the
+    // padding would come on top of the maximum width.
+    'width:max-content',
+    'box-sizing:border-box',
     'padding:12px 18px',
     'border-radius:12px',
     'background:rgba(20,20,20,.92)',

@@ -6,6 +6,7 @@
 #include "shell/app.hpp"
 #include "shell/page_script.hpp"
 #include "shell/registry.hpp"
+#include "shell/returns.hpp"
 #include "shell/windows.hpp"
 
 namespace kelvo::shell {
@@ -306,7 +307,13 @@ std::optional<AuthLink> auth_link(const ParsedUrl& url) {
 }
 
 std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url) {
-  if (auto page = open_link(url); page && !page->cloud) return PendingHash{page->fragment};
+  if (auto page = open_link(url)) {
+    if (!page->cloud) return PendingHash{page->fragment};
+    return std::nullopt;
+  }
+  // Before the page has loaded, an OAuth return only opens the tools screen: its outcome is not kept.
+  if (oauth_return_outcome(url)) return PendingHash{"outils"};
+  if (auto query = sso_return_query(url)) return PendingSso{std::move(*query)};
   return std::nullopt;
 }
 
@@ -392,6 +399,18 @@ void receive_links(App& app, const std::vector<std::string>& links) {
   for (const auto& url : urls) {
     if (auto page = open_link(url); page && !page->cloud) {
       open_hash(app, page->fragment);
+      return;
+    }
+  }
+  for (const auto& url : urls) {
+    if (auto outcome = oauth_return_outcome(url)) {
+      open_oauth_return(app, *outcome);
+      return;
+    }
+  }
+  for (const auto& url : urls) {
+    if (auto query = sso_return_query(url)) {
+      open_sso_return(app, *query);
       return;
     }
   }

@@ -24,7 +24,7 @@ constexpr std::string_view UPDATE_PUBKEY =
 }  // namespace
 
 const DefaultService& default_service() {
-  static const DefaultService service{"api.app.kelvo.io", "Kelvo (service web)"};
+  static const DefaultService service{"api.app.kelvo.io", "Kelvo (service web)", "app.kelvo.cloud"};
   return service;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scripts/auth_link.hpp"
 #include "shell/app.hpp"
+#include "shell/menu.hpp"
 #include "shell/page_script.hpp"
 #include "shell/registry.hpp"
 #include "shell/returns.hpp"
@@ -367,6 +368,7 @@ void receive_auth_link(App& app, const AuthLink& link) {
 void route_auth_link(App& app, const AuthLink& link) {
   auto cloud = find_or_add_cloud(app.state.get<Clouds>(), app.config_directory(), link.cloud);
   if (!cloud) return;
+  if (cloud->added) rebuild_menu(app);
   const InstanceId id = cloud->id;
   open_cloud(app, id);
   const std::string label = window_label(id);

@@ -6,6 +6,7 @@
 #include "shell/tray.hpp"
 #include "shell/windows.hpp"
 #include "shell/links.hpp"
+#include "shell/menu.hpp"
 #include "shell/updater.hpp"
 
 namespace kelvo::shell {
@@ -22,8 +23,11 @@ platform::Status run_setup(App& app) {
   // Dock avatar: no face applied yet.
   app.state.manage<AvatarState>();
 
-  // The phone-format check item's record; the application menu that places the item comes with the menu.
+  // The phone-format check item's record.
   app.state.manage<MobileView>(MenuItemId(MOBILE_VIEW_ITEM));
+
+  // The application menu bar, with that item in it.
+  if (auto menu = install_menu(app); !menu) return menu;
 
   // Status item: its record with the saved call mode, its menu and icon.
   if (auto tray = install_status_item(app); !tray) return tray;

@@ -5,6 +5,7 @@
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/call_shortcuts.hpp"
+#include "shell/menu.hpp"
 #include "shell/page_script.hpp"
 #include "shell/permissions.hpp"
 #include "shell/registry.hpp"
@@ -75,6 +76,7 @@ void learn_cloud_command(App& app, const std::string& window, const json& args, 
   if (auto id = window_index(window)) {
     if (auto host = learn_cloud_host(app.state.get<Clouds>(), app.config_directory(), *id, *server)) {
       (void)app.platform.set_title(window, cloud_title(*host));
+      rebuild_menu(app);
     }
   }
   answer_null(respond);

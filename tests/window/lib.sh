@@ -56,6 +56,15 @@ status_menu() { program_window 100 400; }
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 
+# expect_quiet_stderr: the program wrote nothing on standard error but, at most, the update check's one
+# "updater: " line (no update server is reachable from a test).
+expect_quiet_stderr() {
+  local other
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" || true)
+  [[ -z $other ]] || fail "unexpected output on stderr: $other"
+  (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
+}
+
 # start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr, sets `pid`, and
 # stops it when the test ends.
 start_in_background() {

@@ -122,4 +122,4 @@ start_program
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
 page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"
 shot 7-started-again
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

@@ -205,7 +205,13 @@ class GtkPlatform final : public Platform {
     gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(spec.inner_size.width),
                                 static_cast<int>(spec.inner_size.height));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // The menu bar, when there is one, goes above the page.
+    entry->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(entry->box), GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), entry->box);
+    gtk_widget_show(entry->box);
+    if (app_menu_) install_menu_bar(*entry);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
@@ -332,10 +338,11 @@ class GtkPlatform final : public Platform {
   // ------------------------------------------------------------ panels
 
   Status make_panel(std::string_view label) override {
-    return with_window(label, [](Window& w) {
+    return with_window(label, [this](Window& w) {
       if (w.panel) return;
       w.panel = true;
       GtkWindow* window = GTK_WINDOW(w.window);
+      remove_menu_bar(w);  // a quick-entry panel has no menu bar
       gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
       gtk_window_set_decorated(window, FALSE);
       gtk_window_set_keep_above(window, TRUE);
@@ -362,8 +369,14 @@ class GtkPlatform final : public Platform {
 
   // ------------------------------------------------------------ menus, status item, icon
 
-  Status set_app_menu(const Menu&, const AboutInfo&) override {
-    return Error{"the application menu is not available on this platform yet"};
+  // Every window but the panels shows the menu bar; each has its own widgets, check marks are shared.
+  Status set_app_menu(const Menu& menu, const AboutInfo& about) override {
+    app_menu_ = menu;
+    about_ = about;
+    for (auto& window : windows_) {
+      if (!window->panel) install_menu_bar(*window);
+    }
+    return {};
   }
   Result<bool> is_checked(std::string_view item_id) override { return menus_.is_checked(item_id); }
   Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
@@ -441,9 +454,39 @@ class GtkPlatform final : public Platform {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    GtkWidget* box = nullptr;
+    GtkWidget* menu_bar = nullptr;
+    GtkAccelGroup* accelerators = nullptr;
     bool panel = false;
     int width = 0, height = 0, x = 0, y = 0;
   };
+
+  void remove_menu_bar(Window& w) {
+    if (w.menu_bar) gtk_widget_destroy(w.menu_bar);
+    w.menu_bar = nullptr;
+    if (w.accelerators) {
+      gtk_window_remove_accel_group(GTK_WINDOW(w.window), w.accelerators);
+      g_object_unref(w.accelerators);
+      w.accelerators = nullptr;
+    }
+  }
+
+  void install_menu_bar(Window& w) {
+    remove_menu_bar(w);
+    w.accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(w.window), w.accelerators);
+    w.menu_bar = menus_.build_bar(*app_menu_, about_, GTK_WINDOW(w.window), w.accelerators);
+    gtk_box_pack_start(GTK_BOX(w.box), w.menu_bar, FALSE, FALSE, 0);
+  }
+
+  // The page sees every key first. WebKit sends back the keys the page left alone (not handled, default
+  // not prevented), and only those reach the menu's accelerators: Control+K both opens and closes the
+  // page's palette, while Control+T runs the menu's "Tâches" in a page that ignores it.
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+    if (gtk_window_propagate_key_event(GTK_WINDOW(window), event)) return TRUE;
+    gtk_window_activate_key(GTK_WINDOW(window), event);
+    return TRUE;  // the default handler would hand the key to the page a second time
+  }
 
   Window* find(std::string_view label) {
     for (auto& window : windows_) {
@@ -668,6 +711,7 @@ class GtkPlatform final : public Platform {
     g_signal_handlers_disconnect_by_data(w->window, w);
     g_signal_handlers_disconnect_by_data(w->view, w);
     g_signal_handlers_disconnect_by_data(w->content, w);
+    if (w->accelerators) g_object_unref(w->accelerators);
     auto& list = self->windows_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& entry) { return entry.get() == w; });
     std::unique_ptr<Window> gone;
@@ -739,6 +783,8 @@ class GtkPlatform final : public Platform {
   RunEventHandler run_handler_;
   LinkHandler link_handler_;
 
+  std::optional<Menu> app_menu_;
+  AboutInfo about_;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::vector<std::unique_ptr<Window>> windows_;
   MenuWidgets menus_{menu_handler_};

@@ -22,6 +22,7 @@ class RecordingPlatform : public platform::Platform {
     bool visible = true;
     bool focused = false;
     std::string url;
+    platform::LogicalPosition position;
   };
 
   // --- what the test sets up
@@ -30,8 +31,10 @@ class RecordingPlatform : public platform::Platform {
   std::optional<std::string> fail_setup;  // the framework reports the setup hook failing with this text
   std::set<std::string> fail_create;                      // labels whose creation fails
   std::optional<std::string> fail_status_item;            // create_status_item fails with this text
+  std::optional<std::string> fail_app_menu;               // set_app_menu fails with this text
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};
   std::optional<std::string> fail_open_url;  // open_url() fails with this text
+  std::optional<platform::Monitor> monitor;  // the monitor every window is on; nullopt: none known
 
   // --- what the test reads
   std::vector<std::string> calls;  // one line per call: "name", or "name argument..."
@@ -127,6 +130,8 @@ class RecordingPlatform : public platform::Platform {
   std::map<std::string, bool> checked;
   std::set<std::string> panels;
   std::optional<platform::StatusItemSpec> status_item;
+  std::optional<platform::Menu> app_menu;  // the menu bar installed last
+  std::optional<platform::AboutInfo> app_about;
   std::vector<std::pair<platform::MessageDialog, platform::DialogAnswer>> dialogs;
 
  private:

@@ -1,6 +1,7 @@
 #include "shell/instances.hpp"
 
 #include "shell/app.hpp"
+#include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/menu.hpp"
 #include "shell/registry.hpp"
@@ -9,7 +10,10 @@
 namespace kelvo::shell {
 
 void set_principal(App& app, InstanceId id) {
-  if (set_principal_id(app.state.get<Clouds>(), app.config_directory(), id)) follow_principal_change(app);
+  if (set_principal_id(app.state.get<Clouds>(), app.config_directory(), id)) {
+    follow_principal_change(app);
+    follow_principal_avatar(app);
+  }
   rebuild_menu(app);
 }
 

@@ -10,7 +10,7 @@ namespace kelvo::shell {
 struct App;
 
 // Makes `id` the principal instance: writes `principal`, rebuilds the call panel on its data store, asks
-// its page whether it is signed in, and rebuilds the menu (also when it already was, to restore the ticks).
+// its page whether it is signed in, shows its assistant's face, and rebuilds the menu (also when it already was, to restore the ticks).
 void set_principal(App& app, InstanceId id);
 // Removes the instance and closes its window; forgetting the principal instance makes 0 the principal.
 void forget_cloud(App& app, InstanceId id);

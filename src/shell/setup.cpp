@@ -1,6 +1,7 @@
 #include "shell/setup.hpp"
 
 #include "shell/app.hpp"
+#include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/registry.hpp"
 #include "shell/tray.hpp"
@@ -20,8 +21,9 @@ platform::Status run_setup(App& app) {
   // Link state, every field empty.
   app.state.manage<DeepLinkState>();
 
-  // Dock avatar: no face applied yet.
+  // The assistant's face as the icon: the one saved at the last run.
   app.state.manage<AvatarState>();
+  if (auto saved = read_avatar(app.config_directory())) apply_avatar(app, *saved, false);
 
   // The phone-format check item's record.
   app.state.manage<MobileView>(MenuItemId(MOBILE_VIEW_ITEM));

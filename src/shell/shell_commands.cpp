@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "shell/app.hpp"
+#include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/menu.hpp"
@@ -110,9 +111,11 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   answer_null(respond);
 }
 
-void set_avatar_icon_command(App&, const std::string&, const json& args, Responder respond) {
+void set_avatar_icon_command(App& app, const std::string& window, const json& args, Responder respond) {
   Arguments read("set_avatar_icon", args, respond);
-  if (!read.text("face")) return;
+  auto face = read.text("face");
+  if (!face) return;
+  report_avatar(app, window, *face);
   answer_null(respond);
 }
 

@@ -384,13 +384,24 @@ class GtkPlatform final : public Platform {
   Status set_app_icon(std::optional<std::vector<std::uint8_t>> png) override {
     if (!png) {
       gtk_window_set_default_icon_name(settings_.name.c_str());
+      for (auto& window : windows_) gtk_window_set_icon(GTK_WINDOW(window->window), nullptr);
       return {};
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     bool decoded = loader && gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
                    gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf) gtk_window_set_default_icon(pixbuf);
+    if (pixbuf) {
+      // X11 drops an icon property above 256K values: a 512 pixel picture alone would leave no icon.
+      GList* sizes = nullptr;
+      for (int side : {256, 128, 64, 48, 32, 16}) {
+        sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(pixbuf, side, side, GDK_INTERP_BILINEAR));
+      }
+      // The default reaches windows created from now on; the open ones are given it too.
+      gtk_window_set_default_icon_list(sizes);
+      for (auto& window : windows_) gtk_window_set_icon_list(GTK_WINDOW(window->window), sizes);
+      g_list_free_full(sizes, g_object_unref);
+    }
     if (loader) g_object_unref(loader);
     if (!pixbuf) return Error{"the icon is not a PNG image"};
     return {};

@@ -2,9 +2,11 @@
 // client, so window tests can watch what the shell does to a page:  shell_probe <fixtures folder> [args]
 // Every file of the folder is served under its name; "index.html" is the page of every instance window.
 // The remaining arguments reach the program as they would reach kelvo (links among them).
+// KELVO_PROBE_UPDATE_ENDPOINT and KELVO_PROBE_UPDATE_PUBKEY replace the updater's server and public key.
 
 #include <brotli/encode.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,5 +45,11 @@ int main(int argc, char** argv) {
   args.insert(args.end(), argv + 2, argv + argc);
   args.push_back(nullptr);
   auto platform = kelvo::platform::gtk::make_platform(argc - 1, args.data());
-  return kelvo::run_entry(*platform, [&files] { return kelvo::configuration::build_context(files, {}); });
+  return kelvo::run_entry(*platform, [&files] {
+    auto context = kelvo::configuration::build_context(files, {});
+    // An update test's own server and signing key in place of the maker's.
+    if (const char* endpoint = std::getenv("KELVO_PROBE_UPDATE_ENDPOINT")) context.configuration.updater.endpoints = {endpoint};
+    if (const char* key = std::getenv("KELVO_PROBE_UPDATE_PUBKEY")) context.configuration.updater.pubkey = key;
+    return context;
+  });
 }

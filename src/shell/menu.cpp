@@ -13,16 +13,7 @@ namespace {
 using platform::MenuItem;
 using platform::PredefinedItem;
 
-MenuItem item(std::string id, std::string text, std::optional<std::string> accelerator = std::nullopt, bool enabled = true) {
-  MenuItem entry;
-  entry.id = std::move(id);
-  entry.text = std::move(text);
-  entry.accelerator = std::move(accelerator);
-  entry.enabled = enabled;
-  return entry;
-}
-
-MenuItem predefined(PredefinedItem which, std::string text = {}) {
+MenuItem predefined(PredefinedItem which, std::string text) {
   MenuItem entry;
   entry.kind = MenuItem::Kind::predefined;
   entry.predefined = which;
@@ -30,7 +21,11 @@ MenuItem predefined(PredefinedItem which, std::string text = {}) {
   return entry;
 }
 
-MenuItem separator() { return predefined(PredefinedItem::separator); }
+MenuItem disabled(std::string_view id, std::string text) {
+  MenuItem entry = menu_item(id, std::move(text));
+  entry.enabled = false;
+  return entry;
+}
 
 MenuItem submenu(std::string text, std::vector<MenuItem> items) {
   MenuItem entry;
@@ -44,6 +39,23 @@ std::string id_item(std::string_view prefix, InstanceId id) { return std::string
 
 }  // namespace
 
+MenuItem menu_item(std::string_view id, std::string text, std::optional<std::string> accelerator) {
+  MenuItem entry;
+  entry.id = std::string(id);
+  entry.text = std::move(text);
+  entry.accelerator = std::move(accelerator);
+  return entry;
+}
+
+MenuItem check_menu_item(std::string_view id, std::string text, std::optional<bool> checked) {
+  MenuItem entry = menu_item(id, std::move(text));
+  entry.kind = MenuItem::Kind::check;
+  entry.checked = checked;
+  return entry;
+}
+
+MenuItem menu_separator() { return predefined(PredefinedItem::separator, {}); }
+
 MenuItem cloud_submenu(const CloudRegistry& registry) {
   const InstanceId principal = registry.principal;
   std::vector<CloudEntry> entries = registry.clouds;
@@ -56,21 +68,18 @@ MenuItem cloud_submenu(const CloudRegistry& registry) {
   std::vector<MenuItem> items, principals, forgettable;
   for (const auto& entry : entries) {
     const std::string name = cloud_name(entry.host);
-    items.push_back(item(id_item(CLOUD_OPEN_PREFIX, entry.id), name));
-    MenuItem choice = item(id_item(PRINCIPAL_PREFIX, entry.id), name);
-    choice.kind = MenuItem::Kind::check;
-    choice.checked = entry.id == principal;
-    principals.push_back(std::move(choice));
+    items.push_back(menu_item(id_item(CLOUD_OPEN_PREFIX, entry.id), name));
+    principals.push_back(check_menu_item(id_item(PRINCIPAL_PREFIX, entry.id), name, entry.id == principal));
     // Instance 0 is the window `main`: it cannot be forgotten.
-    if (entry.id != 0) forgettable.push_back(item(id_item(CLOUD_FORGET_PREFIX, entry.id), name));
+    if (entry.id != 0) forgettable.push_back(menu_item(id_item(CLOUD_FORGET_PREFIX, entry.id), name));
   }
-  if (principals.empty()) principals.push_back(item("principal:none", "Aucune instance connue", std::nullopt, false));
-  if (forgettable.empty()) forgettable.push_back(item("cloud-forget:none", "Aucune instance à oublier", std::nullopt, false));
+  if (principals.empty()) principals.push_back(disabled("principal:none", "Aucune instance connue"));
+  if (forgettable.empty()) forgettable.push_back(disabled("cloud-forget:none", "Aucune instance à oublier"));
 
-  if (!items.empty()) items.push_back(separator());
-  items.push_back(item(std::string(CLOUD_NEW_ITEM), "Nouvelle fenêtre"));
-  items.push_back(separator());
-  items.push_back(submenu("Configurer les instances", {submenu("Instance principale", std::move(principals)), separator(),
+  if (!items.empty()) items.push_back(menu_separator());
+  items.push_back(menu_item(CLOUD_NEW_ITEM, "Nouvelle fenêtre"));
+  items.push_back(menu_separator());
+  items.push_back(submenu("Configurer les instances", {submenu("Instance principale", std::move(principals)), menu_separator(),
                                                        submenu("Oublier une instance", std::move(forgettable))}));
   return submenu("Instances", std::move(items));
 }
@@ -83,29 +92,29 @@ platform::AboutInfo about_info(const App& app) {
 
 platform::Menu build_menu(App& app) {
   const std::string name = app.context->package.name;
-  MenuItem mobile_view = item(app.state.get<MobileView>().item, "Format téléphone");
-  mobile_view.kind = MenuItem::Kind::check;  // its mark stays the platform's: nullopt keeps it
+  // No mark of its own: the platform keeps the one the user sees across rebuilds.
+  MenuItem mobile_view = check_menu_item(app.state.get<MobileView>().item, "Format téléphone", std::nullopt);
 
   // The system's "Services" and "Masquer les autres" have no counterpart on this desktop.
   return {
-      submenu(name, {predefined(PredefinedItem::about, "À propos de " + name), separator(),
-                     predefined(PredefinedItem::hide, "Masquer " + name), separator(),
+      submenu(name, {predefined(PredefinedItem::about, "À propos de " + name), menu_separator(),
+                     predefined(PredefinedItem::hide, "Masquer " + name), menu_separator(),
                      predefined(PredefinedItem::quit, "Quitter " + name)}),
-      submenu("Aller", {item(std::string(NEW_CHAT_ITEM), "Nouveau chat", "Cmd+N"),
-                        item(std::string(SEARCH_ITEM), "Rechercher", "Cmd+K"),
-                        item(std::string(TASKS_ITEM), "Tâches", "Cmd+T")}),
+      submenu("Aller", {menu_item(NEW_CHAT_ITEM, "Nouveau chat", "Cmd+N"),
+                        menu_item(SEARCH_ITEM, "Rechercher", "Cmd+K"),
+                        menu_item(TASKS_ITEM, "Tâches", "Cmd+T")}),
       submenu("Édition", {predefined(PredefinedItem::undo, "Annuler"), predefined(PredefinedItem::redo, "Rétablir"),
-                          separator(), predefined(PredefinedItem::cut, "Couper"),
+                          menu_separator(), predefined(PredefinedItem::cut, "Couper"),
                           predefined(PredefinedItem::copy, "Copier"), predefined(PredefinedItem::paste, "Coller"),
-                          predefined(PredefinedItem::select_all, "Tout sélectionner"), separator(),
-                          item(std::string(COPY_PAGE_URL_ITEM), "Copier l’URL de la page", "Cmd+Shift+C")}),
-      submenu("Affichage", {item(std::string(REFRESH_PAGE_ITEM), "Actualiser la page", "Cmd+R"), separator(),
-                            std::move(mobile_view), separator(),
-                            predefined(PredefinedItem::full_screen, "Plein écran"), separator(),
-                            item(std::string(DEVTOOLS_ITEM), "Console développeur", "Cmd+Alt+I")}),
+                          predefined(PredefinedItem::select_all, "Tout sélectionner"), menu_separator(),
+                          menu_item(COPY_PAGE_URL_ITEM, "Copier l’URL de la page", "Cmd+Shift+C")}),
+      submenu("Affichage", {menu_item(REFRESH_PAGE_ITEM, "Actualiser la page", "Cmd+R"), menu_separator(),
+                            std::move(mobile_view), menu_separator(),
+                            predefined(PredefinedItem::full_screen, "Plein écran"), menu_separator(),
+                            menu_item(DEVTOOLS_ITEM, "Console développeur", "Cmd+Alt+I")}),
       cloud_submenu(app.state.get<Clouds>().registry.get()),
       submenu("Fenêtre", {predefined(PredefinedItem::minimise, "Réduire"), predefined(PredefinedItem::zoom, "Agrandir"),
-                          separator(), predefined(PredefinedItem::close_window, "Fermer")}),
+                          menu_separator(), predefined(PredefinedItem::close_window, "Fermer")}),
   };
 }
 

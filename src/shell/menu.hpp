@@ -3,6 +3,8 @@
 // principal instance changes; the `mobile-view` check item keeps its mark across rebuilds.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.hpp"
@@ -23,6 +25,11 @@ inline constexpr std::string_view CLOUD_NEW_ITEM = "cloud-new";
 inline constexpr std::string_view CLOUD_OPEN_PREFIX = "cloud-open:";
 inline constexpr std::string_view PRINCIPAL_PREFIX = "principal:";
 inline constexpr std::string_view CLOUD_FORGET_PREFIX = "cloud-forget:";
+
+// Items of the neutral menu tree, for the menu bar and the status item's menu.
+platform::MenuItem menu_item(std::string_view id, std::string text, std::optional<std::string> accelerator = std::nullopt);
+platform::MenuItem check_menu_item(std::string_view id, std::string text, std::optional<bool> checked);
+platform::MenuItem menu_separator();
 
 // "Instances": one entry per host (the principal instance, else the lowest id), in id order.
 platform::MenuItem cloud_submenu(const CloudRegistry& registry);

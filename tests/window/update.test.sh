@@ -8,15 +8,8 @@ unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace her
 
 tls=$TEST_HOME/tls
 site=$TEST_HOME/site
-mkdir -p "$tls" "$site" "$TEST_HOME/bin"
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=Kelvo update test authority' \
-  -keyout "$tls/authority.key" -out "$tls/authority.pem" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
-openssl x509 -req -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/authority.key" -CAcreateserial \
-  -days 1 -extfile <(printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n') \
-  -out "$tls/server.pem" 2>/dev/null
-rm -f "$tls/authority.key"
-cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
+mkdir -p "$site" "$TEST_HOME/bin"
+make_test_authority "$tls"
 
 # The updater's key and another one, thrown away with the test's home.
 minisign -G -W -p "$tls/updater.pub" -s "$tls/updater.key" >/dev/null

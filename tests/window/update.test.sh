@@ -20,7 +20,8 @@ printf '#!/bin/sh\necho "$0" >"%s/restarted"\nexec sleep 60\n' "$TEST_HOME" >"$s
 minisign -S -s "$tls/updater.key" -m "$site/kelvo" -x "$tls/good.minisig" -t "kelvo 2.0.0" >/dev/null
 minisign -S -s "$tls/other.key" -m "$site/kelvo" -x "$tls/other.minisig" -t "kelvo 2.0.0" >/dev/null
 
-# latest.json answers the status in latest.json.status; other files are served as they are.
+# latest.json answers the status in latest.json.status, and 204 after its first answer when latest.json.once
+# exists; other files are served as they are.
 python3 - "$site" "$tls/server.pem" "$tls/server.key" >"$TEST_HOME/server.port" 2>"$TEST_HOME/server.log" <<'PY' &
 import http.server, os, ssl, sys
 site, cert, key = sys.argv[1:]
@@ -29,6 +30,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = os.path.join(site, self.path.lstrip('/'))
         status = int(open(path + '.status').read()) if os.path.exists(path + '.status') else 200
         body = open(path, 'rb').read() if status == 200 else b''
+        if os.path.exists(path + '.once'):
+            open(path + '.status', 'w').write('204')
         self.send_response(status)
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
@@ -47,6 +50,7 @@ trap 'kill $server ${pid:-} 2>/dev/null || true' EXIT
 wait_until 20 test -s "$TEST_HOME/server.port" || fail "the update server did not start: $(cat "$TEST_HOME/server.log")"
 origin=https://127.0.0.1:$(cat "$TEST_HOME/server.port")
 
+export KELVO_PROBE_FIXTURES=$FIXTURES/menu  # not an argument: a restart passes none
 export KELVO_PROBE_UPDATE_ENDPOINT=$origin/latest.json
 export KELVO_PROBE_UPDATE_PUBKEY=$(base64 -w0 "$tls/updater.pub")
 program=$TEST_HOME/bin/kelvo
@@ -60,7 +64,7 @@ run_copy() {
   cp "$SHELL_PROBE" "$program"
   rm -f "$TEST_HOME/restarted"
   start_in_background unshare --mount --propagation private -- \
-    bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2" "$3"' _ "$tls/authorities.crt" "$program" "$FIXTURES/menu"
+    bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$program"
   wait_until 20 program_window 1000 2000 >/dev/null || fail "no window"
 }
 stop_copy() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
@@ -95,4 +99,22 @@ wait_until 20 test -s "$TEST_HOME/restarted" || fail "the program did not restar
 cmp -s "$site/kelvo" "$program" || fail "the package did not replace the program"
 [[ $(cat "$TEST_HOME/restarted") == "$program" ]] || fail "the restart ran $(cat "$TEST_HOME/restarted")"
 [[ ! -s $TEST_HOME/stderr ]] || fail "the update printed: $(cat "$TEST_HOME/stderr")"
+stop_copy
+
+# A real program as the package (the probe with one more byte): after the restart it runs again, with its
+# window, as the one instance of the application; the server has no release for it any more.
+cp "$SHELL_PROBE" "$site/kelvo"
+echo >>"$site/kelvo"
+minisign -S -s "$tls/updater.key" -m "$site/kelvo" -x "$tls/good.minisig" -t "kelvo 2.0.0" >/dev/null
+release 200
+touch "$site/latest.json.once"
+run_copy
+# Replaced, then restarted: the process runs the new file (not the deleted old one) and shows its window.
+wait_until 20 cmp -s "$site/kelvo" "$program" || fail "the package did not replace the program: $(cat "$TEST_HOME/stderr")"
+runs_new_file() { [[ $(readlink "/proc/$pid/exe") == "$program" ]]; }
+wait_until 30 runs_new_file || fail "the program did not restart into the update: $(readlink "/proc/$pid/exe")"
+wait_until 20 program_window 1000 2000 >/dev/null || fail "no window after the restart"
+sleep 2
+kill -0 "$pid" || fail "the restarted program ended: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr
 stop_copy

@@ -153,6 +153,19 @@ class GtkPlatform final : public Platform {
     post_to_loop([this] { g_application_quit(G_APPLICATION(app_)); });
   }
   void restart() override {
+    // The new process must find the application's bus name free, or it takes itself for a second launch
+    // and ends: the name is given back (the reply comes once the bus has done it) and the connection closed.
+    if (app_) {
+      GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+      const char* id = g_application_get_application_id(G_APPLICATION(app_));
+      if (bus && id) {
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", id),
+                                                      nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        if (reply) g_variant_unref(reply);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+      }
+    }
     char* args[] = {argv_[0], nullptr};
     if (!executable_.empty()) execv(executable_.c_str(), args);
     execv("/proc/self/exe", args);

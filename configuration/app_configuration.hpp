@@ -49,7 +49,7 @@ struct UpdaterSettings {
 struct DefaultService {
   std::string api_host;
   std::string instance_name;
-  std::string web_host;
+  std::string web_host;  // where its web client is served
 };
 
 struct AppConfiguration {

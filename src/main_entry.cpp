@@ -12,6 +12,7 @@
 #include "shell/call_shortcuts.hpp"
 #include "shell/events.hpp"
 #include "shell/navigation.hpp"
+#include "shell/permissions.hpp"
 #include "shell/setup.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -104,6 +105,11 @@ int run_app(shell::App& app, const ConfigurationBuilder& configure) {
   // Handlers, in this order; the run-event handler comes with the event loop.
   shell::add_shell_commands(app.commands);
   platform.set_command_handler([&app](const platform::CommandCall& call, platform::Responder respond) {
+    // Facility commands run only where the permission set grants them.
+    if (auto refusal = shell::refuse_call(call.window, call.command)) {
+      respond(platform::CommandReply::failure(std::move(*refusal)));
+      return true;
+    }
     return app.commands.dispatch(app, call, std::move(respond));
   });
   platform.set_menu_handler([&app](std::string_view id) { shell::route_menu_event(app, id); });

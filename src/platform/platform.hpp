@@ -282,6 +282,9 @@ class Platform {
   // Fire-and-forget: the script is posted to the page; its result is never read.
   virtual Status evaluate(std::string_view label, std::string_view script) = 0;
   virtual Status open_inspector(std::string_view label) = 0;
+  // A press on the page's drag region: the window follows the pointer until the button is released.
+  virtual Status start_dragging(std::string_view label) = 0;
+  virtual Status toggle_maximize(std::string_view label) = 0;
 
   // --- floating panels: a window that floats above others on every workspace, shown without
   // activating the application, hidden when it loses the keyboard focus

@@ -16,6 +16,11 @@
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
 #include "shell/returns.hpp"
+#include "shell/updater.hpp"
+#include "shell/instances.hpp"
+#include "shell/menu.hpp"
+#include "shell/mobile_view.hpp"
+#include "shell/setup.hpp"
 
 namespace kelvo::shell {
 
@@ -61,6 +66,11 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   links.hashes.with([&](auto& queued) {
     if (auto node = queued.extract(*id)) (void)app.platform.evaluate(window, set_hash_js(node.mapped()));
   });
+  links.scripts.with([&](auto& queued) {
+    if (auto node = queued.extract(*id)) {
+      for (const auto& script : node.mapped()) (void)app.platform.evaluate(window, script);
+    }
+  });
 }
 
 platform::WindowEventReply on_window_event(App& app, std::string_view window, const platform::WindowEvent& event) {
@@ -73,6 +83,12 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
       return platform::WindowEventReply::prevent;
     case platform::WindowEventKind::focused:
       LAST_FOCUSED = *id;
+      sync_mobile_view(app, window);
+      maybe_check_update(app);
+      break;
+    case platform::WindowEventKind::resized:
+      sync_mobile_view(app, window);
+      maybe_check_update(app);
       break;
     case platform::WindowEventKind::destroyed: {
       auto& links = app.state.get<DeepLinkState>();
@@ -94,6 +110,45 @@ void on_run_event(App& app, platform::RunEvent event) {
   }
 }
 
-void route_menu_event(App& app, std::string_view item_id) { (void)route_tray_menu_event(app, item_id); }
+namespace {
+
+// The instance id after `prefix`; absent for another item or a bad number.
+std::optional<InstanceId> prefixed_id(std::string_view item_id, std::string_view prefix) {
+  if (!item_id.starts_with(prefix)) return std::nullopt;
+  return parse_id(item_id.substr(prefix.size()));
+}
+
+// The instance window a view command acts on; never the call panel.
+std::optional<std::string> menu_target(App& app) {
+  if (auto focused = focused_cloud_window(app)) return focused;
+  return ensure_last_window(app);
+}
+
+std::string palette_js(std::string_view mode) { return dispatch_js("kelvo-palette-open", mode); }
+
+}  // namespace
+
+void route_menu_event(App& app, std::string_view item_id) {
+  if (route_tray_menu_event(app, item_id)) return;
+  if (auto id = prefixed_id(item_id, CLOUD_OPEN_PREFIX)) return open_cloud(app, *id);
+  if (auto id = prefixed_id(item_id, PRINCIPAL_PREFIX)) return set_principal(app, *id);
+  if (auto id = prefixed_id(item_id, CLOUD_FORGET_PREFIX)) return confirm_forget_cloud(app, *id);
+  if (item_id == CLOUD_NEW_ITEM) return new_cloud_window(app);
+  if (item_id == TASKS_ITEM) return go_to(app, set_hash_js("tasks"));
+  if (item_id == SEARCH_ITEM) return go_to(app, palette_js("search"));
+  if (item_id == NEW_CHAT_ITEM) return go_to(app, palette_js("discuss"));
+  if (item_id == COPY_PAGE_URL_ITEM) return copy_page_url(app);
+  const bool view_command = item_id == DEVTOOLS_ITEM || item_id == REFRESH_PAGE_ITEM || item_id == MOBILE_VIEW_ITEM;
+  if (!view_command) return;
+  auto target = menu_target(app);
+  if (!target) return;
+  if (item_id == DEVTOOLS_ITEM) {
+    (void)app.platform.open_inspector(*target);
+  } else if (item_id == REFRESH_PAGE_ITEM) {
+    (void)app.platform.evaluate(*target, "location.reload()");
+  } else {
+    swap_window_format(app, *target);
+  }
+}
 
 }  // namespace kelvo::shell

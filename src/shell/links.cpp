@@ -4,8 +4,10 @@
 
 #include "scripts/auth_link.hpp"
 #include "shell/app.hpp"
+#include "shell/menu.hpp"
 #include "shell/page_script.hpp"
 #include "shell/registry.hpp"
+#include "shell/returns.hpp"
 #include "shell/windows.hpp"
 
 namespace kelvo::shell {
@@ -306,7 +308,13 @@ std::optional<AuthLink> auth_link(const ParsedUrl& url) {
 }
 
 std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url) {
-  if (auto page = open_link(url); page && !page->cloud) return PendingHash{page->fragment};
+  if (auto page = open_link(url)) {
+    if (!page->cloud) return PendingHash{page->fragment};
+    return std::nullopt;
+  }
+  // Before the page has loaded, an OAuth return only opens the tools screen: its outcome is not kept.
+  if (oauth_return_outcome(url)) return PendingHash{"outils"};
+  if (auto query = sso_return_query(url)) return PendingSso{std::move(*query)};
   return std::nullopt;
 }
 
@@ -384,6 +392,7 @@ void receive_auth_link(App& app, const AuthLink& link) {
 void route_auth_link(App& app, const AuthLink& link) {
   auto cloud = find_or_add_cloud(app.state.get<Clouds>(), app.config_directory(), link.cloud);
   if (!cloud) return;
+  if (cloud->added) rebuild_menu(app);
   const InstanceId id = cloud->id;
   open_cloud(app, id);
   const std::string label = window_label(id);
@@ -416,6 +425,18 @@ void receive_links(App& app, const std::vector<std::string>& links) {
   for (const auto& url : urls) {
     if (auto page = open_link(url); page && !page->cloud) {
       open_hash(app, page->fragment);
+      return;
+    }
+  }
+  for (const auto& url : urls) {
+    if (auto outcome = oauth_return_outcome(url)) {
+      open_oauth_return(app, *outcome);
+      return;
+    }
+  }
+  for (const auto& url : urls) {
+    if (auto query = sso_return_query(url)) {
+      open_sso_return(app, *query);
       return;
     }
   }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "shell/shell_commands.hpp"
+#include "shell/permissions.hpp"
 
 namespace kelvo::shell {
 

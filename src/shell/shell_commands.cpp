@@ -1,12 +1,14 @@
 #include "shell/shell_commands.hpp"
 
-#include <array>
 #include <limits>
 
 #include "shell/app.hpp"
+#include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/call_shortcuts.hpp"
+#include "shell/menu.hpp"
 #include "shell/page_script.hpp"
+#include "shell/permissions.hpp"
 #include "shell/registry.hpp"
 #include "shell/returns.hpp"
 #include "shell/windows.hpp"
@@ -75,6 +77,7 @@ void learn_cloud_command(App& app, const std::string& window, const json& args, 
   if (auto id = window_index(window)) {
     if (auto host = learn_cloud_host(app.state.get<Clouds>(), app.config_directory(), *id, *server)) {
       (void)app.platform.set_title(window, cloud_title(*host));
+      rebuild_menu(app);
     }
   }
   answer_null(respond);
@@ -118,9 +121,11 @@ void call_listener_ready_command(App& app, const std::string& window, const json
   answer_null(respond);
 }
 
-void set_avatar_icon_command(App&, const std::string&, const json& args, Responder respond) {
+void set_avatar_icon_command(App& app, const std::string& window, const json& args, Responder respond) {
   Arguments read("set_avatar_icon", args, respond);
-  if (!read.text("face")) return;
+  auto face = read.text("face");
+  if (!face) return;
+  report_avatar(app, window, *face);
   answer_null(respond);
 }
 
@@ -188,16 +193,17 @@ void open_url_command(App& app, const std::string&, const json& args, Responder 
   answer_null(respond);
 }
 
-}  // namespace
-
-bool opener_allows(std::string_view url) {
-  static constexpr std::array<std::string_view, 7> prefixes{"http://", "https://", "mailto:", "tel:",
-                                                            "maps:",   "geo:",     "sms:"};
-  for (auto prefix : prefixes) {
-    if (url.starts_with(prefix)) return true;
-  }
-  return false;
+void start_dragging_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto started = app.platform.start_dragging(window); !started) return respond(CommandReply::failure(started.error().message));
+  answer_null(respond);
 }
+
+void toggle_maximize_command(App& app, const std::string& window, const json&, Responder respond) {
+  if (auto toggled = app.platform.toggle_maximize(window); !toggled) return respond(CommandReply::failure(toggled.error().message));
+  answer_null(respond);
+}
+
+}  // namespace
 
 void add_shell_commands(CommandDispatcher& commands) {
   commands.add("open_oauth", open_oauth_command);
@@ -211,6 +217,8 @@ void add_shell_commands(CommandDispatcher& commands) {
   commands.add("cancel_oauth_wait", cancel_oauth_wait_command);
   commands.add("toggle_mobile_view", toggle_mobile_view_command);
   commands.add(std::string(OPEN_URL_COMMAND), open_url_command);
+  commands.add(std::string(START_DRAGGING_COMMAND), start_dragging_command);
+  commands.add(std::string(TOGGLE_MAXIMIZE_COMMAND), toggle_maximize_command);
 }
 
 }  // namespace kelvo::shell

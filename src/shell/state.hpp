@@ -111,6 +111,7 @@ struct DeepLinkState {
   Locked<std::set<InstanceId>> call_listeners;
   Locked<std::map<InstanceId, AuthLink>> auth_links;   // one queued sign-in link per instance
   Locked<std::map<InstanceId, std::string>> hashes;    // one queued fragment per instance
+  Locked<std::map<InstanceId, std::vector<std::string>>> scripts;  // menu commands for a page still loading
   Locked<std::optional<PendingDeepLink>> pending;
   Locked<std::optional<OAuthWait>> oauth_wait;
   Locked<SsoReturns> sso;

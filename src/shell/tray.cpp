@@ -3,6 +3,7 @@
 #include "resources/status_item.hpp"
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
+#include "shell/menu.hpp"
 #include "shell/setup.hpp"
 #include "shell/windows.hpp"
 
@@ -12,28 +13,6 @@ namespace {
 
 constexpr std::string_view VOICE_MODE = "voice";
 constexpr std::string_view TEXT_MODE = "text";
-
-platform::MenuItem item(std::string_view id, std::string text, std::optional<std::string> accelerator = {}) {
-  platform::MenuItem entry;
-  entry.id = std::string(id);
-  entry.text = std::move(text);
-  entry.accelerator = std::move(accelerator);
-  return entry;
-}
-
-platform::MenuItem check_item(std::string_view id, std::string text, bool checked) {
-  platform::MenuItem entry = item(id, std::move(text));
-  entry.kind = platform::MenuItem::Kind::check;
-  entry.checked = checked;
-  return entry;
-}
-
-platform::MenuItem separator() {
-  platform::MenuItem entry;
-  entry.kind = platform::MenuItem::Kind::predefined;
-  entry.predefined = platform::PredefinedItem::separator;
-  return entry;
-}
 
 }  // namespace
 
@@ -46,16 +25,16 @@ platform::Menu tray_menu(bool voice) {
   platform::MenuItem click_action;
   click_action.kind = platform::MenuItem::Kind::submenu;
   click_action.text = "Action du clic";
-  click_action.items = {check_item(TRAY_TEXT_ITEM, "Texte", !voice), check_item(TRAY_VOICE_ITEM, "Vocal", voice)};
+  click_action.items = {check_menu_item(TRAY_TEXT_ITEM, "Texte", !voice), check_menu_item(TRAY_VOICE_ITEM, "Vocal", voice)};
   return {
-      item(TRAY_CALL_TEXT_ITEM, "Discussion texte", "Control+Alt+S"),
-      item(TRAY_CALL_VOICE_ITEM, "Discussion vocale", "Control+Alt+V"),
-      separator(),
+      menu_item(TRAY_CALL_TEXT_ITEM, "Discussion texte", "Control+Alt+S"),
+      menu_item(TRAY_CALL_VOICE_ITEM, "Discussion vocale", "Control+Alt+V"),
+      menu_separator(),
       std::move(click_action),
-      separator(),
-      item(TRAY_SHOW_ITEM, "Afficher Kelvo"),
-      separator(),
-      item(TRAY_QUIT_ITEM, "Quitter Kelvo"),
+      menu_separator(),
+      menu_item(TRAY_SHOW_ITEM, "Afficher Kelvo"),
+      menu_separator(),
+      menu_item(TRAY_QUIT_ITEM, "Quitter Kelvo"),
   };
 }
 

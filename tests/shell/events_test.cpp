@@ -128,6 +128,7 @@ TEST_F(Events, GoToRunsInTheWindowTheUserWorksIn) {
   platform::WindowSpec other;
   other.label = "cloud-4";
   ASSERT_TRUE(platform.create_window(other));
+  platform.page_load("cloud-4", PageLoad::finished);
   platform.focus_only("cloud-4");
   platform.calls.clear();
   go_to(*shell.app, "s1");

@@ -91,7 +91,8 @@ TEST_F(ShellCommands, ArgumentsAndRefusals) {
       // Names are matched byte for byte: the bridge answers a name it does not know.
       {"Learn_cloud", "{}", {}, "Command Learn_cloud not found"},
       {"learn_clouds", "{}", {}, "Command learn_clouds not found"},
-      {"plugin:opener|open_path", "{}", {}, "Command plugin:opener|open_path not found"},
+      // The opener facility grants open_url only.
+      {"plugin:opener|open_path", "{}", {}, "Command plugin:opener|open_path not allowed by ACL"},
   };
   for (const auto& c : cases) {
     auto reply = call("main", c.command, c.args);

@@ -61,6 +61,31 @@ hidden() { ! shown "$1"; }
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 
+# expect_quiet_stderr: the program wrote nothing on standard error but, at most, the update check's one
+# "updater: " line (no update server is reachable from a test).
+expect_quiet_stderr() {
+  local other
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" || true)
+  [[ -z $other ]] || fail "unexpected output on stderr: $other"
+  (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
+}
+
+# make_test_authority FOLDER: a throwaway authority that signs FOLDER/server.pem (key server.key) for
+# 127.0.0.1, and FOLDER/authorities.crt, the system's authorities with it, for a program to trust alone.
+# The authority's key is deleted once it has signed: nothing else can be signed with it.
+make_test_authority() {
+  local tls=$1
+  mkdir -p "$tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=Kelvo window test authority' \
+    -keyout "$tls/authority.key" -out "$tls/authority.pem" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
+  openssl x509 -req -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/authority.key" -CAcreateserial \
+    -days 1 -extfile <(printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n') \
+    -out "$tls/server.pem" 2>/dev/null
+  rm -f "$tls/authority.key"
+  cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
+}
+
 # start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr, sets `pid`, and
 # stops it when the test ends.
 start_in_background() {

@@ -25,7 +25,7 @@ kill -0 "$pid" || fail "closing the window ended the program"
 timeout 20 "$KELVO" || fail "second launch ended with $?"
 wait_until 10 visible_windows "$title" >/dev/null || fail "the second launch did not bring the window back"
 [[ $(visible_windows "$title" | wc -l) -eq 1 ]] || fail "a second window was created"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr
 
 # Without a display the application cannot be built: status 101 and one line on stderr.
 status=0

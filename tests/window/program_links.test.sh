@@ -13,4 +13,4 @@ wait_until 20 visible_windows '^Kelvo — beta\.example$' >/dev/null || fail "th
 [[ -z $(visible_windows 'gamma') ]] || fail "a link naming an unknown instance opened a window"
 [[ $(visible_windows '^Kelvo' | wc -l) -eq 2 ]] || fail "unexpected windows: $(visible_windows '^Kelvo' | xargs -n1 xdotool getwindowname)"
 kill -0 "$pid" || fail "the program ended"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

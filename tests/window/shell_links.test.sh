@@ -15,4 +15,4 @@ timeout 20 "$SHELL_PROBE" "$FIXTURES/shell" 'kelvo://node/conversation/k1?cloud=
 wait_until 20 grep -qx $'3\tconv:k1' "$config/clouds" || fail "the route was not set in the window of beta.example: $(cat "$config/clouds")"
 grep -qx $'0\ttop.example' "$config/clouds" || fail "the route reached another window: $(cat "$config/clouds")"
 kill -0 "$pid" || fail "the first instance ended"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

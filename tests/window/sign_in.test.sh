@@ -12,18 +12,8 @@ shot() { import -window root "$shots/$1.png"; }
 # A private mount namespace needs root (CAP_SYS_ADMIN); without it this test cannot run.
 unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace here" >&2; exit 77; }
 
-# The authority's key is deleted once it has signed the server's certificate: nothing else can be signed
-# with it, whatever happens to the test.
 tls=$TEST_HOME/tls
-mkdir -p "$tls"
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=Kelvo window test authority' \
-  -keyout "$tls/authority.key" -out "$tls/authority.pem" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
-openssl x509 -req -in "$tls/server.csr" -CA "$tls/authority.pem" -CAkey "$tls/authority.key" -CAcreateserial \
-  -days 1 -extfile <(printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n') \
-  -out "$tls/server.pem" 2>/dev/null
-rm -f "$tls/authority.key"
-cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
+make_test_authority "$tls"
 
 # On failure the page's tree goes to the test's output and the screen to a picture.
 finish() {
@@ -122,4 +112,4 @@ start_program
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
 page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"
 shot 7-started-again
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

@@ -17,4 +17,4 @@ wait_until 20 visible_windows '^Kelvo — gamma\.invalid$' >/dev/null || fail "n
 grep -qx $'1\tgamma.invalid' "$config/clouds" || fail "the instance was not saved: $(cat "$config/clouds")"
 wait_until 30 visible_windows '^Lien de connexion$' >/dev/null || fail "the sign-in script did not report back"
 kill -0 "$pid" || fail "the program ended"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

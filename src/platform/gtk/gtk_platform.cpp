@@ -20,6 +20,7 @@
 #include "platform/gtk/x11_window.hpp"
 #include "scripts/bridge_page.hpp"
 #include "scripts/bridge_world.hpp"
+#include "scripts/drag_region.hpp"
 
 namespace kelvo::platform::gtk {
 namespace {
@@ -73,7 +74,11 @@ bool has_gpu_render_node() {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  GtkPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
+    // Read at start: once an update is renamed over the executable, /proc/self/exe names the old file.
+    std::error_code error;
+    executable_ = std::filesystem::read_symlink("/proc/self/exe", error);
+  }
 
   ~GtkPlatform() override {
     for (auto& [key, context] : contexts_) g_object_unref(context);
@@ -155,7 +160,21 @@ class GtkPlatform final : public Platform {
     post_to_loop([this] { g_application_quit(G_APPLICATION(app_)); });
   }
   void restart() override {
+    // The new process must find the application's bus name free, or it takes itself for a second launch
+    // and ends: the name is given back (the reply comes once the bus has done it) and the connection closed.
+    if (app_) {
+      GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+      const char* id = g_application_get_application_id(G_APPLICATION(app_));
+      if (bus && id) {
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", id),
+                                                      nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        if (reply) g_variant_unref(reply);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+      }
+    }
     char* args[] = {argv_[0], nullptr};
+    if (!executable_.empty()) execv(executable_.c_str(), args);
     execv("/proc/self/exe", args);
     std::_Exit(1);
   }
@@ -182,6 +201,7 @@ class GtkPlatform final : public Platform {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     add_script(content, scripts::bridge_page, nullptr);
     add_script(content, scripts::bridge_world, kBridgeWorld);
+    add_script(content, scripts::drag_region, nullptr);
     if (spec.init_script) add_script(content, *spec.init_script, nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
@@ -207,7 +227,13 @@ class GtkPlatform final : public Platform {
     gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(spec.inner_size.width),
                                 static_cast<int>(spec.inner_size.height));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // The menu bar, when there is one, goes above the page.
+    entry->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(entry->box), GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), entry->box);
+    gtk_widget_show(entry->box);
+    if (app_menu_) install_menu_bar(*entry);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
@@ -313,14 +339,34 @@ class GtkPlatform final : public Platform {
   Status open_inspector(std::string_view label) override {
     return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
   }
+  Status start_dragging(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      // The press reached the page before this call: the move starts from where the pointer is now.
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w.window));
+      GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+      int x = 0, y = 0;
+      if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(w.window), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+    });
+  }
+  Status toggle_maximize(std::string_view label) override {
+    return with_window(label, [](Window& w) {
+      if (gtk_window_is_maximized(GTK_WINDOW(w.window))) {
+        gtk_window_unmaximize(GTK_WINDOW(w.window));
+      } else {
+        gtk_window_maximize(GTK_WINDOW(w.window));
+      }
+    });
+  }
 
   // ------------------------------------------------------------ panels
 
   Status make_panel(std::string_view label) override {
-    return with_window(label, [](Window& w) {
+    return with_window(label, [this](Window& w) {
       if (w.panel) return;
       w.panel = true;
       GtkWindow* window = GTK_WINDOW(w.window);
+      remove_menu_bar(w);  // a quick-entry panel has no menu bar
       gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
       gtk_window_set_decorated(window, FALSE);
       gtk_window_set_keep_above(window, TRUE);
@@ -347,8 +393,14 @@ class GtkPlatform final : public Platform {
 
   // ------------------------------------------------------------ menus, status item, icon
 
-  Status set_app_menu(const Menu&, const AboutInfo&) override {
-    return Error{"the application menu is not available on this platform yet"};
+  // Every window but the panels shows the menu bar; each has its own widgets, check marks are shared.
+  Status set_app_menu(const Menu& menu, const AboutInfo& about) override {
+    app_menu_ = menu;
+    about_ = about;
+    for (auto& window : windows_) {
+      if (!window->panel) install_menu_bar(*window);
+    }
+    return {};
   }
   Result<bool> is_checked(std::string_view item_id) override { return menus_.is_checked(item_id); }
   Status set_checked(std::string_view item_id, bool checked) override { return menus_.set_checked(item_id, checked); }
@@ -418,10 +470,40 @@ class GtkPlatform final : public Platform {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    GtkWidget* box = nullptr;
+    GtkWidget* menu_bar = nullptr;
+    GtkAccelGroup* accelerators = nullptr;
     bool panel = false;
     std::string last_local_page;  // where a refused top-frame page returns
     int width = 0, height = 0, x = 0, y = 0;
   };
+
+  void remove_menu_bar(Window& w) {
+    if (w.menu_bar) gtk_widget_destroy(w.menu_bar);
+    w.menu_bar = nullptr;
+    if (w.accelerators) {
+      gtk_window_remove_accel_group(GTK_WINDOW(w.window), w.accelerators);
+      g_object_unref(w.accelerators);
+      w.accelerators = nullptr;
+    }
+  }
+
+  void install_menu_bar(Window& w) {
+    remove_menu_bar(w);
+    w.accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(w.window), w.accelerators);
+    w.menu_bar = menus_.build_bar(*app_menu_, about_, GTK_WINDOW(w.window), w.accelerators);
+    gtk_box_pack_start(GTK_BOX(w.box), w.menu_bar, FALSE, FALSE, 0);
+  }
+
+  // The page sees every key first. WebKit sends back the keys the page left alone (not handled, default
+  // not prevented), and only those reach the menu's accelerators: Control+K both opens and closes the
+  // page's palette, while Control+T runs the menu's "Tâches" in a page that ignores it.
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+    if (gtk_window_propagate_key_event(GTK_WINDOW(window), event)) return TRUE;
+    gtk_window_activate_key(GTK_WINDOW(window), event);
+    return TRUE;  // the default handler would hand the key to the page a second time
+  }
 
   Window* find(std::string_view label) {
     for (auto& window : windows_) {
@@ -439,7 +521,9 @@ class GtkPlatform final : public Platform {
   }
 
   // Decoded before anything changes: a PNG that does not decode leaves the current icon.
-  static Status set_default_icon(const std::vector<std::vector<std::uint8_t>>& pngs) {
+  // Every window's icon, the open ones included. A single picture above 256 pixels also goes as smaller
+  // copies: X11 drops an icon property above 256K values, which would leave the window with no icon.
+  Status set_default_icon(const std::vector<std::vector<std::uint8_t>>& pngs) {
     GList* pixbufs = nullptr;
     bool decoded = true;
     for (const auto& png : pngs) {
@@ -450,7 +534,19 @@ class GtkPlatform final : public Platform {
       if (loader) g_object_unref(loader);
       if (!decoded) break;
     }
-    if (decoded) gtk_window_set_default_icon_list(pixbufs);
+    if (decoded && pixbufs && !pixbufs->next && gdk_pixbuf_get_width(GDK_PIXBUF(pixbufs->data)) > 256) {
+      GdkPixbuf* picture = GDK_PIXBUF(pixbufs->data);
+      GList* sizes = nullptr;
+      for (int side : {256, 128, 64, 48, 32, 16}) {
+        sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(picture, side, side, GDK_INTERP_BILINEAR));
+      }
+      g_list_free_full(pixbufs, g_object_unref);
+      pixbufs = sizes;
+    }
+    if (decoded) {
+      gtk_window_set_default_icon_list(pixbufs);
+      for (auto& window : windows_) gtk_window_set_icon_list(GTK_WINDOW(window->window), pixbufs);
+    }
     g_list_free_full(pixbufs, g_object_unref);
     if (!decoded) return Error{"the icon is not a PNG image"};
     return {};
@@ -717,6 +813,7 @@ class GtkPlatform final : public Platform {
     g_signal_handlers_disconnect_by_data(w->window, w);
     g_signal_handlers_disconnect_by_data(w->view, w);
     g_signal_handlers_disconnect_by_data(w->content, w);
+    if (w->accelerators) g_object_unref(w->accelerators);
     auto& list = self->windows_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& entry) { return entry.get() == w; });
     std::unique_ptr<Window> gone;
@@ -768,6 +865,7 @@ class GtkPlatform final : public Platform {
 
   int argc_;
   char** argv_;
+  std::filesystem::path executable_;
   AppSettings settings_;
   GtkApplication* app_ = nullptr;
   bool accelerated_ = false;
@@ -787,6 +885,8 @@ class GtkPlatform final : public Platform {
   RunEventHandler run_handler_;
   LinkHandler link_handler_;
 
+  std::optional<Menu> app_menu_;
+  AboutInfo about_;
   std::map<std::string, WebKitWebContext*> contexts_;
   std::vector<std::unique_ptr<Window>> windows_;
   MenuWidgets menus_{menu_handler_};

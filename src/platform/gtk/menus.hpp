@@ -21,13 +21,25 @@ class MenuWidgets {
   // A new popup menu holding the items, in order; the caller owns it (floating reference). Of the
   // predefined items only the separator is built.
   GtkWidget* build(const Menu& menu);
+  // A menu bar for `window`. Its items' accelerators go into `accelerators`, the window's; its predefined
+  // items act on that window (about, hide, quit, editing, full screen, minimise, maximise, close).
+  GtkWidget* build_bar(const Menu& menu, const AboutInfo& about, GtkWindow* window, GtkAccelGroup* accelerators);
 
   Result<bool> is_checked(std::string_view id) const;
   Status set_checked(std::string_view id, bool checked);
 
  private:
   GtkWidget* build_item(const MenuItem& item);  // nullptr: not built
+  GtkWidget* build_predefined(const MenuItem& item);
   static void on_activate(GtkMenuItem* widget, gpointer data);
+  static void on_predefined(GtkMenuItem* widget, gpointer data);
+
+  struct Bar {
+    GtkWindow* window;
+    GtkAccelGroup* accelerators;
+    const AboutInfo* about;
+  };
+  const Bar* bar_ = nullptr;  // set while a menu bar is being built
 
   const MenuHandler& handler_;
   std::map<std::string, bool, std::less<>> checked_;

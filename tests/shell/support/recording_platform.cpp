@@ -194,8 +194,8 @@ Status RecordingPlatform::set_title(std::string_view label, std::string_view tit
 Status RecordingPlatform::set_inner_size(std::string_view label, platform::LogicalSize size) {
   return on_window(label, "set_inner_size", [&](FakeWindow& w) { w.spec.inner_size = size; });
 }
-Status RecordingPlatform::set_position(std::string_view label, platform::LogicalPosition) {
-  return on_window(label, "set_position", [](FakeWindow&) {});
+Status RecordingPlatform::set_position(std::string_view label, platform::LogicalPosition position) {
+  return on_window(label, "set_position", [&](FakeWindow& w) { w.position = position; });
 }
 platform::Result<bool> RecordingPlatform::is_focused(std::string_view label) {
   FakeWindow* window = find(label);
@@ -213,12 +213,13 @@ platform::Result<platform::LogicalSize> RecordingPlatform::inner_size(std::strin
   return window->spec.inner_size;
 }
 platform::Result<platform::LogicalPosition> RecordingPlatform::outer_position(std::string_view label) {
-  if (!find(label)) return Error{"no window " + text(label)};
-  return platform::LogicalPosition{};
+  FakeWindow* window = find(label);
+  if (!window) return Error{"no window " + text(label)};
+  return window->position;
 }
 platform::Result<std::optional<platform::Monitor>> RecordingPlatform::current_monitor(std::string_view label) {
   if (!find(label)) return Error{"no window " + text(label)};
-  return std::optional<platform::Monitor>{};
+  return monitor;
 }
 platform::Result<std::string> RecordingPlatform::page_url(std::string_view label) {
   FakeWindow* window = find(label);
@@ -233,6 +234,12 @@ Status RecordingPlatform::evaluate(std::string_view label, std::string_view scri
 Status RecordingPlatform::open_inspector(std::string_view label) {
   return on_window(label, "open_inspector", [](FakeWindow&) {});
 }
+Status RecordingPlatform::start_dragging(std::string_view label) {
+  return on_window(label, "start_dragging", [](FakeWindow&) {});
+}
+Status RecordingPlatform::toggle_maximize(std::string_view label) {
+  return on_window(label, "toggle_maximize", [](FakeWindow&) {});
+}
 Status RecordingPlatform::make_panel(std::string_view label) {
   Status status = on_window(label, "make_panel", [](FakeWindow&) {});
   if (status) panels.insert(text(label));
@@ -246,8 +253,22 @@ Status RecordingPlatform::hide_panel(std::string_view label) {
   if (!panels.contains(text(label))) return Error{"no panel " + text(label)};
   return on_window(label, "hide_panel", [](FakeWindow& w) { w.visible = false; });
 }
-Status RecordingPlatform::set_app_menu(const platform::Menu&, const platform::AboutInfo&) {
+Status RecordingPlatform::set_app_menu(const platform::Menu& menu, const platform::AboutInfo& about) {
   log("set_app_menu");
+  if (fail_app_menu) return Error{*fail_app_menu};
+  // A check item given no state keeps the one it has (unchecked when new).
+  std::function<void(const platform::Menu&)> add_checks = [&](const platform::Menu& items) {
+    for (const auto& item : items) {
+      if (item.kind == platform::MenuItem::Kind::check) {
+        auto [state, added] = checked.try_emplace(item.id, item.checked.value_or(false));
+        if (!added && item.checked) state->second = *item.checked;
+      }
+      add_checks(item.items);
+    }
+  };
+  add_checks(menu);
+  app_menu = menu;
+  app_about = about;
   return {};
 }
 platform::Result<bool> RecordingPlatform::is_checked(std::string_view item_id) {

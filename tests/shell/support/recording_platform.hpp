@@ -22,6 +22,7 @@ class RecordingPlatform : public platform::Platform {
     bool visible = true;
     bool focused = false;
     std::string url;
+    platform::LogicalPosition position;
   };
 
   // --- what the test sets up
@@ -29,8 +30,10 @@ class RecordingPlatform : public platform::Platform {
   std::optional<std::string> fail_build;                  // build() fails with this text
   std::set<std::string> fail_create;                      // labels whose creation fails
   std::optional<std::string> fail_status_item;            // create_status_item fails with this text
+  std::optional<std::string> fail_app_menu;               // set_app_menu fails with this text
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};
   std::optional<std::string> fail_open_url;  // open_url() fails with this text
+  std::optional<platform::Monitor> monitor;  // the monitor every window is on; nullopt: none known
 
   // --- what the test reads
   std::vector<std::string> calls;  // one line per call: "name", or "name argument..."
@@ -95,6 +98,8 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::string> page_url(std::string_view label) override;
   platform::Status evaluate(std::string_view label, std::string_view script) override;
   platform::Status open_inspector(std::string_view label) override;
+  platform::Status start_dragging(std::string_view label) override;
+  platform::Status toggle_maximize(std::string_view label) override;
   platform::Status make_panel(std::string_view label) override;
   platform::Status show_panel(std::string_view label) override;
   platform::Status hide_panel(std::string_view label) override;
@@ -124,6 +129,8 @@ class RecordingPlatform : public platform::Platform {
   std::map<std::string, bool> checked;
   std::set<std::string> panels;
   std::optional<platform::StatusItemSpec> status_item;
+  std::optional<platform::Menu> app_menu;  // the menu bar installed last
+  std::optional<platform::AboutInfo> app_about;
   std::vector<std::pair<platform::MessageDialog, platform::DialogAnswer>> dialogs;
 
  private:

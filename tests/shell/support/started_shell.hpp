@@ -1,6 +1,7 @@
 // A shell started on the recording platform with a fresh configuration directory.
 #pragma once
 
+#include <ctime>
 #include <memory>
 
 #include "main_entry.hpp"
@@ -21,6 +22,8 @@ struct StartedShell {
   // Runs start-up to the end of the setup hook; state files written before stay as the user left them.
   StartedShell& start(const ConfigurationBuilder& configure = build_configuration) {
     shell::LAST_FOCUSED = 0;
+    // No update check reaches the network from a test: the hour starts now. Update tests reset it.
+    shell::LAST_UPDATE_CHECK = static_cast<std::uint64_t>(std::time(nullptr));
     app = std::make_unique<shell::App>(platform);
     exit_status = run_app(*app, configure);
     return *this;

@@ -1,0 +1,332 @@
+#include "shell/updater.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "shell/app.hpp"
+#include "shell/call_panel.hpp"
+#include "shell/minisign.hpp"
+#include "shell/support/started_shell.hpp"
+#include "shell/windows.hpp"
+
+namespace kelvo::shell {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using platform::Error;
+
+const std::filesystem::path FIXTURES = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "minisign";
+constexpr configuration::SemanticVersion RUNNING{1, 59, 0};
+
+std::string fixture(std::string_view name) { return test::TempDir::read_path(FIXTURES / name).value(); }
+
+std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating zero
+  return out;
+}
+
+TEST(UpdateDecision, PatchReleasesAreOfferedOtherNewerReleasesImposed) {
+  struct Case {
+    const char* release;
+    UpdateStep step;
+  };
+  const Case cases[] = {
+      {"1.59.2", UpdateStep::ask},         {"1.59.1-beta.1", UpdateStep::ask}, {"1.60.0", UpdateStep::install},
+      {"2.0.0", UpdateStep::install},      {"1.60.0-rc.1", UpdateStep::install},
+      {"1.59.0", UpdateStep::none},        {"1.58.9", UpdateStep::none},       {"1.59.0-rc.9", UpdateStep::none},
+      {"0.99.99", UpdateStep::none},       {"1.59.0+build.7", UpdateStep::ask},
+  };
+  for (const auto& [text, step] : cases) {
+    auto version = parse_release_version(text);
+    ASSERT_TRUE(version) << text;
+    EXPECT_EQ(update_step(RUNNING, *version), step) << text;
+  }
+}
+
+TEST(UpdateDecision, VersionsThatAreNotSemantic) {
+  for (const char* text : {"", "1.60", "1.60.0.1", "v1.60.0", "01.60.0", "1.60.0-", "1.60.0-01", "1.60.0+", "1.6x.0",
+                           "1.60.0-a..b", "99999999999999999999.0.0"}) {
+    EXPECT_FALSE(parse_release_version(text)) << text;
+  }
+}
+
+TEST(UpdateDecision, PreReleasesOrderBeforeTheirRelease) {
+  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
+                             "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "2.0.0"};
+  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
+    EXPECT_EQ(compare_versions(*parse_release_version(ascending[i]), *parse_release_version(ascending[i + 1])),
+              std::strong_ordering::less)
+        << ascending[i] << " < " << ascending[i + 1];
+  }
+}
+
+TEST(ReleaseDescription, ThePlatformsPackageOrElseTheTopLevelOne) {
+  auto keyed = read_release(R"({"version":"1.60.0","notes":"Nouveautés","platforms":{
+      "darwin-aarch64":{"url":"https://u/mac","signature":"m"},
+      "linux-x86_64":{"url":"https://u/linux","signature":"l"}}})");
+  ASSERT_TRUE(keyed);
+  EXPECT_EQ(*keyed, (Release{"1.60.0", "Nouveautés", "https://u/linux", "l"}));
+
+  auto top = read_release(R"({"version":"1.60.0","url":"https://u/top","signature":"t"})");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(*top, (Release{"1.60.0", "", "https://u/top", "t"}));
+
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case failures[] = {
+      {"[]", "not a JSON object"},
+      {"{", "not a JSON object"},
+      {R"({"url":"https://u","signature":"s"})", "no version"},
+      {R"({"version":"1.60.0","platforms":{"darwin-aarch64":{"url":"https://u","signature":"s"}}})",
+       "no package for linux-x86_64"},
+      {R"({"version":"1.60.0","url":"https://u"})", "no package for linux-x86_64"},
+  };
+  for (const auto& [json, error] : failures) {
+    auto release = read_release(json);
+    ASSERT_FALSE(release) << json;
+    EXPECT_THAT(release.error().message, HasSubstr(error)) << json;
+  }
+}
+
+TEST(UpdateThrottle, OneCheckAnHourFromTheStartOfTheLast) {
+  LAST_UPDATE_CHECK = 0;
+  EXPECT_TRUE(claim_update_check(1'000'000));
+  EXPECT_FALSE(claim_update_check(1'000'000 + 3599));
+  EXPECT_FALSE(claim_update_check(999'000));  // a clock set back
+  EXPECT_TRUE(claim_update_check(1'000'000 + 3600));
+  EXPECT_EQ(LAST_UPDATE_CHECK.load(), 1'003'600u);
+}
+
+TEST(Minisign, PrehashedAndLegacySignaturesOfTheKeyVerify) {
+  for (const char* signature : {"package.prehashed.minisig", "package.legacy.minisig"}) {
+    auto verified = verify_minisign(fixture("key.pub"), fixture(signature), FIXTURES / "package");
+    EXPECT_TRUE(verified) << signature << ": " << (verified ? "" : verified.error().message);
+  }
+}
+
+TEST(Minisign, AnythingChangedFails) {
+  test::TempDir dir;
+  std::string flipped = fixture("package");
+  flipped[5] ^= 1;
+  dir.write("flipped", flipped);
+  struct Case {
+    std::string signature;
+    std::filesystem::path package;
+    const char* error;
+  };
+  const Case cases[] = {
+      {fixture("package.prehashed.minisig"), dir.path() / "flipped", "does not verify"},
+      {fixture("package.legacy.minisig"), dir.path() / "flipped", "does not verify"},
+      {fixture("package.other-key.minisig"), FIXTURES / "package", "another key"},
+      {fixture("package.altered-comment.minisig"), FIXTURES / "package", "trusted comment"},
+      {"untrusted comment: x\nnot base64\n", FIXTURES / "package", "not a minisign signature"},
+      {fixture("package.prehashed.minisig"), dir.path() / "missing", "cannot read"},
+  };
+  for (const auto& [signature, package, error] : cases) {
+    auto verified = verify_minisign(fixture("key.pub"), signature, package);
+    ASSERT_FALSE(verified) << error;
+    EXPECT_THAT(verified.error().message, HasSubstr(error));
+  }
+}
+
+// A shell whose updater talks to a fake server and replaces a copy of a program in a test folder.
+class UpdateCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell.start();
+    ASSERT_EQ(shell.exit_status, 0);
+    dir.write("kelvo", "old program");
+    ::chmod((dir.path() / "kelvo").c_str(), 0755);
+    Updater& updater = shell.app->state.get<Updater>();
+    updater.endpoint = "https://updates.test/latest.json";
+    updater.public_key = base64(fixture("key.pub"));
+    updater.executable = dir.path() / "kelvo";
+    updater.fetch = [this](const std::string& url) -> platform::Result<HttpReply> {
+      fetched.push_back(url);
+      if (!reply) return Error{"could not resolve host"};
+      return *reply;
+    };
+    updater.download = [this](const std::string& url, const std::filesystem::path& file) -> platform::Status {
+      downloads.push_back(url);
+      std::ofstream out(file, std::ios::binary);
+      if (!out) return Error{"cannot write " + file.string()};
+      out << package;
+      return {};
+    };
+    updater.pause = [this] { platform.calls.push_back("pause"); };
+    platform.calls.clear();
+  }
+  void release(std::string_view version, std::string_view signature_fixture = "package.prehashed.minisig") {
+    json_release = nlohmann::json{{"version", version},
+                                  {"notes", "Corrections"},
+                                  {"platforms",
+                                   {{"linux-x86_64",
+                                     {{"url", "https://updates.test/kelvo"}, {"signature", base64(fixture(signature_fixture))}}}}}}
+                       .dump();
+    reply = HttpReply{200, json_release};
+  }
+  // Runs one check as a worker would, then what it posted; returns what it wrote on standard error.
+  std::string check() {
+    ::testing::internal::CaptureStderr();
+    run_update_check(*shell.app, shell.app->state.get<Updater>());
+    platform.run_posted();
+    return ::testing::internal::GetCapturedStderr();
+  }
+  std::optional<std::string> program() const { return dir.read("kelvo"); }
+
+  test::StartedShell shell;
+  test::RecordingPlatform& platform = shell.platform;
+  test::TempDir dir;
+  std::optional<HttpReply> reply;
+  std::string json_release;
+  std::string package = fixture("package");
+  std::vector<std::string> fetched, downloads;
+};
+
+TEST_F(UpdateCheck, FocusAndResizeOfInstanceWindowsCheckOnceAnHour) {
+  LAST_UPDATE_CHECK = 0;
+  reply = HttpReply{204, ""};
+  platform.window_event("main", platform::WindowEventKind::focused);
+  platform.window_event("main", platform::WindowEventKind::resized);
+  platform.window_event("main", platform::WindowEventKind::focused);
+  EXPECT_THAT(platform.calls_starting("spawn"), ElementsAre("spawn"));
+  platform.run_posted();
+  EXPECT_THAT(fetched, ElementsAre("https://updates.test/latest.json"));
+
+  LAST_UPDATE_CHECK = 0;
+  platform.window_event(std::string(CALL_LABEL), platform::WindowEventKind::focused);
+  platform.window_event(std::string(CALL_LABEL), platform::WindowEventKind::resized);
+  EXPECT_THAT(platform.calls_starting("spawn"), ElementsAre("spawn"));
+}
+
+TEST_F(UpdateCheck, NoNewerReleaseDoesNothingSilently) {
+  for (const char* version : {"1.59.0", "1.58.9"}) {
+    release(version);
+    EXPECT_EQ(check(), "") << version;
+  }
+  reply = HttpReply{204, ""};
+  EXPECT_EQ(check(), "");
+  EXPECT_THAT(platform.dialogs, IsEmpty());
+  EXPECT_THAT(downloads, IsEmpty());
+  EXPECT_EQ(program(), "old program");
+}
+
+TEST_F(UpdateCheck, APatchReleaseIsOfferedAndInstalledOnlyWhenAccepted) {
+  release("1.59.2");
+  EXPECT_EQ(check(), "");
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  const auto& dialog = platform.dialogs[0].first;
+  EXPECT_EQ(dialog.title, "Kelvo 1.59.2 est disponible");
+  EXPECT_EQ(dialog.message, "Corrections");
+  EXPECT_EQ(dialog.confirm_label, "Installer et redémarrer");
+  EXPECT_EQ(dialog.cancel_label, "Plus tard");
+  EXPECT_THAT(downloads, IsEmpty());
+
+  platform.dialogs[0].second(false);
+  platform.run_posted();
+  EXPECT_THAT(downloads, IsEmpty());
+  EXPECT_EQ(program(), "old program");
+
+  EXPECT_EQ(check(), "");
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  platform.calls.clear();
+  platform.dialogs[1].second(true);
+  platform.run_posted();
+  EXPECT_EQ(program(), package);
+  EXPECT_EQ(platform.calls.front(), "spawn");
+  EXPECT_EQ(platform.calls.back(), "restart");
+}
+
+TEST_F(UpdateCheck, AMinorOrMajorReleaseIsInstalledWithoutAskingThenBannerPauseRestart) {
+  ASSERT_TRUE(platform.create_window(instance_window_spec(*shell.app, 3, "b.example")));
+  for (const char* version : {"1.60.0", "2.0.0"}) {
+    dir.write("kelvo", "old program");
+    release(version);
+    platform.calls.clear();
+    EXPECT_EQ(check(), "") << version;
+    EXPECT_THAT(platform.dialogs, IsEmpty());
+    EXPECT_EQ(program(), package);
+    EXPECT_TRUE(std::filesystem::status(dir.path() / "kelvo").permissions() >= std::filesystem::perms::owner_exec);
+    // The banner reaches the instance pages, not the call panel, before the pause; the restart comes last.
+    auto banners = platform.calls_starting("evaluate");
+    ASSERT_EQ(banners.size(), 2u);
+    EXPECT_THAT(banners[0], HasSubstr("evaluate main"));
+    EXPECT_THAT(banners[1], HasSubstr("evaluate cloud-3"));
+    EXPECT_EQ(platform.calls.back(), "restart");
+    EXPECT_THAT(dir.names(), ElementsAre("kelvo"));
+  }
+}
+
+TEST_F(UpdateCheck, EachFailureWritesOneUpdaterLineAndLeavesTheProgram) {
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"server error", [&] { reply = HttpReply{500, "oops"}; },
+       "updater: https://updates.test/latest.json answered with status 500\n"},
+      {"network", [&] { reply.reset(); }, "updater: could not resolve host\n"},
+      {"not JSON", [&] { reply = HttpReply{200, "<html>"}; }, "updater: the release description is not a JSON object\n"},
+      {"bad version", [&] { release("1.60"); }, "updater: the release's version 1.60 is not a semantic version\n"},
+      {"no package", [&] { reply = HttpReply{200, R"({"version":"1.60.0"})"}; },
+       "updater: the release has no package for linux-x86_64\n"},
+      {"another key", [&] { release("1.60.0", "package.other-key.minisig"); },
+       "updater: the package is signed with another key\n"},
+      {"flipped byte", [&] { release("1.60.0"); package[3] ^= 1; }, "updater: the package's signature does not verify\n"},
+      {"altered comment", [&] { release("1.60.0", "package.altered-comment.minisig"); },
+       "updater: the signature's trusted comment does not verify\n"},
+  };
+  for (const auto& [name, arrange, line] : cases) {
+    package = fixture("package");
+    arrange();
+    platform.calls.clear();
+    EXPECT_EQ(check(), line) << name;
+    EXPECT_EQ(program(), "old program") << name;
+    EXPECT_THAT(dir.names(), ElementsAre("kelvo")) << name;
+    EXPECT_THAT(platform.calls_starting("restart"), IsEmpty()) << name;
+  }
+}
+
+TEST_F(UpdateCheck, AFolderThatCannotBeWrittenIsAnUpdaterError) {
+  release("1.60.0");
+  Updater& updater = shell.app->state.get<Updater>();
+  // The real download: it opens the file beside the program before it asks the network for anything.
+  updater.download = [](const std::string& url, const std::filesystem::path& file) { return https_download(url, file, 1024); };
+  updater.executable = dir.path() / "gone" / "kelvo";
+  EXPECT_THAT(check(), ::testing::MatchesRegex("updater: cannot write .*/gone/\\.kelvo\\.update-[0-9]+: No such file or directory\n"));
+  if (::geteuid() != 0) {  // root writes in any folder
+    updater.executable = dir.path() / "kelvo";
+    ::chmod(dir.path().c_str(), 0555);
+    std::string output = check();
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_THAT(output, ::testing::StartsWith("updater: cannot write "));
+    EXPECT_EQ(program(), "old program");
+  }
+}
+
+TEST_F(UpdateCheck, ATargetThatCannotBeReplacedIsAnUpdaterError) {
+  release("1.60.0");
+  // A folder where the program should be: the rename cannot replace it.
+  Updater& updater = shell.app->state.get<Updater>();
+  updater.executable = dir.path() / "folder";
+  std::filesystem::create_directory(updater.executable);
+  std::filesystem::create_directory(updater.executable / "inside");
+  EXPECT_THAT(check(), ::testing::StartsWith("updater: cannot replace "));
+  EXPECT_THAT(dir.names(), ElementsAre("folder", "kelvo"));
+}
+
+}  // namespace
+}  // namespace kelvo::shell

@@ -77,6 +77,9 @@ struct WindowSpec {
   bool visible = true;  // a visible window is also focused when created
   std::vector<std::string> browser_args;
   std::optional<DataStoreId> data_store;  // nullopt: the default persistent store
+  // The label of a window on the same data store whose web process this page joins instead of starting
+  // its own; if that process ends, both pages end.
+  std::optional<std::string> shares_process_with;
   std::optional<std::string> init_script;  // top frame only, on every load, before any page script
   TitleBar title_bar = TitleBar::visible;
   std::optional<LogicalPosition> window_buttons;  // where the close/minimise/zoom buttons sit

@@ -21,7 +21,11 @@ platform::WindowSpec call_window_spec(App& app) {
   spec.title = app.context->configuration.product_name;
   spec.inner_size = CALL_PANEL_SIZE;
   spec.visible = false;
-  spec.data_store = data_store_id(principal_index(app.state.get<Clouds>()));
+  const InstanceId principal = principal_index(app.state.get<Clouds>());
+  spec.data_store = data_store_id(principal);
+  // Joining the principal page's web process saves the panel a process of its own (~40 MB) while it
+  // stays loaded, ready at once.
+  if (std::string label = window_label(principal); app.platform.window_exists(label)) spec.shares_process_with = label;
   return with_main_browser_args(app, std::move(spec));
 }
 

@@ -166,6 +166,13 @@ class GtkPlatform final : public Platform {
     if (find(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
     WebKitWebContext* context = context_for(spec.data_store);
     if (!context) return Error{"cannot create the data store"};
+    WebKitWebView* related = nullptr;
+    if (spec.shares_process_with) {
+      Window* other = find(*spec.shares_process_with);
+      if (!other) return not_found(*spec.shares_process_with);
+      if (webkit_web_view_get_context(other->view) != context) return Error{"a shared process needs the same data store"};
+      related = other->view;
+    }
 
     auto entry = std::make_unique<Window>();
     entry->platform = this;
@@ -186,8 +193,12 @@ class GtkPlatform final : public Platform {
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, spec.navigation_gestures);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, "settings", settings, nullptr));
+    // A related view takes its context from the view it joins; it keeps its own content manager, so that
+    // its bridge names its own window.
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                        "user-content-manager", content, "settings", settings, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                        "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     entry->view = view;

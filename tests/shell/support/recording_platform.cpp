@@ -151,6 +151,12 @@ Status RecordingPlatform::create_window(const platform::WindowSpec& spec) {
   log("create_window " + spec.label);
   if (fail_create.contains(spec.label)) return Error{"cannot create " + spec.label};
   if (windows.contains(spec.label)) return Error{"exists: " + spec.label};
+  // As the desktop does: a page joins only an existing window's process, on the same data store.
+  if (spec.shares_process_with) {
+    auto other = windows.find(*spec.shares_process_with);
+    if (other == windows.end()) return Error{"no window " + *spec.shares_process_with};
+    if (other->second.spec.data_store != spec.data_store) return Error{"another data store"};
+  }
   windows[spec.label] = FakeWindow{spec, spec.visible, false, platform::local_url(spec.page)};
   window_order.push_back(spec.label);
   return {};

@@ -81,11 +81,9 @@ void on_call_window_destroyed(App& app) {
 void follow_principal_change(App& app) {
   rebuild_call_window(app);
   app.platform.post([&app] {
+    // An unloaded page cannot answer; it reports its sign-in when it loads again.
     std::string principal = window_label(principal_index(app.state.get<Clouds>()));
-    if (app.platform.window_exists(principal)) {
-      (void)app.platform.evaluate(principal, scripts::signed_in_check);
-      return;
-    }
+    if (app.platform.window_exists(principal) && app.platform.evaluate(principal, scripts::signed_in_check)) return;
     app.state.get<TrayState>().signed_in = false;
     (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
     (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);

@@ -21,6 +21,8 @@ inline constexpr std::string_view OAUTH_BUSY = "un consentement OAuth est déjà
 // cannot be opened (nothing is recorded then).
 std::optional<std::string> open_oauth(App& app, std::string_view window, std::string_view url);
 void cancel_oauth_wait(App& app);
+// True while `window` waits for a consent it opened less than ten minutes ago.
+bool awaits_oauth_return(App& app, std::string_view window);
 
 // A page that listens for returns gets them as events; true when `window` listens. Otherwise the return
 // is kept, replacing an older one, for that window's page to take.

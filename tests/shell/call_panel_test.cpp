@@ -149,6 +149,20 @@ TEST_F(CallPanel, ANewPrincipalWithAWindowIsAskedWhetherItIsSignedIn) {
   EXPECT_THAT(platform.calls_starting("destroy"), ElementsAre("destroy call"));
 }
 
+TEST_F(CallPanel, ANewPrincipalWhosePageIsUnloadedSignsOutUntilItLoads) {
+  start();
+  open_cloud(*shell.app, 3);
+  on_principal_signed_in(*shell.app, true);
+  platform.window_event("cloud-3", WindowEventKind::close_requested);
+  ASSERT_TRUE(platform.windows.at("cloud-3").unloaded);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  follow_principal_change(*shell.app);
+  platform.run_posted();
+  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
+}
+
 TEST_F(CallPanel, ANewPrincipalWithoutWindowSignsOut) {
   start();
   on_principal_signed_in(*shell.app, true);

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/global_shortcuts.hpp"
@@ -171,7 +172,7 @@ class GtkPlatform final : public Platform {
       Window* other = find(*spec.shares_process_with);
       if (!other) return not_found(*spec.shares_process_with);
       if (webkit_web_view_get_context(other->view) != context) return Error{"a shared process needs the same data store"};
-      related = other->view;
+      if (!other->unloaded_uri) related = other->view;
     }
 
     auto entry = std::make_unique<Window>();
@@ -203,6 +204,7 @@ class GtkPlatform final : public Platform {
     g_object_unref(settings);
     entry->view = view;
     entry->content = content;
+    if (related) entry->joined = *spec.shares_process_with;
 
     GtkWidget* window = gtk_application_window_new(app_);
     entry->window = window;
@@ -213,6 +215,7 @@ class GtkPlatform final : public Platform {
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
+    g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
@@ -300,15 +303,31 @@ class GtkPlatform final : public Platform {
   Result<std::string> page_url(std::string_view label) override {
     Window* w = find(label);
     if (!w) return not_found(label);
+    if (w->unloaded_uri) return *w->unloaded_uri;
     const char* uri = webkit_web_view_get_uri(w->view);
     if (!uri) return Error{"the page has no address yet"};
     return std::string(uri);
   }
   Status evaluate(std::string_view label, std::string_view script) override {
-    return with_window(label, [&](Window& w) {
-      webkit_web_view_evaluate_javascript(w.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
-    });
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return Error{"the page of " + w->label + " is unloaded"};
+    webkit_web_view_evaluate_javascript(w->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+  }
+  Status unload_page(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return {};
+    bool shared = !w->joined.empty() ||
+                  std::ranges::any_of(windows_, [&](const auto& other) { return other->joined == w->label; });
+    if (shared) return Error{"another window shares the process of " + w->label};
+    const char* uri = webkit_web_view_get_uri(w->view);
+    if (!uri) return Error{"the page has no address yet"};
+    w->unloaded_uri = uri;
+    webkit_web_view_terminate_web_process(w->view);
+    return {};
   }
   Status open_inspector(std::string_view label) override {
     return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
@@ -426,6 +445,8 @@ class GtkPlatform final : public Platform {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    std::string joined;  // the window whose web process this page joined, if any
+    std::optional<std::string> unloaded_uri;  // set while the page is unloaded: where it loads again
     bool panel = false;
     int width = 0, height = 0, x = 0, y = 0;
   };
@@ -639,6 +660,13 @@ class GtkPlatform final : public Platform {
     if (!window_handler_) return WindowEventReply::proceed;
     std::string label = w.label;  // the handler may destroy the window
     return window_handler_(label, WindowEvent{kind});
+  }
+
+  static void on_show(GtkWidget*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    if (!w->unloaded_uri) return;
+    std::string uri = *std::exchange(w->unloaded_uri, std::nullopt);
+    webkit_web_view_load_uri(w->view, uri.c_str());
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {

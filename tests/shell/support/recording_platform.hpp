@@ -22,6 +22,7 @@ class RecordingPlatform : public platform::Platform {
     bool visible = true;
     bool focused = false;
     std::string url;
+    bool unloaded = false;  // its page was unloaded and the window not shown since
   };
 
   // --- what the test sets up
@@ -95,6 +96,7 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::optional<platform::Monitor>> current_monitor(std::string_view label) override;
   platform::Result<std::string> page_url(std::string_view label) override;
   platform::Status evaluate(std::string_view label, std::string_view script) override;
+  platform::Status unload_page(std::string_view label) override;
   platform::Status open_inspector(std::string_view label) override;
   platform::Status make_panel(std::string_view label) override;
   platform::Status show_panel(std::string_view label) override;

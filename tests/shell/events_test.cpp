@@ -5,6 +5,7 @@
 
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
+#include "shell/registry.hpp"
 #include "shell/returns.hpp"
 #include "shell/support/started_shell.hpp"
 #include "shell/windows.hpp"
@@ -205,6 +206,19 @@ TEST_F(HiddenPages, ThePrincipalPageIsKeptWhateverItsWindow) {
   EXPECT_THAT(platform.calls, ElementsAre("hide cloud-4", "hide main", "unload_page main"));
   EXPECT_TRUE(ready(4));
   EXPECT_FALSE(ready(0));
+}
+
+TEST_F(HiddenPages, ALinkForAPrincipalChosenAmongClosedWindowsWaitsForItsPage) {
+  start(0);
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 4));
+  platform.calls.clear();
+  receive_links(*shell.app, {"kelvo://node/conversation/k9"});
+  EXPECT_TRUE(platform.evaluated("cloud-4").empty());
+  EXPECT_TRUE(platform.windows.at("cloud-4").visible);
+  platform.page_load("cloud-4", PageLoad::started);
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"fragment":"conv:k9"})"));
 }
 
 TEST_F(HiddenPages, APageWaitingForAConsentIsKeptUntilTheWaitEnds) {

@@ -23,7 +23,7 @@ platform::WindowSpec call_window_spec(App& app) {
   spec.visible = false;
   const InstanceId principal = principal_index(app.state.get<Clouds>());
   spec.data_store = data_store_id(principal);
-  // Joining the principal page's web process saves the panel a process of its own (~40 MB) while it
+  // Joining the principal page's web process saves the panel a process of its own (~35 MB private) while it
   // stays loaded, ready at once.
   if (std::string label = window_label(principal); app.platform.window_exists(label)) spec.shares_process_with = label;
   return with_main_browser_args(app, std::move(spec));

@@ -78,6 +78,9 @@ struct WindowSpec {
   bool visible = true;  // a visible window is also focused when created
   std::vector<std::string> browser_args;
   std::optional<DataStoreId> data_store;  // nullopt: the default persistent store
+  // The label of a window on the same data store whose web process this page joins instead of starting
+  // its own (it starts one when that window's page is unloaded); if that process ends, both pages end.
+  std::optional<std::string> shares_process_with;
   std::optional<std::string> init_script;  // top frame only, on every load, before any page script
   TitleBar title_bar = TitleBar::visible;
   std::optional<LogicalPosition> window_buttons;  // where the close/minimise/zoom buttons sit
@@ -279,8 +282,12 @@ class Platform {
   virtual Result<LogicalPosition> outer_position(std::string_view label) = 0;
   virtual Result<std::optional<Monitor>> current_monitor(std::string_view label) = 0;
   virtual Result<std::string> page_url(std::string_view label) = 0;
-  // Fire-and-forget: the script is posted to the page; its result is never read.
+  // Fire-and-forget: the script is posted to the page; its result is never read. Fails on an unloaded page.
   virtual Status evaluate(std::string_view label, std::string_view script) = 0;
+  // Ends the web process of a window's page to free its memory; the window stays, and its page loads
+  // again from the same address when the window is next shown. Refused while another window shares the
+  // page's process. Loading again reports page loads as any load does.
+  virtual Status unload_page(std::string_view label) = 0;
   virtual Status open_inspector(std::string_view label) = 0;
   // A press on the page's drag region: the window follows the pointer until the button is released.
   virtual Status start_dragging(std::string_view label) = 0;

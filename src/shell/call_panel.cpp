@@ -21,7 +21,11 @@ platform::WindowSpec call_window_spec(App& app) {
   spec.title = app.context->configuration.product_name;
   spec.inner_size = CALL_PANEL_SIZE;
   spec.visible = false;
-  spec.data_store = data_store_id(principal_index(app.state.get<Clouds>()));
+  const InstanceId principal = principal_index(app.state.get<Clouds>());
+  spec.data_store = data_store_id(principal);
+  // Joining the principal page's web process saves the panel a process of its own (~35 MB private) while it
+  // stays loaded, ready at once.
+  if (std::string label = window_label(principal); app.platform.window_exists(label)) spec.shares_process_with = label;
   return with_main_browser_args(app, std::move(spec));
 }
 
@@ -77,11 +81,9 @@ void on_call_window_destroyed(App& app) {
 void follow_principal_change(App& app) {
   rebuild_call_window(app);
   app.platform.post([&app] {
+    // An unloaded page cannot answer; it reports its sign-in when it loads again.
     std::string principal = window_label(principal_index(app.state.get<Clouds>()));
-    if (app.platform.window_exists(principal)) {
-      (void)app.platform.evaluate(principal, scripts::signed_in_check);
-      return;
-    }
+    if (app.platform.window_exists(principal) && app.platform.evaluate(principal, scripts::signed_in_check)) return;
     app.state.get<TrayState>().signed_in = false;
     (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
     (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);

@@ -19,7 +19,8 @@ inline constexpr platform::LogicalSize CALL_PANEL_SIZE{680, 220};
 // changed since it loaded, or else focuses the draft and tells the page the panel opened.
 std::string call_opener_script(bool voice);
 
-// Everything the panel window is built with: hidden, on the principal instance's data store.
+// Everything the panel window is built with: hidden, on the principal instance's data store, in its
+// window's web process when that window exists.
 platform::WindowSpec call_window_spec(App& app);
 // Builds the hidden panel unless a window `call` exists; a failed build leaves no panel.
 void ensure_call_window(App& app);

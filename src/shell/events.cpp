@@ -24,6 +24,26 @@
 
 namespace kelvo::shell {
 
+namespace {
+
+// The instance page in `window` is gone (loading anew or unloaded): work for it waits in the queues.
+void forget_page(App& app, InstanceId id, std::string_view window) {
+  auto& links = app.state.get<DeepLinkState>();
+  links.ready.with([&](auto& ready) { ready.erase(id); });
+  links.call_listeners.with([&](auto& listening) { listening.erase(id); });
+  links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
+}
+
+// A hidden instance window keeps ~45 MB in its page's web process: ended here, and the page loads again
+// when the window is shown. The principal page stays: the call panel shares its process, and links and the
+// panel's text reach it directly. So does a page waiting for a consent's return.
+void unload_hidden_page(App& app, InstanceId id, std::string_view window) {
+  if (id == principal_index(app.state.get<Clouds>()) || awaits_oauth_return(app, window)) return;
+  if (app.platform.unload_page(window)) forget_page(app, id, window);
+}
+
+}  // namespace
+
 void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   auto id = window_index(window);
   auto& links = app.state.get<DeepLinkState>();
@@ -31,9 +51,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
     if (load == platform::PageLoad::finished) {
       links.ready.with([&](auto& ready) { ready.insert(*id); });
     } else {
-      links.ready.with([&](auto& ready) { ready.erase(*id); });
-      links.call_listeners.with([&](auto& listening) { listening.erase(*id); });
-      links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
+      forget_page(app, *id, window);
     }
   }
   if (load == platform::PageLoad::started) return;
@@ -80,6 +98,7 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
   switch (event.kind) {
     case platform::WindowEventKind::close_requested:
       (void)app.platform.hide(window);
+      unload_hidden_page(app, *id, window);
       return platform::WindowEventReply::prevent;
     case platform::WindowEventKind::focused:
       LAST_FOCUSED = *id;

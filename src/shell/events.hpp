@@ -14,8 +14,9 @@ struct App;
 // (principal page), a queued sign-in link, then a queued route. The call panel gets the session marker.
 void on_page_load(App& app, std::string_view window, platform::PageLoad load);
 
-// Instance windows are hidden, never closed, by their close button; focus is remembered in LAST_FOCUSED;
-// a destroyed instance window leaves `ready`.
+// Instance windows are hidden, never closed, by their close button, and a hidden one other than the
+// principal's unloads its page until it is shown again; focus is remembered in LAST_FOCUSED; a destroyed
+// instance window leaves `ready`.
 platform::WindowEventReply on_window_event(App& app, std::string_view window, const platform::WindowEvent& event);
 
 // Reopening the application brings the last focused instance window forward, or the principal one.

@@ -332,27 +332,28 @@ platform::MessageDialog unknown_instance_dialog(std::string_view cloud) {
   return dialog;
 }
 
-void route_open_link(App& app, std::string_view name, const std::string& fragment) {
-  auto id = find_cloud_named(app.state.get<Clouds>(), name);
-  if (!id) return;
-  open_cloud(app, *id);
-  const std::string label = window_label(*id);
+namespace {
+// Opens the instance's window and sets the route now when its page is ready, or when it has loaded.
+void set_route(App& app, InstanceId id, const std::string& fragment) {
+  open_cloud(app, id);
+  const std::string label = window_label(id);
   if (!app.platform.window_exists(label)) return;
-  if (is_ready(app, *id)) {
+  if (is_ready(app, id)) {
     (void)app.platform.evaluate(label, set_hash_js(fragment));
   } else {
-    app.state.get<DeepLinkState>().hashes.with([&](auto& hashes) { hashes[*id] = fragment; });
+    app.state.get<DeepLinkState>().hashes.with([&](auto& hashes) { hashes[id] = fragment; });
   }
   (void)app.platform.show(label);
   (void)app.platform.focus(label);
 }
+}  // namespace
+
+void route_open_link(App& app, std::string_view name, const std::string& fragment) {
+  if (auto id = find_cloud_named(app.state.get<Clouds>(), name)) set_route(app, *id, fragment);
+}
 
 void open_hash(App& app, const std::string& fragment) {
-  auto window = ensure_principal_window(app);
-  if (!window) return;
-  (void)app.platform.evaluate(*window, set_hash_js(fragment));
-  (void)app.platform.show(*window);
-  (void)app.platform.focus(*window);
+  set_route(app, principal_index(app.state.get<Clouds>()), fragment);
 }
 
 namespace {

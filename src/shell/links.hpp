@@ -52,7 +52,8 @@ platform::MessageDialog unknown_instance_dialog(std::string_view cloud);
 // Opens the window of the instance named `name` (dropped when none has that name) and sets the route
 // now when its page is ready, or when it has loaded.
 void route_open_link(App& app, std::string_view name, const std::string& fragment);
-// Sets the route in the principal window and brings it forward; the caller knows its page is ready.
+// Sets the route in the principal window and brings it forward: now when its page is ready, or when it has
+// loaded (a principal chosen among closed windows has an unloaded page).
 void open_hash(App& app, const std::string& fragment);
 // A sign-in link for a known instance is routed at once; for an unknown one the user confirms first, one
 // link at a time in the order they came.

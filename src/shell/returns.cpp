@@ -33,13 +33,15 @@ void bring_forward(App& app, const std::string& window) {
   (void)app.platform.focus(window);
 }
 
+bool is_live(const std::optional<OAuthWait>& wait, MonotonicTime now) { return wait && now - wait->start < OAUTH_WAIT_LIMIT; }
+
 }  // namespace
 
 std::optional<std::string> open_oauth(App& app, std::string_view window, std::string_view url, MonotonicTime now) {
   auto parsed = parse_url(url);
   if (!parsed || parsed->scheme != "https") return std::string(HTTPS_ONLY);
   return app.state.get<DeepLinkState>().oauth_wait.with([&](std::optional<OAuthWait>& wait) -> std::optional<std::string> {
-    if (wait && wait->window_label != window && now - wait->start < OAUTH_WAIT_LIMIT) return std::string(OAUTH_BUSY);
+    if (is_live(wait, now) && wait->window_label != window) return std::string(OAUTH_BUSY);
     if (auto opened = app.platform.open_url(url); !opened) return opened.error().message;
     wait = OAuthWait{std::string(window), now};
     return std::nullopt;
@@ -79,7 +81,7 @@ std::optional<std::string> sso_return_query(const ParsedUrl& url) {
 
 std::optional<ReturnTarget> take_oauth_wait_window(App& app, MonotonicTime now) {
   auto wait = app.state.get<DeepLinkState>().oauth_wait.with([](auto& wait) { return std::exchange(wait, std::nullopt); });
-  if (!wait || now - wait->start >= OAUTH_WAIT_LIMIT) return std::nullopt;
+  if (!is_live(wait, now)) return std::nullopt;
   if (app.platform.window_exists(wait->window_label)) return ReturnTarget{wait->window_label, true};
   if (auto principal = ensure_principal_window(app)) return ReturnTarget{*principal, false};
   return std::nullopt;
@@ -104,6 +106,12 @@ void open_sso_return(App& app, const std::string& query, MonotonicTime now) {
   bool listening = app.state.get<DeepLinkState>().sso.with([&](SsoReturns& sso) { return offer_sso_return(sso, *window, query); });
   if (listening) (void)app.platform.evaluate(*window, dispatch_js("kelvo-sso-return", query));
   bring_forward(app, *window);
+}
+
+bool awaits_oauth_return(App& app, std::string_view window) {
+  return app.state.get<DeepLinkState>().oauth_wait.with([&](const std::optional<OAuthWait>& wait) {
+    return is_live(wait, std::chrono::steady_clock::now()) && wait->window_label == window;
+  });
 }
 
 bool offer_sso_return(SsoReturns& sso, std::string_view window, std::string query) {

@@ -26,6 +26,8 @@ using MonotonicTime = std::chrono::steady_clock::time_point;
 std::optional<std::string> open_oauth(App& app, std::string_view window, std::string_view url,
                                       MonotonicTime now = std::chrono::steady_clock::now());
 void cancel_oauth_wait(App& app);
+// True while `window` waits for a consent it opened less than ten minutes ago.
+bool awaits_oauth_return(App& app, std::string_view window);
 
 // The outcome of an OAuth return link (`kelvo://oauth-return?…`): "result:" and the receipt of a valid
 // `connection_result`, or else the word of a valid `connect`; absent for any other link.

@@ -38,6 +38,7 @@ TEST_F(CallPanel, BuiltHiddenAtStartUpOnThePrincipalsStore) {
   EXPECT_FALSE(platform.windows.at("call").visible);
   EXPECT_EQ(spec.data_store, std::nullopt);  // instance 0 shares the default store with `main`
   EXPECT_EQ(spec.browser_args, platform.windows.at("main").spec.browser_args);
+  EXPECT_EQ(spec.shares_process_with, "main");
   EXPECT_TRUE(platform.panels.contains("call"));
 }
 
@@ -49,6 +50,7 @@ TEST_F(CallPanel, PrincipalInstanceGivesItsStore) {
   ASSERT_TRUE(store);
   EXPECT_EQ(*store, data_store_id(3));
   EXPECT_THAT(std::vector(store->begin(), store->begin() + 4), ElementsAre(3, 0, 0, 0));
+  EXPECT_EQ(platform.windows.at("call").spec.shares_process_with, "cloud-3");
 }
 
 TEST_F(CallPanel, ShortcutsFollowThePrincipalsSignIn) {
@@ -93,8 +95,21 @@ TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
   platform.window_event("call", WindowEventKind::destroyed);
   ASSERT_TRUE(platform.window_exists("call"));
   EXPECT_EQ(platform.windows.at("call").spec.data_store, data_store_id(3));
+  EXPECT_EQ(platform.windows.at("call").spec.shares_process_with, std::nullopt);  // instance 3 has no window
   EXPECT_FALSE(platform.windows.at("call").visible);
   EXPECT_FALSE(CALL_REBUILD);
+}
+
+TEST_F(CallPanel, RebuiltInTheProcessOfTheNewPrincipalsWindow) {
+  start();
+  open_cloud(*shell.app, 3);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  rebuild_call_window(*shell.app);
+  platform.run_posted();
+  platform.window_event("call", WindowEventKind::destroyed);
+  ASSERT_TRUE(platform.window_exists("call"));
+  EXPECT_EQ(platform.windows.at("call").spec.shares_process_with, "cloud-3");
+  EXPECT_EQ(platform.windows.at("call").spec.data_store, data_store_id(3));
 }
 
 TEST_F(CallPanel, APanelDestroyedWithoutRebuildStaysGone) {
@@ -132,6 +147,20 @@ TEST_F(CallPanel, ANewPrincipalWithAWindowIsAskedWhetherItIsSignedIn) {
   EXPECT_THAT(platform.evaluated("cloud-3"), ElementsAre(std::string(scripts::signed_in_check)));
   EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);  // the page's answer decides
   EXPECT_THAT(platform.calls_starting("destroy"), ElementsAre("destroy call"));
+}
+
+TEST_F(CallPanel, ANewPrincipalWhosePageIsUnloadedSignsOutUntilItLoads) {
+  start();
+  open_cloud(*shell.app, 3);
+  on_principal_signed_in(*shell.app, true);
+  platform.window_event("cloud-3", WindowEventKind::close_requested);
+  ASSERT_TRUE(platform.windows.at("cloud-3").unloaded);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  follow_principal_change(*shell.app);
+  platform.run_posted();
+  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
 }
 
 TEST_F(CallPanel, ANewPrincipalWithoutWindowSignsOut) {

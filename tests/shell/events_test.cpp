@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/links.hpp"
 #include "shell/page_script.hpp"
+#include "shell/registry.hpp"
+#include "shell/returns.hpp"
 #include "shell/support/started_shell.hpp"
+#include "shell/windows.hpp"
 
 namespace kelvo::shell {
 namespace {
@@ -155,6 +159,80 @@ TEST_F(Events, ReopenBringsTheLastWindowForward) {
   platform.run_event(platform::RunEvent::reopen);
   EXPECT_THAT(platform.calls, ElementsAre("show main", "focus main", "show main", "focus main"));
   EXPECT_TRUE(platform.windows.at("main").visible);
+}
+
+// Instances 0 (main) and 4 (cloud-4, beta.example), both windows loaded, instance `principal` the principal.
+class HiddenPages : public ::testing::Test {
+ protected:
+  void start(InstanceId principal) {
+    shell.dir.write("clouds", "0\talpha.example\n4\tbeta.example\n");
+    shell.dir.write("principal", std::to_string(principal));
+    shell.start();
+    open_cloud(*shell.app, principal == 0 ? 4 : 0);
+    platform.page_load("main", PageLoad::finished);
+    platform.page_load("cloud-4", PageLoad::finished);
+    platform.calls.clear();
+  }
+  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  bool ready(InstanceId id) { return links().ready.get().contains(id); }
+  test::StartedShell shell;
+  test::RecordingPlatform& platform = shell.platform;
+};
+
+TEST_F(HiddenPages, AClosedWindowUnloadsItsPageAndItsWorkWaitsUntilItIsShownAndLoaded) {
+  start(0);
+  links().sso.with([](SsoReturns& sso) { sso.listeners = {"cloud-4", "main"}; });
+  EXPECT_EQ(platform.window_event("cloud-4", WindowEventKind::close_requested), WindowEventReply::prevent);
+  EXPECT_THAT(platform.calls, ElementsAre("hide cloud-4", "unload_page cloud-4"));
+  EXPECT_TRUE(platform.window_exists("cloud-4"));
+  EXPECT_FALSE(ready(4));
+  EXPECT_THAT(links().sso.get().listeners, ElementsAre("main"));
+
+  // A sign-in link for the instance is kept for its page, which loads again once its window is shown.
+  platform.calls.clear();
+  route_auth_link(*shell.app, AuthLink{"beta.example", "s1"});
+  EXPECT_TRUE(platform.evaluated("cloud-4").empty());
+  EXPECT_TRUE(platform.windows.at("cloud-4").visible);
+  EXPECT_FALSE(platform.windows.at("cloud-4").unloaded);
+  platform.page_load("cloud-4", PageLoad::started);
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"cloud":"beta.example","secret":"s1"})"));
+  EXPECT_TRUE(ready(4));
+}
+
+TEST_F(HiddenPages, ThePrincipalPageIsKeptWhateverItsWindow) {
+  start(4);
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  platform.window_event("main", WindowEventKind::close_requested);
+  EXPECT_THAT(platform.calls, ElementsAre("hide cloud-4", "hide main", "unload_page main"));
+  EXPECT_TRUE(ready(4));
+  EXPECT_FALSE(ready(0));
+}
+
+TEST_F(HiddenPages, ALinkForAPrincipalChosenAmongClosedWindowsWaitsForItsPage) {
+  start(0);
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 4));
+  platform.calls.clear();
+  receive_links(*shell.app, {"kelvo://node/conversation/k9"});
+  EXPECT_TRUE(platform.evaluated("cloud-4").empty());
+  EXPECT_TRUE(platform.windows.at("cloud-4").visible);
+  platform.page_load("cloud-4", PageLoad::started);
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"fragment":"conv:k9"})"));
+}
+
+TEST_F(HiddenPages, APageWaitingForAConsentIsKeptUntilTheWaitEnds) {
+  start(0);
+  ASSERT_EQ(open_oauth(*shell.app, "cloud-4", "https://consent.example/authorize"), std::nullopt);
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  EXPECT_FALSE(platform.windows.at("cloud-4").unloaded);
+  EXPECT_TRUE(ready(4));
+
+  cancel_oauth_wait(*shell.app);
+  ASSERT_TRUE(platform.show("cloud-4"));
+  platform.window_event("cloud-4", WindowEventKind::close_requested);
+  EXPECT_TRUE(platform.windows.at("cloud-4").unloaded);
 }
 
 }  // namespace

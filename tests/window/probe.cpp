@@ -7,7 +7,10 @@
 // and ends with status 0.
 // --seed=HOST gives every window the shell's initialisation script that seeds the server address.
 // Store id: a decimal instance number whose data store the window uses; none: the default store.
-// Commands: "echo" answers its arguments; "open" {label, page, store?, hidden?} opens one more window; the N-th
+// Commands: "echo" answers its arguments; "open" {label, page, store?, hidden?, joins?} opens one more window
+// (joins: the label of a window whose web process it shares); "unload" {label} unloads a window's page and
+// "show" {label} shows a window; "seen" {label} answers whether that window has sent a command; "processes"
+// answers how many web processes the probe runs; the N-th
 // "done" (default 1) ends the program with status 0; "grab" / "ungrab" {key} register / unregister the
 // global shortcut Control+Alt+<key> (pressed and released shortcuts print "shortcut <key> pressed|released",
 // and a press shows the window labelled "panel" when there is one);
@@ -15,10 +18,13 @@
 // every window's icon, or without a file restores the probe's own (the fixture program-icon.png);
 // every other command is left unhandled.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +49,28 @@ std::string content_type(const std::string& path) {
 std::vector<std::uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Running children of this process named after WebKit's web process.
+int web_processes() {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: comm may hold spaces, so read after its closing parenthesis.
+    auto close = line.rfind(')');
+    auto open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    std::string name = line.substr(open + 1, close - open - 1);
+    if (parent == getpid() && state != 'Z' && name.starts_with("WebKitWebProces")) ++count;
+  }
+  return count;
 }
 
 DataStoreId store_of(unsigned long id) {
@@ -92,9 +120,11 @@ int main(int argc, char** argv) {
   auto platform = kelvo::platform::gtk::make_platform(static_cast<int>(platform_args.size() - 1), platform_args.data());
   Platform& p = *platform;
   int done_seen = 0;
+  std::set<std::string> callers;
   p.set_command_handler([&](const CommandCall& call, Responder respond) {
     std::printf("%s %s %s\n", call.window.c_str(), call.command.c_str(), call.args_json.c_str());
     std::fflush(stdout);
+    callers.insert(call.window);
     if (call.command == "echo") {
       respond(CommandReply::value(call.args_json));
       return true;
@@ -107,9 +137,25 @@ int main(int argc, char** argv) {
       spec.title = "probe " + spec.label;
       spec.inner_size = {640, 480};
       if (args.contains("store")) spec.data_store = store_of(args["store"].get<unsigned long>());
+      if (args.contains("joins")) spec.shares_process_with = args["joins"].get<std::string>();
       spec.visible = !args.value("hidden", false);
       Status created = p.create_window(spec);
       respond(created ? CommandReply::value("null") : CommandReply::failure(created.error().message));
+      return true;
+    }
+    if (call.command == "unload" || call.command == "show") {
+      std::string label = nlohmann::json::parse(call.args_json).at("label");
+      Status status = call.command == "unload" ? p.unload_page(label) : p.show(label);
+      respond(status ? CommandReply::value("null") : CommandReply::failure(status.error().message));
+      return true;
+    }
+    if (call.command == "seen") {
+      bool seen = callers.contains(nlohmann::json::parse(call.args_json).at("label").get<std::string>());
+      respond(CommandReply::value(seen ? "true" : "false"));
+      return true;
+    }
+    if (call.command == "processes") {
+      respond(CommandReply::value(std::to_string(web_processes())));
       return true;
     }
     if (call.command == "grab" || call.command == "ungrab" || call.command == "panel") {

@@ -98,6 +98,11 @@ call_panel() { program_window 680 680; }
 call_panel >/dev/null && fail "a call panel is shown before the shortcut"
 xdotool key --clearmodifiers ctrl+alt+s
 wait_until 20 call_panel >/dev/null || fail "Control+Alt+S did not show the call panel"
+# Built at start-up in the principal page's process, the panel shows its page at once: painted, not blank.
+panel_colours() {
+  import -window "$(call_panel)" "$shots/call-panel.png" 2>/dev/null && convert "$shots/call-panel.png" -format %k info:
+}
+wait_until 2 eval '(( $(panel_colours) > 16 ))' || fail "the call panel shows no page"
 xdotool key --clearmodifiers ctrl+alt+s
 wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call panel"
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/global_shortcuts.hpp"
@@ -192,6 +193,13 @@ class GtkPlatform final : public Platform {
     if (find(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
     WebKitWebContext* context = context_for(spec.data_store);
     if (!context) return Error{"cannot create the data store"};
+    WebKitWebView* related = nullptr;
+    if (spec.shares_process_with) {
+      Window* other = find(*spec.shares_process_with);
+      if (!other) return not_found(*spec.shares_process_with);
+      if (webkit_web_view_get_context(other->view) != context) return Error{"a shared process needs the same data store"};
+      if (!other->unloaded_uri) related = other->view;
+    }
 
     auto entry = std::make_unique<Window>();
     entry->platform = this;
@@ -215,12 +223,17 @@ class GtkPlatform final : public Platform {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone: see on_permission_request
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, "settings", settings, nullptr));
+    // A related view takes its context from the view it joins; it keeps its own content manager, so that
+    // its bridge names its own window.
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                        "user-content-manager", content, "settings", settings, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                        "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     entry->view = view;
     entry->content = content;
+    if (related) entry->joined = *spec.shares_process_with;
 
     GtkWidget* window = gtk_application_window_new(app_);
     entry->window = window;
@@ -239,6 +252,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), entry.get());
@@ -326,15 +340,31 @@ class GtkPlatform final : public Platform {
   Result<std::string> page_url(std::string_view label) override {
     Window* w = find(label);
     if (!w) return not_found(label);
+    if (w->unloaded_uri) return *w->unloaded_uri;
     const char* uri = webkit_web_view_get_uri(w->view);
     if (!uri) return Error{"the page has no address yet"};
     return std::string(uri);
   }
   Status evaluate(std::string_view label, std::string_view script) override {
-    return with_window(label, [&](Window& w) {
-      webkit_web_view_evaluate_javascript(w.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
-    });
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return Error{"the page of " + w->label + " is unloaded"};
+    webkit_web_view_evaluate_javascript(w->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+  }
+  Status unload_page(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return {};
+    bool shared = !w->joined.empty() ||
+                  std::ranges::any_of(windows_, [&](const auto& other) { return other->joined == w->label; });
+    if (shared) return Error{"another window shares the process of " + w->label};
+    const char* uri = webkit_web_view_get_uri(w->view);
+    if (!uri) return Error{"the page has no address yet"};
+    w->unloaded_uri = uri;
+    webkit_web_view_terminate_web_process(w->view);
+    return {};
   }
   Status open_inspector(std::string_view label) override {
     return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
@@ -473,6 +503,8 @@ class GtkPlatform final : public Platform {
     GtkWidget* box = nullptr;
     GtkWidget* menu_bar = nullptr;
     GtkAccelGroup* accelerators = nullptr;
+    std::string joined;  // the window whose web process this page joined, if any
+    std::optional<std::string> unloaded_uri;  // set while the page is unloaded: where it loads again
     bool panel = false;
     std::string last_local_page;  // where a refused top-frame page returns
     int width = 0, height = 0, x = 0, y = 0;
@@ -799,6 +831,13 @@ class GtkPlatform final : public Platform {
     if (!window_handler_) return WindowEventReply::proceed;
     std::string label = w.label;  // the handler may destroy the window
     return window_handler_(label, WindowEvent{kind});
+  }
+
+  static void on_show(GtkWidget*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    if (!w->unloaded_uri) return;
+    std::string uri = *std::exchange(w->unloaded_uri, std::nullopt);
+    webkit_web_view_load_uri(w->view, uri.c_str());
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {

@@ -150,6 +150,12 @@ Status RecordingPlatform::create_window(const platform::WindowSpec& spec) {
   log("create_window " + spec.label);
   if (fail_create.contains(spec.label)) return Error{"cannot create " + spec.label};
   if (windows.contains(spec.label)) return Error{"exists: " + spec.label};
+  // As the desktop does: a page joins only an existing window's process, on the same data store.
+  if (spec.shares_process_with) {
+    auto other = windows.find(*spec.shares_process_with);
+    if (other == windows.end()) return Error{"no window " + *spec.shares_process_with};
+    if (other->second.spec.data_store != spec.data_store) return Error{"another data store"};
+  }
   windows[spec.label] = FakeWindow{spec, spec.visible, false, platform::local_url(spec.page)};
   window_order.push_back(spec.label);
   return {};
@@ -172,7 +178,10 @@ Status RecordingPlatform::on_window(std::string_view label, const char* name,
 bool RecordingPlatform::window_exists(std::string_view label) { return find(label) != nullptr; }
 std::vector<std::string> RecordingPlatform::window_labels() { return window_order; }
 Status RecordingPlatform::show(std::string_view label) {
-  return on_window(label, "show", [](FakeWindow& w) { w.visible = true; });
+  return on_window(label, "show", [](FakeWindow& w) {
+    w.visible = true;
+    w.unloaded = false;  // the page starts loading again
+  });
 }
 Status RecordingPlatform::hide(std::string_view label) {
   return on_window(label, "hide", [](FakeWindow& w) { w.visible = false; });
@@ -227,8 +236,23 @@ platform::Result<std::string> RecordingPlatform::page_url(std::string_view label
   return window->url;
 }
 Status RecordingPlatform::evaluate(std::string_view label, std::string_view script) {
+  // A script posted to an unloaded page reaches nobody: it is not counted among the evaluated ones.
+  if (FakeWindow* window = find(label); window && window->unloaded) {
+    log("evaluate_unloaded " + text(label));
+    return Error{"unloaded: " + text(label)};
+  }
   log("evaluate " + text(label) + " " + text(script));
   if (!find(label)) return Error{"no window " + text(label)};
+  return {};
+}
+Status RecordingPlatform::unload_page(std::string_view label) {
+  log("unload_page " + text(label));
+  FakeWindow* window = find(label);
+  if (!window) return Error{"no window " + text(label)};
+  bool shared = window->spec.shares_process_with ||
+                std::ranges::any_of(windows, [&](const auto& entry) { return entry.second.spec.shares_process_with == label; });
+  if (shared) return Error{"shared process: " + text(label)};
+  window->unloaded = true;
   return {};
 }
 Status RecordingPlatform::open_inspector(std::string_view label) {

@@ -23,6 +23,7 @@ class RecordingPlatform : public platform::Platform {
     bool focused = false;
     std::string url;
     platform::LogicalPosition position;
+    bool unloaded = false;  // its page was unloaded and the window not shown since
   };
 
   // --- what the test sets up
@@ -97,6 +98,7 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::optional<platform::Monitor>> current_monitor(std::string_view label) override;
   platform::Result<std::string> page_url(std::string_view label) override;
   platform::Status evaluate(std::string_view label, std::string_view script) override;
+  platform::Status unload_page(std::string_view label) override;
   platform::Status open_inspector(std::string_view label) override;
   platform::Status start_dragging(std::string_view label) override;
   platform::Status toggle_maximize(std::string_view label) override;

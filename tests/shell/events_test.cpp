@@ -14,6 +14,7 @@ namespace kelvo::shell {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using platform::PageLoad;
@@ -138,13 +139,16 @@ TEST_F(Events, GoToRunsInTheWindowTheUserWorksIn) {
   go_to(*shell.app, "s1");
   EXPECT_THAT(platform.calls, ElementsAre("evaluate cloud-4 s1", "show cloud-4", "focus cloud-4"));
 
-  // Nothing focused (the call panel in front): the last focused instance window is brought back first.
+  // Nothing focused (the call panel in front): the last focused instance window is brought back first. Closed,
+  // it let its page go: the command waits for the page to load again.
   platform.focus_only("call");
   platform.window_event("cloud-4", WindowEventKind::close_requested);
   platform.calls.clear();
   go_to(*shell.app, "s2");
-  EXPECT_THAT(platform.calls, ElementsAre("show cloud-4", "focus cloud-4", "evaluate cloud-4 s2", "show cloud-4",
-                                          "focus cloud-4"));
+  EXPECT_THAT(platform.calls, ElementsAre("show cloud-4", "focus cloud-4", "show cloud-4", "focus cloud-4"));
+  platform.page_load("cloud-4", PageLoad::started);
+  platform.page_load("cloud-4", PageLoad::finished);
+  EXPECT_THAT(platform.evaluated("cloud-4"), Contains("s2"));
 }
 
 TEST(PageScripts, GenericBuildersWriteLiterals) {
@@ -196,7 +200,7 @@ TEST_F(HiddenPages, AClosedWindowUnloadsItsPageAndItsWorkWaitsUntilItIsShownAndL
   EXPECT_FALSE(platform.windows.at("cloud-4").unloaded);
   platform.page_load("cloud-4", PageLoad::started);
   platform.page_load("cloud-4", PageLoad::finished);
-  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"cloud":"beta.example","secret":"s1"})"));
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example"})"));
   EXPECT_TRUE(ready(4));
 }
 

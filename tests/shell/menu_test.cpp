@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app_configuration.hpp"
 #include "shell/app.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/mobile_view.hpp"
@@ -298,7 +299,9 @@ TEST_F(AppMenu, ForgettingAnInstanceAsksFirst) {
 TEST_F(AppMenu, CopyPageUrl) {
   shell.dir.write("clouds", "");
   open_loaded(3);
-  ASSERT_TRUE(platform.command("cloud-3", "learn_cloud", R"({"index":3,"server":"https://api.app.kelvo.io"})").result_json);
+  const auto& service = configuration::default_service();
+  const std::string learn = R"({"index":3,"server":"https://)" + service.api_host + R"("})";
+  ASSERT_TRUE(platform.command("cloud-3", "learn_cloud", learn).result_json);
   open_loaded(4);
   struct Case {
     std::string name;
@@ -311,7 +314,7 @@ TEST_F(AppMenu, CopyPageUrl) {
       {"no fragment", "main", "kelvo-app://localhost/index.html", "https://alpha.example/"},
       {"empty fragment", "main", "kelvo-app://localhost/index.html#", "https://alpha.example/"},
       {"unreadable address", "main", "", "https://alpha.example/"},
-      {"the default service", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://app.kelvo.cloud/#tasks"},
+      {"the default service", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://" + service.web_host + "/#tasks"},
       {"a window whose server is not known yet", "cloud-4", "kelvo-app://localhost/index.html#tasks", std::nullopt},
       {"the call panel in front", std::string(CALL_LABEL), "kelvo-app://localhost/index.html#call", std::nullopt},
   };

@@ -2,6 +2,15 @@
 # Environment: KELVO (the program), PROBE (the probe), FIXTURES (the probe's pages).
 set -euo pipefail
 
+# The program under test finds no update server: its host points at the loopback address, where nothing
+# answers (offline-updates.sh), so no test reaches the network.
+if [[ -n ${KELVO:-} && -n ${TEST_HOME:-} && $KELVO != "$TEST_HOME/bin/kelvo-offline" ]]; then
+  mkdir -p "$TEST_HOME/bin"
+  printf '#!/bin/sh\nexec %q %q "$@"\n' "$(dirname "${BASH_SOURCE[0]}")/offline-updates.sh" "$KELVO" >"$TEST_HOME/bin/kelvo-offline"
+  chmod +x "$TEST_HOME/bin/kelvo-offline"
+  KELVO=$TEST_HOME/bin/kelvo-offline
+fi
+
 fail() {
   echo "FAIL: $*" >&2
   if [[ -s ${TEST_HOME:-}/stderr ]]; then

@@ -28,4 +28,4 @@ wait_until 20 grep -qx $'0\tclicked.kept' "$config/clouds" || fail "the click le
 wait_until 10 test -s "$opened" || fail "the clicked address did not reach the browser"
 [[ $(cat "$opened") == https://example.com/clicked ]] || fail "the browser was given: $(cat "$opened")"
 kill -0 "$pid" || fail "the program ended"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

@@ -31,4 +31,4 @@ wait_until 10 no_call_panel || fail "a second Control+Alt+S did not hide the cal
 timeout 20 "$SHELL_PROBE" "$FIXTURES/call" 'kelvo://node/conversation/k1' || fail "second launch ended with $?"
 wait_until 10 grep -q '^closed ' "$events" || fail "signed out, the portal session stayed open: $(cat "$events")"
 kill -0 "$pid" || fail "the program ended"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

@@ -37,4 +37,4 @@ status=0
 timeout 10 tail --pid="$pid" -f /dev/null || fail "quitting from the exported menu did not end the program"
 wait "$pid" || status=$?
 ((status == 0)) || fail "quit ended with status $status"
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

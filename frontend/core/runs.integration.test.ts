@@ -123,7 +123,10 @@ describe('against the stand-in', () => {
   }, 20_000);
 
   it('refreshes once when ten requests are refused with 401', async () => {
-    server.faults.unauthorized(10);
+    // An access token the server no longer takes: the ten calls are refused however they interleave with the
+    // refresh, and each is retried once on its token.
+    const session = await import('./session');
+    session.storeSession({ access_token: 'a-token-the-server-no-longer-takes', refresh_token: session.refreshToken()! });
     const responses = await Promise.all(Array.from({ length: 10 }, () => core.api.call('/agents/kelvo')));
     expect(responses.map((response) => response.status)).toEqual(Array(10).fill(200));
     expect(requested.filter((path) => path === '/api/auth/refresh')).toHaveLength(1);

@@ -7,6 +7,8 @@ export interface Claims {
   email: string;
   iat: number;
   exp: number;
+  /** Unique per token, as a real server's are: a refresh within the same second still gives a new token. */
+  jti?: string;
 }
 
 const base64url = (data: Buffer | string) => Buffer.from(data).toString('base64url');
@@ -101,7 +103,7 @@ export class SessionStore {
     const refresh = `${entry.sid}.${randomBytes(32).toString('base64url')}`;
     entry.refreshHash = hash(refresh);
     const iat = Math.floor(Date.now() / 1000);
-    const claims: Claims = { sub: entry.userId, sid: entry.sid, role: 'authenticated', email: entry.email, iat, exp: iat + this.accessTtlSeconds() };
+    const claims: Claims = { sub: entry.userId, sid: entry.sid, role: 'authenticated', email: entry.email, iat, exp: iat + this.accessTtlSeconds(), jti: randomUUID() };
     return { access_token: signJwt(claims, this.secret()), refresh_token: refresh, token_type: 'bearer', expires_in: this.accessTtlSeconds() };
   }
 }

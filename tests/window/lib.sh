@@ -4,11 +4,11 @@ set -euo pipefail
 
 # The program under test finds no update server: its host points at the loopback address, where nothing
 # answers (offline-updates.sh), so no test reaches the network.
-if [[ -n ${KELVO:-} && -n ${TEST_HOME:-} && $KELVO != "$TEST_HOME/bin/kelvo-offline" ]]; then
-  mkdir -p "$TEST_HOME/bin"
-  printf '#!/bin/sh\nexec %q %q "$@"\n' "$(dirname "${BASH_SOURCE[0]}")/offline-updates.sh" "$KELVO" >"$TEST_HOME/bin/kelvo-offline"
-  chmod +x "$TEST_HOME/bin/kelvo-offline"
-  KELVO=$TEST_HOME/bin/kelvo-offline
+if [[ -n ${KELVO:-} && -n ${TEST_HOME:-} && $KELVO != "$TEST_HOME/.offline/kelvo-offline" ]]; then
+  mkdir -p "$TEST_HOME/.offline"
+  printf '#!/bin/sh\nexec %q %q "$@"\n' "$(dirname "${BASH_SOURCE[0]}")/offline-updates.sh" "$KELVO" >"$TEST_HOME/.offline/kelvo-offline"
+  chmod +x "$TEST_HOME/.offline/kelvo-offline"
+  KELVO=$TEST_HOME/.offline/kelvo-offline
 fi
 
 fail() {

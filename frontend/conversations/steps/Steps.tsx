@@ -5,10 +5,8 @@ import Archive from 'lucide-react/icons/archive';
 import Calculator from 'lucide-react/icons/calculator';
 import CircleUser from 'lucide-react/icons/circle-user';
 import FilePenLine from 'lucide-react/icons/file-pen-line';
-import FolderOpen from 'lucide-react/icons/folder-open';
 import History from 'lucide-react/icons/history';
 import Image from 'lucide-react/icons/image';
-import Lightbulb from 'lucide-react/icons/lightbulb';
 import List from 'lucide-react/icons/list';
 import MessageCircleQuestionMark from 'lucide-react/icons/message-circle-question-mark';
 import Play from 'lucide-react/icons/play';
@@ -24,7 +22,7 @@ import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/k
 import { isCalculatorTool, stepDetail, stepIcon, stepLabel, touchedDocuments, type TurnStep } from './labels';
 
 // The table's icons that the first screen does not already bring.
-registerIcons({ Archive, Calculator, CircleUser, FilePenLine, FolderOpen, History, Image, Lightbulb, List, MessageCircleQuestionMark, Play, ScanEye, Share2, Unlink, Users });
+registerIcons({ Archive, Calculator, CircleUser, FilePenLine, History, Image, List, MessageCircleQuestionMark, Play, ScanEye, Share2, Unlink, Users });
 
 const LIVE_STEPS = 4;
 const COPIED_MS = 1_600;

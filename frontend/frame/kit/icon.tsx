@@ -25,6 +25,7 @@ import File from 'lucide-react/icons/file';
 import FilePlus2 from 'lucide-react/icons/file-plus-2';
 import FileText from 'lucide-react/icons/file-text';
 import Folder from 'lucide-react/icons/folder';
+import FolderOpen from 'lucide-react/icons/folder-open';
 import FolderOpenDot from 'lucide-react/icons/folder-open-dot';
 import Globe from 'lucide-react/icons/globe';
 import Heart from 'lucide-react/icons/heart';
@@ -34,6 +35,7 @@ import Layers from 'lucide-react/icons/layers';
 import LayoutList from 'lucide-react/icons/layout-list';
 import Leaf from 'lucide-react/icons/leaf';
 import LibraryBig from 'lucide-react/icons/library-big';
+import Lightbulb from 'lucide-react/icons/lightbulb';
 import Link from 'lucide-react/icons/link';
 import Loader2 from 'lucide-react/icons/loader-2';
 import LoaderCircle from 'lucide-react/icons/loader-circle';
@@ -63,13 +65,14 @@ import User from 'lucide-react/icons/user';
 import UsersRound from 'lucide-react/icons/users-round';
 import Wrench from 'lucide-react/icons/wrench';
 import X from 'lucide-react/icons/x';
+import Zap from 'lucide-react/icons/zap';
 
 export type IconComponent = ComponentType<SVGProps<SVGSVGElement> & { size?: number | string; strokeWidth?: number | string }>;
 
 // The icons the application draws itself come with the first screen; the whole set (about 250 KB compressed,
 // for names that come from data, such as document types) is fetched once, the first time a name is missing.
 const COMMON: Record<string, IconComponent> = {
-  AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FilePlus2, FileText, Folder, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, SendHorizontal, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X,
+  AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FilePlus2, FileText, Folder, FolderOpen, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Lightbulb, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, SendHorizontal, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X, Zap,
 };
 
 interface FullSet {

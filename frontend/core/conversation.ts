@@ -5,7 +5,7 @@ import type { AppContext } from './app';
 import { addConversationContext, createConversation } from './data/conversations';
 import { updateNode } from './data/nodes';
 import { confirmChatFiles, fileIds, type ChatFile } from './files';
-import { levelOf, setLevel } from './levels';
+import { levelOf, setLevel } from './levelChoice';
 import { personalSpaceCode } from './rules';
 import { sendMessage } from './runs';
 import { DEFAULT_LEVEL, type Level } from './stream';

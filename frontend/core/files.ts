@@ -68,7 +68,15 @@ interface UploadAnswer {
   handle?: string;
 }
 
-const seg = encodeURIComponent;
+/**
+ * One piece of a path, percent-encoded. Dot pieces are refused: a URL resolves `..` (even written `%2E%2E`)
+ * to the parent path, so no encoding keeps them in place.
+ */
+export function pathSegment(text: string): string {
+  if (text === '' || text === '.' || text === '..') throw new PublicError('invalid_path', 'Cet identifiant est invalide.');
+  return encodeURIComponent(text);
+}
+
 
 // ---- Rules
 
@@ -276,7 +284,7 @@ export async function confirmChatFiles(conversationId: string, files: readonly C
   const handles = files.flatMap((file) => (file.handle ? [file.handle] : []));
   let expiries: Record<string, string> = {};
   if (handles.length > 0) {
-    const answer = await postJson<{ files?: { handle: string; expires_at: string }[] }>(`/files/chat/${seg(conversationId)}`, { handles });
+    const answer = await postJson<{ files?: { handle: string; expires_at: string }[] }>(`/files/chat/${pathSegment(conversationId)}`, { handles });
     expiries = Object.fromEntries((answer.files ?? []).map((entry) => [entry.handle, entry.expires_at]));
   }
   return files.map(({ id: _id, ...file }) => {
@@ -286,7 +294,7 @@ export async function confirmChatFiles(conversationId: string, files: readonly C
 }
 
 export async function loadChatFiles(conversationId: string): Promise<ChatFileState[]> {
-  const answer = await getJson<{ files?: ChatFileState[] }>(`/files/chat/${seg(conversationId)}`);
+  const answer = await getJson<{ files?: ChatFileState[] }>(`/files/chat/${pathSegment(conversationId)}`);
   return answer.files ?? [];
 }
 
@@ -296,7 +304,7 @@ function checkTemporaryId(temporaryId: string): void {
 
 export async function chatFileUrl(conversationId: string, temporaryId: string, download = false): Promise<string> {
   checkTemporaryId(temporaryId);
-  const path = withQuery(`/files/chat/${seg(conversationId)}/${seg(temporaryId)}`, { download: download ? 'true' : undefined });
+  const path = withQuery(`/files/chat/${pathSegment(conversationId)}/${pathSegment(temporaryId)}`, { download: download ? 'true' : undefined });
   const answer = await getJson<{ url?: string }>(path);
   if (typeof answer.url !== 'string') throw new PublicError('no_file', NO_FILE);
   return answer.url;
@@ -304,7 +312,7 @@ export async function chatFileUrl(conversationId: string, temporaryId: string, d
 
 export function keepChatFile(conversationId: string, temporaryId: string, workspace: string, link: string | null): Promise<KeptFile> {
   checkTemporaryId(temporaryId);
-  return postJson<KeptFile>(`/files/chat/${seg(conversationId)}/${seg(temporaryId)}/keep`, { workspace, link });
+  return postJson<KeptFile>(`/files/chat/${pathSegment(conversationId)}/${pathSegment(temporaryId)}/keep`, { workspace, link });
 }
 
 export function fileIds(files: readonly ChatFile[] = []): string[] {
@@ -312,7 +320,7 @@ export function fileIds(files: readonly ChatFile[] = []): string[] {
 }
 
 export async function fileUrl(documentId: string): Promise<string> {
-  const answer = await getJson<{ url?: string }>(`/files/${seg(documentId)}`);
+  const answer = await getJson<{ url?: string }>(`/files/${pathSegment(documentId)}`);
   if (typeof answer.url !== 'string' || answer.url === '') throw new PublicError('no_file', NO_FILE);
   return answer.url;
 }
@@ -342,21 +350,21 @@ export async function replaceFile(documentId: string, file: File, onProgress?: P
   });
   const { url, headers } = grant(answer);
   await putToStorage(url, file, headers, onProgress);
-  await postJson(`/files/${seg(documentId)}/replace`, { storage_key: answer.storage_key, filename: file.name, mime_type: mime, checksum: sum });
+  await postJson(`/files/${pathSegment(documentId)}/replace`, { storage_key: answer.storage_key, filename: file.name, mime_type: mime, checksum: sum });
 }
 
 export function loadErasure<T = Record<string, unknown>>(documentId: string): Promise<T> {
-  return getJson<T>(`/files/${seg(documentId)}/erasure`);
+  return getJson<T>(`/files/${pathSegment(documentId)}/erasure`);
 }
 
 export async function eraseFile(documentId: string, title: string): Promise<void> {
-  await postJson(`/files/${seg(documentId)}/erase`, { title });
+  await postJson(`/files/${pathSegment(documentId)}/erase`, { title });
 }
 
 // Connected drives: their listings and answers are the service's own.
 
 export function browseExternal<T = Record<string, unknown>>(provider: string, parameters: Record<string, string> = {}): Promise<T> {
-  return getJson<T>(withQuery(`/files/external/${seg(provider)}`, parameters));
+  return getJson<T>(withQuery(`/files/external/${pathSegment(provider)}`, parameters));
 }
 
 export interface ExternalFolder {

@@ -27,6 +27,7 @@ let core: {
   files: typeof import('./files');
   levels: typeof import('./levelChoice');
   runs: typeof import('./runs');
+  stream: typeof import('./stream');
 };
 
 function stubPageGlobals() {
@@ -69,6 +70,7 @@ beforeAll(async () => {
     files: await import('./files'),
     levels: await import('./levelChoice'),
     runs: await import('./runs'),
+    stream: await import('./stream'),
   };
   core.api.setServer(server.url);
   await signInAs();
@@ -259,6 +261,7 @@ describe('starting a conversation', () => {
 
     const run = await runOfSession(sessionId);
     expect(run.level).toBe('analysis');
+    expect(await core.stream.loadConversationTurn(node!.id, true)).toEqual({ busy: expect.any(Boolean), session: sessionId, owner: PEOPLE.camille.id });
     const [sentFile] = run.metadata.files as ChatFile[];
     expect(sentFile).toMatchObject({ handle: attached.handle, expires_at: expect.any(String) });
     const confirm = requested.findIndex((request) => request.method === 'POST' && request.path === `/api/files/chat/${node!.id}`);
@@ -289,6 +292,17 @@ describe('starting a conversation', () => {
       `select archived, properties->>'session_id' as session from nodes where type = 'conversation' and title = $1`, [text],
     );
     expect(created.rows).toEqual([{ archived: true, session: expect.any(String) }]);
+    expect(apiCalls('/agents/kelvo/runs')).toEqual([]);
+  });
+
+  it('archives a conversation whose subject cannot be related, and sends nothing', async () => {
+    const text = 'À propos d’un document disparu';
+    await expect(core.conversation.openConversation(`test:${crypto.randomUUID()}`, text, {
+      workspace: PRIVATE_WORKSPACES.camille,
+      aboutId: '10000000-0000-4000-8000-0000000000ff',
+    })).rejects.toThrow();
+    const created = await server.db.pg.query<{ archived: boolean }>(`select archived from nodes where title = $1`, [text]);
+    expect(created.rows).toEqual([{ archived: true }]);
     expect(apiCalls('/agents/kelvo/runs')).toEqual([]);
   });
 

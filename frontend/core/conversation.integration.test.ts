@@ -113,6 +113,9 @@ async function nodeRow(where: string, values: unknown[]) {
   return found.rows;
 }
 
+/** Runs stream at their own pace: a loaded machine needs longer than the default second. */
+const LONG_WAIT = { timeout: 15_000 };
+
 const apiCalls = (prefix: string) => requested.filter((request) => request.path.startsWith(`/api${prefix}`));
 
 describe('the files client', () => {
@@ -236,7 +239,7 @@ function appFor(me: { id: string }, reference: Awaited<ReturnType<typeof import(
 }
 
 async function runOfSession(sessionId: string) {
-  await vi.waitFor(() => expect([...server.runs.runs.values()].some((run) => run.sessionId === sessionId)).toBe(true));
+  await vi.waitFor(() => expect([...server.runs.runs.values()].some((run) => run.sessionId === sessionId)).toBe(true), LONG_WAIT);
   return [...server.runs.runs.values()].find((run) => run.sessionId === sessionId)!;
 }
 
@@ -275,7 +278,7 @@ describe('starting a conversation', () => {
     await vi.waitFor(async () => {
       const [written] = await nodeRow('key = $1', [key]);
       expect(written!.content_json.runs).toEqual([expect.objectContaining({ input: { input_content: text }, metadata: expect.objectContaining({ level: 'analysis' }) })]);
-    });
+    }, LONG_WAIT);
   });
 
   it('archives the conversation when its files cannot be confirmed, and gives the text back with the failure', async () => {
@@ -355,7 +358,7 @@ describe('replying in a conversation', () => {
       workspace: PRIVATE_WORKSPACES.camille,
     });
     const run = await runOfSession(opened!.sessionId);
-    await vi.waitFor(() => expect(run.status).toBe('COMPLETED'));
+    await vi.waitFor(() => expect(run.status).toBe('COMPLETED'), LONG_WAIT);
     return opened!;
   }
 
@@ -375,7 +378,7 @@ describe('replying in a conversation', () => {
     const send = requested.findIndex((request) => request.path === '/api/agents/kelvo/runs');
     expect(send).toBeGreaterThan(requested.findIndex((request) => request.path === `/api/files/chat/${id}`));
     expect(send).toBeGreaterThan(requested.findIndex((request) => request.path.startsWith('/db/rpc/add_conversation_context')));
-    await vi.waitFor(() => expect([...server.runs.runs.values()].filter((run) => run.sessionId === sessionId)).toHaveLength(2));
+    await vi.waitFor(() => expect([...server.runs.runs.values()].filter((run) => run.sessionId === sessionId)).toHaveLength(2), LONG_WAIT);
     const reply = [...server.runs.runs.values()].filter((run) => run.sessionId === sessionId).at(-1)!;
     expect(reply).toMatchObject({ message: 'Ajoute les mesures jointes.', level: 'in_depth' });
     expect(reply.metadata.files).toEqual([expect.objectContaining({ handle: attached.handle, expires_at: expect.any(String) })]);

@@ -6,6 +6,7 @@ import { createRequire } from 'node:module';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CHAT_FILES, NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
+import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { ConversationApp } from './conversation';
 import type { ChatFile } from './files';
@@ -30,17 +31,8 @@ let core: {
   stream: typeof import('./stream');
 };
 
-function stubPageGlobals() {
-  const storage = new Map<string, string>();
-  vi.stubGlobal('localStorage', {
-    getItem: (key: string) => storage.get(key) ?? null,
-    setItem: (key: string, value: string) => storage.set(key, String(value)),
-    removeItem: (key: string) => storage.delete(key),
-  });
-  vi.stubGlobal('location', { origin: PAGE_ORIGIN });
-  vi.stubGlobal('window', new EventTarget());
-  vi.stubGlobal('document', Object.assign(new EventTarget(), { visibilityState: 'visible' }));
-  vi.stubGlobal('navigator', { onLine: true });
+function stubPage() {
+  stubPageGlobals(PAGE_ORIGIN);
   const page = new JSDOM('', { url: PAGE_ORIGIN }).window;
   // jsdom's request takes its own Blob only: Node's file goes as its bytes.
   class PageRequest extends page.XMLHttpRequest {
@@ -62,7 +54,7 @@ async function signInAs(email: string = PEOPLE.camille.email) {
 
 beforeAll(async () => {
   server = await startServer({ pacingMs: 2 });
-  stubPageGlobals();
+  stubPage();
   core = {
     api: await import('./api'),
     conversation: await import('./conversation'),

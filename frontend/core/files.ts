@@ -415,7 +415,11 @@ export function downloadBlob(blob: Blob, name: string): void {
   link.download = name;
   link.style.display = 'none';
   document.body.append(link);
-  link.click();
-  link.remove();
-  URL.revokeObjectURL(url);
+  try {
+    link.click();
+  } finally {
+    link.remove();
+    // The click has handed the blob to the browser's download; release it on the next turn.
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+  }
 }

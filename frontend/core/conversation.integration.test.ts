@@ -177,6 +177,15 @@ describe('the files client', () => {
     expect(listed).toEqual([]);
   });
 
+  it('tells when the storage does not answer, with a hint for developers, and registers nothing', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    server.faults.respond(1, 200, { upload_url: 'http://127.0.0.1:9/storage/library/x', headers: {}, storage_key: 'library/x' }, { match: '/files/upload-url' });
+    await expect(core.files.uploadDocument(freshFile('muet.pdf'), 'common')).rejects.toThrow('L’envoi a échoué : le stockage n’a pas répondu. Réessayez.');
+    expect(warn).toHaveBeenCalledWith('Upload failed: storage did not answer, check that the bucket allows this origin (CORS)');
+    expect(apiCalls('/files').map((request) => request.path)).toEqual(['/api/files/upload-url']);
+    warn.mockRestore();
+  });
+
   it('attaches, confirms, lists and keeps a chat file as a linked document', async () => {
     const file = freshFile('releve-chantier.pdf', 3000);
     const attached = await core.files.uploadChatFile(file);

@@ -1,5 +1,17 @@
-import { describe, expect, it } from 'vitest';
-import { existingFilesNotice, fileExtension, fileMeta, fileSize, pathSegment, textFormat, uploadRefusal } from './files';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  SECURE_CONTEXT_NEEDED,
+  existingFilesNotice,
+  fileExtension,
+  fileMeta,
+  fileSize,
+  pathSegment,
+  replaceFile,
+  textFormat,
+  uploadChatFile,
+  uploadDocument,
+  uploadRefusal,
+} from './files';
 
 const sized = (name: string, size: number) => ({ name, size }) as File;
 
@@ -54,5 +66,34 @@ describe('file rules', () => {
 
   it.each(['', '.', '..'])('refuses the path piece %j, which a URL would resolve away', (text) => {
     expect(() => pathSegment(text)).toThrow('Cet identifiant est invalide.');
+  });
+});
+
+describe('refusals before any request', () => {
+  const fetchSpy = vi.spyOn(globalThis, 'fetch');
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    fetchSpy.mockClear();
+  });
+
+  it.each([
+    ['an empty file', new File([], 'vide.md'), '« vide.md » est vide.'],
+    [
+      'a Markdown file, which would become a note',
+      new File(['# Titre'], 'notes.MD'),
+      '« notes.MD » devient une note, pas une pièce jointe : pour réécrire le texte de ce document, passez par « Remplacer le contenu… ».',
+    ],
+  ])('replacing a file with %s', async (_case, file, message) => {
+    await expect(replaceFile('doc-1', file)).rejects.toThrow(message);
+    expect(fetchSpy).not.toHaveBeenCalled();
+  });
+
+  it('uploads of ordinary files need a secure page', async () => {
+    vi.stubGlobal('crypto', {});
+    const file = new File(['%PDF'], 'plan.pdf', { type: 'application/pdf' });
+    await expect(uploadChatFile(file)).rejects.toThrow(SECURE_CONTEXT_NEEDED);
+    await expect(uploadDocument(file, 'common')).rejects.toThrow(SECURE_CONTEXT_NEEDED);
+    expect(fetchSpy).not.toHaveBeenCalled();
   });
 });

@@ -331,8 +331,7 @@ export function fileUrlResolver(conversationId?: string | null): (id: string) =>
 }
 
 export async function replaceFile(documentId: string, file: File, onProgress?: Progress): Promise<void> {
-  if (file.size === 0) checkSize(file);
-  if (textFormat(file.name, file.type)) {
+  if (file.size > 0 && textFormat(file.name, file.type)) {
     throw new PublicError(
       'text_file',
       `« ${file.name} » devient une note, pas une pièce jointe : pour réécrire le texte de ce document, passez par « Remplacer le contenu… ».`,

@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import { startServer, type StandIn } from './server';
 import { RunRegistry } from './runs';
-import { PEOPLE, NODES } from './fixtures';
+import { CHAT_FILES, PEOPLE, NODES } from './fixtures';
 import { readEvents, runForm, signIn, type Tokens } from './testing';
 
 let server: StandIn;
@@ -309,6 +309,43 @@ describe('storage', () => {
     const put = await fetch(alter(upload_url), { method: 'PUT', body: new Uint8Array([1]) });
     expect(put.status).toBe(403);
     expect(server.storage.has(storage_key)).toBe(false);
+  });
+});
+
+describe('files', () => {
+  const post = (path: string, body: unknown, access = tokens.access_token) =>
+    api(path, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }, access);
+
+  it.each([
+    ['a note in a workspace read only', '/files/content', { filename: 'a.md', format: 'markdown', content: '#', workspace: 'ventes' }],
+    ['files confirmed into a conversation read only', `/files/chat/${NODES.conversation.id}`, { handles: [] }],
+    ['a chat file kept into a workspace read only', `/files/chat/${NODES.conversation.id}/${CHAT_FILES.threeDaysLeft.id}/keep`, { workspace: 'ventes', link: null }],
+  ])('refuses %s', async (_case, path, body) => {
+    const sophie = await signIn(server, PEOPLE.sophie.email);
+    const response = await post(path, body, sophie.access_token);
+    expect(response.status).toBe(403);
+    expect(await response.json()).toMatchObject({ detail: { code: 'forbidden' } });
+  });
+
+  it.each([
+    ['an empty file', { size: 0 }, 422],
+    ['a file above 50 MiB', { size: 52_428_801 }, 413],
+    ['a checksum that is not SHA-256', { checksum: 'abc' }, 422],
+  ])('refuses to grant an upload for %s', async (_case, change, status) => {
+    const body = { filename: 'plan.pdf', mime_type: 'application/pdf', size: 10, checksum: 'cd'.repeat(32), ...change };
+    expect((await post('/files/chat/upload-url', body)).status).toBe(status);
+  });
+
+  it('lists a conversation’s live and kept files, not those gone, and hides them from who cannot read it', async () => {
+    const listed = await (await api(`/files/chat/${NODES.conversation.id}`)).json();
+    expect(listed.files.map((file: { id: string }) => file.id).sort()).toEqual(
+      [CHAT_FILES.threeDaysLeft.id, CHAT_FILES.oneDayLeft.id, CHAT_FILES.kept.id].sort(),
+    );
+    expect(listed.files.find((file: { id: string }) => file.id === CHAT_FILES.kept.id).kept).toMatchObject({ key: NODES.keptFile.key });
+    const gone = await api(`/files/chat/${NODES.conversation.id}/${CHAT_FILES.goneYesterday.id}`);
+    expect(gone.status).toBe(404);
+    const julien = await signIn(server, PEOPLE.julien.email);
+    expect((await api(`/files/chat/10000000-0000-4000-8000-000000000041`, {}, julien.access_token)).status).toBe(404);
   });
 });
 

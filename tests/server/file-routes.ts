@@ -104,6 +104,12 @@ async function createFileNode(tx: Transaction, fields: { workspace: string; titl
   return created.rows[0]!;
 }
 
+/** Refuses a write in a workspace the caller only reads (or does not belong to). */
+async function checkWritable(tx: Transaction, workspace: string) {
+  const found = await tx.query<{ writable: boolean }>('select can_write_workspace($1) as writable', [workspace]);
+  if (!found.rows[0]?.writable) throw new ApiError(403, 'forbidden', 'Vous n’avez que la lecture dans cet espace.');
+}
+
 async function visibleConversation(tx: Transaction, id: string) {
   const found = await tx.query<{ id: string; workspace: string }>(
     `select id, workspace from nodes where id::text = $1 and type = 'conversation'`,
@@ -133,6 +139,7 @@ export const fileRoutes = routes(
       if (typeof filename !== 'string' || (format !== 'html' && format !== 'markdown') || typeof content !== 'string' || typeof workspace !== 'string') throw invalid();
       const title = filename.replace(/\.(md|markdown|html?)$/i, '') || filename;
       const created = await context.db.asUser(caller!.sub, async (tx) => {
+        await checkWritable(tx, workspace);
         const row = await tx.query<{ id: string; key: string; title: string }>(
           `insert into nodes (type, workspace, key, title, content, content_html, properties) values ('note', $1, $2, $3, $4, $5, $6) returning id, key, title`,
           [workspace, uniqueKey(title), title, format === 'markdown' ? content : null, format === 'html' ? content : null,
@@ -166,6 +173,7 @@ export const fileRoutes = routes(
       const stored = storedBytes(context, storage_key, checksum);
       const upload = uploadOf({ ...body, size: stored.bytes.length });
       const created = await context.db.asUser(caller!.sub, async (tx) => {
+        await checkWritable(tx, workspace);
         const node = await createFileNode(tx, { workspace, title: upload.filename, upload, storageKey: String(storage_key) }).catch(writeFailure);
         await linkAll(tx, node.id, idList(body.links)).catch(writeFailure);
         return node;
@@ -180,7 +188,7 @@ export const fileRoutes = routes(
       const upload = uploadOf(body);
       const conversation = typeof body.conversation === 'string' ? body.conversation : null;
       const answer = await context.db.asUser(caller!.sub, async (tx) => {
-        if (conversation) await visibleConversation(tx, conversation);
+        if (conversation) await checkWritable(tx, (await visibleConversation(tx, conversation)).workspace);
         const existing = await existingFile(tx, upload.checksum);
         if (existing) return { existing_key: existing.key, existing_id: existing.id, existing_title: existing.title };
         const handle = `tmp_${randomBytes(8).toString('hex')}`;
@@ -201,6 +209,7 @@ export const fileRoutes = routes(
       const conversationId = decodeURIComponent(match[1]!);
       const files = await context.db.asUser(caller!.sub, async (tx) => {
         const conversation = await visibleConversation(tx, conversationId);
+        await checkWritable(tx, conversation.workspace);
         const confirmed: { handle: string; expires_at: string }[] = [];
         for (const handle of handles) {
           const found = await tx.query<{ storage_key: string; checksum: string; conversation: string | null }>(
@@ -271,6 +280,7 @@ export const fileRoutes = routes(
         );
         const file = found.rows[0];
         if (!file) throw fileGone();
+        await checkWritable(tx, workspace);
         const upload = { filename: String(file.filename), mime: String(file.mime_type), size: Number(file.size), checksum: String(file.checksum) };
         const node = await createFileNode(tx, {
           workspace, title: upload.filename, upload, storageKey: String(file.storage_key), content: { thread_file: temporaryId },
@@ -308,7 +318,7 @@ export const fileRoutes = routes(
       const upload = uploadOf({ ...body, size: stored.bytes.length });
       const changed = await context.db.asUser(caller!.sub, (tx) =>
         tx.query(
-          `update nodes set title = $2, properties = properties || $3::jsonb where id::text = $1 and type = 'file'`,
+          `update nodes set title = $2, properties = properties || $3::jsonb where id::text = $1 and type = 'file' and can_write_workspace(workspace)`,
           [decodeURIComponent(match[1]!), upload.filename,
             JSON.stringify({ mime: upload.mime, size: upload.size, checksum: upload.checksum, storage_key: body.storage_key })],
         ),
@@ -335,9 +345,12 @@ export const fileRoutes = routes(
     async handle(context, exchange, match, caller) {
       const { title } = exchange.jsonBody();
       await context.db.asUser(caller!.sub, async (tx) => {
-        const found = await tx.query<{ id: string; title: string }>('select id, title from nodes where id::text = $1', [decodeURIComponent(match[1]!)]);
+        const found = await tx.query<{ id: string; title: string; workspace: string }>(
+          'select id, title, workspace from nodes where id::text = $1', [decodeURIComponent(match[1]!)],
+        );
         const node = found.rows[0];
         if (!node) throw notFound();
+        await checkWritable(tx, node.workspace);
         if (title !== node.title) throw invalid('Le titre retapé ne correspond pas.');
         await tx.query('delete from nodes where id = $1', [node.id]);
       });

@@ -366,44 +366,32 @@ export function browseExternal<T = Record<string, unknown>>(provider: string, pa
   return getJson<T>(withQuery(`/files/external/${pathSegment(provider)}`, parameters));
 }
 
+/** A connected drive's folder to import into the library (the service's field names). */
 export interface ExternalFolder {
   provider: string;
-  driveId: string;
-  folderId: string;
+  drive_id: string;
+  folder_id: string;
   workspace: string;
   links: readonly string[];
   account?: string | null;
 }
 
 export function importExternalFolder<T = Record<string, unknown>>(folder: ExternalFolder): Promise<T> {
-  return postJson<T>('/files/external', {
-    provider: folder.provider,
-    drive_id: folder.driveId,
-    folder_id: folder.folderId,
-    workspace: folder.workspace,
-    links: folder.links,
-    account: folder.account ?? null,
-  });
+  return postJson<T>('/files/external', folder);
 }
 
+/** A connected drive's item to attach to a conversation (the service's field names). */
 export interface ExternalChatFile {
   provider: string;
-  driveId: string;
-  itemId: string;
+  drive_id: string;
+  item_id: string;
   kind: string;
   conversation?: string | null;
   account?: string | null;
 }
 
 export function attachExternalFile<T = Record<string, unknown>>(item: ExternalChatFile): Promise<T> {
-  return postJson<T>('/files/external/chat', {
-    provider: item.provider,
-    drive_id: item.driveId,
-    item_id: item.itemId,
-    kind: item.kind,
-    conversation: item.conversation ?? null,
-    account: item.account ?? null,
-  });
+  return postJson<T>('/files/external/chat', item);
 }
 
 /** Saves a blob under a name through a temporary download link. */

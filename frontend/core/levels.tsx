@@ -13,7 +13,7 @@ export function LevelBadge({ level, duration }: { level: string | null | undefin
   const info = levelInfo(level);
   if (!info || info.level === DEFAULT_LEVEL || offered.length < 2) return null;
   const text = typeof duration === 'number' && Number.isFinite(duration) ? `${info.label} · ${durationText(duration)}` : info.label;
-  return <Tag icon={info.icon} size="sm">{text}</Tag>;
+  return <Tag icon={info.icon}>{text}</Tag>;
 }
 
 const MENU_WIDTH = 348;

@@ -213,6 +213,23 @@ describe('the files client', () => {
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await file.arrayBuffer()));
   });
 
+  it('replaces a document’s file, and erases the document only when its title is retyped', async () => {
+    const uploaded = await core.files.uploadDocument(freshFile('tarifs-2026.pdf'), 'common');
+    const replacement = freshFile('tarifs-2027.pdf', 96);
+    await core.files.replaceFile(uploaded.id, replacement);
+    const bytes = await (await fetch(await core.files.fileUrl(uploaded.id))).arrayBuffer();
+    expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await replacement.arrayBuffer()));
+
+    expect(await core.files.loadErasure(uploaded.id)).toMatchObject({ title: 'tarifs-2027.pdf' });
+    await expect(core.files.eraseFile(uploaded.id, 'tarifs')).rejects.toThrow('Le titre retapé ne correspond pas.');
+    await core.files.eraseFile(uploaded.id, 'tarifs-2027.pdf');
+    expect(await nodeRow('id = $1', [uploaded.id])).toEqual([]);
+  });
+
+  it('says so when a document carries no file', async () => {
+    await expect(core.files.fileUrl(NODES.welcome.id)).rejects.toThrow('Ce document ne porte pas de fichier.');
+  });
+
   it('keeps a hostile id inside one path piece', async () => {
     const hostile = 'tmp_0000000000000003/../../auth/sessions';
     await expect(core.files.chatFileUrl(NODES.conversation.id, hostile)).rejects.toThrow();

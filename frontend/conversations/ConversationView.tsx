@@ -1,6 +1,6 @@
 // One conversation as a chat transcript: the turns its document keeps, then the turns of the run streaming in
 // this page, with the assistant's steps, its questions, the documents it touched and the thread's files.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { Node, Relation } from '../core/data/records';
@@ -52,6 +52,7 @@ export interface DisplayTurn {
 
 const ANSWERS_DEEPEN = 'Approfondis ta réponse.';
 const STICK_PX = 1;
+const SHOWN_TURNS = 40;
 const NEAR_PX = 80;
 
 function fromStored(turn: StoredTurn, index: number): DisplayTurn {
@@ -136,28 +137,31 @@ export function useScrollFollower(liveUserTurns: number) {
   return { ref: setScroller, atBottom, toBottom: () => toBottom(true) };
 }
 
-function personName(app: ReturnType<typeof useApp>, id: string | undefined): string {
-  if (id && id === app.me.id) return app.me.name || 'Vous';
-  return app.reference.users.find((user) => user.id === id)?.name || 'Une autre personne';
-}
 
 /** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
 function useChatFileLinks(conversationId: string) {
-  const app = useApp();
-  return (event: MouseEvent<HTMLElement>) => {
-    const anchor = (event.target as HTMLElement).closest('a');
-    const target = anchor?.getAttribute('href') ?? '';
-    const match = /^(?:node:)?(tmp_[0-9a-f]{16})$/.exec(target);
-    if (!match) return;
-    event.preventDefault();
-    if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
-    chatFileUrl(conversationId, match[1]!, true).then(openUrl, (error: unknown) => app.set({ toast: { title: 'Téléchargement impossible', body: failure(error).message } }));
-  };
+  const { set } = useApp();
+  return useCallback(
+    (event: MouseEvent<HTMLElement>) => {
+      const anchor = (event.target as HTMLElement).closest('a');
+      const target = anchor?.getAttribute('href') ?? '';
+      const match = /^(?:node:)?(tmp_[0-9a-f]{16})$/.exec(target);
+      if (!match) return;
+      event.preventDefault();
+      if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+      chatFileUrl(conversationId, match[1]!, true).then(openUrl, (error: unknown) => set({ toast: { title: 'Téléchargement impossible', body: failure(error).message } }));
+    },
+    [conversationId, set],
+  );
 }
 
 export function ConversationView({ data, reload, onSession }: ConversationViewProps) {
   const app = useApp();
-  const { node, relations } = data;
+  const { node } = data;
+  // A reload brings equal relations in new objects: keep the old ones, so the transcript is not drawn again.
+  const relationsKey = JSON.stringify(data.relations);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const relations = useMemo(() => data.relations, [relationsKey]);
   const { reference, me, assistantName, avatar, mobile } = app;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const privateSpace = workspace?.private_to != null;
@@ -206,7 +210,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   useEffect(() => {
     let live = true;
     loadChatFiles(node.id).then(
-      (list) => live && setFiles({ list, loaded: true }),
+      (list) => live && setFiles((was) => (was.loaded && JSON.stringify(was.list) === JSON.stringify(list) ? was : { list, loaded: true })),
       () => {},
     );
     return () => {
@@ -234,122 +238,74 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     () => relations.filter((relation) => relation.direct && relation.kind === 'related_to' && relation.other.type !== 'file').sort((a, b) => a.created_at.localeCompare(b.created_at))[0],
     [relations],
   );
-  const mentions = relations.filter((relation) => relation.kind === 'related_to').map((relation) => ({ label: relation.other.title, onClick: () => app.go({ screen: relation.other.type === 'conversation' ? 'conv' : 'fiche', key: relation.other.key }) }));
+  const go = app.go;
+  const mentions = useMemo(
+    () => relations.filter((relation) => relation.kind === 'related_to').map((relation) => ({ label: relation.other.title, onClick: () => go({ screen: relation.other.type === 'conversation' ? 'conv' : 'fiche', key: relation.other.key }) })),
+    [relations, go],
+  );
 
-  const filesUnder = (turn: DisplayTurn, align: 'left' | 'right'): ReactNode =>
-    turn.files.length > 0 && (
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 6, alignItems: align === 'right' ? 'flex-end' : 'flex-start' }}>
-        {turn.files.map((file, index) => (
-          <ChatFileCard
-            key={`${file.handle ?? file.document ?? file.filename}-${index}`}
-            file={file}
-            state={files.list.find((entry) => entry.id === file.handle)}
-            loaded={files.loaded}
-            linked={threadFileDocument(file.handle, relations)}
-            conversationId={node.id}
-            conversationWorkspace={node.workspace}
-            subject={subject}
-            align={align}
-            onChanged={() => {
-              setFilesVersion((count) => count + 1);
-              reload();
-            }}
-            onAgain={() => app.set({ adding: true })}
-          />
-        ))}
-      </div>
-    );
+  const sendInSession = useCallback(
+    (text: string, level: Level) => {
+      if (sessionId) void sendMessage(sessionId, text, { key: node.key, conversationId: node.id, level });
+    },
+    [sessionId, node.key, node.id],
+  );
+  const onFilesChanged = useCallback(() => {
+    setFilesVersion((count) => count + 1);
+    reload();
+  }, [reload]);
+  const thread = useMemo(() => ({ id: node.id, key: node.key, workspace: node.workspace, archived: node.archived }), [node.id, node.key, node.workspace, node.archived]);
+  const shared = useMemo<TurnShared>(
+    () => ({ node: thread, relations, subject, mentions, files, touched, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile, go: app.go, set: app.set }),
+    // The app's functions are stable; its other state (the draft) must not redraw the transcript.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [thread, relations, subject, mentions, files, touched, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile],
+  );
 
-  const sendInSession = (text: string, level: Level) => {
-    if (!sessionId) return;
-    void sendMessage(sessionId, text, { key: node.key, conversationId: node.id, level });
-  };
+  // The most recent turns first; earlier ones join as the person scrolls up.
+  const [shownCount, setShownCount] = useState(SHOWN_TURNS);
+  const first = Math.max(0, turns.length - shownCount);
+  const sentinel = useRef<HTMLDivElement>(null);
+  const anchor = useRef<number | null>(null);
+  useEffect(() => {
+    const element = sentinel.current;
+    if (!element || first === 0 || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver((entries) => {
+      if (!entries.some((entry) => entry.isIntersecting)) return;
+      const scroller = element.closest('.conversation-scroller');
+      anchor.current = scroller ? scroller.scrollHeight - scroller.scrollTop : null;
+      setShownCount((count) => count + SHOWN_TURNS);
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [first]);
+  useLayoutEffect(() => {
+    const scroller = sentinel.current?.closest('.conversation-scroller');
+    if (anchor.current === null || !scroller) return;
+    scroller.scrollTop = scroller.scrollHeight - anchor.current;
+    anchor.current = null;
+  }, [shownCount]);
 
   const rendered: ReactNode[] = [];
-  turns.forEach((turn, index) => {
-    if (turn.role === 'user') {
-      if (isAnswersMessage(turn.text)) return;
-      const own = turn.live || turn.author === me.id;
-      if (own && turn.voice) {
-        rendered.push(<DictatedMessage key={turn.id} mobile={mobile}>{turn.text}</DictatedMessage>);
-        return;
-      }
-      rendered.push(
-        <MessageBubble key={turn.id} from={own ? 'own' : 'other'} author={own ? undefined : personName(app, turn.author)} avatarName={own ? undefined : personName(app, turn.author)} copy={{ text: turn.text }} mobile={mobile} footer={filesUnder(turn, own ? 'right' : 'left')}>
-          <span style={{ whiteSpace: 'pre-wrap' }}>
-            <MentionText mentions={mentions}>{turn.text}</MentionText>
-          </span>
-        </MessageBubble>,
-      );
-      return;
-    }
-    const answeredBy = turn.automation
-      ? `${assistantName} — automatisation « ${turn.automation} »`
-      : privateSpace
-        ? assistantName
-        : `${assistantName} — réponse à ${turn.replyTo === me.id || turn.live ? 'vous' : turn.replyTo ? personName(app, turn.replyTo).replace('Une autre personne', 'une autre personne') : 'une autre personne'}`;
-    const asked = validQuestions(turn.steps);
+  for (let index = first; index < turns.length; index += 1) {
+    const turn = turns[index]!;
     const next = turns[index + 1];
-    const reply = next && next.role === 'user' ? next.text : null;
     const isLast = index === turns.length - 1;
-    const stillStreaming = turn.live && streaming && isLast;
-    const summary =
-      asked.length > 0 && (reply !== null || closed || (!streaming && !showCard)) ? (
-        <QuestionsSummary questions={asked} reply={reply} closed={closed} startOpen={reply === null} />
-      ) : null;
-    const second = offered[1];
-    const deepen =
-      isLast && !node.archived && sessionId && !streaming && pending.length === 0 && canWrite && second && offered[0] === (turn.level ?? 'everyday') ? (
-        <Button
-          variant="ghost"
-          size="sm"
-          iconLeft={<Icon name={levelInfo(second)?.icon ?? 'sparkles'} size={16} />}
-          onClick={() => {
-            setLevel(node.key, second);
-            sendInSession(ANSWERS_DEEPEN, second);
-          }}
-        >
-          Approfondir en « {levelInfo(second)?.label} »
-        </Button>
-      ) : null;
     rendered.push(
-      <MessageBubble
+      <TurnItem
         key={turn.id}
-        from="assistant"
-        face={avatar}
-        assistantName={assistantName}
-        author={<span style={{ fontWeight: 600 }}>{answeredBy}</span>}
-        meta={
-          <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
-            <LevelBadge level={turn.level} duration={turn.duration} />
-            <StepList steps={turn.steps} types={reference.types} mobile={mobile} session={sessionId} />
-          </span>
-        }
-        copy={turn.text ? { text: turn.text } : undefined}
-        mobile={mobile}
-        footer={
-          <>
-            {!stillStreaming && <TouchedList steps={turn.steps} nodes={touched.nodes} failed={touched.failed} reload={touched.reload} types={reference.types} workspaceLabel={(code) => reference.workspaces.find((space) => space.code === code)?.label ?? code} onOpen={(opened) => app.go({ screen: opened.type === 'conversation' ? 'conv' : 'fiche', key: opened.key })} mobile={mobile} />}
-            {filesUnder(turn, 'left')}
-            {summary}
-            {!stillStreaming && deepen}
-          </>
-        }
-      >
-        <div onClick={interceptLinks} onAuxClick={interceptLinks}>
-          {stillStreaming && !turn.text && turn.views.length === 0 ? (
-            <ThinkingIndicator steps={turn.steps} reasoning={transcript?.reasoning} name={assistantName} types={reference.types} mobile={mobile} />
-          ) : (
-            <Markdown text={turn.text} resolveImage={resolveImage} />
-          )}
-          {turn.views.map((view, viewIndex) => (
-            <TemplateView key={viewIndex} template={reference.templates[view.template] as ViewTemplate | undefined} data={view.data} />
-          ))}
-          {turn.failure && <Alert style={{ marginTop: 8 }}>{turn.failure.message}</Alert>}
-        </div>
-      </MessageBubble>,
+        turn={turn}
+        shared={shared}
+        reply={next && next.role === 'user' ? next.text : null}
+        isLast={isLast}
+        streaming={streaming}
+        stillStreaming={turn.live && streaming && isLast}
+        pending={pending.length > 0}
+        showCard={showCard}
+        reasoning={turn.live && streaming && isLast ? (transcript?.reasoning ?? null) : null}
+      />,
     );
-  });
+  }
   const lastLive = liveTurns[liveTurns.length - 1];
   if (streaming && lastLive?.role === 'user') {
     rendered.push(
@@ -367,6 +323,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
         </header>
         {turnState.failed && <Alert onRetry={() => setAttempt((count) => count + 1)}>{turnState.failed.message}</Alert>}
         {node.archived && <Alert>Cette conversation est archivée.</Alert>}
+        {first > 0 && <div ref={sentinel} aria-hidden="true" style={{ height: 1 }} />}
         {rendered}
         {record && <RunFailureActions record={record} />}
         {showCard && (
@@ -394,4 +351,173 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   );
 }
 
-export { answersMessage };
+
+interface TurnShared {
+  node: Pick<Node, 'id' | 'key' | 'workspace' | 'archived'>;
+  relations: Relation[];
+  subject: Relation | undefined;
+  mentions: { label: string; onClick: () => void }[];
+  files: { list: ChatFileState[]; loaded: boolean };
+  touched: ReturnType<typeof useTouchedNodes>;
+  sessionId: string | null | undefined;
+  privateSpace: boolean;
+  canWrite: boolean;
+  closed: boolean;
+  offered: Level[];
+  resolveImage: (id: string) => Promise<string>;
+  interceptLinks: (event: MouseEvent<HTMLElement>) => void;
+  onFilesChanged: () => void;
+  sendInSession: (text: string, level: Level) => void;
+  reference: ReturnType<typeof useApp>['reference'];
+  me: ReturnType<typeof useApp>['me'];
+  assistantName: string;
+  avatar: string;
+  mobile: boolean;
+  go: ReturnType<typeof useApp>['go'];
+  set: ReturnType<typeof useApp>['set'];
+}
+
+interface TurnItemProps {
+  turn: DisplayTurn;
+  shared: TurnShared;
+  reply: string | null;
+  isLast: boolean;
+  streaming: boolean;
+  stillStreaming: boolean;
+  pending: boolean;
+  showCard: boolean;
+  reasoning: string | null;
+}
+
+function personName(shared: Pick<TurnShared, 'me' | 'reference'>, id: string | undefined): string {
+  if (id && id === shared.me.id) return shared.me.name || 'Vous';
+  return shared.reference.users.find((user) => user.id === id)?.name || 'Une autre personne';
+}
+
+/** A turn is drawn again only when what it shows changed, not each time the live record moves. */
+function sameTurn(a: DisplayTurn, b: DisplayTurn): boolean {
+  return (
+    a.id === b.id &&
+    a.text === b.text &&
+    a.failed === b.failed &&
+    a.failure === b.failure &&
+    a.duration === b.duration &&
+    a.files.length === b.files.length &&
+    a.views.length === b.views.length &&
+    a.steps.length === b.steps.length &&
+    a.steps.every((step, index) => step === b.steps[index] || (step.id === b.steps[index]!.id && step.done === b.steps[index]!.done && step.error === b.steps[index]!.error))
+  );
+}
+
+const TurnItem = memo(function TurnItem({ turn, shared, reply, isLast, streaming, stillStreaming, pending, showCard, reasoning }: TurnItemProps) {
+  const { node, me, reference, assistantName, avatar, mobile, files } = shared;
+  const filesUnder = (align: 'left' | 'right'): ReactNode =>
+    turn.files.length > 0 && (
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 6, alignItems: align === 'right' ? 'flex-end' : 'flex-start' }}>
+        {turn.files.map((file, index) => (
+          <ChatFileCard
+            key={`${file.handle ?? file.document ?? file.filename}-${index}`}
+            file={file}
+            state={files.list.find((entry) => entry.id === file.handle)}
+            loaded={files.loaded}
+            linked={threadFileDocument(file.handle, shared.relations)}
+            conversationId={node.id}
+            conversationWorkspace={node.workspace}
+            subject={shared.subject}
+            align={align}
+            onChanged={shared.onFilesChanged}
+            onAgain={() => shared.set({ adding: true })}
+          />
+        ))}
+      </div>
+    );
+
+  if (turn.role === 'user') {
+    if (isAnswersMessage(turn.text)) return null;
+    const own = turn.live || turn.author === me.id;
+    if (own && turn.voice) return <DictatedMessage mobile={mobile}>{turn.text}</DictatedMessage>;
+    const name = own ? undefined : personName(shared, turn.author);
+    return (
+      <MessageBubble from={own ? 'own' : 'other'} author={name} avatarName={name} copy={{ text: turn.text }} mobile={mobile} footer={filesUnder(own ? 'right' : 'left')}>
+        <span style={{ whiteSpace: 'pre-wrap' }}>
+          <MentionText mentions={shared.mentions}>{turn.text}</MentionText>
+        </span>
+      </MessageBubble>
+    );
+  }
+
+  const answered = turn.live || turn.replyTo === me.id ? 'vous' : turn.replyTo ? personName(shared, turn.replyTo).replace('Une autre personne', 'une autre personne') : 'une autre personne';
+  const author = turn.automation ? `${assistantName} — automatisation « ${turn.automation} »` : shared.privateSpace ? assistantName : `${assistantName} — réponse à ${answered}`;
+  const asked = validQuestions(turn.steps);
+  const summary =
+    asked.length > 0 && (reply !== null || shared.closed || (!streaming && !showCard)) ? (
+      <QuestionsSummary questions={asked} reply={reply} closed={shared.closed} startOpen={reply === null} />
+    ) : null;
+  const [firstLevel, second] = shared.offered;
+  const deepen =
+    isLast && !node.archived && shared.sessionId && !streaming && !pending && shared.canWrite && second && firstLevel === (turn.level ?? 'everyday') ? (
+      <Button
+        variant="ghost"
+        size="sm"
+        iconLeft={<Icon name={levelInfo(second)?.icon ?? 'sparkles'} size={16} />}
+        onClick={() => {
+          setLevel(node.key, second);
+          shared.sendInSession(ANSWERS_DEEPEN, second);
+        }}
+      >
+        Approfondir en « {levelInfo(second)?.label} »
+      </Button>
+    ) : null;
+  const { touched } = shared;
+  return (
+    <MessageBubble
+      from="assistant"
+      face={avatar}
+      assistantName={assistantName}
+      author={<span style={{ fontWeight: 600 }}>{author}</span>}
+      meta={
+        <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
+          <LevelBadge level={turn.level} duration={turn.duration} />
+          <StepList steps={turn.steps} types={reference.types} mobile={mobile} session={shared.sessionId} />
+        </span>
+      }
+      copy={turn.text ? { text: turn.text } : undefined}
+      mobile={mobile}
+      footer={
+        <>
+          {!stillStreaming && (
+            <TouchedList
+              steps={turn.steps}
+              nodes={touched.nodes}
+              failed={touched.failed}
+              reload={touched.reload}
+              types={reference.types}
+              workspaceLabel={(code) => reference.workspaces.find((space) => space.code === code)?.label ?? code}
+              onOpen={(opened) => shared.go({ screen: opened.type === 'conversation' ? 'conv' : 'fiche', key: opened.key })}
+              mobile={mobile}
+            />
+          )}
+          {filesUnder('left')}
+          {summary}
+          {!stillStreaming && deepen}
+        </>
+      }
+    >
+      <div onClick={shared.interceptLinks} onAuxClick={shared.interceptLinks}>
+        {stillStreaming && !turn.text && turn.views.length === 0 ? (
+          <ThinkingIndicator steps={turn.steps} reasoning={reasoning} name={assistantName} types={reference.types} mobile={mobile} />
+        ) : (
+          <Markdown text={turn.text} resolveImage={shared.resolveImage} />
+        )}
+        {turn.views.map((view, viewIndex) => (
+          <TemplateView key={viewIndex} template={reference.templates[view.template] as ViewTemplate | undefined} data={view.data} />
+        ))}
+        {turn.failure && <Alert style={{ marginTop: 8 }}>{turn.failure.message}</Alert>}
+      </div>
+    </MessageBubble>
+  );
+}, (before, after) => {
+  const { turn: a, ...restBefore } = before;
+  const { turn: b, ...restAfter } = after;
+  return sameTurn(a, b) && (Object.keys(restBefore) as (keyof typeof restBefore)[]).every((key) => restBefore[key] === restAfter[key]);
+});

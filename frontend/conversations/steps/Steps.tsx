@@ -1,6 +1,6 @@
 // The assistant's tool steps as a person reads them: live while a run streams, folded into a list once the
 // answer is there, each call's arguments and result on demand, and the documents a turn created or changed.
-import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import Archive from 'lucide-react/icons/archive';
 import Calculator from 'lucide-react/icons/calculator';
 import CircleUser from 'lucide-react/icons/circle-user';
@@ -14,7 +14,7 @@ import ScanEye from 'lucide-react/icons/scan-eye';
 import Share2 from 'lucide-react/icons/share-2';
 import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
-import { failure, type Failure } from '../../core/api';
+import { failure, onSessionReset, type Failure } from '../../core/api';
 import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
 import type { Node, NodeType } from '../../core/data/records';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
@@ -311,6 +311,7 @@ export function ThinkingIndicator({ steps, reasoning, name, types, mobile = fals
 
 // Documents the transcript's turns touched, shared by every view of the page.
 const touchedCache = new Map<string, Node | null>();
+onSessionReset(() => touchedCache.clear());
 
 export interface TouchedNodes {
   nodes: ReadonlyMap<string, Node>;
@@ -324,7 +325,7 @@ export function useTouchedNodes(turns: readonly (readonly ToolStep[])[]): Touche
   const wanted = keys.join('\n');
   const [version, setVersion] = useState(0);
   const [failed, setFailed] = useState<Failure | null>(null);
-  const [, setLoaded] = useState(0);
+  const [loaded, setLoaded] = useState(0);
   useEffect(() => {
     const missing = wanted ? wanted.split('\n').filter((key) => !touchedCache.has(key)) : [];
     if (missing.length === 0) return;
@@ -343,12 +344,17 @@ export function useTouchedNodes(turns: readonly (readonly ToolStep[])[]): Touche
       live = false;
     };
   }, [wanted, version]);
-  const nodes = new Map<string, Node>();
-  for (const key of keys) {
-    const node = touchedCache.get(key);
-    if (node) nodes.set(key, node);
-  }
-  return { nodes, failed, reload: () => setVersion((count) => count + 1) };
+  const reload = useCallback(() => setVersion((count) => count + 1), []);
+  return useMemo(() => {
+    const nodes = new Map<string, Node>();
+    for (const key of wanted ? wanted.split('\n') : []) {
+      const node = touchedCache.get(key);
+      if (node) nodes.set(key, node);
+    }
+    return { nodes, failed, reload };
+    // A load that completes bumps `loaded`, which is what makes the cache worth reading again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [wanted, failed, loaded, reload]);
 }
 
 export interface TouchedListProps {

@@ -418,6 +418,15 @@ describe('invitations and publications', () => {
     expect((await post('/auth/invitations', { email: 'autre@exemple.fr' }, 'POST', member.access_token)).status).toBe(403);
   });
 
+  it('gives an invited person a private workspace of their own', async () => {
+    expect((await post('/auth/invitations', { email: 'apprentie@atelier-lumiere.fr' })).status).toBe(204);
+    const found = await server.db.pg.query<{ private_to: string; member: boolean }>(
+      `select w.private_to, exists (select 1 from user_workspaces uw where uw.workspace = w.code and uw.user_id = u.id) as member
+         from users u join workspaces w on w.private_to = u.id where u.email = 'apprentie@atelier-lumiere.fr'`,
+    );
+    expect(found.rows).toEqual([{ private_to: expect.any(String), member: true }]);
+  });
+
   it('publishes, proves and unpublishes a document, recording both events', async () => {
     const published = await post('/publications', { node: NODES.quoteProcedure.id, folder: 'Procédures', days: 30 });
     expect(published.status).toBe(201);

@@ -300,6 +300,20 @@ begin
 end $$;
 create trigger nodes_revision after insert or update on nodes for each row execute function nodes_revision();
 
+-- Every account gets its private workspace (seeding writes its own).
+create function users_private_workspace() returns trigger language plpgsql security definer as $$
+declare
+  code text := 'perso-' || left(new.id::text, 8);
+begin
+  if current_setting('request.user_id', true) is null or current_setting('request.user_id', true) = '' then
+    return null;
+  end if;
+  insert into workspaces (code, label, private_to, confidentiality) values (code, coalesce(nullif(new.name, ''), new.email), new.id, 'private');
+  insert into user_workspaces (user_id, workspace) values (new.id, code);
+  return null;
+end $$;
+create trigger users_private_workspace after insert on users for each row execute function users_private_workspace();
+
 -- A node moved to another workspace loses the followers who cannot read it there.
 create function nodes_followers_keep_access() returns trigger language plpgsql security definer as $$
 begin

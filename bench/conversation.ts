@@ -72,6 +72,8 @@ async function main() {
     console.log(`${TURNS} stored turns: last message painted after ${opened.toFixed(0)} ms (goal ${GOAL_PAINT_MS} ms)${paintOk ? '' : '   (over the goal)'}`);
     if (!paintOk) failed = true;
 
+    // The opening's own work (and its garbage) settles before the streaming is measured.
+    await page.waitForTimeout(5_000);
     await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
     if (process.env.BENCH_DEBUG) {
       await page.evaluate(() => localStorage.setItem('bench-debug', '1'));

@@ -1,6 +1,6 @@
 // One conversation as a chat transcript: the turns its document keeps, then the turns of the run streaming in
 // this page, with the assistant's steps, its questions, the documents it touched and the thread's files.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { Node, Relation } from '../core/data/records';
@@ -185,9 +185,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   const sessionId = known?.sessionId ?? (turnState.failed ? null : turnState.session);
   useEffect(() => onSession(sessionId ?? null), [sessionId, onSession]);
 
-  const record = useSessionRun(sessionId);
-  const runIds = useRunProjection(record, node.content_json, reload);
-  useMarkSeen(record);
+  const currentRecord = useSessionRun(sessionId);
+  const runIds = useRunProjection(currentRecord, node.content_json, reload);
+  useMarkSeen(currentRecord);
+  // The transcript follows the run at a lower priority than typing, in slices the browser can interrupt.
+  const record = useDeferredValue(currentRecord);
 
   const stored = useMemo(() => storedTurns(node.content_json, turnState.owner ?? null), [node.content_json, turnState.owner]);
   const transcript = record ? runTranscript(record, runIds) : null;
@@ -202,7 +204,8 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     // The transcript is derived from the record.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [record, runIds, me.id]);
-  const turns = useMemo(() => [...stored.map(fromStored), ...liveTurns], [stored, liveTurns]);
+  const storedDisplay = useMemo(() => stored.map(fromStored), [stored]);
+  const turns = useMemo(() => [...storedDisplay, ...liveTurns], [storedDisplay, liveTurns]);
   const streaming = transcript?.streaming ?? false;
 
   const [files, setFiles] = useState<{ list: ChatFileState[]; loaded: boolean }>({ list: [], loaded: false });
@@ -218,7 +221,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     };
   }, [node.id, stored.length, liveTurns.length, filesVersion]);
 
-  const touched = useTouchedNodes(turns.filter((turn) => turn.role === 'assistant' && !(turn.live && streaming && turn === turns[turns.length - 1])).map((turn) => turn.steps));
+  const touchedSteps = useMemo(
+    () => turns.filter((turn, index) => turn.role === 'assistant' && !(turn.live && streaming && index === turns.length - 1)).map((turn) => turn.steps),
+    [turns, streaming],
+  );
+  const touched = useTouchedNodes(touchedSteps);
   const offered = useAgentLevels();
   const currentLevel = useLevel(node.key);
   const closed = node.archived || (typeof node.content_json?.mail_work_id === 'string' && node.content_json?.awaiting !== true);
@@ -291,6 +298,8 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     const turn = turns[index]!;
     const next = turns[index + 1];
     const isLast = index === turns.length - 1;
+    // Only the last turn and those that asked questions change with the page's run: the others keep still.
+    const watches = isLast || (turn.role === 'assistant' && validQuestions(turn.steps).length > 0);
     rendered.push(
       <TurnItem
         key={turn.id}
@@ -298,10 +307,10 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
         shared={shared}
         reply={next && next.role === 'user' ? next.text : null}
         isLast={isLast}
-        streaming={streaming}
+        streaming={watches && streaming}
         stillStreaming={turn.live && streaming && isLast}
-        pending={pending.length > 0}
-        showCard={showCard}
+        pending={watches && pending.length > 0}
+        showCard={watches && showCard}
         reasoning={turn.live && streaming && isLast ? (transcript?.reasoning ?? null) : null}
       />,
     );

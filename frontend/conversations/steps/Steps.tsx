@@ -321,8 +321,7 @@ export interface TouchedNodes {
 
 /** Loads, in one request, the documents that the given turns' steps touched. */
 export function useTouchedNodes(turns: readonly (readonly ToolStep[])[]): TouchedNodes {
-  const keys = [...new Set(turns.flatMap((steps) => touchedDocuments(steps).map((entry) => entry.key)))].sort();
-  const wanted = keys.join('\n');
+  const wanted = useMemo(() => [...new Set(turns.flatMap((steps) => touchedDocuments(steps).map((entry) => entry.key)))].sort().join('\n'), [turns]);
   const [version, setVersion] = useState(0);
   const [failed, setFailed] = useState<Failure | null>(null);
   const [loaded, setLoaded] = useState(0);

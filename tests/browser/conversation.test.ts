@@ -2,66 +2,18 @@
 // answer streams with its steps, levels, questions, the queue, another person's run, pasted images, and a
 // reader's page. The web client is the real one, served by Vite; screenshots are kept to be looked at.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServer, type Plugin, type ViteDevServer } from 'vite';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
-import { startServer, type StandIn } from '../server/server';
+import type { StandIn } from '../server/server';
 import { NODES, PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
+import { closeAll, openSignedIn, startClient } from './client';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 export const SCREENS = join(tmpdir(), 'kelvo-conversation-screens');
-
-/** The real client, told by its /config.json to use the stand-in. */
-export async function startClient(options: { pacingMs?: number } = {}): Promise<{ vite: ViteDevServer; origin: string; standIn: StandIn }> {
-  let apiUrl = '';
-  const config: Plugin = {
-    name: 'stand-in-config',
-    configureServer(server) {
-      server.middlewares.use((request, response, next) => {
-        if ((request.url ?? '').split('?')[0] !== '/config.json') return next();
-        response.setHeader('content-type', 'application/json');
-        response.end(JSON.stringify({ apiUrl }));
-      });
-    },
-  };
-  const vite = await createServer({
-    configFile: join(root, 'vite.config.ts'),
-    logLevel: 'silent',
-    plugins: [config],
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
-  const standIn = await startServer({ pacingMs: options.pacingMs ?? 1, allowedOrigins: [origin] });
-  apiUrl = standIn.url;
-  return { vite, origin, standIn };
-}
-
-/** A tab signed in as the given person on a known device. */
-export async function openSignedIn(chromium: LaunchedChromium, origin: string, standIn: StandIn, email: string = PEOPLE.camille.email, hash = ''): Promise<Page> {
-  const tokens = await signIn(standIn, email);
-  const page = await chromium.context.newPage();
-  await page.setViewportSize({ width: 1280, height: 860 });
-  await page.addInitScript(
-    ([session, server]) => {
-      if (sessionStorage.getItem('test-prepared')) return;
-      sessionStorage.setItem('test-prepared', '1');
-      localStorage.clear();
-      localStorage.setItem('kelvo.device', '1');
-      localStorage.setItem('kelvo.access', session.access_token);
-      localStorage.setItem('kelvo.refresh', session.refresh_token);
-      localStorage.setItem('kelvo.sessionServer', server);
-    },
-    [tokens, standIn.url] as const,
-  );
-  await page.goto(`${origin}/${hash}`);
-  return page;
-}
 
 const field = (page: Page) => page.locator('textarea[name="draft"]');
 
@@ -85,11 +37,7 @@ describe('conversations, in Chromium', () => {
     ({ vite, origin, standIn } = await startClient());
     chromium = await launchChromium();
   });
-  afterAll(async () => {
-    await chromium?.close();
-    await standIn?.close();
-    await vite?.close();
-  });
+  afterAll(() => closeAll(chromium, standIn, vite));
   beforeEach(async () => {
     for (const open of chromium.context.pages()) await open.close();
     standIn.settings.pacingMs = 1;

@@ -95,6 +95,13 @@ export function mentionAt(text: string, caret: number): OpenMention | null {
   return { start, end: caret, query: match[2]! };
 }
 
+/** "@query" replaced by the title, and a blank after it unless punctuation or a blank already follows. */
+export function insertMention(text: string, mention: OpenMention, title: string): { text: string; caret: number } {
+  const after = text.slice(mention.end);
+  const glue = /^[,.;:!?) \t]/.test(after) ? '' : ' ';
+  return { text: text.slice(0, mention.start) + title + glue + after, caret: mention.start + title.length + glue.length };
+}
+
 /** Whether every member of a conversation's workspace also reads a document's workspace. */
 export function readsEverywhere(memberships: readonly Membership[], conversationWorkspace: string, documentWorkspace: string): boolean {
   if (conversationWorkspace === documentWorkspace) return true;
@@ -367,13 +374,10 @@ export function Composer({ context = [], placeholder, conversation, conversation
     if (!mention) return;
     if (conversationWorkspace && typeof hit.workspace === 'string' && !readsEverywhere(app.reference.memberships, conversationWorkspace, hit.workspace)) return;
     const title = String(hit.title ?? '');
-    const after = draft.slice(mention.end);
-    const glue = /^[,.;:!?)]/.test(after) || /^[ \t]/.test(after) ? '' : ' ';
-    const text = draft.slice(0, mention.start) + title + glue + after;
+    const { text, caret } = insertMention(draft, mention, title);
     set({ draft: text });
     setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: String(hit.key ?? ''), title, type: String(hit.type ?? '') }]));
     setMention(null);
-    const caret = mention.start + title.length + glue.length;
     requestAnimationFrame(() => {
       const field = document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]');
       field?.setSelectionRange(caret, caret);

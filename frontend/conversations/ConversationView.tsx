@@ -16,6 +16,7 @@ import { Alert, Button, Icon, MentionText } from '../frame/kit';
 import { Markdown, MessageBubble, DictatedMessage, TemplateView } from '../frame/markdown';
 import type { ViewTemplate } from '../frame/markdown';
 import { ChatFileCard, threadFileDocument } from './chatFiles';
+import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
 import type { TurnStep } from './steps/labels';
@@ -221,6 +222,10 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     };
   }, [node.id, stored.length, liveTurns.length, filesVersion]);
 
+  const cited = useMemo(() => citedByTurn(turns), [turns]);
+  const citedKeys = useMemo(() => [...cited.values()].flat(), [cited]);
+  const related = useMemo(() => relations.map((relation) => relation.other), [relations]);
+  const citedNodes = useCitedNodes(citedKeys, related, `${node.updated_at}:${liveTurns.length}`);
   const touchedSteps = useMemo(
     () => turns.filter((turn, index) => turn.role === 'assistant' && !(turn.live && streaming && index === turns.length - 1)).map((turn) => turn.steps),
     [turns, streaming],
@@ -263,10 +268,10 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   }, [reload]);
   const thread = useMemo(() => ({ id: node.id, key: node.key, workspace: node.workspace, archived: node.archived }), [node.id, node.key, node.workspace, node.archived]);
   const shared = useMemo<TurnShared>(
-    () => ({ node: thread, relations, subject, mentions, files, touched, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile, go: app.go, set: app.set }),
+    () => ({ node: thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile, go: app.go, set: app.set }),
     // The app's functions are stable; its other state (the draft) must not redraw the transcript.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [thread, relations, subject, mentions, files, touched, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile],
+    [thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile],
   );
 
   // The most recent turns first; earlier ones join as the person scrolls up.
@@ -306,6 +311,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
         turn={turn}
         shared={shared}
         reply={next && next.role === 'user' ? next.text : null}
+        cited={cited.get(index)?.join('\n') ?? ''}
         isLast={isLast}
         streaming={watches && streaming}
         stillStreaming={turn.live && streaming && isLast}
@@ -368,6 +374,7 @@ interface TurnShared {
   mentions: { label: string; onClick: () => void }[];
   files: { list: ChatFileState[]; loaded: boolean };
   touched: ReturnType<typeof useTouchedNodes>;
+  citedNodes: ReturnType<typeof useCitedNodes>;
   sessionId: string | null | undefined;
   privateSpace: boolean;
   canWrite: boolean;
@@ -390,6 +397,8 @@ interface TurnItemProps {
   turn: DisplayTurn;
   shared: TurnShared;
   reply: string | null;
+  /** the keys of the documents cited first here, one a line */
+  cited: string;
   isLast: boolean;
   streaming: boolean;
   stillStreaming: boolean;
@@ -418,7 +427,7 @@ function sameTurn(a: DisplayTurn, b: DisplayTurn): boolean {
   );
 }
 
-const TurnItem = memo(function TurnItem({ turn, shared, reply, isLast, streaming, stillStreaming, pending, showCard, reasoning }: TurnItemProps) {
+const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, streaming, stillStreaming, pending, showCard, reasoning }: TurnItemProps) {
   const { node, me, reference, assistantName, avatar, mobile, files } = shared;
   const filesUnder = (align: 'left' | 'right'): ReactNode =>
     turn.files.length > 0 && (
@@ -494,6 +503,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, isLast, streaming
       mobile={mobile}
       footer={
         <>
+          {cited && <CitedDocuments keys={cited.split('\n')} nodes={shared.citedNodes} reference={reference} onOpen={(opened) => shared.go({ screen: opened.type === 'conversation' ? 'conv' : 'fiche', key: opened.key })} />}
           {!stillStreaming && (
             <TouchedList
               steps={turn.steps}

@@ -1,0 +1,116 @@
+// Documents an answer cites: each shown once, as a card under the first answer citing it, unless that
+// answer's own steps created or changed it; more than three new in one answer read as compact rows.
+import { useEffect, useMemo, useState } from 'react';
+import { onSessionReset } from '../core/api';
+import { nodesByKeys } from '../core/data/nodes';
+import type { Node, ReferenceData, RelatedNode } from '../core/data/records';
+import { kindLabel, statusOf } from '../core/rules';
+import { Icon } from '../frame/kit';
+import { cardTemplateOf, nodeLinkKeys, TemplateView } from '../frame/markdown';
+import { touchedDocuments, type TurnStep } from './steps/labels';
+
+export const COMPACT_AFTER = 3;
+
+type CitedNode = Pick<Node, 'key' | 'title' | 'type' | 'status' | 'kind' | 'summary'>;
+
+/** Turn index → the keys shown under it. */
+export function citedByTurn(turns: readonly { role: string; text: string; steps: readonly TurnStep[] }[]): Map<number, string[]> {
+  const seen = new Set<string>();
+  const cited = new Map<number, string[]>();
+  turns.forEach((turn, index) => {
+    if (turn.role !== 'assistant') return;
+    const own = new Set(touchedDocuments(turn.steps).map((entry) => entry.key));
+    const keys: string[] = [];
+    for (const key of nodeLinkKeys(turn.text)) {
+      if (seen.has(key)) continue;
+      seen.add(key);
+      if (!own.has(key)) keys.push(key);
+    }
+    if (keys.length > 0) cited.set(index, keys);
+  });
+  return cited;
+}
+
+const citedCache = new Map<string, CitedNode | null>();
+onSessionReset(() => citedCache.clear());
+
+/** The cited documents, from the relations first, then loaded by key; emptied when the thread changes. */
+export function useCitedNodes(keys: readonly string[], related: readonly RelatedNode[], version: string): ReadonlyMap<string, CitedNode> {
+  const wanted = [...new Set(keys)].sort().join('\n');
+  const [loaded, setLoaded] = useState(0);
+  useEffect(() => {
+    citedCache.clear();
+    setLoaded((count) => count + 1);
+  }, [version]);
+  useEffect(() => {
+    for (const node of related) if (!citedCache.has(node.key)) citedCache.set(node.key, node);
+    const missing = wanted ? wanted.split('\n').filter((key) => !citedCache.has(key)) : [];
+    if (missing.length === 0) return;
+    let live = true;
+    nodesByKeys(missing).then(
+      (nodes) => {
+        for (const key of missing) citedCache.set(key, nodes.find((node) => node.key === key) ?? null);
+        if (live) setLoaded((count) => count + 1);
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [wanted, related, loaded]);
+  return useMemo(() => {
+    const found = new Map<string, CitedNode>();
+    for (const key of wanted ? wanted.split('\n') : []) {
+      const node = citedCache.get(key);
+      if (node) found.set(key, node);
+    }
+    return found;
+    // `loaded` tells when the cache gained documents.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [wanted, loaded]);
+}
+
+export function CitedDocuments({ keys, nodes, reference, onOpen }: { keys: readonly string[]; nodes: ReadonlyMap<string, CitedNode>; reference: ReferenceData; onOpen: (node: CitedNode) => void }) {
+  const shown = keys.map((key) => nodes.get(key)).filter((node): node is CitedNode => node !== undefined);
+  if (shown.length === 0) return null;
+  const typeOf = (node: CitedNode) => reference.types.find((type) => type.type === node.type);
+  if (shown.length > COMPACT_AFTER) {
+    return (
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 2, maxWidth: 780 }}>
+        {shown.map((node) => (
+          <button key={node.key} type="button" className="ds-hover" onClick={() => onOpen(node)} style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '8px 10px', border: 0, borderRadius: 'var(--radius-sm)', background: 'transparent', textAlign: 'left', cursor: 'pointer', color: 'inherit' }}>
+            <Icon name={typeOf(node)?.icon ?? 'file-text'} size={16} />
+            <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
+              <span style={{ fontWeight: 600, fontSize: 14 }}>{node.title}</span>
+              {node.summary && <span style={{ fontSize: 12, color: 'var(--text-secondary)', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{node.summary}</span>}
+            </span>
+            {node.status && <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{statusOf(typeOf(node), node.status).label}</span>}
+            <Icon name="chevron-right" size={14} color="var(--icon-quiet)" />
+          </button>
+        ))}
+      </div>
+    );
+  }
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 8, maxWidth: 560 }}>
+      {shown.map((node) => {
+        const type = typeOf(node);
+        const status = node.status ? statusOf(type, node.status) : null;
+        const data = {
+          icon: type?.icon ?? 'file-text',
+          kind: type?.label ?? node.type,
+          kindLabel: kindLabel(type, node.kind),
+          status: status?.label ?? '',
+          phase: status?.phase ?? 'todo',
+          title: node.title,
+          summary: node.summary ?? '',
+          fields: type?.properties_schema?.card?.fields ?? [],
+          links: [],
+          action: 'Ouvrir',
+          href: `kelvo://node/${node.key}`,
+        };
+        return <TemplateView key={node.key} template={cardTemplateOf(reference.templates, node.type)} data={data} navigate={() => onOpen(node)} />;
+      })}
+    </div>
+  );
+}

@@ -16,6 +16,7 @@ import { Alert, Button, Icon, MentionText } from '../frame/kit';
 import { Markdown, MessageBubble, DictatedMessage, TemplateView } from '../frame/markdown';
 import type { ViewTemplate } from '../frame/markdown';
 import { ChatFileCard, threadFileDocument } from './chatFiles';
+import { ConversationHeader } from './ConversationHeader';
 import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
@@ -333,11 +334,8 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   return (
     <div ref={follower.ref} className="ds-scroll conversation-scroller">
       <div className="conversation-column">
-        <header style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
-          <h1 style={{ margin: 0, fontSize: 22, fontWeight: 700, letterSpacing: 'var(--tracking-title)' }}>{node.title}</h1>
-        </header>
+        <ConversationHeader node={node} canWrite={canWrite} running={liveTurns.length > 0 && !liveTurns[liveTurns.length - 1]!.failed} questionsOpen={showCard} reload={reload} />
         {turnState.failed && <Alert onRetry={() => setAttempt((count) => count + 1)}>{turnState.failed.message}</Alert>}
-        {node.archived && <Alert>Cette conversation est archivée.</Alert>}
         {first > 0 && <div ref={sentinel} aria-hidden="true" style={{ height: 1 }} />}
         {rendered}
         {record && <RunFailureActions record={record} />}

@@ -87,7 +87,7 @@ export function ChatFileCard({ file, state, loaded, conversationId, conversation
         meta={shown.meta}
         gone
         chevron={false}
-        width={300}
+        width={360}
         action={
           <Button variant="ghost" size="sm" onClick={onAgain}>
             Ajouter à nouveau

@@ -174,6 +174,23 @@ describe('conversations, in Chromium', () => {
     expect(page.url()).not.toMatch(/#conv:/);
   });
 
+  it('shows a thread’s files with the days they have left, and renames the thread in place', async () => {
+    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
+    await page.getByText('Part dans 3 jours').waitFor();
+    await page.getByText('Part dans 1 jour', { exact: true }).waitFor();
+    const yesterday = new Intl.DateTimeFormat('fr-FR', { day: 'numeric', month: 'long' }).format(Date.now() - 86_400_000);
+    await page.getByText(`Parti le ${yesterday}`).waitFor();
+    await page.getByTitle('cahier-des-charges.pdf : ouvrir la fiche du document').waitFor();
+    await shot(page, 'conversation-files');
+
+    await page.getByRole('heading', { name: 'Devis de l’hôtel Bellecour' }).click();
+    await page.getByRole('textbox', { name: 'Titre de la conversation' }).fill('Devis Bellecour, version finale');
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: 'Devis Bellecour, version finale' }).waitFor();
+    await page.reload();
+    await page.getByRole('heading', { name: 'Devis Bellecour, version finale' }).waitFor();
+  });
+
   it('gives a reader the transcript with a read-only text instead of the field', async () => {
     const page = await openSignedIn(chromium, origin, standIn, PEOPLE.sophie.email, `#conv:${NODES.conversation.key}`);
     await page.getByText('Vous n’avez que la lecture dans « Ventes » : cette conversation se lit, elle ne se poursuit pas.').waitFor();

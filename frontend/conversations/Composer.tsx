@@ -86,6 +86,13 @@ export function captureName(now: Date, mime: string, index: number): string {
   return `capture-${time}${index > 0 ? `-${index + 1}` : ''}.${extension}`;
 }
 
+/** The images of a paste: its files, or (WebKitGTK) its items of kind file. */
+function pastedImages(data: DataTransfer | null): File[] {
+  if (!data) return [];
+  const files = data.files.length > 0 ? [...data.files] : [...data.items].filter((item) => item.kind === 'file').map((item) => item.getAsFile()).filter((file): file is File => file !== null);
+  return files.filter((file) => file.type.startsWith('image/'));
+}
+
 /** The mention being typed before the caret: an "@" at the start or after a blank, without "@" or line break. */
 export function mentionAt(text: string, caret: number): OpenMention | null {
   const before = text.slice(0, caret);
@@ -340,7 +347,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
   );
 
   const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
-    const images = [...(event.clipboardData?.files ?? [])].filter((file) => file.type.startsWith('image/'));
+    const images = pastedImages(event.clipboardData);
     if (images.length === 0) return;
     event.preventDefault();
     const now = new Date();

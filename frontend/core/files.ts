@@ -208,6 +208,15 @@ export function putToStorage(url: string, file: Blob, headers: Record<string, st
   });
 }
 
+/** Checks the size, hashes the bytes and asks for an upload; the answer may name an existing document instead. */
+async function askUpload(path: string, file: File, fields: Record<string, unknown>): Promise<{ answer: UploadAnswer; sum: string; mime: string }> {
+  checkSize(file);
+  const sum = await checksum(file);
+  const mime = mimeOf(file);
+  const answer = await postJson<UploadAnswer>(path, { filename: file.name, mime_type: mime, size: file.size, checksum: sum, ...fields });
+  return { answer, sum, mime };
+}
+
 function grant(answer: UploadAnswer): { url: string; headers: Record<string, string> } {
   if (typeof answer.upload_url !== 'string') throw new PublicError('upload_refused', 'Le serveur n’a pas accordé l’envoi.');
   return { url: answer.upload_url, headers: answer.headers ?? {} };
@@ -234,16 +243,7 @@ export async function uploadDocument(
     });
     return { key: created.key, id: created.id, title: created.title, existed: false };
   }
-  const sum = await checksum(file);
-  const mime = mimeOf(file);
-  const answer = await postJson<UploadAnswer>('/files/upload-url', {
-    filename: file.name,
-    mime_type: mime,
-    size: file.size,
-    checksum: sum,
-    workspace,
-    links,
-  });
+  const { answer, sum, mime } = await askUpload('/files/upload-url', file, { workspace, links });
   if (answer.existing_id && answer.existing_key) {
     return { key: answer.existing_key, id: answer.existing_id, title: answer.existing_title ?? file.name, existed: true };
   }
@@ -261,16 +261,7 @@ export async function uploadDocument(
 }
 
 export async function uploadChatFile(file: File, onProgress?: Progress, conversationId?: string | null): Promise<ChatFile> {
-  checkSize(file);
-  const sum = await checksum(file);
-  const mime = mimeOf(file);
-  const answer = await postJson<UploadAnswer>('/files/chat/upload-url', {
-    filename: file.name,
-    mime_type: mime,
-    size: file.size,
-    checksum: sum,
-    conversation: conversationId ?? null,
-  });
+  const { answer, mime } = await askUpload('/files/chat/upload-url', file, { conversation: conversationId ?? null });
   const record: ChatFile = { filename: file.name, size: file.size, mime_type: mime };
   if (answer.existing_id && answer.existing_key) return { ...record, document: answer.existing_key, id: answer.existing_id };
   const { url, headers } = grant(answer);
@@ -337,16 +328,7 @@ export async function replaceFile(documentId: string, file: File, onProgress?: P
       `« ${file.name} » devient une note, pas une pièce jointe : pour réécrire le texte de ce document, passez par « Remplacer le contenu… ».`,
     );
   }
-  checkSize(file);
-  const sum = await checksum(file);
-  const mime = mimeOf(file);
-  const answer = await postJson<UploadAnswer>('/files/upload-url', {
-    filename: file.name,
-    mime_type: mime,
-    size: file.size,
-    checksum: sum,
-    replace: documentId,
-  });
+  const { answer, sum, mime } = await askUpload('/files/upload-url', file, { replace: documentId });
   const { url, headers } = grant(answer);
   await putToStorage(url, file, headers, onProgress);
   await postJson(`/files/${pathSegment(documentId)}/replace`, { storage_key: answer.storage_key, filename: file.name, mime_type: mime, checksum: sum });

@@ -1,6 +1,6 @@
 // Documents an answer cites: each shown once, as a card under the first answer citing it, unless that
 // answer's own steps created or changed it; more than three new in one answer read as compact rows.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { onSessionReset } from '../core/api';
 import { nodesByKeys } from '../core/data/nodes';
 import type { Node, ReferenceData, RelatedNode } from '../core/data/records';
@@ -58,13 +58,17 @@ export function useCitedNodes(keys: readonly string[], related: readonly Related
       live = false;
     };
   }, [wanted, related, loaded]);
+  const previous = useRef<{ map: ReadonlyMap<string, CitedNode>; text: string } | null>(null);
   return useMemo(() => {
     const found = new Map<string, CitedNode>();
     for (const key of wanted ? wanted.split('\n') : []) {
       const node = citedCache.get(key);
       if (node) found.set(key, node);
     }
-    return found;
+    // The same documents loaded again keep the same map: the answers citing them are not drawn again.
+    const text = JSON.stringify([...found]);
+    if (previous.current?.text !== text) previous.current = { map: found, text };
+    return previous.current.map;
     // `loaded` tells when the cache gained documents.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [wanted, loaded]);

@@ -223,7 +223,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     };
   }, [node.id, stored.length, liveTurns.length, filesVersion]);
 
-  const cited = useMemo(() => citedByTurn(turns), [turns]);
+  const storedCited = useMemo(() => citedByTurn(storedDisplay), [storedDisplay]);
+  const cited = useMemo(
+    () => new Map([...storedCited.cited, ...citedByTurn(liveTurns, { seen: storedCited.seen, offset: storedDisplay.length }).cited]),
+    [storedCited, liveTurns, storedDisplay.length],
+  );
   const citedKeys = useMemo(() => [...cited.values()].flat(), [cited]);
   const related = useMemo(() => relations.map((relation) => relation.other), [relations]);
   const citedNodes = useCitedNodes(citedKeys, related, `${node.updated_at}:${liveTurns.length}`);

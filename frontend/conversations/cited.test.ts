@@ -14,9 +14,11 @@ describe('where cited documents show', () => {
       question('Et ensuite ?'),
       answer('Toujours [[node:catalogue-2027]], puis [[note:procedure-devis]] et [[node:note-du-jour]].'),
     ];
-    expect([...citedByTurn(turns)]).toEqual([
+    expect([...citedByTurn(turns).cited]).toEqual([
       [1, ['catalogue-2027']],
       [3, ['procedure-devis']],
     ]);
+    const before = citedByTurn(turns.slice(0, 2));
+    expect([...citedByTurn(turns.slice(2), { seen: before.seen, offset: 2 }).cited]).toEqual([[3, ['procedure-devis']]]);
   });
 });

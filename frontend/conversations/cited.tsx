@@ -13,9 +13,15 @@ export const COMPACT_AFTER = 3;
 
 type CitedNode = Pick<Node, 'key' | 'title' | 'type' | 'status' | 'kind' | 'summary'>;
 
-/** Turn index → the keys shown under it. */
-export function citedByTurn(turns: readonly { role: string; text: string; steps: readonly TurnStep[] }[]): Map<number, string[]> {
-  const seen = new Set<string>();
+/**
+ * Turn index → the keys shown under it. `after` continues from the turns before `offset` (the stored ones,
+ * worked out once), so that a streaming answer does not walk the whole thread again.
+ */
+export function citedByTurn(
+  turns: readonly { role: string; text: string; steps: readonly TurnStep[] }[],
+  after: { seen: ReadonlySet<string>; offset: number } = { seen: new Set(), offset: 0 },
+): { cited: Map<number, string[]>; seen: Set<string> } {
+  const seen = new Set(after.seen);
   const cited = new Map<number, string[]>();
   turns.forEach((turn, index) => {
     if (turn.role !== 'assistant') return;
@@ -26,9 +32,9 @@ export function citedByTurn(turns: readonly { role: string; text: string; steps:
       seen.add(key);
       if (!own.has(key)) keys.push(key);
     }
-    if (keys.length > 0) cited.set(index, keys);
+    if (keys.length > 0) cited.set(after.offset + index, keys);
   });
-  return cited;
+  return { cited, seen };
 }
 
 const citedCache = new Map<string, CitedNode | null>();

@@ -1,12 +1,11 @@
 // Documents an answer cites: each shown once, as a card under the first answer citing it, unless that
 // answer's own steps created or changed it; more than three new in one answer read as compact rows.
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { onSessionReset } from '../core/api';
-import { nodesByKeys } from '../core/data/nodes';
 import type { Node, ReferenceData, RelatedNode } from '../core/data/records';
+import { nodesByKeys } from '../core/data/nodes';
 import { kindLabel, statusOf } from '../core/rules';
 import { Icon } from '../frame/kit';
 import { cardTemplateOf, nodeLinkKeys, TemplateView } from '../frame/markdown';
+import { createNodeCache, useCachedNodes } from './nodeCache';
 import { touchedDocuments, type TurnStep } from './steps/labels';
 
 export const COMPACT_AFTER = 3;
@@ -37,47 +36,11 @@ export function citedByTurn(
   return { cited, seen };
 }
 
-const citedCache = new Map<string, CitedNode | null>();
-onSessionReset(() => citedCache.clear());
+const citedCache = createNodeCache<CitedNode>();
 
 /** The cited documents, from the relations first, then loaded by key; emptied when the thread changes. */
 export function useCitedNodes(keys: readonly string[], related: readonly RelatedNode[], version: string): ReadonlyMap<string, CitedNode> {
-  const wanted = [...new Set(keys)].sort().join('\n');
-  const [loaded, setLoaded] = useState(0);
-  useEffect(() => {
-    citedCache.clear();
-    setLoaded((count) => count + 1);
-  }, [version]);
-  useEffect(() => {
-    for (const node of related) if (!citedCache.has(node.key)) citedCache.set(node.key, node);
-    const missing = wanted ? wanted.split('\n').filter((key) => !citedCache.has(key)) : [];
-    if (missing.length === 0) return;
-    let live = true;
-    nodesByKeys(missing).then(
-      (nodes) => {
-        for (const key of missing) citedCache.set(key, nodes.find((node) => node.key === key) ?? null);
-        if (live) setLoaded((count) => count + 1);
-      },
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, [wanted, related, loaded]);
-  const previous = useRef<{ map: ReadonlyMap<string, CitedNode>; text: string } | null>(null);
-  return useMemo(() => {
-    const found = new Map<string, CitedNode>();
-    for (const key of wanted ? wanted.split('\n') : []) {
-      const node = citedCache.get(key);
-      if (node) found.set(key, node);
-    }
-    // The same documents loaded again keep the same map: the answers citing them are not drawn again.
-    const text = JSON.stringify([...found]);
-    if (previous.current?.text !== text) previous.current = { map: found, text };
-    return previous.current.map;
-    // `loaded` tells when the cache gained documents.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [wanted, loaded]);
+  return useCachedNodes(citedCache, keys, { seed: related, version, load: nodesByKeys }).nodes;
 }
 
 export function CitedDocuments({ keys, nodes, reference, onOpen }: { keys: readonly string[]; nodes: ReadonlyMap<string, CitedNode>; reference: ReferenceData; onOpen: (node: CitedNode) => void }) {

@@ -99,6 +99,14 @@ describe('conversations, in Chromium', () => {
     await expect.poll(() => page.locator('.level-trigger').count()).toBe(0);
   });
 
+  it('lists the document an answer created under it', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).fill('Crée une note pour le devis');
+    await field(page).press('Enter');
+    await page.getByText('1 document créé').waitFor();
+    await page.getByRole('button', { name: /Note : Crée une note pour le devis/ }).waitFor();
+  });
+
   it('asks a question, and sums up the answer given', async () => {
     const page = await openSignedIn(chromium, origin, standIn);
     await field(page).fill('Une question sur le devis');

@@ -1,6 +1,6 @@
 // The assistant's tool steps as a person reads them: live while a run streams, folded into a list once the
 // answer is there, each call's arguments and result on demand, and the documents a turn created or changed.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import Archive from 'lucide-react/icons/archive';
 import Calculator from 'lucide-react/icons/calculator';
 import CircleUser from 'lucide-react/icons/circle-user';
@@ -14,11 +14,12 @@ import ScanEye from 'lucide-react/icons/scan-eye';
 import Share2 from 'lucide-react/icons/share-2';
 import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
-import { failure, onSessionReset, type Failure } from '../../core/api';
+import type { Failure } from '../../core/api';
 import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
 import type { Node, NodeType } from '../../core/data/records';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
 import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/kit';
+import { createNodeCache, useCachedNodes, type CachedNodes } from '../nodeCache';
 import { isCalculatorTool, stepDetail, stepIcon, stepLabel, touchedDocuments, type TurnStep } from './labels';
 
 // The table's icons that the first screen does not already bring.
@@ -310,50 +311,14 @@ export function ThinkingIndicator({ steps, reasoning, name, types, mobile = fals
 }
 
 // Documents the transcript's turns touched, shared by every view of the page.
-const touchedCache = new Map<string, Node | null>();
-onSessionReset(() => touchedCache.clear());
+const touchedCache = createNodeCache();
 
-export interface TouchedNodes {
-  nodes: ReadonlyMap<string, Node>;
-  failed: Failure | null;
-  reload: () => void;
-}
+export type TouchedNodes = CachedNodes;
 
 /** Loads, in one request, the documents that the given turns' steps touched. */
 export function useTouchedNodes(turns: readonly (readonly ToolStep[])[]): TouchedNodes {
-  const wanted = useMemo(() => [...new Set(turns.flatMap((steps) => touchedDocuments(steps).map((entry) => entry.key)))].sort().join('\n'), [turns]);
-  const [version, setVersion] = useState(0);
-  const [failed, setFailed] = useState<Failure | null>(null);
-  const [loaded, setLoaded] = useState(0);
-  useEffect(() => {
-    const missing = wanted ? wanted.split('\n').filter((key) => !touchedCache.has(key)) : [];
-    if (missing.length === 0) return;
-    let live = true;
-    nodesByKeys(missing).then(
-      (nodes) => {
-        for (const key of missing) touchedCache.set(key, nodes.find((node) => node.key === key) ?? null);
-        if (live) {
-          setFailed(null);
-          setLoaded((count) => count + 1);
-        }
-      },
-      (error: unknown) => live && setFailed(failure(error)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [wanted, version]);
-  const reload = useCallback(() => setVersion((count) => count + 1), []);
-  return useMemo(() => {
-    const nodes = new Map<string, Node>();
-    for (const key of wanted ? wanted.split('\n') : []) {
-      const node = touchedCache.get(key);
-      if (node) nodes.set(key, node);
-    }
-    return { nodes, failed, reload };
-    // A load that completes bumps `loaded`, which is what makes the cache worth reading again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [wanted, failed, loaded, reload]);
+  const keys = useMemo(() => turns.flatMap((steps) => touchedDocuments(steps).map((entry) => entry.key)), [turns]);
+  return useCachedNodes(touchedCache, keys, { load: nodesByKeys });
 }
 
 export interface TouchedListProps {

@@ -315,3 +315,38 @@ describe('scopes', () => {
     expect(outside).not.toHaveBeenCalled();
   });
 });
+
+describe('a message that could not be sent', () => {
+  const failed = { message: 'La connexion au serveur a échoué.', retry: true };
+
+  it.each([
+    ['into an empty field', '', 'Prépare le devis.'],
+    ['before what was typed meanwhile', 'Et ajoute la pose.', 'Prépare le devis.\n\nEt ajoute la pose.'],
+    ['alone when only blanks were typed', '  ', 'Prépare le devis.'],
+  ])('goes back %s, with its failure', (_case, typed, draft) => {
+    mount();
+    act(() => app.set({ draft: typed }));
+    act(() => app.restoreDraft('Prépare le devis.', failed));
+    expect([app.draft, app.sendFailed]).toEqual([draft, failed]);
+  });
+
+  it('goes back into the draft of the scope it was sent from', () => {
+    let inner!: AppContext;
+    function Inner() {
+      inner = useApp();
+      return null;
+    }
+    mount(member, reference(), (
+      <>
+        <Probe />
+        <AppScope route={{ screen: 'conv', key: 'k' }}>
+          <Inner />
+        </AppScope>
+      </>
+    ));
+    act(() => inner.set({ draft: 'Autre chose' }));
+    act(() => inner.restoreDraft('Relance le client.', failed));
+    expect([inner.draft, inner.sendFailed]).toEqual(['Relance le client.\n\nAutre chose', failed]);
+    expect([app.draft, app.sendFailed]).toEqual(['', null]);
+  });
+});

@@ -164,6 +164,8 @@ export interface AppContext extends UiState {
   composeMode: ComposeMode | undefined;
   clearComposeMode: () => void;
   set: (patch: Partial<UiState>) => void;
+  /** Puts a message that could not be sent back into the draft, before whatever was typed meanwhile. */
+  restoreDraft: (text: string, failed: Failure | null) => void;
   go: (route: Route) => void;
   goRoot: (route: Route) => void;
   back: () => void;
@@ -172,6 +174,11 @@ export interface AppContext extends UiState {
 }
 
 const Context = createContext<AppContext | null>(null);
+
+function draftWithReturned(ui: Pick<UiState, 'draft'>, text: string, failed: Failure | null): Pick<UiState, 'draft' | 'sendFailed'> {
+  const typed = ui.draft.trim() ? `\n\n${ui.draft}` : '';
+  return { draft: `${text}${typed}`, sendFailed: failed };
+}
 
 export function useApp(): AppContext {
   const app = useContext(Context);
@@ -322,6 +329,10 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
 
   const set = useCallback((patch: Partial<UiState>) => setUi((previous) => ({ ...previous, ...patch })), []);
   const resetNavigation = useCallback(() => set(NAVIGATION_RESET), [set]);
+  const restoreDraft = useCallback(
+    (text: string, failed: Failure | null) => setUi((previous) => ({ ...previous, ...draftWithReturned(previous, text, failed) })),
+    [],
+  );
 
   const forgetPreferencesAbove = (nextDepth: number) => {
     if (beforePreferences.current && nextDepth <= beforePreferences.current.depth) beforePreferences.current = null;
@@ -488,6 +499,7 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
     composeMode,
     clearComposeMode,
     set,
+    restoreDraft,
     go,
     goRoot,
     back,
@@ -532,6 +544,11 @@ export function AppScope({ route, children }: { route: Route; children: ReactNod
     [outerSet],
   );
 
+  const restoreDraft = useCallback(
+    (text: string, failed: Failure | null) => setOwn((previous) => ({ ...previous, ...draftWithReturned(previous, text, failed) })),
+    [],
+  );
+
   const clickCloses = own.menu !== null || own.spaceMenu !== '';
   useEffect(() => {
     if (!clickCloses) return;
@@ -553,6 +570,9 @@ export function AppScope({ route, children }: { route: Route; children: ReactNod
     return () => document.removeEventListener('keydown', onKey, true);
   }, [anyMenu]);
 
-  const value = useMemo<AppContext>(() => ({ ...outer, ...own, route, mobile: true, set }), [outer, own, route, set]);
+  const value = useMemo<AppContext>(
+    () => ({ ...outer, ...own, route, mobile: true, set, restoreDraft }),
+    [outer, own, route, set, restoreDraft],
+  );
   return <Context.Provider value={value}>{children}</Context.Provider>;
 }

@@ -3,6 +3,7 @@
 // files, so this runs in Node with the few page globals the core reads.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../tests/server/server';
+import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { RunEvent } from './stream';
 
@@ -14,22 +15,9 @@ let core: {
   stream: typeof import('./stream');
 };
 
-function stubPageGlobals() {
-  const storage = new Map<string, string>();
-  vi.stubGlobal('localStorage', {
-    getItem: (key: string) => storage.get(key) ?? null,
-    setItem: (key: string, value: string) => storage.set(key, String(value)),
-    removeItem: (key: string) => storage.delete(key),
-  });
-  vi.stubGlobal('location', { origin: 'http://localhost:5173' });
-  vi.stubGlobal('window', new EventTarget());
-  vi.stubGlobal('document', Object.assign(new EventTarget(), { visibilityState: 'visible' }));
-  vi.stubGlobal('navigator', { onLine: true });
-}
-
 beforeAll(async () => {
   server = await startServer({ pacingMs: 5 });
-  stubPageGlobals();
+  stubPageGlobals('http://localhost:5173');
   core = { api: await import('./api'), runs: await import('./runs'), stream: await import('./stream') };
   const { setServer, setSession } = core.api;
   setServer(server.url);

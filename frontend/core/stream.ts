@@ -780,6 +780,8 @@ export async function loadToolCallDetail(
 export interface ConversationTurn {
   busy: boolean;
   session: string | null;
+  /** the conversation's owner: the default author of older messages */
+  owner: string | null;
 }
 
 export async function loadConversationTurn(conversationId: string, withSession = false): Promise<ConversationTurn> {
@@ -788,7 +790,11 @@ export async function loadConversationTurn(conversationId: string, withSession =
   if (!response.ok) throw await responseError(response);
   const answer: unknown = await response.json();
   const turn = isObject(answer) ? answer : {};
-  return { busy: turn.busy === true, session: typeof turn.session === 'string' ? turn.session : null };
+  return {
+    busy: turn.busy === true,
+    session: typeof turn.session === 'string' ? turn.session : null,
+    owner: typeof turn.owner === 'string' ? turn.owner : null,
+  };
 }
 
 async function fetchLevels(): Promise<string[]> {

@@ -5,6 +5,8 @@ import { setServer, setSession } from '../core/api';
 import type { ReferenceData, User } from '../core/data/records';
 import { PUBLIC_LINK_REFUSED } from '../core/data/publications';
 import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
+import bridge from '../../src/shell/scripts/bridge.json';
+import { CALL_MESSAGE } from '../core/shell';
 import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
 
 afterEach(() => {
@@ -74,5 +76,26 @@ describe('the first signed-in start', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent(PUBLIC_LINK_REFUSED);
     expect(requests.filter((request) => request.path.includes('/publications/proof'))).toEqual([]);
     expect(screen.getByRole('button', { name: 'Ouvrir Kelvo' })).toBeInTheDocument();
+  });
+
+  it('tells the shell it takes the call panel’s text only once it listens for it', async () => {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    installFetch(() => json([]));
+    const listening: boolean[] = [];
+    const addListener = vi.spyOn(window, 'addEventListener');
+    (window as unknown as Record<string, unknown>)[bridge.global] = {
+      invoke(command: string) {
+        if (command === 'call_listener_ready') listening.push(addListener.mock.calls.some(([type]) => type === CALL_MESSAGE));
+        return Promise.resolve(null);
+      },
+    };
+    try {
+      render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+      await vi.waitFor(() => expect(listening).toEqual([true]));
+    } finally {
+      delete (window as unknown as Record<string, unknown>)[bridge.global];
+      addListener.mockRestore();
+    }
   });
 });

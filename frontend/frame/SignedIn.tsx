@@ -15,7 +15,12 @@ import { useTheme } from '../core/theme';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
+import { Composer, showsComposer } from '../conversations/Composer';
+import { startConversation } from '../core/conversation';
+import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
 
+/** The page of one conversation; the document page mounts it for `conv:<key>` too. */
+export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 
@@ -103,6 +108,7 @@ function isListScreen(app: AppContext): boolean {
 /** The screen of a route inside the frame (document screens and the titled screens). */
 function FrameScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
+  if (route.screen === 'conv' && route.key) return <ConversationPage key={route.key} conversationKey={route.key} />;
   if (DOCUMENT_SCREENS.has(route.screen)) {
     return <Screen key={route.key ?? ''} title="" />;
   }
@@ -114,6 +120,28 @@ function FrameScreen({ app }: { app: AppContext }) {
       {!hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
+}
+
+/** The composer of the frame's own screens: each message starts a conversation. */
+function FrameComposer({ app }: { app: AppContext }) {
+  if (DOCUMENT_SCREENS.has(app.route.screen) || !showsComposer(app.route.screen, app.mobile)) return null;
+  return <Composer onSend={(text, files, contextIds) => startConversation(app, text, null, files, contextIds)} />;
+}
+
+/** The call panel's text starts a conversation in this window. */
+function useCallMessages(app: AppContext): void {
+  const current = useRef(app);
+  current.current = app;
+  useEffect(() => {
+    const onCall = (event: Event) => {
+      const text = (event as CustomEvent<unknown>).detail;
+      if (typeof text === 'string' && text.trim()) void startConversation(current.current, text.trim());
+    };
+    window.addEventListener(CALL_MESSAGE, onCall);
+    // Until now the shell keeps the call panel's text rather than dispatch it to a page still booting.
+    reportCallListenerReady();
+    return () => window.removeEventListener(CALL_MESSAGE, onCall);
+  }, []);
 }
 
 function Toasts() {
@@ -144,6 +172,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const { route, reference, me, refresh, goRoot } = app;
   const [replay, setReplay] = useState<'A' | null>(initialScreen === 'onbA' ? 'A' : null);
   const started = useRef(false);
+  useCallMessages(app);
 
   // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
   useEffect(() => {
@@ -199,6 +228,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
     return (
       <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
         <FrameScreen app={app} />
+        <FrameComposer app={app} />
         <Toasts />
       </div>
     );
@@ -216,6 +246,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
         }}
       >
         <FrameScreen app={app} />
+        <FrameComposer app={app} />
       </main>
       <Toasts />
     </div>

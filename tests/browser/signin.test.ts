@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { closeAll } from './client';
 import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE, SEEDED_ACCOUNT } from '../server/fixtures';
@@ -58,11 +59,7 @@ describe('signing in, in Chromium', () => {
     ({ vite, origin, standIn } = await startHarness());
     chromium = await launchChromium();
   });
-  afterAll(async () => {
-    await chromium?.close();
-    await standIn?.close();
-    await vite?.close();
-  });
+  afterAll(() => closeAll(chromium, standIn, vite));
   beforeEach(async () => {
     for (const open of chromium.context.pages()) await open.close();
     await chromium.context.clearCookies();

@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { randomUUID } from 'node:crypto';
 import { startServer, type StandIn } from './server';
 import { RunRegistry } from './runs';
-import { PEOPLE, NODES } from './fixtures';
+import { CHAT_FILES, PEOPLE, NODES } from './fixtures';
 import { readEvents, runForm, signIn, type Tokens } from './testing';
 
 let server: StandIn;
@@ -133,7 +133,11 @@ describe('run streams', () => {
 
   it('streams a scripted answer with strictly increasing indexes, then reports it and keeps it with the conversation', async () => {
     const runId = randomUUID();
-    const response = await start({ message: 'Où en est le devis ?', session_id: NODES.conversation.session, run_id: runId });
+    const files = [{ filename: 'plan.pdf', size: 12, mime_type: 'application/pdf', handle: 'tmp_00000000000000aa' }];
+    const response = await start({
+      message: 'Où en est le devis ?', session_id: NODES.conversation.session, run_id: runId,
+      factory_input: '{"level":"analysis"}', metadata: JSON.stringify({ files }),
+    });
     expect(response.headers.get('content-type')).toContain('text/event-stream');
     const { events } = await readEvents(response);
     expect(events[0]!.name).toBe('RunStarted');
@@ -146,11 +150,22 @@ describe('run streams', () => {
     const status = await (await api(`/sessions/${NODES.conversation.session}/runs/${runId}`)).json();
     expect(status).toMatchObject({ run_id: runId, status: 'COMPLETED', content: text });
     await expect.poll(async () => {
-      const found = await server.db.pg.query<{ ids: string[] }>(
-        `select array(select r->>'run_id' from nodes, jsonb_array_elements(content_json->'runs') r where key = $1) as ids`, [NODES.conversation.key],
+      const found = await server.db.pg.query<{ entry: unknown }>(
+        `select r as entry from nodes, jsonb_array_elements(content_json->'runs') r where key = $1 and r->>'run_id' = $2`, [NODES.conversation.key, runId],
       );
-      return found.rows[0]!.ids;
-    }).toContain(runId);
+      return found.rows[0]?.entry;
+    }).toEqual({
+      run_id: runId,
+      status: 'COMPLETED',
+      user_id: PEOPLE.camille.id,
+      input: { input_content: 'Où en est le devis ?' },
+      content: text,
+      tools: [expect.objectContaining({ tool_name: 'search_nodes' })],
+      metrics: { duration: expect.any(Number) },
+      metadata: { level: 'analysis', files },
+    });
+    const kept = await server.db.pg.query<{ metadata: unknown }>('select metadata from runs where id = $1', [runId]);
+    expect(kept.rows[0]!.metadata).toEqual({ files });
   });
 
   it('resumes after a cut from the last index received, without repeating events', async () => {
@@ -236,9 +251,101 @@ describe('run streams', () => {
     expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
   });
 
+  it.each([
+    ['invalid questions', 'Pose-moi des questions invalides', 'ask_questions', (args: Record<string, unknown>) =>
+      expect(args.questions).toHaveLength(5)],
+    ['a view', 'Montre la vue du catalogue', 'render_view', (_args: Record<string, unknown>, result: string) =>
+      expect(JSON.parse(result)).toMatchObject({ view: { template: 'card.default', data: { title: 'Catalogue 2027' } } })],
+  ])('scripts %s', async (_case, message, tool, check) => {
+    const { events } = await readEvents(await start({ message, session_id: `sess-${randomUUID()}`, run_id: randomUUID() }));
+    const done = events.find((event) => event.name === 'ToolCallCompleted' && (event.data.tool as { tool_name: string }).tool_name === tool);
+    const record = done!.data.tool as { tool_args: Record<string, unknown>; result: string };
+    check(record.tool_args, record.result);
+    expect(events.at(-1)!.name).toBe('RunCompleted');
+  });
+
+  it('tells a conversation’s turn state with its owner, and its session only when asked', async () => {
+    expect(await (await api(`/conversations/${NODES.conversation.id}/turn`)).json()).toEqual({ busy: false, owner: PEOPLE.camille.id });
+    expect(await (await api(`/conversations/${NODES.conversation.id}/turn?session=1`)).json())
+      .toEqual({ busy: false, owner: PEOPLE.camille.id, session: NODES.conversation.session });
+    const julien = await signIn(server, PEOPLE.julien.email);
+    const hidden = await api(`/conversations/10000000-0000-4000-8000-000000000041/turn`, {}, julien.access_token);
+    expect(hidden.status).toBe(404);
+  });
+
   it('lists the agent levels', async () => {
     const agent = await (await api('/agents/kelvo')).json();
     expect(agent.factory_input_schema.properties.level.enum).toEqual(['everyday', 'analysis', 'in_depth']);
+  });
+});
+
+describe('storage', () => {
+  const grant = async () => {
+    const answer = await (await api('/files/upload-url', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ filename: 'devis.bin', mime_type: 'application/octet-stream', size: 3, checksum: 'ab'.repeat(32), workspace: 'common' }),
+    })).json();
+    return answer as { upload_url: string; storage_key: string };
+  };
+
+  it('takes bytes on a signed URL from an allowed origin, and gives them back', async () => {
+    const { upload_url, storage_key } = await grant();
+    const origin = 'http://localhost:5173';
+    const preflight = await fetch(upload_url, { method: 'OPTIONS', headers: { origin, 'access-control-request-method': 'PUT', 'access-control-request-headers': 'content-type' } });
+    expect(preflight.headers.get('access-control-allow-origin')).toBe(origin);
+    const put = await fetch(upload_url, { method: 'PUT', headers: { origin, 'content-type': 'application/octet-stream' }, body: new Uint8Array([1, 2, 3]) });
+    expect(put.status).toBe(200);
+    expect(put.headers.get('access-control-allow-origin')).toBe(origin);
+    expect([...server.storage.get(storage_key)!.bytes]).toEqual([1, 2, 3]);
+    expect([...new Uint8Array(await (await fetch(upload_url)).arrayBuffer())]).toEqual([1, 2, 3]);
+  });
+
+  it.each([
+    ['a forged signature', (url: string) => url.replace(/sig=[^&]+/, 'sig=forged')],
+    ['no signature', (url: string) => url.replace(/\?.*$/, '')],
+  ])('refuses %s with 403', async (_case, alter) => {
+    const { upload_url, storage_key } = await grant();
+    const put = await fetch(alter(upload_url), { method: 'PUT', body: new Uint8Array([1]) });
+    expect(put.status).toBe(403);
+    expect(server.storage.has(storage_key)).toBe(false);
+  });
+});
+
+describe('files', () => {
+  const post = (path: string, body: unknown, access = tokens.access_token) =>
+    api(path, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }, access);
+
+  it.each([
+    ['a note in a workspace read only', '/files/content', { filename: 'a.md', format: 'markdown', content: '#', workspace: 'ventes' }],
+    ['files confirmed into a conversation read only', `/files/chat/${NODES.conversation.id}`, { handles: [] }],
+    ['a chat file kept into a workspace read only', `/files/chat/${NODES.conversation.id}/${CHAT_FILES.threeDaysLeft.id}/keep`, { workspace: 'ventes', link: null }],
+  ])('refuses %s', async (_case, path, body) => {
+    const sophie = await signIn(server, PEOPLE.sophie.email);
+    const response = await post(path, body, sophie.access_token);
+    expect(response.status).toBe(403);
+    expect(await response.json()).toMatchObject({ detail: { code: 'forbidden' } });
+  });
+
+  it.each([
+    ['an empty file', { size: 0 }, 422],
+    ['a file above 50 MiB', { size: 52_428_801 }, 413],
+    ['a checksum that is not SHA-256', { checksum: 'abc' }, 422],
+  ])('refuses to grant an upload for %s', async (_case, change, status) => {
+    const body = { filename: 'plan.pdf', mime_type: 'application/pdf', size: 10, checksum: 'cd'.repeat(32), ...change };
+    expect((await post('/files/chat/upload-url', body)).status).toBe(status);
+  });
+
+  it('lists a conversation’s live and kept files, not those gone, and hides them from who cannot read it', async () => {
+    const listed = await (await api(`/files/chat/${NODES.conversation.id}`)).json();
+    expect(listed.files.map((file: { id: string }) => file.id).sort()).toEqual(
+      [CHAT_FILES.threeDaysLeft.id, CHAT_FILES.oneDayLeft.id, CHAT_FILES.kept.id].sort(),
+    );
+    expect(listed.files.find((file: { id: string }) => file.id === CHAT_FILES.kept.id).kept).toMatchObject({ key: NODES.keptFile.key });
+    const gone = await api(`/files/chat/${NODES.conversation.id}/${CHAT_FILES.goneYesterday.id}`);
+    expect(gone.status).toBe(404);
+    const julien = await signIn(server, PEOPLE.julien.email);
+    expect((await api(`/files/chat/10000000-0000-4000-8000-000000000041`, {}, julien.access_token)).status).toBe(404);
   });
 });
 
@@ -309,6 +416,15 @@ describe('invitations and publications', () => {
     expect(await again.json()).toMatchObject({ detail: { code: 'email_already_used' } });
     const member = await signIn(server, PEOPLE.julien.email);
     expect((await post('/auth/invitations', { email: 'autre@exemple.fr' }, 'POST', member.access_token)).status).toBe(403);
+  });
+
+  it('gives an invited person a private workspace of their own', async () => {
+    expect((await post('/auth/invitations', { email: 'apprentie@atelier-lumiere.fr' })).status).toBe(204);
+    const found = await server.db.pg.query<{ private_to: string; member: boolean }>(
+      `select w.private_to, exists (select 1 from user_workspaces uw where uw.workspace = w.code and uw.user_id = u.id) as member
+         from users u join workspaces w on w.private_to = u.id where u.email = 'apprentie@atelier-lumiere.fr'`,
+    );
+    expect(found.rows).toEqual([{ private_to: expect.any(String), member: true }]);
   });
 
   it('publishes, proves and unpublishes a document, recording both events', async () => {

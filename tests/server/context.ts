@@ -4,6 +4,7 @@ import type { Faults } from './faults';
 import type { RunRegistry } from './runs';
 import type { Claims, SessionStore } from './tokens';
 import type { Exchange, Json } from './exchange';
+import type { StoredObject } from './file-routes';
 
 export interface Settings {
   port: number;
@@ -32,6 +33,8 @@ export interface Context {
   settings: Settings;
   /** sign-in links sent, by secret */
   magicLinks: Map<string, MagicLink>;
+  /** the storage's objects, by key */
+  storage: Map<string, StoredObject>;
 }
 
 /** A route of the JSON interface: method, path pattern (after `/api`), and whether a signed-in caller is required. */

@@ -24,6 +24,10 @@ export const NODES = {
   conversation: { id: '10000000-0000-4000-8000-000000000040', key: 'devis-hotel-bellecour', session: 'sess-bellecour' },
   /** an automation conversation awaiting the user's reply */
   awaiting: { id: '10000000-0000-4000-8000-000000000042', key: 'relance-devis-semaine-50', session: 'sess-relance-50' },
+  /** an older document that keeps `messages` instead of `runs` */
+  legacyConversation: { id: '10000000-0000-4000-8000-000000000044', key: 'ancien-fil-vitrine', session: 'sess-ancien-fil' },
+  /** a file of the Bellecour conversation kept in the library */
+  keptFile: { id: '10000000-0000-4000-8000-000000000051', key: 'cahier-des-charges-pdf' },
   calculator: { id: '10000000-0000-4000-8000-000000000060', key: 'calcul-marge' },
   /** in Julien's private workspace: invisible to everyone else */
   julienPrivate: { id: '10000000-0000-4000-8000-000000000073', key: 'brouillon-julien' },
@@ -34,4 +38,21 @@ export const RUNS = {
   automationConversation: '20000000-0000-4000-8000-000000000002',
   failedAutomation: '20000000-0000-4000-8000-000000000003',
   followUp: '20000000-0000-4000-8000-000000000004',
+} as const;
+
+/** Each active account's private workspace. */
+export const PRIVATE_WORKSPACES = {
+  camille: 'perso-camille',
+  julien: 'perso-julien',
+  sophie: 'perso-sophie',
+  lucas: 'perso-lucas',
+  chloe: 'perso-chloe',
+} as const;
+
+/** Files attached to the Bellecour conversation (the stored run answered at the `analysis` level in 75 s). */
+export const CHAT_FILES = {
+  threeDaysLeft: { id: 'tmp_0000000000000003', filename: 'plan-hall.pdf' },
+  oneDayLeft: { id: 'tmp_0000000000000001', filename: 'photo-lustre.jpg' },
+  goneYesterday: { id: 'tmp_00000000000000ff', filename: 'ancien-devis.pdf' },
+  kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;

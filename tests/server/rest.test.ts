@@ -77,7 +77,7 @@ describe('reads the client makes', () => {
     ['keys written as JSON strings', `nodes?select=key,title&key=in.(${enc('"bienvenue","procedure-devis","a,b"')})&order=key`, {}, (rows: Rows) =>
       expect(rows.map((row) => row.key)).toEqual(['bienvenue', 'procedure-devis'])],
     ['outgoing relations with the other end embedded', `edges?select=node_id:source,kind,created_at,other:nodes!target!inner(${RELATION_COLUMNS})&source=in.(${hub},${NODES.conversation.id})&archived=eq.false&other.archived=is.false`, {}, (rows: Rows) => {
-      expect(rows).toHaveLength(101);
+      expect(rows).toHaveLength(102); // the hub's 100, the conversation's project and its kept file
       expect(rows[0]).toMatchObject({ node_id: expect.any(String), kind: expect.any(String), other: { id: expect.any(String), content_json: expect.any(Object) } });
     }],
     ['incoming relations', `edges?select=node_id:target,kind,created_at,other:nodes!source!inner(${RELATION_COLUMNS})&target=in.(${hub})&archived=eq.false&other.archived=is.false`, {}, (rows: Rows) =>
@@ -228,7 +228,7 @@ describe('writes and functions the client makes', () => {
     ['rpc/count_by_space_type', { p_archived: true }, (rows: Rows) => expect(rows).toEqual([{ workspace: 'salon-2024', type: 'note', total: 1 }])],
     ['rpc/table_rows', { config: { type: 'task' }, row_limit: 2, row_offset: 0 }, (rows: Rows) => expect(rows).toHaveLength(2)],
     ['rpc/accounts_never_signed_in', {}, (rows: Rows) => expect(rows).toEqual([{ user_id: PEOPLE.lucas.id }])],
-    ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-julien'])],
+    ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-chloe', 'perso-julien', 'perso-lucas', 'perso-sophie'])],
     ['rpc/assistant_recap', { for_month: '2026-11' }, (rows: Rows) => expect(rows[0]).toMatchObject({ month: '2026-11' })],
     ['rpc/person_top_consumption', { p_user: PEOPLE.julien.id }, (rows: Rows) => expect(rows.length).toBeGreaterThan(0)],
     ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(Number(rows[0]!.co2_grams)).toBeGreaterThan(0)],

@@ -2,7 +2,7 @@
 import type { Database } from './db/database';
 import { routes, userRow, type Context } from './context';
 import { ApiError, type Exchange, type Json } from './exchange';
-import { isLive, type Run, type RunEvent } from './runs';
+import { isLive, runDuration, type Run, type RunEvent } from './runs';
 
 export const AGENT_ID = 'kelvo';
 const LEVELS = ['everyday', 'analysis', 'in_depth'];
@@ -86,17 +86,20 @@ export const runRoutes = routes(
       const sessionId = fields.session_id ?? '';
       const runId = fields.run_id ?? '';
       let level: string;
+      let metadata: Json;
       try {
         level = String((JSON.parse(fields.factory_input ?? '{}') as { level?: unknown }).level ?? 'everyday');
+        metadata = JSON.parse(fields.metadata ?? '{}') as Json;
       } catch {
         throw new ApiError(422, 'invalid_request', 'Les paramètres de la demande sont illisibles.');
       }
+      if (!metadata || typeof metadata !== 'object' || Array.isArray(metadata)) throw new ApiError(422, 'invalid_request', 'Les paramètres de la demande sont illisibles.');
       if (!message.trim() || !sessionId || !/^[A-Za-z0-9-]{8,64}$/.test(runId) || !LEVELS.includes(level)) {
         throw new ApiError(422, 'invalid_request', 'La demande est incomplète.');
       }
       if (context.runs.runs.has(runId)) throw new ApiError(409, 'run_exists', 'Cette réponse a déjà été demandée.');
       const user = await userRow(context, caller!.sub);
-      const run = context.runs.start({ runId, sessionId, userId: caller!.sub, userName: String(user?.name ?? 'Une autre personne'), message, level });
+      const run = context.runs.start({ runId, sessionId, userId: caller!.sub, userName: String(user?.name ?? 'Une autre personne'), message, level, metadata });
       streamRun(context, exchange, run, 0, false);
     },
   },
@@ -129,18 +132,35 @@ export const runRoutes = routes(
     method: 'GET', path: /^\/conversations\/([^/]+)\/turn$/, signedIn: true,
     async handle(context, exchange, match, caller) {
       const found = await context.db.asUser(caller!.sub, (tx) =>
-        tx.query<{ session: string | null }>(
-          `select properties->>'session_id' as session from nodes where id::text = $1 and type = 'conversation'`,
+        tx.query<{ session: string | null; owner: string | null }>(
+          `select properties->>'session_id' as session,
+                  (select r.actor from node_revisions r where r.node_id = n.id and r.version = 1 and r.actor_kind = 'human' limit 1) as owner
+             from nodes n where id::text = $1 and type = 'conversation'`,
           [decodeURIComponent(match[1]!)],
         ),
       );
       const row = found.rows[0];
       if (!row) throw new ApiError(404, 'not_found', 'Cette conversation est introuvable.');
       const busy = row.session ? Boolean(context.runs.runningIn(row.session)) : false;
-      exchange.json(200, exchange.url.searchParams.get('session') === '1' ? { busy, session: row.session } : { busy });
+      const turn = { busy, owner: row.owner };
+      exchange.json(200, exchange.url.searchParams.get('session') === '1' ? { ...turn, session: row.session } : turn);
     },
   },
 );
+
+/** A finished run as its conversation document keeps it. */
+export function storedRun(run: Run) {
+  return {
+    run_id: run.id,
+    status: run.status,
+    user_id: run.userId,
+    input: { input_content: run.message },
+    content: run.content,
+    tools: run.tools,
+    metrics: { duration: runDuration(run) },
+    metadata: { ...run.metadata, level: run.level },
+  };
+}
 
 /** Keeps a finished run with its conversation: a `runs` row and an entry in the conversation's `content_json.runs`. */
 export async function recordRun(db: Database, run: Run) {
@@ -149,21 +169,15 @@ export async function recordRun(db: Database, run: Run) {
   );
   const nodeId = conversation.rows[0]?.id ?? null;
   await db.pg.query(
-    `insert into runs (id, session_id, started_at, finished_at, actor, status, via, capability, source_node_id, origin_node_id)
-     values ($1, $2, to_timestamp($3 / 1000.0), to_timestamp($4 / 1000.0), $5, $6, 'chat', 'assistant.chat', $7, $7)
+    `insert into runs (id, session_id, started_at, finished_at, actor, status, via, capability, source_node_id, origin_node_id, metadata)
+     values ($1, $2, to_timestamp($3 / 1000.0), to_timestamp($4 / 1000.0), $5, $6, 'chat', 'assistant.chat', $7, $7, $8)
      on conflict (id) do nothing`,
-    [run.id, run.sessionId, run.startedAt, run.finishedAt ?? Date.now(), run.userId, run.status.toLowerCase(), nodeId],
+    [run.id, run.sessionId, run.startedAt, run.finishedAt ?? Date.now(), run.userId, run.status.toLowerCase(), nodeId, JSON.stringify(run.metadata)],
   );
   if (!nodeId) return;
-  const entry = {
-    run_id: run.id,
-    status: run.status.toLowerCase(),
-    messages: [{ role: 'user', content: run.message }, { role: 'assistant', content: run.content }],
-    tools: run.tools,
-  };
   await db.pg.query(
     `update nodes set content_json = jsonb_set(content_json, '{runs}', coalesce(content_json->'runs', '[]'::jsonb) || jsonb_build_array($2::jsonb))
       where id = $1`,
-    [nodeId, JSON.stringify(entry)],
+    [nodeId, JSON.stringify(storedRun(run))],
   );
 }

@@ -32,6 +32,8 @@ export interface Run {
   userName: string;
   message: string;
   level: string;
+  /** what the client sent with the message: attached files, screen */
+  metadata: Record<string, unknown>;
   status: RunStatus;
   events: RunEvent[];
   content: string;
@@ -65,7 +67,10 @@ function answerFor(message: string): string {
     'Je vous propose de commencer par la procédure de devis, qui résume les étapes à suivre.';
 }
 
-/** The script chosen by words of the message: `erreur`, `question`, `note`, `long`, otherwise a search and an answer. */
+/**
+ * The script chosen by words of the message: `erreur`, `invalide` (questions no one can answer), `vue` (a
+ * `render_view` card), `question`, `note`, `long`, otherwise a search and an answer.
+ */
 export function scriptFor(message: string, runId: string): Step[] {
   const lower = message.toLowerCase();
   const call = (n: number) => `${runId.slice(0, 8)}-call-${n}`;
@@ -94,6 +99,30 @@ export function scriptFor(message: string, runId: string): Step[] {
       },
     },
   });
+  if (lower.includes('invalide')) {
+    // five questions, the last with a single option: no valid question set
+    const questions = Array.from({ length: 5 }, (_, n) => ({
+      question: `Question ${n + 1} ?`,
+      header: `Q${n + 1}`,
+      options: n === 4 ? [{ label: 'Seule réponse' }] : [{ label: 'Oui' }, { label: 'Non' }],
+    }));
+    const ask: ToolRecord = { tool_call_id: call(2), tool_name: 'ask_questions', tool_args: { questions } };
+    steps.push({ kind: 'event', event: 'ToolCallStarted', data: { tool: ask } });
+    steps.push({ kind: 'event', event: 'ToolCallCompleted', data: { tool: { ...ask, result: '{"asked": false}', metrics: { duration: 0.01 } } } });
+    say('Je voulais vous poser quelques questions.');
+    return steps;
+  }
+  if (/\bvue\b/.test(lower)) {
+    const view = {
+      template: 'card.default',
+      data: { icon: 'folder-kanban', kind: 'Projet', title: 'Catalogue 2027', summary: 'Cent références retenues pour le catalogue.', href: 'kelvo://node/catalogue-2027' },
+    };
+    const render: ToolRecord = { tool_call_id: call(2), tool_name: 'render_view', tool_args: { template: view.template } };
+    steps.push({ kind: 'event', event: 'ToolCallStarted', data: { tool: render } });
+    steps.push({ kind: 'event', event: 'ToolCallCompleted', data: { tool: { ...render, result: JSON.stringify({ view }), metrics: { duration: 0.05 } } } });
+    say('Voici la fiche du catalogue.');
+    return steps;
+  }
   if (lower.includes('question')) {
     const ask: ToolRecord = {
       tool_call_id: call(2),
@@ -123,6 +152,11 @@ export function scriptFor(message: string, runId: string): Step[] {
   return steps;
 }
 
+/** Seconds from start to end (or to now), to the hundredth. */
+export function runDuration(run: Run): number {
+  return Math.round(((run.finishedAt ?? Date.now()) - run.startedAt) / 10) / 100;
+}
+
 const FINAL = new Set(['RunCompleted', 'RunCancelled', 'RunError']);
 const tick = (ms: number) => new Promise<void>((resolve) => (ms > 0 ? setTimeout(resolve, ms) : setImmediate(resolve)));
 
@@ -140,7 +174,7 @@ export class RunRegistry {
   }
 
   /** Starts a run, or records at once a run refused because the conversation is busy. */
-  start(input: { runId: string; sessionId: string; userId: string; userName: string; message: string; level: string }): Run {
+  start(input: { runId: string; sessionId: string; userId: string; userName: string; message: string; level: string; metadata?: Record<string, unknown> }): Run {
     const holder = this.runningIn(input.sessionId);
     const run: Run = {
       id: input.runId,
@@ -149,6 +183,7 @@ export class RunRegistry {
       userName: input.userName,
       message: input.message,
       level: input.level,
+      metadata: input.metadata ?? {},
       status: 'PENDING',
       events: [],
       content: '',
@@ -197,7 +232,7 @@ export class RunRegistry {
   }
 
   private metrics(run: Run) {
-    return { duration: Math.round(((run.finishedAt ?? Date.now()) - run.startedAt) / 10) / 100 };
+    return { duration: runDuration(run) };
   }
 
   private async play(run: Run, steps: Step[]) {

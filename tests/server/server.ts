@@ -10,6 +10,7 @@ import { RestError } from './db/grammar';
 import { accountRoutes } from './account-routes';
 import { signInRoutes } from './signin-routes';
 import { publicationRoutes } from './publication-routes';
+import { fileRoutes, handleStorage, type StoredObject } from './file-routes';
 import { recordRun, runRoutes } from './run-routes';
 import type { Context, MagicLink, Settings } from './context';
 import { ApiError, Exchange, notFound, readRequestBody, unauthorized } from './exchange';
@@ -31,6 +32,8 @@ export interface StandIn {
   faults: Faults;
   db: Database;
   runs: RunRegistry;
+  /** the storage's objects, by key */
+  storage: Map<string, StoredObject>;
   /** read live: a test may change them on a running server */
   settings: Settings;
 }
@@ -44,7 +47,7 @@ export const DEFAULTS = {
 };
 
 // The sign-in routes come first: their single sign-on answer replaces the account routes' disabled one.
-const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes];
+const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes, ...fileRoutes];
 
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
@@ -56,6 +59,14 @@ function originMatches(allowed: string, origin: string): boolean {
   if (!allowed.endsWith(':*')) return allowed === origin;
   const prefix = allowed.slice(0, -1);
   return origin.startsWith(prefix) && /^\d+$/.test(origin.slice(prefix.length));
+}
+
+/** The seeded chat files' bytes: a line of text of each file's size. */
+async function seededStorage(db: Database): Promise<Map<string, StoredObject>> {
+  const storage = new Map<string, StoredObject>();
+  const files = await db.pg.query<{ storage_key: string; size: number; mime_type: string }>('select storage_key, size::int as size, mime_type from chat_files');
+  for (const file of files.rows) storage.set(file.storage_key, { bytes: Buffer.alloc(file.size, 'Atelier Lumière. '), type: file.mime_type });
+  return storage;
 }
 
 type Caller = { claims: Claims } | { error: 'missing' | 'invalid' | 'expired' };
@@ -87,6 +98,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     faults: new Faults(),
     devices: new SessionStore(() => settings.jwtSecret, () => settings.accessTtlSeconds),
     magicLinks: new Map<string, MagicLink>(),
+    storage: await seededStorage(db),
   };
   let url = '';
   const sockets = new Set<Socket>();
@@ -220,6 +232,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       if (await applyFaults(exchange, path)) return;
       if (path.startsWith('/api/')) return await api(exchange, path.slice(4));
       if (path.startsWith('/db/')) return await database(exchange, path.slice(4));
+      if (path.startsWith('/storage/')) return handleStorage(context, exchange, path.slice('/storage/'.length));
       return await serveStatic(exchange, path);
     } catch (error) {
       if (response.headersSent) return void response.destroy();
@@ -241,6 +254,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
     db,
     runs,
     settings,
+    storage: context.storage,
     close: async () => {
       runs.stopAll();
       for (const socket of sockets) socket.destroy();

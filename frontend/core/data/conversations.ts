@@ -2,6 +2,7 @@
 import { isDuplicate, rows, write } from '../api';
 import { statusPhase, typeStatuses } from '../rules';
 import { NODE_COLUMNS, NOT_ARCHIVED, enc, inChunks, newestFirst, quoted, quotedList, unique } from './query';
+import { updateNode } from './nodes';
 import type { Node, NodeType } from './records';
 
 const KEY_ATTEMPTS = 3;
@@ -55,11 +56,17 @@ export async function createConversation(conversation: NewConversation): Promise
       throw error;
     }
     const id = created[0]!.id;
-    if (conversation.aboutId) {
-      // No kind: the server's default kind applies.
-      await write('edges', 'POST', [{ source: id, target: conversation.aboutId }], 'return=minimal');
+    try {
+      if (conversation.aboutId) {
+        // No kind: the server's default kind applies.
+        await write('edges', 'POST', [{ source: id, target: conversation.aboutId }], 'return=minimal');
+      }
+      await addConversationContext(id, conversation.contextIds ?? []);
+    } catch (error) {
+      // A conversation without its context would mislead: it goes to the archive.
+      await updateNode(id, { archived: true }).catch(() => {});
+      throw error;
     }
-    await addConversationContext(id, conversation.contextIds ?? []);
     return { key, id };
   }
   throw new Error(KEY_COLLISIONS);

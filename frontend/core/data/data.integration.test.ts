@@ -372,7 +372,7 @@ describe('conversations', () => {
     expect(keys).toContain('devis-hotel-bellecour');
     expect(keys).toContain('idees-vitrine');
     const bellecour = items.find((item) => item.node.key === 'devis-hotel-bellecour')!;
-    expect(bellecour.links.map((l) => l.key)).toEqual([NODES.hotelProject.key]);
+    expect(bellecour.links.map((l) => l.key).sort()).toEqual([NODES.keptFile.key, NODES.hotelProject.key]);
     expect(bellecour.produced.map((p) => p.key)).toEqual([NODES.quoteProcedure.key]);
     expect(typeof bellecour.lastTool).toBe('string');
     expect(bellecour.lastRun?.status).toBe('completed');

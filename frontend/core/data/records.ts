@@ -1,4 +1,6 @@
 // The knowledge base's records as the database interface returns them (server column names).
+import type { ChatFile } from '../files';
+import type { ToolCallRecord } from '../stream';
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 export type JsonObject = { [key: string]: Json };
@@ -6,14 +8,41 @@ export type JsonObject = { [key: string]: Json };
 export type Phase = 'todo' | 'doing' | 'done' | 'rejected';
 export type Role = 'occasional' | 'member' | 'admin' | 'integrator' | 'superadmin';
 
+/** One run as a conversation document keeps it (`content_json.runs`). */
 export interface ConversationRun {
   run_id: string;
-  tools?: { tool_name?: string }[];
+  /** the server's text: `ERROR` and `CANCELLED` mark a failed run */
+  status?: string;
+  /** the author of the request */
+  user_id?: string;
+  input?: { input_content?: string };
+  /** the answer, Markdown */
+  content?: string;
+  tools?: ToolCallRecord[];
+  metrics?: { duration?: number };
+  metadata?: {
+    level?: string;
+    files?: ChatFile[];
+    voice?: boolean;
+    /** present when an automation, not a person, started the run */
+    automation?: string;
+    automation_title?: string;
+  };
+}
+
+/** A message of older conversation documents, which kept `messages` instead of `runs`. */
+export interface ConversationMessage {
+  role: 'user' | 'assistant';
+  content: string;
+  author?: string;
+  replyTo?: string;
+  [member: string]: unknown;
 }
 
 /** Content of a node; conversations keep their runs and whether an automation awaits a reply. */
 export interface ContentJson {
   runs?: ConversationRun[];
+  messages?: ConversationMessage[];
   awaiting?: boolean;
   [key: string]: unknown;
 }

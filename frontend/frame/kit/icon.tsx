@@ -22,8 +22,10 @@ import ExternalLink from 'lucide-react/icons/external-link';
 import Eye from 'lucide-react/icons/eye';
 import EyeOff from 'lucide-react/icons/eye-off';
 import File from 'lucide-react/icons/file';
+import FilePlus2 from 'lucide-react/icons/file-plus-2';
 import FileText from 'lucide-react/icons/file-text';
 import Folder from 'lucide-react/icons/folder';
+import FolderOpen from 'lucide-react/icons/folder-open';
 import FolderOpenDot from 'lucide-react/icons/folder-open-dot';
 import Globe from 'lucide-react/icons/globe';
 import Heart from 'lucide-react/icons/heart';
@@ -33,6 +35,7 @@ import Layers from 'lucide-react/icons/layers';
 import LayoutList from 'lucide-react/icons/layout-list';
 import Leaf from 'lucide-react/icons/leaf';
 import LibraryBig from 'lucide-react/icons/library-big';
+import Lightbulb from 'lucide-react/icons/lightbulb';
 import Link from 'lucide-react/icons/link';
 import Loader2 from 'lucide-react/icons/loader-2';
 import LoaderCircle from 'lucide-react/icons/loader-circle';
@@ -50,6 +53,7 @@ import Plus from 'lucide-react/icons/plus';
 import RefreshCw from 'lucide-react/icons/refresh-cw';
 import Search from 'lucide-react/icons/search';
 import Send from 'lucide-react/icons/send';
+import SendHorizontal from 'lucide-react/icons/send-horizontal';
 import Settings from 'lucide-react/icons/settings';
 import Sparkles from 'lucide-react/icons/sparkles';
 import SquareCheck from 'lucide-react/icons/square-check';
@@ -61,19 +65,25 @@ import User from 'lucide-react/icons/user';
 import UsersRound from 'lucide-react/icons/users-round';
 import Wrench from 'lucide-react/icons/wrench';
 import X from 'lucide-react/icons/x';
+import Zap from 'lucide-react/icons/zap';
 
-type IconComponent = ComponentType<SVGProps<SVGSVGElement> & { size?: number | string; strokeWidth?: number | string }>;
+export type IconComponent = ComponentType<SVGProps<SVGSVGElement> & { size?: number | string; strokeWidth?: number | string }>;
 
 // The icons the application draws itself come with the first screen; the whole set (about 250 KB compressed,
 // for names that come from data, such as document types) is fetched once, the first time a name is missing
 // or passed over for a later one.
 const COMMON: Record<string, IconComponent> = {
-  AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FileText, Folder, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X,
+  AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FilePlus2, FileText, Folder, FolderOpen, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Lightbulb, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, SendHorizontal, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X, Zap,
 };
 
 interface FullSet {
   namespace: Record<string, unknown>;
   icons: Set<unknown>;
+}
+
+/** Icons a screen's own chunk brings, so that names from its data need not fetch the whole set. */
+export function registerIcons(icons: Record<string, IconComponent>): void {
+  Object.assign(COMMON, icons);
 }
 
 let fullSet: FullSet | null = null;

@@ -7,3 +7,4 @@ export * from './sentence';
 export * from './pickers';
 export * from './overlays';
 export * from './blocks';
+export * from './composer';

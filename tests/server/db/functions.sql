@@ -44,6 +44,16 @@ returns table (workspace text, type text, total bigint) language sql stable as $
    group by n.workspace, n.type order by n.workspace, n.type
 $$;
 
+-- Writing in a workspace: one's own private workspace, or a live shared one one is a member of, not read-only.
+create function can_write_workspace(p_code text) returns boolean language sql stable security definer as $$
+  select exists (
+    select 1 from workspaces w
+     where w.code = p_code and not w.archived
+       and (w.private_to = auth_uid()
+            or (w.private_to is null and exists (
+                  select 1 from user_workspaces uw where uw.user_id = auth_uid() and uw.workspace = w.code and not uw.read_only))))
+$$;
+
 create function add_conversation_context(conversation_id uuid, node_ids uuid[]) returns void language sql as $$
   insert into edges (source, target, kind)
   select conversation_id, t, 'context' from unnest(node_ids) t

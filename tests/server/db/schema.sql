@@ -78,7 +78,9 @@ create table nodes (
   version integer not null default 1,
   created_at timestamptz not null default clock_timestamp(),
   updated_at timestamptz not null default clock_timestamp(),
-  archived boolean not null default false
+  archived boolean not null default false,
+  -- a title a person chose: the assistant no longer renames the conversation
+  title_frozen boolean not null default false
 );
 create index nodes_workspace_idx on nodes (workspace);
 create index nodes_updated_idx on nodes (updated_at desc);
@@ -93,6 +95,7 @@ create table runs (
   via text,
   capability text,
   outcome jsonb not null default '{}',
+  metadata jsonb not null default '{}',
   source_node_id uuid references nodes on delete set null,
   origin_node_id uuid references nodes on delete set null
 );
@@ -245,6 +248,21 @@ create table credit_usage (
   co2_grams numeric not null
 );
 
+-- Files attached to conversations: temporary uploads until confirmed, then kept 30 days unless kept as documents.
+create table chat_files (
+  id text primary key check (id ~ '^tmp_[0-9a-f]{16}$'),
+  owner uuid not null default auth_uid() references users on delete cascade,
+  conversation uuid references nodes on delete cascade,
+  filename text not null,
+  mime_type text not null,
+  size bigint not null check (size > 0),
+  checksum text not null check (checksum ~ '^[0-9a-f]{64}$'),
+  storage_key text not null unique,
+  created_at timestamptz not null default clock_timestamp(),
+  expires_at timestamptz,
+  kept_node uuid references nodes on delete set null
+);
+
 -- Revisions and timestamps are the server's, whoever writes.
 create function nodes_stamp() returns trigger language plpgsql as $$
 begin
@@ -282,6 +300,20 @@ begin
 end $$;
 create trigger nodes_revision after insert or update on nodes for each row execute function nodes_revision();
 
+-- Every account gets its private workspace (seeding writes its own).
+create function users_private_workspace() returns trigger language plpgsql security definer as $$
+declare
+  code text := 'perso-' || left(new.id::text, 8);
+begin
+  if current_setting('request.user_id', true) is null or current_setting('request.user_id', true) = '' then
+    return null;
+  end if;
+  insert into workspaces (code, label, private_to, confidentiality) values (code, coalesce(nullif(new.name, ''), new.email), new.id, 'private');
+  insert into user_workspaces (user_id, workspace) values (new.id, code);
+  return null;
+end $$;
+create trigger users_private_workspace after insert on users for each row execute function users_private_workspace();
+
 -- A node moved to another workspace loses the followers who cannot read it there.
 create function nodes_followers_keep_access() returns trigger language plpgsql security definer as $$
 begin
@@ -309,6 +341,11 @@ alter table assistant_reviews enable row level security;
 create policy reviews_own on assistant_reviews using (user_id = auth_uid()) with check (user_id = auth_uid());
 alter table mailboxes enable row level security;
 create policy mailboxes_reachable on mailboxes using (shared or owner = auth_uid());
+alter table chat_files enable row level security;
+-- One's own uploads, and the files of the conversations one can read.
+create policy chat_files_reachable on chat_files using (
+  owner = auth_uid() or exists (select 1 from nodes n where n.id = chat_files.conversation)
+) with check (owner = auth_uid() or exists (select 1 from nodes n where n.id = chat_files.conversation));
 alter table users enable row level security;
 create policy users_read on users for select using (true);
 create policy users_admin_write on users for insert with check (is_admin());

@@ -16,7 +16,10 @@ insert into workspaces (code, label, private_to, confidentiality, archived) valu
   ('direction', 'Direction', null, 'restricted', false),
   ('salon-2024', 'Salon Maison & Objet 2024', null, 'internal', true),
   ('perso-camille', 'Camille Martin', '00000000-0000-4000-8000-000000000001', 'private', false),
-  ('perso-julien', 'Julien Bernard', '00000000-0000-4000-8000-000000000002', 'private', false);
+  ('perso-julien', 'Julien Bernard', '00000000-0000-4000-8000-000000000002', 'private', false),
+  ('perso-sophie', 'Sophie Petit', '00000000-0000-4000-8000-000000000003', 'private', false),
+  ('perso-lucas', 'Lucas Durand', '00000000-0000-4000-8000-000000000004', 'private', false),
+  ('perso-chloe', 'Chloé Moreau', '00000000-0000-4000-8000-000000000005', 'private', false);
 
 insert into user_workspaces (user_id, workspace, read_only) values
   ('00000000-0000-4000-8000-000000000001', 'common', false),
@@ -32,7 +35,10 @@ insert into user_workspaces (user_id, workspace, read_only) values
   ('00000000-0000-4000-8000-000000000003', 'ventes', true),
   ('00000000-0000-4000-8000-000000000004', 'common', true),
   ('00000000-0000-4000-8000-000000000005', 'common', false),
-  ('00000000-0000-4000-8000-000000000005', 'direction', false);
+  ('00000000-0000-4000-8000-000000000005', 'direction', false),
+  ('00000000-0000-4000-8000-000000000003', 'perso-sophie', false),
+  ('00000000-0000-4000-8000-000000000004', 'perso-lucas', false),
+  ('00000000-0000-4000-8000-000000000005', 'perso-chloe', false);
 
 insert into edge_kinds (kind, label) values
   ('related_to', 'Lié à'), ('part_of', 'Fait partie de'), ('depends_on', 'Dépend de'),
@@ -99,17 +105,43 @@ insert into nodes (id, type, workspace, key, title, status, kind, origin, planne
    'Chaque lundi, relance les devis de plus de 15 jours.', '{}', null, '{}', now() - interval '80 days', now() - interval '3 days', false),
   ('10000000-0000-4000-8000-000000000040', 'conversation', 'ventes', 'devis-hotel-bellecour', 'Devis de l’hôtel Bellecour', 'active', null, 'human', null, null, null, null,
    null, '{"session_id": "sess-bellecour"}', null,
-   '{"runs": [{"run_id": "20000000-0000-4000-8000-000000000001", "messages": [{"role": "user", "content": "Prépare le devis des suspensions."}, {"role": "assistant", "content": "Voici le devis préparé."}], "tools": [{"tool_call_id": "call-1", "tool_name": "search_nodes", "tool_args": {"q": "Bellecour"}}, {"tool_call_id": "call-2", "tool_name": "create_node", "tool_args": {"title": "Devis Bellecour"}}]}]}',
+   -- the attached files' expiry is relative to today
+   replace(replace(replace(replace(
+   '{"runs": [{"run_id": "20000000-0000-4000-8000-000000000001", "status": "COMPLETED", "user_id": "00000000-0000-4000-8000-000000000001",
+     "input": {"input_content": "Prépare le devis des suspensions à partir des plans joints."},
+     "content": "Voici le devis préparé : douze suspensions en laiton, pose comprise.",
+     "tools": [{"tool_call_id": "call-1", "tool_name": "search_nodes", "tool_args": {"q": "Bellecour"}, "result": "{\"hits\": []}", "metrics": {"duration": 0.4}},
+               {"tool_call_id": "call-2", "tool_name": "create_node", "tool_args": {"title": "Devis Bellecour"}, "result": "{\"key\": \"hotel-bellecour\", \"existing\": true}", "metrics": {"duration": 1.2}}],
+     "metrics": {"duration": 75},
+     "metadata": {"level": "analysis", "files": [
+       {"filename": "plan-hall.pdf", "size": 2048, "mime_type": "application/pdf", "handle": "tmp_0000000000000003", "expires_at": "@in-3-days"},
+       {"filename": "photo-lustre.jpg", "size": 4096, "mime_type": "image/jpeg", "handle": "tmp_0000000000000001", "expires_at": "@in-1-day"},
+       {"filename": "ancien-devis.pdf", "size": 1024, "mime_type": "application/pdf", "handle": "tmp_00000000000000ff", "expires_at": "@yesterday"},
+       {"filename": "cahier-des-charges.pdf", "size": 8192, "mime_type": "application/pdf", "handle": "tmp_000000000000000a", "expires_at": "@in-24-days"}]}}]}',
+     '"@in-3-days"', to_json(now() + interval '3 days')::text), '"@in-1-day"', to_json(now() + interval '1 day')::text),
+     '"@yesterday"', to_json(now() - interval '1 day')::text), '"@in-24-days"', to_json(now() + interval '24 days')::text)::jsonb,
    now() - interval '6 days', now() - interval '6 days', false),
   ('10000000-0000-4000-8000-000000000041', 'conversation', 'perso-camille', 'idees-vitrine', 'Idées pour la vitrine', 'active', null, 'human', null, null, null, null,
    null, '{"session_id": "sess-vitrine"}', null, '{"runs": []}', now() - interval '1 day', now() - interval '1 day', false),
   ('10000000-0000-4000-8000-000000000042', 'conversation', 'ventes', 'relance-devis-semaine-50', 'Relance des devis — semaine 50', 'active', null, 'automation', null, null, null, null,
-   null, '{"session_id": "sess-relance-50"}', null, '{"awaiting": true, "runs": [{"run_id": "20000000-0000-4000-8000-000000000002", "tools": [{"tool_call_id": "call-9", "tool_name": "ask_questions"}]}]}',
+   null, '{"session_id": "sess-relance-50"}', null, '{"awaiting": true, "automation_id": "10000000-0000-4000-8000-000000000030", "runs": [{"run_id": "20000000-0000-4000-8000-000000000002", "status": "COMPLETED",
+     "input": {"input_content": "Relance les devis sans réponse depuis quinze jours."},
+     "content": "Trois devis attendent une réponse. Lequel dois-je relancer en premier ?",
+     "tools": [{"tool_call_id": "call-9", "tool_name": "ask_questions", "tool_args": {"questions": [{"question": "Quel devis relancer en premier ?", "header": "Devis", "options": [{"label": "Hôtel Bellecour"}, {"label": "Galerie Saint-Jean"}]}]}, "result": "{\"asked\": true}"}],
+     "metrics": {"duration": 120},
+     "metadata": {"level": "everyday", "automation": "10000000-0000-4000-8000-000000000030", "automation_title": "Relance des devis sans réponse"}}]}',
    now() - interval '3 days', now() - interval '3 days', false),
   ('10000000-0000-4000-8000-000000000043', 'conversation', 'perso-julien', 'notes-julien', 'Notes de Julien', 'active', null, 'human', null, null, null, null,
    null, '{"session_id": "sess-julien"}', null, '{}', now() - interval '2 days', now() - interval '2 days', false),
+  ('10000000-0000-4000-8000-000000000044', 'conversation', 'common', 'ancien-fil-vitrine', 'Vitrine de Noël (ancien fil)', 'active', null, 'human', null, null, null, null,
+   null, '{"session_id": "sess-ancien-fil"}', null,
+   '{"messages": [{"role": "user", "content": "Quelles suspensions mettre en vitrine pour Noël ?"}, {"role": "assistant", "content": "Les modèles en laiton brossé, éclairés en 2 700 K."}]}',
+   now() - interval '400 days', now() - interval '400 days', false),
   ('10000000-0000-4000-8000-000000000050', 'file', 'atelier', 'plan-suspension-pdf', 'plan-suspension.pdf', null, null, 'human', null, null, null, null,
    null, '{"mime": "application/pdf", "size": 482113}', null, '{}', now() - interval '12 days', now() - interval '12 days', false),
+  ('10000000-0000-4000-8000-000000000051', 'file', 'common', 'cahier-des-charges-pdf', 'cahier-des-charges.pdf', null, null, 'human', null, null, null, null,
+   null, '{"mime": "application/pdf", "size": 8192, "checksum": "0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a", "storage_key": "chat/tmp_000000000000000a"}', null,
+   '{"thread_file": "tmp_000000000000000a"}', now() - interval '5 days', now() - interval '5 days', false),
   ('10000000-0000-4000-8000-000000000060', 'calculator', 'common', 'calcul-marge', 'Calcul de marge', null, null, 'human', null, null, null, null,
    null, '{}', null, '{}', now() - interval '70 days', now() - interval '70 days', false),
   ('10000000-0000-4000-8000-000000000070', 'note', 'salon-2024', 'stand-salon-2024', 'Stand du salon 2024', null, null, 'human', null, null, null, null,
@@ -157,7 +189,19 @@ insert into edges (source, target, kind, archived, created_at) values
   ('10000000-0000-4000-8000-000000000020', '10000000-0000-4000-8000-000000000010', 'part_of', false, now() - interval '10 days'),
   ('10000000-0000-4000-8000-000000000021', '10000000-0000-4000-8000-000000000010', 'part_of', false, now() - interval '4 days'),
   ('10000000-0000-4000-8000-000000000040', '10000000-0000-4000-8000-000000000011', 'related_to', false, now() - interval '6 days'),
-  ('10000000-0000-4000-8000-000000000040', '10000000-0000-4000-8000-000000000002', 'related_to', true, now() - interval '6 days');
+  ('10000000-0000-4000-8000-000000000040', '10000000-0000-4000-8000-000000000002', 'related_to', true, now() - interval '6 days'),
+  ('10000000-0000-4000-8000-000000000040', '10000000-0000-4000-8000-000000000051', 'related_to', false, now() - interval '5 days');
+
+-- Files attached to the Bellecour conversation: ending in 3 days, in 1 day, gone yesterday, and one kept.
+insert into chat_files (id, owner, conversation, filename, mime_type, size, checksum, storage_key, created_at, expires_at, kept_node) values
+  ('tmp_0000000000000003', '00000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000040', 'plan-hall.pdf', 'application/pdf', 2048,
+   repeat('03', 32), 'chat/tmp_0000000000000003', now() - interval '27 days', now() + interval '3 days', null),
+  ('tmp_0000000000000001', '00000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000040', 'photo-lustre.jpg', 'image/jpeg', 4096,
+   repeat('01', 32), 'chat/tmp_0000000000000001', now() - interval '29 days', now() + interval '1 day', null),
+  ('tmp_00000000000000ff', '00000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000040', 'ancien-devis.pdf', 'application/pdf', 1024,
+   repeat('ff', 32), 'chat/tmp_00000000000000ff', now() - interval '31 days', now() - interval '1 day', null),
+  ('tmp_000000000000000a', '00000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000040', 'cahier-des-charges.pdf', 'application/pdf', 8192,
+   repeat('0a', 32), 'chat/tmp_000000000000000a', now() - interval '6 days', now() + interval '24 days', '10000000-0000-4000-8000-000000000051');
 
 insert into node_people (node_id, user_id, created_by, created_at) values
   ('10000000-0000-4000-8000-000000000020', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001', now() - interval '10 days'),

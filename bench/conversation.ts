@@ -1,0 +1,103 @@
+// See bench/conversation. Goals: the last message painted within 1.5 s, no task over 50 ms while streaming.
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from '../tests/browser/chromium';
+import { NODES } from '../tests/server/fixtures';
+import { startServer } from '../tests/server/server';
+import { signIn } from '../tests/server/testing';
+
+const www = fileURLToPath(new URL('../www', import.meta.url));
+const TURNS = 400;
+const GOAL_PAINT_MS = 1_500;
+const GOAL_TASK_MS = 50;
+const LAST = 'Dernière réponse du fil, numéro 400.';
+
+function storedRun(index: number) {
+  const paragraph = `Réponse ${index + 1} : la pose des suspensions du hall suit le plan joint, avec **douze** points d’accroche et un [[node:catalogue-2027]] pour les références.`;
+  return {
+    run_id: `bench-run-${String(index).padStart(4, '0')}`,
+    status: 'COMPLETED',
+    user_id: '00000000-0000-4000-8000-000000000001',
+    input: { input_content: `Question ${index + 1} sur le devis de l’hôtel Bellecour ?` },
+    content: index === TURNS - 1 ? LAST : `${paragraph}\n\n- Laiton brossé\n- Verre soufflé\n- Pose comprise`,
+    tools: [{ tool_call_id: `c-${index}`, tool_name: 'search_nodes', tool_args: { about: 'Bellecour' }, result: '{"hits": []}', metrics: { duration: 0.4 } }],
+    metrics: { duration: 4 },
+    metadata: { level: 'everyday' },
+  };
+}
+
+async function main() {
+  const server = await startServer({ staticDir: www, pacingMs: 15 });
+  const runs = Array.from({ length: TURNS }, (_, index) => storedRun(index));
+  await server.db.pg.query('update nodes set content_json = $1::jsonb where id = $2', [JSON.stringify({ runs }), NODES.conversation.id]);
+  const chromium = await launchChromium();
+  const tokens = await signIn(server);
+  let failed = false;
+  try {
+    const page = await chromium.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 860 });
+    // tsx keeps function names through a helper the page does not have.
+    await page.addInitScript({ content: 'window.__name = (target) => target;' });
+    await page.addInitScript(
+      ([session, origin]) => {
+        localStorage.clear();
+        localStorage.setItem('kelvo.device', '1');
+        localStorage.setItem('kelvo.access', session.access_token);
+        localStorage.setItem('kelvo.refresh', session.refresh_token);
+        localStorage.setItem('kelvo.sessionServer', origin);
+        const tasks: number[] = [];
+        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
+        new PerformanceObserver((list) => list.getEntries().forEach((entry) => { tasks.push(entry.duration); if (localStorage.getItem('bench-debug')) console.log('longtask', Math.round(entry.startTime), Math.round(entry.duration)); })).observe({ type: 'longtask', buffered: true });
+      },
+      [tokens, server.url] as const,
+    );
+    // Once to warm the HTTP cache as a returning user would have it, then measured.
+    await page.goto(`${server.url}/#conv:${NODES.conversation.key}`);
+    await page.getByText(LAST).waitFor({ timeout: 30_000 });
+    await page.goto(`${server.url}/#home`);
+    await page.waitForLoadState('networkidle');
+    await page.evaluate(() => performance.mark('bench-open'));
+    const opened = await page.evaluate(async ([key, last]) => {
+      const start = performance.now();
+      location.hash = `#conv:${key}`;
+      await new Promise<void>((resolve) => {
+        const look = () => {
+          if (document.body.innerText.includes(last)) requestAnimationFrame(() => setTimeout(resolve, 0));
+          else requestAnimationFrame(look);
+        };
+        look();
+      });
+      return performance.now() - start;
+    }, [NODES.conversation.key, LAST] as const);
+    const paintOk = opened <= GOAL_PAINT_MS;
+    console.log(`${TURNS} stored turns: last message painted after ${opened.toFixed(0)} ms (goal ${GOAL_PAINT_MS} ms)${paintOk ? '' : '   (over the goal)'}`);
+    if (!paintOk) failed = true;
+
+    // The opening's own work (and its garbage) settles before the streaming is measured.
+    await page.waitForTimeout(5_000);
+    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    if (process.env.BENCH_DEBUG) {
+      await page.evaluate(() => localStorage.setItem('bench-debug', '1'));
+      page.on('console', (message) => message.text().startsWith('longtask') && console.log(message.text()));
+      await page.evaluate(() => console.log('longtask send-at', Math.round(performance.now()), 0));
+    }
+    const field = page.locator('textarea[name="draft"]');
+    await field.fill('Un long récapitulatif du devis, s’il te plaît');
+    await field.press('Enter');
+    await page.getByText('Un long récapitulatif du devis, s’il te plaît', { exact: true }).last().waitFor();
+    await page.locator('.thinking-now').first().waitFor().catch(() => {});
+    await page.waitForFunction(() => !document.querySelector('[title="Arrêter la réponse"]'), null, { timeout: 120_000, polling: 100 });
+    if (process.env.BENCH_DEBUG) await page.evaluate(() => console.log('longtask end-at', Math.round(performance.now()), 0));
+    await page.waitForTimeout(4_000);
+    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
+    const taskOk = longest <= GOAL_TASK_MS;
+    console.log(`Streaming a long answer: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
+    if (!taskOk) failed = true;
+  } finally {
+    await chromium.close();
+    await server.close();
+  }
+  process.exitCode = failed ? 1 : 0;
+}
+
+await main();

@@ -1,0 +1,623 @@
+// The one message field of the client: the draft, sending, the session's queue, pasted images and files,
+// @-mentions of documents, and the level picker. The field itself is the kit's `ComposerInput`.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { failure, type Failure } from '../core/api';
+import { useApp } from '../core/app';
+import { searchNodes, type SearchHit } from '../core/data/nodes';
+import type { Membership } from '../core/data/records';
+import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
+import { LevelPicker } from '../core/levels';
+import {
+  clearQueue,
+  holdQueued,
+  isRunActive,
+  releaseQueued,
+  removeQueued,
+  sendQueuedNow,
+  settingsContext,
+  useRunSummaries,
+  useSessionRun,
+  type QueueEntry,
+} from '../core/runs';
+import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
+
+export interface ComposerChip {
+  key: string;
+  id?: string;
+  label: string;
+  icon?: string;
+  onClick?: () => void;
+  onRemove?: () => void;
+  unread?: boolean;
+}
+
+export interface PickedDocument {
+  id: string;
+  key: string;
+  title: string;
+  type?: string;
+}
+
+export interface ComposerProps {
+  context?: readonly ComposerChip[];
+  placeholder?: string;
+  /** the conversation's key, also the level slot */
+  conversation?: string;
+  conversationId?: string;
+  conversationWorkspace?: string;
+  /** a text shown instead of the field */
+  closed?: ReactNode;
+  sendReady?: boolean;
+  onSend: (text: string, files: ChatFile[], contextIds: string[]) => Promise<unknown>;
+}
+
+/** The screens the composer stands on. */
+export const COMPOSER_SCREENS: ReadonlySet<string> = new Set([
+  'home', 'homeEmpty', 'projects', 'tasks', 'automations', 'fiche', 'docs', 'favorites', 'conv', 'types', 'type',
+  'workspaces', 'notifs', 'settings', 'profile', 'connexion', 'outils', 'company', 'users', 'about', 'mail',
+]);
+
+export function showsComposer(screen: string, mobile: boolean): boolean {
+  return COMPOSER_SCREENS.has(screen) && !(mobile && (screen === 'projects' || screen === 'tasks'));
+}
+
+interface ImageUpload {
+  key: string;
+  file: File;
+  state: 'sending' | 'failed';
+  progress: number | null;
+  failed: Failure | null;
+}
+
+interface OpenMention {
+  start: number;
+  end: number;
+  query: string;
+}
+
+const MENTION_DELAY_MS = 150;
+const UNREAD_CUT = 21;
+
+/** `capture-2026-12-17_06-40-46-123.png`: a name for a pasted image that has none. */
+export function captureName(now: Date, mime: string, index: number): string {
+  const time = now.toISOString().replaceAll(':', '-').replaceAll('.', '-').replace('T', '_').replace('Z', '');
+  const subtype = (mime.split('/')[1] ?? '').split(';')[0]!.trim();
+  const extension = subtype === 'jpeg' ? 'jpg' : subtype || 'png';
+  return `capture-${time}${index > 0 ? `-${index + 1}` : ''}.${extension}`;
+}
+
+/** The images of a paste: its files, or (WebKitGTK) its items of kind file. */
+function pastedImages(data: DataTransfer | null): File[] {
+  if (!data) return [];
+  const files = data.files.length > 0 ? [...data.files] : [...data.items].filter((item) => item.kind === 'file').map((item) => item.getAsFile()).filter((file): file is File => file !== null);
+  return files.filter((file) => file.type.startsWith('image/'));
+}
+
+/** The mention being typed before the caret: an "@" at the start or after a blank, without "@" or line break. */
+export function mentionAt(text: string, caret: number): OpenMention | null {
+  const before = text.slice(0, caret);
+  const match = /(^|\s)@([^@\n]*)$/.exec(before);
+  if (!match) return null;
+  const start = caret - match[2]!.length - 1;
+  return { start, end: caret, query: match[2]! };
+}
+
+/** "@query" replaced by the title, and a blank after it unless punctuation or a blank already follows. */
+export function insertMention(text: string, mention: OpenMention, title: string): { text: string; caret: number } {
+  const after = text.slice(mention.end);
+  const glue = /^[,.;:!?) \t]/.test(after) ? '' : ' ';
+  return { text: text.slice(0, mention.start) + title + glue + after, caret: mention.start + title.length + glue.length };
+}
+
+/** Whether every member of a conversation's workspace also reads a document's workspace. */
+export function readsEverywhere(memberships: readonly Membership[], conversationWorkspace: string, documentWorkspace: string): boolean {
+  if (conversationWorkspace === documentWorkspace) return true;
+  const readers = new Set(memberships.filter((entry) => entry.workspace === documentWorkspace).map((entry) => entry.user_id));
+  return memberships.filter((entry) => entry.workspace === conversationWorkspace).every((entry) => readers.has(entry.user_id));
+}
+
+function unreadLabel(label: string): string {
+  return `${label.length > 22 ? `${label.slice(0, UNREAD_CUT)}…` : label} · non lu ici`;
+}
+
+export function AttachmentChip({ file, onRemove }: { file: Pick<ChatFile, 'filename' | 'size'>; onRemove?: () => void }) {
+  return (
+    <FileTile
+      compact
+      chevron={false}
+      ext={fileExtension(file.filename)}
+      name={file.filename}
+      meta={fileMeta(file.filename, file.size)}
+      width={240}
+      action={
+        onRemove && (
+          <button type="button" title="Retirer" aria-label={`Retirer ${file.filename}`} onClick={onRemove} style={CHIP_BUTTON}>
+            <Icon name="x" size={14} />
+          </button>
+        )
+      }
+    />
+  );
+}
+
+const CHIP_BUTTON = { display: 'grid', placeItems: 'center', width: 24, height: 24, border: 0, padding: 0, borderRadius: '50%', background: 'transparent', cursor: 'pointer', color: 'var(--icon-quiet)' } as const;
+
+function UploadChip({ upload, onRetry, onRemove }: { upload: ImageUpload; onRetry: () => void; onRemove: () => void }) {
+  const failed = upload.state === 'failed';
+  const progress = upload.progress === null ? '…' : ` ${Math.round(upload.progress * 100)} %`;
+  return (
+    <FileTile
+      compact
+      chevron={false}
+      kind="image"
+      warn={failed}
+      ext={fileExtension(upload.file.name)}
+      name={upload.file.name}
+      meta={failed ? <span style={{ color: 'var(--danger)' }}>{upload.failed?.message}</span> : `Transfert${progress}`}
+      width={240}
+      style={failed ? { borderColor: 'var(--danger)' } : undefined}
+      action={
+        failed && (
+          <span style={{ display: 'flex' }}>
+            <button type="button" title="Réessayer le transfert" aria-label="Réessayer le transfert" onClick={onRetry} style={CHIP_BUTTON}>
+              <Icon name="refresh-cw" size={14} />
+            </button>
+            <button type="button" title="Retirer l’image" aria-label="Retirer l’image" onClick={onRemove} style={CHIP_BUTTON}>
+              <Icon name="x" size={14} />
+            </button>
+          </span>
+        )
+      }
+    />
+  );
+}
+
+interface QueuedMessagesProps {
+  messages: readonly QueueEntry[];
+  busy: boolean;
+  mobile: boolean;
+  onEdit: (id: string) => void;
+  onSendNow: (id: string) => void;
+  onRemove: (id: string) => void;
+}
+
+export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRemove }: QueuedMessagesProps) {
+  const size = mobile ? 40 : 34;
+  const sendNow = busy ? 'Envoyer maintenant et arrêter la réponse en cours' : 'Envoyer maintenant';
+  return (
+    <section aria-label="Messages en attente" className="ds-scroll" style={{ maxHeight: 194, overflowY: 'auto', display: 'flex', flexDirection: 'column', gap: 4, padding: '8px 10px', borderRadius: 'var(--radius-md)', background: 'var(--surface-card)', border: 'var(--hairline)' }}>
+      <div style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>
+        À la suite · {messages.length}
+        {!mobile && <span style={{ fontWeight: 400 }}> — Un clic sur un message le reprend dans le champ.</span>}
+      </div>
+      <ol style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 2 }}>
+        {messages.map((message, index) => (
+          <li key={message.id} style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+            <span style={{ fontSize: 12, color: 'var(--text-secondary)', width: 16 }}>{index + 1}</span>
+            <button type="button" title="Modifier ce message" onClick={() => onEdit(message.id)} style={{ flex: 1, minWidth: 0, textAlign: 'left', border: 0, background: 'transparent', padding: 0, cursor: 'pointer', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', color: 'var(--text-primary)' }}>
+              {message.prompt}
+            </button>
+            <button type="button" title={sendNow} aria-label={sendNow} onClick={() => onSendNow(message.id)} style={{ ...CHIP_BUTTON, width: size, height: size }}>
+              <Icon name="send-horizontal" size={16} />
+            </button>
+            <button type="button" title="Supprimer de la file" aria-label="Supprimer de la file" onClick={() => onRemove(message.id)} style={{ ...CHIP_BUTTON, width: size, height: size }}>
+              <Icon name="trash-2" size={16} />
+            </button>
+          </li>
+        ))}
+      </ol>
+    </section>
+  );
+}
+
+function useComposerHeight(element: HTMLElement | null): void {
+  useLayoutEffect(() => {
+    if (!element || typeof ResizeObserver === 'undefined') return;
+    const root = document.documentElement;
+    const observer = new ResizeObserver(() => root.style.setProperty('--composer-h', `${element.offsetHeight}px`));
+    observer.observe(element);
+    root.style.setProperty('--composer-h', `${element.offsetHeight}px`);
+    return () => {
+      observer.disconnect();
+      root.style.removeProperty('--composer-h');
+    };
+  }, [element]);
+}
+
+interface MentionResults {
+  query: string;
+  hits: SearchHit[] | null;
+  failed: boolean;
+}
+
+export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, onSend }: ComposerProps) {
+  const app = useApp();
+  const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
+  const [files, setFiles] = useState<ChatFile[]>([]);
+  const [uploads, setUploads] = useState<ImageUpload[]>([]);
+  const [picked, setPicked] = useState<PickedDocument[]>([]);
+  const [mention, setMention] = useState<OpenMention | null>(null);
+  const [dismissed, setDismissed] = useState<number | null>(null);
+  const [results, setResults] = useState<MentionResults | null>(null);
+  const [active, setActive] = useState(-1);
+  const [editing, setEditing] = useState<{ sessionId: string; id: string; savedDraft: string } | null>(null);
+  const [box, setBox] = useState<HTMLDivElement | null>(null);
+  const generation = useRef(0);
+  const uploadChain = useRef<Promise<void>>(Promise.resolve());
+  const editingRef = useRef(editing);
+  editingRef.current = editing;
+  useComposerHeight(box);
+
+  const screenContext = settingsContext(route);
+  const summaries = useRunSummaries();
+  const summary = summaries.find((entry) => (screenContext ? entry.context === screenContext : route.key != null && entry.key === route.key));
+  const record = useSessionRun(summary?.sessionId);
+  const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
+  const queue = record?.queue ?? [];
+  const slot = conversation ?? '';
+  const fieldKey = conversation ?? `${route.screen}:${route.key ?? ''}`;
+
+  // A new screen: what was attached or being edited stays with the old one.
+  useEffect(() => {
+    generation.current += 1;
+    setFiles([]);
+    setUploads([]);
+    setPicked([]);
+    setMention(null);
+    return () => {
+      const held = editingRef.current;
+      if (held) {
+        releaseQueued(held.sessionId, held.id, '');
+        set({ draft: held.savedDraft });
+      }
+    };
+    // The route's screen and key name the screen.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [route.screen, route.key]);
+
+  useEffect(() => {
+    if (mobile || window.matchMedia?.('(pointer: coarse)').matches) return;
+    document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]')?.focus();
+  }, [fieldKey, mobile]);
+
+  // The mention search: at once for an empty query, else after a pause in typing.
+  useEffect(() => {
+    if (!mention) {
+      setResults(null);
+      return;
+    }
+    const query = mention.query;
+    const controller = new AbortController();
+    const timer = setTimeout(
+      () => {
+        setResults({ query, hits: null, failed: false });
+        searchNodes(query, { limit: query ? 8 : 6, signal: controller.signal }).then(
+          (hits) => setResults({ query, hits, failed: false }),
+          () => !controller.signal.aborted && setResults({ query, hits: null, failed: true }),
+        );
+      },
+      query ? MENTION_DELAY_MS : 0,
+    );
+    return () => {
+      clearTimeout(timer);
+      controller.abort();
+    };
+  }, [mention?.query, mention]);
+
+  const contextChips: ContextChip[] = [
+    ...context.map((chip) => ({ icon: chip.icon, label: chip.unread ? unreadLabel(chip.label) : chip.label, onClick: chip.onClick, onRemove: chip.onRemove })),
+    ...picked
+      .filter((document) => !context.some((chip) => chip.id === document.id || chip.key === document.key))
+      .map((document) => ({
+        icon: app.reference.types.find((type) => type.type === document.type)?.icon ?? 'file-text',
+        label: document.title,
+        onClick: () => app.go({ screen: document.type === 'conversation' ? 'conv' : 'fiche', key: document.key }),
+        onRemove: () => setPicked((list) => list.filter((entry) => entry.id !== document.id)),
+      })),
+  ];
+  const unread = context.filter((chip) => chip.unread);
+  const mentionNames = [...context.map((chip) => chip.label), ...picked.map((document) => document.title)];
+
+  const startUploads = useCallback(
+    (added: ImageUpload[]) => {
+      setUploads((list) => [...list, ...added]);
+      const mine = generation.current;
+      const next = async (pending: ImageUpload[]) => {
+        for (const upload of pending) {
+          try {
+            const file = await uploadChatFile(
+              upload.file,
+              (progress) => generation.current === mine && setUploads((list) => list.map((entry) => (entry.key === upload.key ? { ...entry, progress } : entry))),
+              conversationId,
+            );
+            if (generation.current !== mine) return;
+            setUploads((list) => list.filter((entry) => entry.key !== upload.key));
+            setFiles((list) => (file.id && list.some((entry) => entry.id === file.id) ? list : [...list, file]));
+          } catch (error) {
+            if (generation.current !== mine) return;
+            const failed = failure(error);
+            setUploads((list) => list.map((entry) => (entry.key === upload.key ? { ...entry, state: 'failed', failed } : entry)));
+          }
+        }
+      };
+      // One at a time: uploads queue behind the ones already running.
+      uploadChain.current = uploadChain.current.then(() => next(added));
+    },
+    [conversationId],
+  );
+
+  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    const images = pastedImages(event.clipboardData);
+    if (images.length === 0) return;
+    event.preventDefault();
+    const now = new Date();
+    let unnamed = 0;
+    const added = images.map((image) => {
+      const type = image.type || 'image/png';
+      const named = image.name && image.name !== 'image.png' ? image : new File([image], captureName(now, type, unnamed++), { type });
+      return { key: crypto.randomUUID(), file: named, state: 'sending' as const, progress: null, failed: null };
+    });
+    startUploads(added);
+  };
+
+  const send = () => {
+    const text = draft.trim();
+    if (!text || !sendReady || uploads.length > 0) return;
+    if (editing) {
+      releaseQueued(editing.sessionId, editing.id, text);
+      set({ draft: editing.savedDraft });
+      setEditing(null);
+      return;
+    }
+    const attached = files;
+    set({ draft: '', sendFailed: null });
+    setMention(null);
+    void onSend(text, attached, picked.map((document) => document.id)).then((taken) => {
+      if (taken) setFiles((list) => list.filter((file) => !attached.includes(file)));
+    });
+  };
+
+  const pick = (hit: SearchHit) => {
+    if (!mention) return;
+    if (conversationWorkspace && typeof hit.workspace === 'string' && !readsEverywhere(app.reference.memberships, conversationWorkspace, hit.workspace)) return;
+    const title = String(hit.title ?? '');
+    const { text, caret } = insertMention(draft, mention, title);
+    set({ draft: text });
+    setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: String(hit.key ?? ''), title, type: String(hit.type ?? '') }]));
+    setMention(null);
+    requestAnimationFrame(() => {
+      const field = document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]');
+      field?.setSelectionRange(caret, caret);
+    });
+  };
+
+  const handleKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (mention && results?.hits && results.hits.length > 0) {
+      const count = results.hits.length;
+      if (event.key === 'ArrowDown') {
+        event.preventDefault();
+        setActive((index) => (index + 1) % count);
+        return;
+      }
+      if (event.key === 'ArrowUp') {
+        event.preventDefault();
+        setActive((index) => (index <= 0 ? count - 1 : index - 1));
+        return;
+      }
+      if (event.key === 'Enter' && active >= 0) {
+        event.preventDefault();
+        pick(results.hits[active]!);
+        return;
+      }
+    }
+    if (event.key === 'Escape') {
+      if (mention) {
+        event.preventDefault();
+        setDismissed(mention.start);
+        setMention(null);
+      } else if (editing) {
+        event.preventDefault();
+        cancelEdit();
+      }
+    }
+  };
+
+  const updateMention = (text: string, caret: number, composing: boolean) => {
+    const found = composing ? null : mentionAt(text, caret);
+    if (!found || found.start === dismissed) {
+      setMention(null);
+      return;
+    }
+    setDismissed(null);
+    setMention((was) => {
+      if (was?.query !== found.query) setActive(-1);
+      return found;
+    });
+  };
+
+  const edit = (id: string) => {
+    if (!record) return;
+    let savedDraft = draft;
+    if (editing) {
+      releaseQueued(editing.sessionId, editing.id, draft);
+      savedDraft = editing.savedDraft;
+    }
+    const text = holdQueued(record.sessionId, id);
+    if (text === null) return;
+    setEditing({ sessionId: record.sessionId, id, savedDraft });
+    set({ draft: text });
+  };
+
+  const cancelEdit = () => {
+    if (!editing) return;
+    releaseQueued(editing.sessionId, editing.id, '');
+    set({ draft: editing.savedDraft });
+    setEditing(null);
+  };
+
+  const stop = () => {
+    if (!record) return;
+    const texts = clearQueue(record.sessionId);
+    if (texts.length > 0) set({ draft: texts.join('\n\n') });
+  };
+
+  const waiting = record?.waiting ?? null;
+  useEffect(() => {
+    // A waiting message that can no longer be sent comes back into the field.
+    if (!record || !waiting?.unavailable) return;
+    edit(waiting.id);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [waiting?.unavailable, waiting?.id]);
+
+  const barStyle = mobile
+    ? { padding: `8px 12px ${route.screen === 'conv' || route.screen === 'fiche' || app.typing ? 'calc(12px + env(safe-area-inset-bottom))' : '2px'}` }
+    : {
+        position: 'fixed' as const,
+        left: 0,
+        right: app.pane ? 'var(--pane-w)' : 0,
+        bottom: 0,
+        zIndex: 20,
+        padding: '14px 32px 18px',
+        background: 'color-mix(in srgb, var(--surface-page) 82%, transparent)',
+        backdropFilter: 'blur(14px)',
+        borderTop: 'var(--hairline)',
+      };
+
+  return (
+    <div ref={setBox} className="composer-bar" style={barStyle}>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 8, width: '100%', maxWidth: 'var(--column-work)', margin: '0 auto', position: 'relative' }}>
+        {closed ? (
+          <div role="note" style={{ padding: '12px 16px', borderRadius: 'var(--radius-md)', background: 'var(--surface-sunken)', color: 'var(--text-secondary)', fontSize: 15 }}>
+            {closed}
+          </div>
+        ) : (
+          <>
+            {waiting && !waiting.unavailable && (
+              <div role="status" style={{ display: 'flex', alignItems: 'center', gap: 12, fontSize: 14, color: 'var(--text-secondary)' }}>
+                <span>
+                  {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
+                </span>
+                <button type="button" className="ds-link-button" onClick={() => edit(waiting.id)} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
+                  Annuler
+                </button>
+              </div>
+            )}
+            {queue.length > 0 && (
+              <QueuedMessages
+                messages={queue}
+                busy={busy}
+                mobile={mobile}
+                onEdit={edit}
+                onRemove={(id) => record && removeQueued(record.sessionId, id)}
+                onSendNow={(id) => {
+                  if (!record) return;
+                  sendQueuedNow(record.sessionId, id);
+                  if (editing) {
+                    releaseQueued(editing.sessionId, editing.id, draft);
+                    set({ draft: editing.savedDraft });
+                    setEditing(null);
+                  }
+                }}
+              />
+            )}
+            {editing && (
+              <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+                Modification d’un message en attente
+                <button type="button" className="ds-link-button" onClick={cancelEdit} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
+                  Annuler
+                </button>
+              </div>
+            )}
+            {mention && (
+              <MentionList
+                results={results}
+                query={mention.query}
+                active={active}
+                onPick={pick}
+              />
+            )}
+            {unread.length > 0 && (
+              <div role="note" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+                {assistantName} ne lit plus {unread.length === 1 ? `« ${unread[0]!.label} »` : `${unread.length} documents`} ici : toutes les personnes du fil n’y ont pas accès.
+              </div>
+            )}
+            {(files.length > 0 || uploads.length > 0) && (
+              <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+                {files.map((file, index) => (
+                  <AttachmentChip key={`${file.handle ?? file.id}-${index}`} file={file} onRemove={() => setFiles((list) => list.filter((entry) => entry !== file))} />
+                ))}
+                {uploads.map((upload) => (
+                  <UploadChip
+                    key={upload.key}
+                    upload={upload}
+                    onRemove={() => setUploads((list) => list.filter((entry) => entry.key !== upload.key))}
+                    onRetry={() => {
+                      setUploads((list) => list.filter((entry) => entry.key !== upload.key));
+                      startUploads([{ ...upload, state: 'sending', progress: null, failed: null }]);
+                    }}
+                  />
+                ))}
+              </div>
+            )}
+            <ComposerInput
+              key={fieldKey}
+              name="draft"
+              value={draft}
+              placeholder={placeholder ?? `Écrivez à ${assistantName}, ou dictez…`}
+              face={avatar}
+              assistantName={assistantName}
+              context={contextChips}
+              mentions={mentionNames}
+              onStop={busy && !editing ? stop : undefined}
+              stopping={record?.status === 'cancelling'}
+              onChange={(event) => {
+                const field = event.currentTarget;
+                set({ draft: field.value });
+                updateMention(field.value, field.selectionStart ?? field.value.length, (event.nativeEvent as InputEvent).isComposing === true);
+              }}
+              onKeyDown={handleKeyDown}
+              onPaste={handlePaste}
+              onSend={send}
+              slot={<LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
+            />
+            {uploads.find((upload) => upload.failed)?.failed && <Alert>{uploads.find((upload) => upload.failed)!.failed!.message}</Alert>}
+            {sendFailed && <Alert onRetry={sendFailed.retry ? send : undefined}>{sendFailed.message}</Alert>}
+          </>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function MentionList({ results, query, active, onPick }: { results: MentionResults | null; query: string; active: number; onPick: (hit: SearchHit) => void }) {
+  let body: ReactNode;
+  if (!results || results.hits === null) body = results?.failed ? 'La recherche a échoué.' : 'Recherche…';
+  else if (results.hits.length === 0) body = query ? `Aucun résultat pour « ${query} ».` : 'Tapez le nom d’un élément.';
+  else {
+    body = (
+      <ul role="listbox" aria-label="Documents" style={{ margin: 0, padding: 0, listStyle: 'none' }}>
+        {results.hits.map((hit, index) => (
+          <li
+            key={hit.id}
+            role="option"
+            aria-selected={index === active}
+            className="ds-option ds-hover"
+            data-active={index === active}
+            onMouseDown={(event) => {
+              event.preventDefault();
+              onPick(hit);
+            }}
+            style={{ padding: '8px 10px', borderRadius: 'var(--radius-sm)', cursor: 'pointer', fontSize: 14 }}
+          >
+            {String(hit.title ?? '')}
+          </li>
+        ))}
+      </ul>
+    );
+  }
+  return (
+    <div style={{ padding: 6, borderRadius: 'var(--radius-md)', background: 'var(--surface-card)', boxShadow: 'var(--shadow-float)', fontSize: 14, color: 'var(--text-secondary)' }}>
+      {body}
+    </div>
+  );
+}

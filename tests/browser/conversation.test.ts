@@ -1,0 +1,207 @@
+// People write to the assistant in Chromium, against the stand-in: a first message opens a conversation, the
+// answer streams with its steps, levels, questions, the queue, another person's run, pasted images, and a
+// reader's page. The web client is the real one, served by Vite; screenshots are kept to be looked at.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { ViteDevServer } from 'vite';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { launchChromium, type LaunchedChromium } from './chromium';
+import type { StandIn } from '../server/server';
+import { NODES, PEOPLE } from '../server/fixtures';
+import { signIn } from '../server/testing';
+import { closeAll, openSignedIn, startClient } from './client';
+
+export const SCREENS = join(tmpdir(), 'kelvo-conversation-screens');
+
+const field = (page: Page) => page.locator('textarea[name="draft"]');
+
+/** Pastes files into the message field as the clipboard would. */
+async function paste(page: Page, files: { name: string; type: string; bytes: number }[]): Promise<void> {
+  await field(page).evaluate((element, given) => {
+    const data = new DataTransfer();
+    for (const file of given) data.items.add(new File([new Uint8Array(file.bytes).fill(137)], file.name, { type: file.type }));
+    element.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, files);
+}
+
+describe('conversations, in Chromium', () => {
+  let vite: ViteDevServer;
+  let standIn: StandIn;
+  let chromium: LaunchedChromium;
+  let origin: string;
+
+  beforeAll(async () => {
+    mkdirSync(SCREENS, { recursive: true });
+    ({ vite, origin, standIn } = await startClient());
+    chromium = await launchChromium();
+  });
+  afterAll(() => closeAll(chromium, standIn, vite));
+  beforeEach(async () => {
+    for (const open of chromium.context.pages()) await open.close();
+    standIn.settings.pacingMs = 1;
+  });
+
+  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+
+  it('opens a conversation from home with Enter, streams the answer with its step, and shows the same after a reload', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).waitFor();
+    await shot(page, 'home-composer');
+    await field(page).fill('Où en est le devis des suspensions ?');
+    await field(page).press('Enter');
+    await page.waitForURL(/#conv:/);
+    const answer = page.getByText('Voici ce que j’ai trouvé à propos de « Où en est le devis des suspensions ? »');
+    await answer.waitFor();
+    await page.getByRole('button', { name: '1 étape' }).click();
+    await page.locator('.ssheet .step-toggle').click();
+    await page.locator('.ssheet').getByText('Demandé').waitFor();
+    await page.locator('.ssheet').getByText('Reçu').waitFor();
+    await expect.poll(() => page.locator('.ssheet').textContent()).toContain('Procédure de devis');
+    await shot(page, 'conversation-steps');
+
+    await page.reload();
+    await answer.waitFor();
+    await page.locator('.ds-bubble').getByText('Où en est le devis des suspensions ?', { exact: true }).waitFor();
+    await page.getByRole('button', { name: '1 étape' }).click();
+    await page.locator('.ssheet .step-toggle').click();
+    // The stored step loads its call from the run.
+    await expect.poll(() => page.locator('.ssheet').textContent()).toContain('Procédure de devis');
+  });
+
+  it('answers at the level picked, then starts the next conversation at the default level', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await page.getByRole('button', { name: 'Niveau de réflexion : Au quotidien' }).click();
+    await page.getByRole('menuitemradio', { name: /Analyse/ }).click();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('name'))).toBe('draft');
+    await field(page).fill('Compare les deux devis');
+    await field(page).press('Enter');
+    await page.waitForURL(/#conv:/);
+    await page.getByText(/^Analyse · \d+ s$/).waitFor();
+    await page.getByRole('button', { name: 'Niveau de réflexion : Analyse' }).waitFor();
+    await page.goto(`${origin}/#home`);
+    await page.getByRole('button', { name: 'Niveau de réflexion : Au quotidien' }).waitFor();
+  });
+
+  it('shows no picker when the agent offers only the everyday level', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await page.route('**/agents/kelvo', async (route) => {
+      if (route.request().method() !== 'GET') return route.continue();
+      const response = await route.fetch();
+      await route.fulfill({ response, json: { id: 'kelvo', factory_input_schema: { properties: { level: { enum: ['everyday'] } } } } });
+    });
+    await page.reload();
+    await field(page).fill('Bonjour');
+    await field(page).press('Enter');
+    await page.getByText(/Voici ce que j’ai trouvé/).waitFor();
+    await page.getByRole('button', { name: '1 étape' }).waitFor();
+    await expect.poll(() => page.locator('.level-trigger').count()).toBe(0);
+  });
+
+  it('lists the document an answer created under it', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).fill('Crée une note pour le devis');
+    await field(page).press('Enter');
+    await page.getByText('1 document créé').waitFor();
+    await page.getByRole('button', { name: /Note : Crée une note pour le devis/ }).waitFor();
+  });
+
+  it('asks a question, and sums up the answer given', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).fill('Une question sur le devis');
+    await field(page).press('Enter');
+    const card = page.locator('.questions-card');
+    await card.getByRole('radio', { name: 'Hôtel Bellecour' }).click();
+    await card.getByRole('button', { name: 'Envoyer' }).click();
+    await page.getByRole('button', { name: 'Questions · 1 réponse' }).waitFor();
+  });
+
+  it('puts the queued texts back in the field when the answer is stopped', async () => {
+    standIn.settings.pacingMs = 60;
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).fill('Un long récit, s’il te plaît');
+    await field(page).press('Enter');
+    await page.waitForURL(/#conv:/);
+    await page.locator('.thinking-now, .ds-bubble').first().waitFor();
+    for (const text of ['Deuxième demande', 'Troisième demande']) {
+      await field(page).fill(text);
+      await field(page).press('Enter');
+    }
+    await expect.poll(() => page.getByRole('region', { name: 'Messages en attente' }).textContent()).toContain('À la suite · 2');
+    await page.getByRole('button', { name: 'Arrêter la réponse', exact: true }).click();
+    await expect.poll(() => field(page).inputValue()).toBe('Deuxième demande\n\nTroisième demande');
+  });
+
+  it('tells a person that another person’s run holds the thread', async () => {
+    standIn.settings.pacingMs = 80;
+    const julien = await signIn(standIn, PEOPLE.julien.email);
+    const form = new FormData();
+    form.set('message', 'Un long point sur le devis');
+    form.set('session_id', NODES.conversation.session);
+    form.set('run_id', 'julien-run-0001');
+    form.set('factory_input', JSON.stringify({ level: 'everyday' }));
+    const holding = fetch(`${standIn.url}/api/agents/kelvo/runs`, { method: 'POST', headers: { authorization: `Bearer ${julien.access_token}` }, body: form });
+    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
+    await field(page).fill('Peux-tu relancer le fournisseur ?');
+    await field(page).press('Enter');
+    await page.getByText(/^Julien Bernard échange avec .+ : votre message partira à la fin\.$/).waitFor();
+    await (await holding).body?.cancel();
+  });
+
+  it('uploads pasted images as captures, sends nothing while one uploads, and refuses an empty one', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).waitFor();
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route('**/storage/**', async (route) => {
+      if (route.request().method() === 'PUT') await held;
+      await route.continue();
+    });
+    await field(page).fill('Voici la photo');
+    await paste(page, [{ name: 'image.png', type: 'image/png', bytes: 2048 }, { name: 'image.png', type: 'image/png', bytes: 4096 }]);
+    await page.getByText(/^capture-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.png$/).waitFor();
+    await page.getByText(/^capture-.*-2\.png$/).waitFor();
+    await field(page).press('Enter');
+    await expect.poll(() => field(page).inputValue()).toBe('Voici la photo');
+    expect(page.url()).not.toMatch(/#conv:/);
+    release();
+    await expect.poll(() => page.getByText(/^Transfert/).count()).toBe(0);
+    await paste(page, [{ name: 'image.png', type: 'image/png', bytes: 0 }]);
+    await page.getByRole('alert').filter({ hasText: /^« capture-.*\.png » est vide\.$/ }).waitFor();
+  });
+
+  it('does not send on Enter during an input-method composition', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).fill('にほんご');
+    await field(page).evaluate((element) => {
+      element.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', isComposing: true, bubbles: true, cancelable: true }));
+    });
+    await page.waitForTimeout(300);
+    await expect.poll(() => field(page).inputValue()).toBe('にほんご');
+    expect(page.url()).not.toMatch(/#conv:/);
+  });
+
+  it('shows a thread’s files with the days they have left, and renames the thread in place', async () => {
+    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
+    await page.getByText('Part dans 3 jours').waitFor();
+    await page.getByText('Part dans 1 jour', { exact: true }).waitFor();
+    const yesterday = new Intl.DateTimeFormat('fr-FR', { day: 'numeric', month: 'long' }).format(Date.now() - 86_400_000);
+    await page.getByText(`Parti le ${yesterday}`).waitFor();
+    await page.getByTitle('cahier-des-charges.pdf : ouvrir la fiche du document').waitFor();
+    await shot(page, 'conversation-files');
+
+    await page.getByRole('heading', { name: 'Devis de l’hôtel Bellecour' }).click();
+    await page.getByRole('textbox', { name: 'Titre de la conversation' }).fill('Devis Bellecour, version finale');
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: 'Devis Bellecour, version finale' }).waitFor();
+    await page.reload();
+    await page.getByRole('heading', { name: 'Devis Bellecour, version finale' }).waitFor();
+  });
+
+  it('gives a reader the transcript with a read-only text instead of the field', async () => {
+    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.sophie.email, `#conv:${NODES.conversation.key}`);
+    await page.getByText('Vous n’avez que la lecture dans « Ventes » : cette conversation se lit, elle ne se poursuit pas.').waitFor();
+    await expect.poll(() => field(page).count()).toBe(0);
+  });
+});

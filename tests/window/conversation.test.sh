@@ -17,4 +17,4 @@ page wait 'document web' 'Bonjour Maxime, où en est le devis ? — Atelier Lumi
 page wait 'push button' '1 étape' 30 || fail "no answer came"
 page wait 'push button' 'Copier le message' 5 || fail "the answer has no bubble"
 shot 6-answered
-[[ ! -s $TEST_HOME/stderr ]] || fail "unexpected output on stderr: $(cat "$TEST_HOME/stderr")"
+expect_quiet_stderr

@@ -1,3 +1,5 @@
+import { downloadBlob } from '../../core/files';
+
 /** Turns a stored image reference into a (temporary) address; given by the screen that knows the storage. */
 export type ImageResolver = (reference: string) => Promise<string>;
 
@@ -46,17 +48,5 @@ export async function downloadImage(source: string, resolveImage?: ImageResolver
     throw new Error(STORAGE_SILENT);
   }
   if (!response.ok) throw new Error(`Le stockage a refusé la lecture (HTTP ${response.status}).`);
-  const url = URL.createObjectURL(await response.blob());
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = downloadFileName(address);
-  link.style.display = 'none';
-  document.body.append(link);
-  try {
-    link.click();
-  } finally {
-    link.remove();
-    // The click has handed the blob to the browser's download; release it on the next turn.
-    setTimeout(() => URL.revokeObjectURL(url), 0);
-  }
+  downloadBlob(await response.blob(), downloadFileName(address));
 }

@@ -113,14 +113,14 @@ def field_text(node):
 
 def wait_for_text(field, text, seconds=10):
     """The page takes typed keys at its own pace: the next click must not overtake them. A password
-    field shows one mask character per typed one."""
+    field shows one mask character per typed one. Returns what the field holds when it is not the text."""
     deadline = time.monotonic() + seconds
     while True:
         shown = field_text(field)
         if shown == text or (shown is not None and field.get_role_name() == "password text" and len(shown) == len(text)):
-            return
+            return None
         if time.monotonic() > deadline:
-            sys.exit(f"page: the field {field.get_name()!r} holds {shown!r} after typing")
+            return shown
         time.sleep(0.05)
 
 
@@ -147,10 +147,17 @@ def main(argv):
     elif command == "fill":
         role, name, text = arguments
         field = wait_for(role, name, 20)
-        click(field)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
-        subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "15", text], check=True)
-        wait_for_text(field, text)
+        # xdotool types a character missing from the keyboard map by remapping a spare key for it, which a
+        # busy X server can miss: such a lost character is typed again with the whole text.
+        for attempt in range(3):
+            click(field)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
+            subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "15", text], check=True)
+            shown = wait_for_text(field, text)
+            if shown is None:
+                break
+        else:
+            sys.exit(f"page: the field {field.get_name()!r} holds {shown!r} after typing")
     else:
         sys.exit(__doc__)
 

@@ -8,7 +8,6 @@ program=$KELVO
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
-mkdir -p "$XDG_DATA_HOME/applications"
 browsed=$TEST_HOME/browsed
 cat >"$TEST_HOME/browser" <<SCRIPT
 #!/bin/bash
@@ -21,9 +20,7 @@ echo "sent on to \$link"
 echo "second launch ended with \$?"
 SCRIPT
 chmod +x "$TEST_HOME/browser"
-printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=x-scheme-handler/https;\n' \
-  "$TEST_HOME/browser" >"$XDG_DATA_HOME/applications/test-browser.desktop"
-printf '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+default_browser "$TEST_HOME/browser" https
 
 start_program
 onboard

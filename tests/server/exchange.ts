@@ -40,6 +40,12 @@ export class Exchange {
     this.url = new URL(request.url ?? '/', 'http://stand-in');
   }
 
+  /** This server's origin as the caller reached it: addresses it hands out must work from where it stands. */
+  get origin(): string {
+    const secure = (this.request.socket as { encrypted?: boolean }).encrypted === true;
+    return `${secure ? 'https' : 'http'}://${this.request.headers.host ?? '127.0.0.1'}`;
+  }
+
   send(status: number, body: string | Buffer = '', headers: Record<string, string> = {}) {
     this.response.writeHead(status, { ...this.cors, ...headers });
     this.response.end(this.method === 'HEAD' ? undefined : body);

@@ -25,9 +25,7 @@ function signature(context: Context, key: string): string {
 
 /** The address of the storage on this server, as the caller reached it. */
 function storageUrl(context: Context, exchange: Exchange, key: string): string {
-  const secure = (exchange.request.socket as { encrypted?: boolean }).encrypted === true;
-  const host = exchange.request.headers.host ?? '127.0.0.1';
-  return `${secure ? 'https' : 'http'}://${host}/storage/${key}?sig=${signature(context, key)}`;
+  return `${exchange.origin}/storage/${key}?sig=${signature(context, key)}`;
 }
 
 function grantFor(context: Context, exchange: Exchange, key: string, mime: string) {

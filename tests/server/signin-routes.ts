@@ -2,7 +2,7 @@
 // notices, and password changes. Placed before the account routes, so its `/auth/sso` answer is the one used.
 import { createHash, randomBytes } from 'node:crypto';
 import { routes, type Context } from './context';
-import { ApiError, type Exchange } from './exchange';
+import { ApiError } from './exchange';
 import { SEEDED_ACCOUNT } from './fixtures';
 
 export const PASSWORD_RULES = { min_length: 10, max_length: 128 };
@@ -60,10 +60,6 @@ export function signInState(context: Context): SignInState {
 
 const challengeOf = (verifier: string) => createHash('sha256').update(verifier).digest('base64url');
 
-function ownUrl(exchange: Exchange): string {
-  return `http://${exchange.request.headers.host ?? '127.0.0.1'}`;
-}
-
 function checkPassword(password: unknown): string {
   const text = typeof password === 'string' ? password : '';
   if (text.length < PASSWORD_RULES.min_length || text.length > PASSWORD_RULES.max_length) {
@@ -96,7 +92,7 @@ export const signInRoutes = routes(
       // Only an origin allowed to call this server may receive the browser back.
       const origin = exchange.cors['access-control-allow-origin'] ?? null;
       signInState(context).authorizations.set(state, { challenge, target: String(target ?? 'web'), origin });
-      exchange.json(200, { authorize_url: `${ownUrl(exchange)}/api/auth/sso/provider/authorize?state=${state}` });
+      exchange.json(200, { authorize_url: `${exchange.origin}/api/auth/sso/provider/authorize?state=${state}` });
     },
   },
   {

@@ -103,6 +103,20 @@ start_in_background() {
   trap 'kill $pid 2>/dev/null || true' EXIT
 }
 
+# default_browser PROGRAM SCHEME...: the desktop of this test's home opens addresses of these URL schemes
+# (https, mailto...) with PROGRAM, given the address.
+default_browser() {
+  local program=$1 scheme
+  shift
+  mkdir -p "$XDG_DATA_HOME/applications"
+  printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=%s\n' "$program" \
+    "$(printf 'x-scheme-handler/%s;' "$@")" >"$XDG_DATA_HOME/applications/test-browser.desktop"
+  {
+    echo '[Default Applications]'
+    for scheme; do echo "x-scheme-handler/$scheme=test-browser.desktop"; done
+  } >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
 # The test's own services on the session bus: a StatusNotifierWatcher and the desktop portal's global
 # shortcuts. Each script also answers the test's questions (its usage says which).
 fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }

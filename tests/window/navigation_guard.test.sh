@@ -2,7 +2,7 @@
 # page (or comes back to it), and an outside address it is sent to by a click opens in the default
 # browser, a stand-in that writes down what it is given.
 source "$(dirname "$0")/lib.sh"
-mkdir -p "$config" "$XDG_DATA_HOME/applications"
+mkdir -p "$config"
 printf '0\talpha.example\n' >"$config/clouds"
 
 opened=$TEST_HOME/opened
@@ -11,10 +11,7 @@ cat >"$TEST_HOME/browser" <<SCRIPT
 echo "\$1" >>"$opened"
 SCRIPT
 chmod +x "$TEST_HOME/browser"
-printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n' \
-  "$TEST_HOME/browser" >"$XDG_DATA_HOME/applications/test-browser.desktop"
-printf '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\nx-scheme-handler/mailto=test-browser.desktop\n' \
-  >"$XDG_CONFIG_HOME/mimeapps.list"
+default_browser "$TEST_HOME/browser" https mailto
 
 start_in_background "$SHELL_PROBE" "$FIXTURES/guard"
 expected=$'0\tguard.back.back.kept.kept.kept.kept.kept.kept.kept'

@@ -5,6 +5,8 @@ a keyboard: controls are found by role and name, then clicked and typed into wit
   page.py wait ROLE NAME [SECONDS]     an element with this role and name is on screen
   page.py click ROLE NAME [SECONDS]    clicks the middle of it
   page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
+  page.py frames ROLE                  for each window shown: its width, its title and how many elements
+                                       of ROLE it shows, one line each, tab-separated
   page.py dump                         prints the tree (roles and names), for a failing test's output
 
 ROLE is an AT-SPI role name ("push button", "heading", "entry", "password text"...); NAME is matched whole.
@@ -135,10 +137,28 @@ def dump():
                 continue
 
 
+def frames(role):
+    for application in applications():
+        for index in range(application.get_child_count()):
+            window = application.get_child_at_index(index)
+            if window is None or not showing(window):
+                continue
+            held = 0
+            for node, _ in walk(window):
+                try:
+                    held += node.get_role_name() == role and showing(node)
+                except gi.repository.GLib.Error:
+                    continue
+            width = window.get_extents(Atspi.CoordType.SCREEN).width
+            print(f"{width}\t{window.get_name()}\t{held}")
+
+
 def main(argv):
     command, arguments = argv[1], argv[2:]
     if command == "dump":
         dump()
+    elif command == "frames":
+        frames(arguments[0])
     elif command in ("wait", "click"):
         seconds = float(arguments[2]) if len(arguments) > 2 else 20
         node = wait_for(arguments[0], arguments[1], seconds)

@@ -1,4 +1,5 @@
 // See bench/conversation. Goals: the last message painted within 1.5 s, no task over 50 ms while streaming.
+import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { NODES } from '../tests/server/fixtures';
@@ -80,14 +81,20 @@ async function main() {
       page.on('console', (message) => message.text().startsWith('longtask') && console.log(message.text()));
       await page.evaluate(() => console.log('longtask send-at', Math.round(performance.now()), 0));
     }
+    // BENCH_TRACE=<file> keeps a Chromium trace of the send and the stream, to tell what a long task was.
+    const tracer = process.env.BENCH_TRACE ? await chromium.context.newCDPSession(page) : null;
+    const traceEvents: unknown[] = [];
+    if (tracer) { tracer.on('Tracing.dataCollected', (e: { value: unknown[] }) => traceEvents.push(...e.value)); await tracer.send('Tracing.start', { traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'blink', 'v8', 'disabled-by-default-devtools.timeline.invalidationTracking'] } } as never); }
     const field = page.locator('textarea[name="draft"]');
     await field.fill('Un long récapitulatif du devis, s’il te plaît');
     await field.press('Enter');
-    await page.getByText('Un long récapitulatif du devis, s’il te plaît', { exact: true }).last().waitFor();
+    // Looks only at the transcript's last turns: a text query over the whole page would be the bench's own long task.
+    await page.waitForFunction((sent) => [...(document.querySelector('.conversation-column')?.children ?? [])].slice(-4).some((turn) => turn.textContent?.includes(sent)), 'Un long récapitulatif du devis, s’il te plaît', { polling: 100 });
     await page.locator('.thinking-now').first().waitFor().catch(() => {});
     await page.waitForFunction(() => !document.querySelector('[title="Arrêter la réponse"]'), null, { timeout: 120_000, polling: 100 });
     if (process.env.BENCH_DEBUG) await page.evaluate(() => console.log('longtask end-at', Math.round(performance.now()), 0));
     await page.waitForTimeout(4_000);
+    if (tracer) { const done = new Promise((r) => tracer.once('Tracing.tracingComplete', r)); await tracer.send('Tracing.end'); await done; writeFileSync(process.env.BENCH_TRACE!, JSON.stringify(traceEvents)); }
     const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
     const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
     const taskOk = longest <= GOAL_TASK_MS;

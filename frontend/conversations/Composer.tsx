@@ -214,9 +214,14 @@ function useComposerHeight(element: HTMLElement | null): void {
   useLayoutEffect(() => {
     if (!element || typeof ResizeObserver === 'undefined') return;
     const root = document.documentElement;
-    const observer = new ResizeObserver(() => root.style.setProperty('--composer-h', `${element.offsetHeight}px`));
+    // A custom property on the root restyles the whole page: write it only when the height changed.
+    const publish = () => {
+      const height = `${element.offsetHeight}px`;
+      if (root.style.getPropertyValue('--composer-h') !== height) root.style.setProperty('--composer-h', height);
+    };
+    const observer = new ResizeObserver(publish);
     observer.observe(element);
-    root.style.setProperty('--composer-h', `${element.offsetHeight}px`);
+    publish();
     return () => {
       observer.disconnect();
       root.style.removeProperty('--composer-h');

@@ -124,11 +124,35 @@ async function utf8Text(file: File): Promise<string> {
   }
 }
 
+/** From this size a file is hashed in a worker: below it, starting one costs more than the hashing. */
+const WORKER_HASH_BYTES = 4 * 1024 * 1024;
+
+/** The SHA-256 digest computed in a worker, or null where none can run (the page then hashes it itself). */
+function digestInWorker(file: Blob): Promise<ArrayBuffer | null> {
+  if (typeof Worker === 'undefined') return Promise.resolve(null);
+  return new Promise((resolve) => {
+    let worker: Worker;
+    try {
+      worker = new Worker(new URL('./checksum.worker.ts', import.meta.url), { type: 'module' });
+    } catch {
+      resolve(null);
+      return;
+    }
+    const finish = (digest: ArrayBuffer | null) => {
+      worker.terminate();
+      resolve(digest);
+    };
+    worker.onmessage = (event: MessageEvent<{ digest: ArrayBuffer | null }>) => finish(event.data.digest);
+    worker.onerror = () => finish(null);
+    worker.postMessage(file);
+  });
+}
+
 /** SHA-256 of the bytes, 64 lower-case hexadecimal digits. */
 export async function checksum(file: Blob): Promise<string> {
   const subtle = globalThis.crypto?.subtle;
   if (!subtle) throw new PublicError('insecure_context', SECURE_CONTEXT_NEEDED);
-  const digest = await subtle.digest('SHA-256', await file.arrayBuffer());
+  const digest = (file.size >= WORKER_HASH_BYTES ? await digestInWorker(file) : null) ?? (await subtle.digest('SHA-256', await file.arrayBuffer()));
   return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 

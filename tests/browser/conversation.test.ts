@@ -3,6 +3,7 @@
 // reader's page. The web client is the real one, served by Vite; screenshots are kept to be looked at.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { ViteDevServer } from 'vite';
+import { createHash } from 'node:crypto';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -169,6 +170,20 @@ describe('conversations, in Chromium', () => {
     await expect.poll(() => page.getByText(/^Transfert/).count()).toBe(0);
     await paste(page, [{ name: 'image.png', type: 'image/png', bytes: 0 }]);
     await page.getByRole('alert').filter({ hasText: /^« capture-.*\.png » est vide\.$/ }).waitFor();
+  });
+
+  it('hashes a large pasted picture in a worker, to the sum of the bytes the storage received', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).waitFor();
+    const workers: string[] = [];
+    page.on('worker', (worker) => workers.push(worker.url()));
+    const bytes = 6 * 1024 * 1024;
+    await paste(page, [{ name: 'plan-du-hall.png', type: 'image/png', bytes }]);
+    await page.getByText('plan-du-hall.png').waitFor();
+    await expect.poll(() => page.getByText(/^Transfert/).count(), { timeout: 20_000 }).toBe(0);
+    const recorded = await standIn.db.pg.query<{ checksum: string }>(`select checksum from chat_files where filename = 'plan-du-hall.png'`);
+    expect(recorded.rows.map((row) => row.checksum)).toEqual([createHash('sha256').update(Buffer.alloc(bytes, 137)).digest('hex')]);
+    expect(workers).toEqual([expect.stringContaining('checksum.worker')]);
   });
 
   it('does not send on Enter during an input-method composition', async () => {

@@ -366,7 +366,8 @@ export function ComposerInput({
           boxShadow: 'var(--shadow-card)',
           borderRadius: empty ? 'var(--radius-pill)' : 'var(--radius-lg)',
           padding: empty ? '7px 7px 7px 12px' : '10px 7px 7px 14px',
-          transition: 'border-radius var(--dur-fast), padding var(--dur-fast)',
+          // Not the padding: a growing height is published to the whole page, which would restyle it each frame.
+          transition: 'border-radius var(--dur-fast)',
         }}
       >
         {face !== null && <FaceImage face={face} size={34} name={assistantName} />}

@@ -1,4 +1,4 @@
-import { createContext, useContext, useMemo, type CSSProperties, type ReactNode } from 'react';
+import { createContext, memo, useContext, useMemo, type CSSProperties, type ReactNode } from 'react';
 import ReactMarkdown, { defaultUrlTransform, type Components, type Options, type UrlTransform } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { CITATION_TAG, nodeCitations, wikiLinks } from './plugins';
@@ -181,9 +181,10 @@ const WITH_CITATIONS: PluggableList = [...WITHOUT_CITATIONS, nodeCitations];
 
 /**
  * A message or document in Markdown with the GitHub extensions, wiki links, citations shown as cards and
- * resolved images. Raw HTML in the text is never turned into elements.
+ * resolved images. Raw HTML in the text is never turned into elements. Parsing is the costly part of a
+ * transcript's redraw, so an unchanged text is not parsed again.
  */
-export function Markdown({ text, maxWidth = 'var(--measure-read)', resolveImage, renderNode, style }: MarkdownProps) {
+export const Markdown = memo(function Markdown({ text, maxWidth = 'var(--measure-read)', resolveImage, renderNode, style }: MarkdownProps) {
   const renderers = useMemo(() => ({ resolveImage, renderNode }), [resolveImage, renderNode]);
   return (
     <RenderersContext.Provider value={renderers}>
@@ -198,4 +199,4 @@ export function Markdown({ text, maxWidth = 'var(--measure-read)', resolveImage,
       </div>
     </RenderersContext.Provider>
   );
-}
+});

@@ -17,6 +17,7 @@
 
 #include "platform/gtk/global_shortcuts.hpp"
 #include "platform/gtk/menus.hpp"
+#include "platform/gtk/png.hpp"
 #include "platform/gtk/status_item.hpp"
 #include "platform/gtk/x11_window.hpp"
 #include "scripts/bridge_page.hpp"
@@ -559,12 +560,10 @@ class GtkPlatform final : public Platform {
     GList* pixbufs = nullptr;
     bool decoded = true;
     for (const auto& png : pngs) {
-      GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-      decoded = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-                gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
-      if (decoded) pixbufs = g_list_append(pixbufs, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
-      if (loader) g_object_unref(loader);
+      GdkPixbuf* pixbuf = decode_png(png);
+      decoded = pixbuf != nullptr;
       if (!decoded) break;
+      pixbufs = g_list_append(pixbufs, pixbuf);
     }
     if (decoded && pixbufs && !pixbufs->next && gdk_pixbuf_get_width(GDK_PIXBUF(pixbufs->data)) > 256) {
       GdkPixbuf* picture = GDK_PIXBUF(pixbufs->data);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/gtk/png.hpp"
 #include "platform/gtk/session_bus.hpp"
 
 // GtkStatusIcon is the toolkit's one XEmbed tray icon, deprecated but still the only one under X11.
@@ -63,14 +64,8 @@ StatusItem::~StatusItem() {
 
 Status StatusItem::create(StatusItemSpec spec, MenuWidgets& menus, const std::string& identifier) {
   if (created_) return Error{"the status item exists already"};
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  bool decoded = loader && gdk_pixbuf_loader_write(loader, spec.icon_png.data(), spec.icon_png.size(), nullptr) &&
-                 gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (!pixbuf) {
-    if (loader) g_object_unref(loader);
-    return Error{"the status-item icon is not a PNG image"};
-  }
+  GdkPixbuf* pixbuf = decode_png(spec.icon_png);
+  if (!pixbuf) return Error{"the status-item icon is not a PNG image"};
   created_ = true;
   spec_ = std::move(spec);
   on_click_ = std::make_shared<ClickHandler>(spec_.on_click);
@@ -83,7 +78,7 @@ Status StatusItem::create(StatusItemSpec spec, MenuWidgets& menus, const std::st
       report_missing_entry_point("no status item: the session has no StatusNotifierItem watcher and no X11 display");
     }
   }
-  g_object_unref(loader);
+  g_object_unref(pixbuf);
   return {};
 }
 

@@ -1,4 +1,4 @@
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { PGlite, type Transaction } from '@electric-sql/pglite';
 
 /** What the translator may name: tables with their columns, foreign keys and callable functions, read from the catalog. */
@@ -48,6 +48,10 @@ export async function openDatabase(): Promise<Database> {
   await pg.exec(await sqlFile('schema.sql'));
   await pg.exec(await sqlFile('functions.sql'));
   await pg.exec(await sqlFile('seed.sql'));
+  // Each area of the client brings its own tables, rules and rows, applied in name order.
+  for (const name of (await readdir(new URL('areas/', here))).filter((file) => file.endsWith('.sql')).sort()) {
+    await pg.exec(await sqlFile(`areas/${name}`));
+  }
   const catalog = await readCatalog(pg);
   return {
     pg,

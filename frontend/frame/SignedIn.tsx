@@ -18,11 +18,22 @@ import { Alert, Button, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
 import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
+import { routeHash } from '../core/router';
+import { hasCapability } from '../core/rules';
+import { settingsMenu, settingsTitle } from '../core/settingsMenu';
+import { NavDataProvider } from './NavData';
+import { Sidebar } from './Sidebar';
+import { MobileHeader, MobileSheetHeader, MobileTitleHeader, TopBar } from './TopBar';
+import { BottomNav, NavSheet } from './MobileNav';
+import { SearchButton, usePalette, type PaletteControl } from './palette';
 
 /** The page of one conversation; the document page mounts it for `conv:<key>` too. */
 export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
+const HomePage = lazy(() => import('../conversations/HomePage'));
+/** Fetched at the palette's first opening, never with the first screen. */
+const CommandPalette = lazy(() => import('./CommandPalette'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -114,10 +125,11 @@ function FrameScreen({ app }: { app: AppContext }) {
   }
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
+  const home = route.screen === 'home' || route.screen === 'homeEmpty';
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {!hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {home ? <HomePage /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }
@@ -173,6 +185,10 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const [replay, setReplay] = useState<'A' | null>(initialScreen === 'onbA' ? 'A' : null);
   const started = useRef(false);
   useCallMessages(app);
+  const palette = usePalette(route.screen !== 'call' && replay === null);
+  const routeText = routeHash(route);
+  const closePalette = palette.setOpen;
+  useEffect(() => closePalette(false), [routeText, closePalette]);
 
   // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
   useEffect(() => {
@@ -198,7 +214,12 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   }, []);
 
   if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
-    return <Screen key={route.key ?? ''} title="" />;
+    return (
+      <NavDataProvider>
+        <Screen key={route.key ?? ''} title="" />
+        <Palette app={app} palette={palette} />
+      </NavDataProvider>
+    );
   }
   if (route.screen === 'call') return <Screen title="" />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
@@ -224,32 +245,92 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const list = isListScreen(app);
   const settings = isSettingsRoute(route);
   const documentScreen = DOCUMENT_SCREENS.has(route.screen);
+  const news = route.screen === 'welcome' && route.key === 'news';
+  const paletteElement = <Palette app={app} palette={palette} />;
   if (app.mobile) {
+    const reader = (route.screen === 'fiche' && route.view === 'reader') || route.screen === 'start';
+    const header =
+      reader || (route.screen === 'welcome' && !news) || (!documentScreen && list) ? (
+        <MobileHeader onSearch={palette.openSearch} />
+      ) : documentScreen ? null : (
+        <MobileSheetOrTitleHeader app={app} />
+      );
+    const bottomBar = (list || reader || route.screen === 'bottomNav') && !app.typing;
     return (
-      <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
-        <FrameScreen app={app} />
-        <FrameComposer app={app} />
-        <Toasts />
-      </div>
+      <NavDataProvider>
+        <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
+          {header}
+          <FrameScreen app={app} />
+          <FrameComposer app={app} />
+          {bottomBar && <BottomNav />}
+          <NavSheet />
+          {paletteElement}
+          <Toasts />
+        </div>
+      </NavDataProvider>
     );
   }
+  const searchButton = (!documentScreen || route.screen === 'start') && !news;
+  const topBar = !documentScreen && !list && route.screen !== 'welcome' && !settings;
   return (
-    <div style={{ display: 'flex', minHeight: '100%' }}>
-      <main
-        style={{
-          flex: 1,
-          minWidth: 0,
-          display: 'flex',
-          flexDirection: 'column',
-          paddingTop: !documentScreen && (list || settings) ? 56 : 0,
-          marginRight: app.pane ? 'var(--pane-w)' : 0,
-        }}
-      >
-        <FrameScreen app={app} />
-        <FrameComposer app={app} />
-      </main>
-      <Toasts />
-    </div>
+    <NavDataProvider>
+      <div style={{ display: 'flex', minHeight: '100%' }}>
+        <Sidebar />
+        <main
+          style={{
+            position: 'relative',
+            flex: 1,
+            minWidth: 0,
+            display: 'flex',
+            flexDirection: 'column',
+            paddingTop: !documentScreen && (list || settings) ? 56 : 0,
+            marginRight: app.pane ? 'var(--pane-w)' : 0,
+          }}
+        >
+          {searchButton && (
+            <div style={{ position: 'absolute', top: 12, right: 20, zIndex: 6 }}>
+              <SearchButton onClick={palette.openSearch} />
+            </div>
+          )}
+          {topBar && <TopBar />}
+          <FrameScreen app={app} />
+          <FrameComposer app={app} />
+        </main>
+        {paletteElement}
+        <Toasts />
+      </div>
+    </NavDataProvider>
+  );
+}
+
+/** Preferences, "À propos" and settings routes get a sheet header; other screens their title. */
+function MobileSheetOrTitleHeader({ app }: { app: AppContext }) {
+  const { route } = app;
+  if (route.screen === 'preferences') return <MobileSheetHeader title="Préférences" onClose={app.leavePreferences} />;
+  if (route.screen === 'about') return <MobileSheetHeader title="À propos" onBack={app.back} />;
+  if (isSettingsRoute(route)) {
+    const menu = settingsMenu({ admin: hasCapability(app.me.role, 'administer'), mobile: true, mailScreen: app.reference.mailScreen });
+    return <MobileSheetHeader title={settingsTitle(route, menu)} onBack={app.back} />;
+  }
+  if (route.screen === 'welcome') return null;
+  return <MobileTitleHeader title={screenTitle(route, app.reference)} />;
+}
+
+/** The command palette, mounted from its first opening on; its discuss action starts a conversation. */
+function Palette({ app, palette }: { app: AppContext; palette: PaletteControl }) {
+  const [wanted, setWanted] = useState(false);
+  if (palette.open && !wanted) setWanted(true);
+  if (!wanted) return null;
+  return (
+    <Suspense fallback={null}>
+      <CommandPalette
+        open={palette.open}
+        mode={palette.mode}
+        onModeChange={palette.setMode}
+        onClose={() => palette.setOpen(false)}
+        onDiscuss={(text, files, contextIds) => void startConversation(app, text, null, files, contextIds)}
+      />
+    </Suspense>
   );
 }
 

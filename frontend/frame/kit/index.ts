@@ -8,3 +8,5 @@ export * from './pickers';
 export * from './overlays';
 export * from './blocks';
 export * from './composer';
+export * from './navigation';
+export * from './palette';

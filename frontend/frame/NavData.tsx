@@ -1,0 +1,37 @@
+// What every piece of the navigation shows (unread count, credit indicator, recent conversations), loaded once
+// by the frame and read by the sidebar, the bell, the sheet and the bottom bar.
+import { createContext, useContext, type ReactNode } from 'react';
+import ArrowUpRight from 'lucide-react/icons/arrow-up-right';
+import CircleHelp from 'lucide-react/icons/circle-help';
+import DoorOpen from 'lucide-react/icons/door-open';
+import Gauge from 'lucide-react/icons/gauge';
+import House from 'lucide-react/icons/house';
+import MenuIcon from 'lucide-react/icons/menu';
+import Newspaper from 'lucide-react/icons/newspaper';
+import Smartphone from 'lucide-react/icons/smartphone';
+import { useApp } from '../core/app';
+import { registerIcons } from './kit';
+import { useCreditsBadge, useNotificationCount, useRecentConversations, type CreditsBadge, type RecentConversationEntry } from './navHooks';
+
+registerIcons({ ArrowUpRight, CircleHelp, DoorOpen, Gauge, House, Menu: MenuIcon, Newspaper, Smartphone });
+
+export interface NavData {
+  unread: number;
+  credits: CreditsBadge | null;
+  recent: RecentConversationEntry[];
+}
+
+const EMPTY: NavData = { unread: 0, credits: null, recent: [] };
+const Context = createContext<NavData>(EMPTY);
+
+export function NavDataProvider({ children }: { children: ReactNode }) {
+  const app = useApp();
+  const unread = useNotificationCount(app);
+  const credits = useCreditsBadge(app);
+  const recent = useRecentConversations(app);
+  return <Context.Provider value={{ unread, credits, recent }}>{children}</Context.Provider>;
+}
+
+export function useNavData(): NavData {
+  return useContext(Context);
+}

@@ -56,3 +56,12 @@ export const CHAT_FILES = {
   goneYesterday: { id: 'tmp_00000000000000ff', filename: 'ancien-devis.pdf' },
   kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;
+
+/** Camille's private conversations, `fil-camille-01` (newest, its last run failed) to `-25`, 9 days apart. */
+export const NAVIGATION = {
+  conversations: 25,
+  failed: 'fil-camille-01',
+  oldest: 'fil-camille-25',
+  envelopeSetting: 'credits.monthly_envelope',
+  envelope: 5000,
+} as const;

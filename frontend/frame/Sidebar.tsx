@@ -1,5 +1,6 @@
 // The desktop sidebar: the settings navigation on settings routes, else the assistant, the destinations with
 // the recent conversations and the unread count, the favorites and the account menu.
+import './navigation.css';
 import { useApp, type AppContext } from '../core/app';
 import { isApp } from '../core/session';
 import { hasCapability } from '../core/rules';

@@ -274,7 +274,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const topBar = !documentScreen && !list && route.screen !== 'welcome' && !settings;
   return (
     <NavDataProvider>
-      <div style={{ display: 'flex', minHeight: '100%' }}>
+      <div className="frame-with-sidebar" style={{ display: 'flex', minHeight: '100%' }}>
         <Sidebar />
         <main
           style={{

@@ -1,0 +1,339 @@
+// The navigation in Chromium, as a person uses it, against the stand-in: the sidebar and its counts, the
+// command palette in both modes, the chat home, and the phone layout. Screenshots are kept to be looked at.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { ViteDevServer } from 'vite';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page, Request } from 'playwright-core';
+import { launchChromium, type LaunchedChromium } from './chromium';
+import type { StandIn } from '../server/server';
+import { PEOPLE } from '../server/fixtures';
+import { closeAll, openSignedIn, startClient } from './client';
+import { signIn } from '../server/testing';
+
+export const SCREENS = join(tmpdir(), 'kelvo-navigation-screens');
+const WINDOWS_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36';
+
+describe('navigation, in Chromium', () => {
+  let vite: ViteDevServer;
+  let standIn: StandIn;
+  let chromium: LaunchedChromium;
+  let origin: string;
+
+  beforeAll(async () => {
+    mkdirSync(SCREENS, { recursive: true });
+    ({ vite, origin, standIn } = await startClient());
+    chromium = await launchChromium();
+  });
+  afterAll(() => closeAll(chromium, standIn, vite));
+  beforeEach(async () => {
+    for (const open of chromium.context.pages()) await open.close();
+    standIn.faults.reset();
+  });
+
+  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const sql = (text: string, values: unknown[] = []) => standIn.db.pg.query(text, values);
+  const sidebar = (page: Page) => page.getByRole('navigation', { name: 'Destinations' });
+  const searches = (page: Page) => {
+    const sent: string[] = [];
+    page.on('request', (request: Request) => {
+      if (request.url().includes('/db/rpc/search')) sent.push(String((request.postDataJSON() as { q: string }).q));
+    });
+    return sent;
+  };
+  async function openHome(width = 1280, email: string = PEOPLE.camille.email): Promise<Page> {
+    const page = await openSignedIn(chromium, origin, standIn, email);
+    await page.setViewportSize({ width, height: 860 });
+    await page.getByRole('heading', { name: /^Bonjour/ }).waitFor();
+    return page;
+  }
+  const paletteInput = (page: Page) => page.getByRole('combobox', { name: 'Rechercher un document' });
+  const dialog = (page: Page) => page.getByRole('dialog');
+
+  describe('the desktop frame', () => {
+    it('highlights the chosen destination, and none while a recent conversation is open', async () => {
+      const page = await openHome();
+      await page.getByText('Votre première conversation').or(page.getByRole('button', { name: 'Afficher plus' })).first().waitFor();
+      await shot(page, 'desktop-home');
+
+      await sidebar(page).getByRole('button', { name: 'Tâches' }).click();
+      await expect.poll(() => sidebar(page).getByRole('button', { name: 'Tâches' }).getAttribute('aria-current')).toBe('page');
+      await shot(page, 'desktop-tasks');
+
+      await page.locator('textarea[name="draft"]').fill('Prépare la liste des appliques');
+      await page.locator('textarea[name="draft"]').press('Enter');
+      await page.waitForURL(/#conv:/);
+      const opened = sidebar(page).getByRole('button', { name: /Prépare la liste des appliques/ });
+      await expect.poll(() => opened.getAttribute('aria-current')).toBe('page');
+      expect(await sidebar(page).locator('[aria-current="page"]').count()).toBe(1);
+      await shot(page, 'desktop-conversation');
+    });
+
+    it('closes the account menu with Escape before anything else hears it', async () => {
+      const page = await openHome();
+      await page.getByRole('button', { name: /Camille Martin/ }).click();
+      await page.getByRole('menuitem', { name: 'À propos' }).waitFor();
+      await shot(page, 'desktop-account-menu');
+      await page.keyboard.press('Control+k');
+      await expect.poll(() => dialog(page).count()).toBe(1);
+      await page.keyboard.press('Escape');
+      await expect.poll(() => page.getByRole('menuitem', { name: 'À propos' }).count()).toBe(0);
+      expect(await dialog(page).count()).toBe(1);
+      await page.keyboard.press('Escape');
+      await expect.poll(() => dialog(page).count()).toBe(0);
+    });
+
+    it('shows "99+" in the sidebar for 100 unread notifications', async () => {
+      await sql(
+        `with made as (
+           insert into nodes (type, workspace, key, title, origin)
+           select 'note', 'common', 'avis-' || n, 'Avis ' || n, 'automation' from generate_series(1, 100) n returning id)
+         insert into node_people (node_id, user_id) select id, $1 from made`,
+        [PEOPLE.camille.id],
+      );
+      try {
+        const page = await openHome();
+        await expect.poll(() => sidebar(page).getByRole('button', { name: /Notifications/ }).textContent()).toContain('99+');
+      } finally {
+        await sql(`delete from nodes where key like 'avis-%'`);
+      }
+    });
+
+    it('shows the company envelope to an administrator, in its tone, and nothing to a member', async () => {
+      await sql(`delete from credit_usage where day >= date_trunc('month', current_date)`);
+      await sql(`insert into credit_usage (user_id, day, tool, credits, co2_grams) values ($1, current_date, 'test', 4200, 0)`, [PEOPLE.camille.id]);
+      const page = await openHome();
+      const note = page.getByText('800 crédits restants');
+      await note.waitFor();
+      expect(await note.getAttribute('data-tone')).toBe('warning');
+      await note.click();
+      await page.waitForURL(/#company:credits/);
+
+      const member = await openHome(1280, PEOPLE.julien.email);
+      await member.getByRole('button', { name: /Julien Bernard/ }).waitFor();
+      expect(await member.getByText(/crédits? restants?/).count()).toBe(0);
+    });
+  });
+
+  describe('the command palette', () => {
+    it('opens with Ctrl+K on a focused field listing recent documents, closes with a second press, and ignores Ctrl+Meta+K', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await expect.poll(() => paletteInput(page).evaluate((element) => element === document.activeElement)).toBe(true);
+      await page.getByText('Documents récents').waitFor();
+      await shot(page, 'palette-search');
+      await page.keyboard.press('Control+k');
+      await expect.poll(() => dialog(page).count()).toBe(0);
+      await page.keyboard.press('Control+Meta+k');
+      await page.waitForTimeout(300);
+      expect(await dialog(page).count()).toBe(0);
+    });
+
+    it('sends one search for fast typing, lists recent documents for blanks, and shows a failure', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await page.getByText('Documents récents').waitFor();
+      const sent = searches(page);
+      // Four keystrokes within one task: well inside the search delay, however busy the machine.
+      await paletteInput(page).evaluate((input) => {
+        for (const letter of 'susp') document.execCommand('insertText', false, letter);
+        return input;
+      });
+      await page.getByText('Résultats').waitFor();
+      await page.waitForTimeout(400);
+      expect(sent).toEqual(['susp']);
+
+      await paletteInput(page).fill('   ');
+      await page.getByText('Documents récents').waitFor();
+      expect(sent.at(-1)).toBe('');
+
+      standIn.faults.serverError(1, { match: '/db/rpc/search' });
+      await paletteInput(page).fill('laiton');
+      await page.getByText('La recherche a échoué. Réessayez.').waitFor();
+    });
+
+    it('never lets a late first search replace newer results', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await page.getByText('Documents récents').waitFor();
+      standIn.faults.delay(1500, 1, '/db/rpc/search');
+      await paletteInput(page).fill('zzzz-introuvable');
+      await page.waitForTimeout(250);
+      await paletteInput(page).fill('Devis');
+      await page.getByText('Résultats').waitFor();
+      await page.waitForTimeout(1800);
+      expect(await page.getByText('Aucun résultat pour « zzzz-introuvable ».').count()).toBe(0);
+      expect(await page.getByRole('option').count()).toBeGreaterThan(0);
+    });
+
+    it('shows as many type chips as fit, then "Autres types"', async () => {
+      const page = await openHome(700);
+      await page.keyboard.press('Control+k');
+      const chips = page.getByRole('group', { name: 'Types de documents' }).getByRole('button');
+      await page.getByRole('button', { name: /Autres types/ }).waitFor();
+      await shot(page, 'palette-chips-narrow');
+      const narrow = await chips.count();
+      await page.setViewportSize({ width: 1400, height: 860 });
+      await expect.poll(() => chips.count()).toBeGreaterThan(narrow);
+      const row = page.getByRole('group', { name: 'Types de documents' });
+      expect(await row.evaluate((element) => element.scrollWidth <= element.clientWidth + 1)).toBe(true);
+    });
+
+    it('starts a conversation from the discuss mode with Enter', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).press('Tab');
+      const message = page.locator('textarea[name="command-palette-message"]');
+      await expect.poll(() => message.evaluate((element) => element === document.activeElement)).toBe(true);
+      await page.getByRole('list', { name: 'Vos conversations' }).getByText('Préparer le salon de Lyon').waitFor();
+      await shot(page, 'palette-discuss');
+      await message.fill('Prépare la liste des luminaires du salon');
+      await message.press('Enter');
+      await page.waitForURL(/#conv:/);
+      expect(await dialog(page).count()).toBe(0);
+    });
+
+    it('puts the text back in the composer with the failure when the creation is refused', async () => {
+      const page = await openHome();
+      await page.route('**/db/nodes*', (route) =>
+        route.request().method() === 'POST'
+          ? route.fulfill({ status: 403, json: { code: '42501', message: 'permission denied for table nodes', details: null, hint: null } })
+          : route.continue(),
+      );
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).press('Tab');
+      const message = page.locator('textarea[name="command-palette-message"]');
+      await message.fill('Un message refusé');
+      await message.press('Enter');
+      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue()).toBe('Un message refusé');
+      await page.getByRole('alert').first().waitFor();
+      expect(page.url()).not.toMatch(/#conv:/);
+    });
+
+    it('loads 10 more conversations once when scrolled to the end, then tells the date of the first one', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).press('Tab');
+      const list = page.getByRole('list', { name: 'Vos conversations' });
+      await list.getByText('Préparer le salon de Lyon').waitFor();
+      const loads: string[] = [];
+      page.on('request', (request) => {
+        if (request.url().includes('last_run:runs')) loads.push(request.url());
+      });
+      expect(await list.getByRole('listitem').count()).toBe(10);
+      await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+      await expect.poll(() => list.getByRole('listitem').count()).toBe(20);
+      expect(loads.filter((url) => url.includes('limit=20') && url.includes('workspace=eq.perso-camille'))).toHaveLength(1);
+      const first = list.getByText(/^Votre première conversation date du /);
+      for (let page_ = 0; page_ < 5 && (await first.count()) === 0; page_ += 1) {
+        const shown = await list.getByRole('listitem').count();
+        await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+        await expect.poll(async () => (await list.getByRole('listitem').count()) > shown || (await first.count()) > 0).toBe(true);
+      }
+      await first.waitFor();
+    });
+
+    it('opens for a shortcut from a sandboxed document only with a gesture, never from the page itself', async () => {
+      const page = await openHome();
+      // Every step Playwright takes counts as a gesture: the messages without one are sent once it has expired.
+      await page.evaluate(() => {
+        const frame = document.createElement('iframe');
+        frame.setAttribute('sandbox', 'allow-scripts');
+        frame.style.cssText = 'position: fixed; top: 120px; left: 400px; width: 200px; height: 80px; z-index: 1000; background: white';
+        frame.setAttribute(
+          'srcdoc',
+          '<button id="k">K</button><script>' +
+            "const send = () => parent.postMessage({ type: 'kelvo:shortcut', mode: 'search' }, '*');" +
+            "document.getElementById('k').onclick = send;" +
+            'setTimeout(send, 6000);' +
+            '</script>',
+        );
+        document.body.append(frame);
+        setTimeout(() => window.postMessage({ type: 'kelvo:shortcut', mode: 'search' }, '*'), 6000);
+      });
+      await page.waitForTimeout(7000);
+      expect(await dialog(page).count()).toBe(0);
+      await page.frameLocator('iframe[srcdoc]').getByRole('button', { name: 'K' }).click();
+      await expect.poll(() => dialog(page).count()).toBe(1);
+    });
+  });
+
+  describe('the chat home', () => {
+    it('fills the composer with a suggested prompt and sends nothing; starts exactly one conversation from the card', async () => {
+      const page = await openHome(1280, PEOPLE.sophie.email);
+      await page.getByRole('button', { name: 'Montre-moi les sujets qui semblent bloqués.' }).click();
+      expect(await page.locator('textarea[name="draft"]').inputValue()).toBe('Montre-moi les sujets qui semblent bloqués.');
+      expect(page.url()).not.toMatch(/#conv:/);
+      await shot(page, 'home-discovery');
+
+      const created: string[] = [];
+      page.on('request', (request) => {
+        if (request.method() === 'POST' && /\/db\/nodes(\?|$)/.test(request.url())) created.push(request.url());
+      });
+      await page.getByRole('button', { name: 'Démarrer le parcours' }).click();
+      await page.waitForURL(/#conv:/);
+      await page.waitForTimeout(300);
+      expect(created).toHaveLength(1);
+    });
+
+    it('shows the Windows banner in a browser, and "Plus tard" hides it for good without opening anything', async () => {
+      const page = await chromium.context.newPage();
+      const cdp = await chromium.context.newCDPSession(page);
+      await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
+      const tokens = await signIn(standIn, PEOPLE.camille.email);
+      await page.addInitScript(
+        ([session, server]) => {
+          if (!sessionStorage.getItem('test-prepared')) {
+            sessionStorage.setItem('test-prepared', '1');
+            localStorage.clear();
+          }
+          localStorage.setItem('kelvo.device', '1');
+          localStorage.setItem('kelvo.access', session.access_token);
+          localStorage.setItem('kelvo.refresh', session.refresh_token);
+          localStorage.setItem('kelvo.sessionServer', server);
+        },
+        [tokens, standIn.url] as const,
+      );
+      await page.goto(`${origin}/`);
+      await page.getByText('Télécharger pour Windows').waitFor();
+      await shot(page, 'home-banner-windows');
+      const popups: Page[] = [];
+      chromium.context.on('page', (opened) => popups.push(opened));
+      await page.getByRole('button', { name: 'Plus tard' }).click();
+      await expect.poll(() => page.getByText('Télécharger pour Windows').count()).toBe(0);
+      await page.reload();
+      await page.getByRole('heading', { name: 'Bonjour Camille.' }).waitFor();
+      expect(await page.getByText('Télécharger pour Windows').count()).toBe(0);
+      expect(popups).toHaveLength(0);
+    });
+
+    it('greets an account without a name with "Bonjour."', async () => {
+      await sql(`update users set name = '' where id = $1`, [PEOPLE.lucas.id]);
+      try {
+        const page = await openSignedIn(chromium, origin, standIn, PEOPLE.lucas.email);
+        await page.getByRole('heading', { name: 'Bonjour.', exact: true }).waitFor();
+      } finally {
+        await sql(`update users set name = $2 where id = $1`, [PEOPLE.lucas.id, PEOPLE.lucas.name]);
+      }
+    });
+  });
+
+  describe('the phone layout', () => {
+    it('"Aide" in the sheet lands on home with the help sentence in the composer', async () => {
+      const page = await openHome(390);
+      await shot(page, 'phone-home');
+      await page.getByRole('button', { name: 'Menu', exact: true }).click();
+      await page.getByRole('navigation', { name: 'Menu' }).waitFor();
+      await shot(page, 'phone-sheet');
+      const sheet = page.getByRole('navigation', { name: 'Menu' });
+      await sheet.getByRole('button', { name: 'Tâches' }).click();
+      await page.waitForURL(/#tasks/);
+      await page.getByRole('button', { name: 'Menu', exact: true }).click();
+      await sheet.getByRole('button', { name: 'Aide' }).click();
+      await page.waitForURL(/#home/);
+      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue()).toBe('J’ai besoin que tu m’aides sur le sujet suivant : ');
+      await shot(page, 'phone-help');
+    });
+  });
+});

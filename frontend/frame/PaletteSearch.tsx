@@ -19,6 +19,9 @@ function PlainRow({ children }: { children: ReactNode }) {
   return <>{children}</>;
 }
 
+/** The last recent documents found, shown at once when the palette opens again while they are asked anew. */
+let recentDocuments: { userId: string; rows: Node[] } | null = null;
+
 interface SearchState {
   results: Node[];
   searching: boolean;
@@ -36,7 +39,11 @@ interface PaletteSearchProps {
 export function PaletteSearch({ text, onText, onClose, onDiscussMode, Row = PlainRow }: PaletteSearchProps) {
   const app = useApp();
   const { reference, me, mobile } = app;
-  const [state, setState] = useState<SearchState>({ results: [], searching: true, failed: false });
+  const [state, setState] = useState<SearchState>(() => ({
+    results: !text.trim() && recentDocuments?.userId === me.id ? recentDocuments.rows : [],
+    searching: true,
+    failed: false,
+  }));
   const [searchedFor, setSearchedFor] = useState('');
   const [selected, setSelected] = useState(0);
   const [filter, setFilter] = useState('all');
@@ -58,6 +65,7 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode, Row = Plai
     searchNodeRows(trimmed, { signal: mine.signal, limit: trimmed ? 20 : 6, types: type === 'all' ? undefined : [type] }).then(
       ({ rows }) => {
         if (running.current !== mine) return;
+        if (!trimmed && type === 'all') recentDocuments = { userId: me.id, rows };
         setSearchedFor(trimmed);
         setState({ results: rows, searching: false, failed: false });
       },
@@ -68,7 +76,7 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode, Row = Plai
         setState({ results: [], searching: false, failed: true });
       },
     );
-  }, []);
+  }, [me.id]);
 
   // Opening in this mode and changing the type filter search at once.
   useEffect(() => {

@@ -10,7 +10,9 @@ const DEFAULT_MIME = 'application/octet-stream';
 export const SECURE_CONTEXT_NEEDED = 'Le dépôt demande une connexion sécurisée : https, ou localhost.';
 export const STORAGE_SILENT = 'L’envoi a échoué : le stockage n’a pas répondu. Réessayez.';
 export const NO_FILE = 'Ce document ne porte pas de fichier.';
+export const DOWNLOAD_SILENT = 'Le téléchargement a échoué : le stockage n’a pas répondu. Réessayez.';
 const CORS_WARNING = 'Upload failed: storage did not answer, check that the bucket allows this origin (CORS)';
+const DOWNLOAD_CORS_WARNING = 'Download failed: storage did not answer, check that the bucket allows this origin (CORS)';
 
 /** A temporary chat file's id: `tmp_` and 16 lower-case hexadecimal digits. */
 export const TEMPORARY_ID = /^tmp_[0-9a-f]{16}$/;
@@ -230,6 +232,19 @@ export function putToStorage(url: string, file: Blob, headers: Record<string, st
     };
     request.send(file);
   });
+}
+
+/** GET of a signed storage URL: no bearer (the signature is the grant), the bytes as a blob. */
+export async function readFromStorage(url: string): Promise<Blob> {
+  let response: Response;
+  try {
+    response = await fetch(url);
+  } catch {
+    console.warn(DOWNLOAD_CORS_WARNING);
+    throw new PublicError('storage_silent', DOWNLOAD_SILENT, true);
+  }
+  if (!response.ok) throw new PublicError('storage_refused', `Le stockage a refusé la lecture (statut ${response.status}).`);
+  return response.blob();
 }
 
 /** Checks the size, hashes the bytes and asks for an upload; the answer may name an existing document instead. */

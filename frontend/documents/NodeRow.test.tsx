@@ -1,10 +1,10 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppProvider, type AppParts } from '../core/app';
-import type { NodeType, ReferenceData, Relation, User } from '../core/data/records';
+import type { Relation, User } from '../core/data/records';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import type { RowNode } from './rows';
+import { InApp, camille, sophie } from './testApp';
 
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),
@@ -25,58 +25,6 @@ vi.mock('../core/copy', () => ({ copyText: vi.fn(async () => {}) }));
 const nodes = await import('../core/data/nodes');
 const relations = await import('../core/data/relations');
 const { copyText } = await import('../core/copy');
-
-const camille: User = { id: 'u-camille', email: 'camille@exemple.fr', name: 'Camille Martin', role: 'admin', active: true };
-const sophie: User = { id: 'u-sophie', email: 'sophie@exemple.fr', name: 'Sophie Petit', role: 'member', active: true };
-
-const type = (name: string, label: string, schema: NodeType['properties_schema'], behaviors: NodeType['behaviors'] = null): NodeType => ({
-  type: name, label, label_plural: null, icon: null, behaviors, properties_schema: schema, content_schema: null, deprecated_properties: null,
-});
-
-const TYPES = [
-  type('note', 'Note', {}),
-  type('project', 'Projet', { statuses: { running: { label: 'En cours', phase: 'doing' } } }),
-  type('task', 'Tâche', {
-    statuses: { todo: { label: 'À faire', phase: 'todo', order: 1 }, done: { label: 'Terminée', phase: 'done', order: 2 } },
-    kinds: { call: { label: 'Appel', order: 1 }, visit: { label: 'Visite', order: 2 } },
-    initial_kind: 'visit',
-  }),
-  type('automation', 'Automatisation', { statuses: { live: { label: 'Active', phase: 'doing', order: 1 }, paused: { label: 'En pause', phase: 'todo', order: 2 }, draft: { label: 'Brouillon', phase: 'todo', order: 3 } } }, { schedulable: true }),
-  type('conversation', 'Conversation', {}),
-];
-
-const reference: ReferenceData = {
-  types: TYPES,
-  edgeKinds: [],
-  workspaces: [
-    { code: 'common', label: 'Commun', private_to: null, confidentiality: null, archived: false },
-    { code: 'ventes', label: 'Ventes', private_to: null, confidentiality: null, archived: false },
-    { code: 'perso-camille', label: 'Camille Martin', private_to: camille.id, confidentiality: 'private', archived: false },
-  ],
-  users: [camille, sophie],
-  accounts: [],
-  me: camille,
-  memberships: [
-    { user_id: camille.id, workspace: 'common', read_only: false },
-    { user_id: camille.id, workspace: 'ventes', read_only: false },
-    { user_id: camille.id, workspace: 'perso-camille', read_only: false },
-    { user_id: sophie.id, workspace: 'common', read_only: false },
-    { user_id: sophie.id, workspace: 'ventes', read_only: true },
-  ],
-  settings: {},
-  userSettings: {},
-  templates: {},
-  preferredWorkspaces: {},
-  mailScreen: false,
-};
-
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: [], setBar: async () => {} },
-  loadSources: async () => ({}),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
 
 const node = (fields: Partial<RowNode> & Pick<RowNode, 'key' | 'type'>): RowNode => ({
   id: `id-${fields.key}`, title: fields.key, status: null, kind: null, origin: 'human', workspace: 'ventes', planned_at: null,
@@ -99,13 +47,13 @@ function mount({ row, parent, me = camille, taskGestures = false }: { row: RowNo
     return { ...row, cron: null, last_run_at: null, failure_count: 0, run_as: row.run_as ?? null, version: 1, created_at: row.updated_at, archived: false } as never;
   });
   render(
-    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={parts}>
+    <InApp me={me}>
       <NodeRow node={parent ?? row} relation={parent ? relationTo(row) : undefined} parent={parent} reload={reload} taskGestures={taskGestures}>
         <span>{row.title}</span>
         <RowActionsButton />
       </NodeRow>
       <button type="button">Ailleurs</button>
-    </AppProvider>,
+    </InApp>,
   );
   return { reload };
 }

@@ -3,12 +3,6 @@
 // (favorites, archiving, publication) join it as entries.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import CircleDot from 'lucide-react/icons/circle-dot';
-import FolderInput from 'lucide-react/icons/folder-input';
-import Printer from 'lucide-react/icons/printer';
-import ScanEye from 'lucide-react/icons/scan-eye';
-import Tag from 'lucide-react/icons/tag';
-import Unlink from 'lucide-react/icons/unlink';
 import { failure } from '../core/api';
 import { useApp } from '../core/app';
 import { copyText } from '../core/copy';
@@ -33,13 +27,12 @@ import {
   type StatusOption,
 } from '../core/rules';
 import type { Route } from '../core/router';
-import { Alert, Dot, Icon, PhaseDot, registerIcons } from '../frame/kit';
+import { Alert, Dot, Icon, PhaseDot } from '../frame/kit';
+import './icons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
 import { downloadBody, downloadFile } from './downloads';
 import { openDocument } from './openDocument';
 import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DocumentNode, type DownloadEntry, type RowInput, type RowNode } from './rows';
-
-registerIcons({ CircleDot, FolderInput, Printer, ScanEye, Tag, Unlink });
 
 export const MENU_WIDTH = 318;
 const EDGE = 8;

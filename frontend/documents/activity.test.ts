@@ -16,6 +16,7 @@ const me: User = { id: 'u-camille', email: 'camille@exemple.fr', name: 'Camille 
 const julien: User = { id: 'u-julien', email: 'julien@exemple.fr', name: 'Julien Bernard' };
 const reference = { users: [me, julien] };
 const GONE = 'a0000000-0000-4000-8000-00000000dead';
+const PEOPLE_IDS = { camille: '00000000-0000-4000-8000-000000000001', julien: '00000000-0000-4000-8000-000000000002' };
 
 const TASK: NodeType = {
   type: 'task',
@@ -35,6 +36,7 @@ const TASK: NodeType = {
       estimate: { label: 'Estimation (h)', format: 'number' },
       due: { label: 'Pour le', format: 'date' },
       site: { label: 'Site', format: 'uri' },
+      lead: { label: 'Pilote', format: 'user' },
       tags: { label: 'Étiquettes', items: { format: 'text' } },
     },
     planned_label: 'Échéance',
@@ -185,6 +187,17 @@ describe('revision objects', () => {
       { key: 'properties.site', label: 'Site', before: '', after: 'https://exemple.fr', format: 'uri' },
       { key: 'properties.tags', label: 'Étiquettes', before: 'a', after: 'a, b' },
     ]);
+  });
+
+  it.each<[string, unknown, unknown, string]>([
+    ['known people by name', PEOPLE_IDS.julien, PEOPLE_IDS.camille, 'Julien Bernard → Camille Martin'],
+    ['an account no longer listed as deactivated', GONE, PEOPLE_IDS.julien, 'Un compte désactivé → Julien Bernard'],
+    ['a text that is no account as it is', 'l’équipe du soir', PEOPLE_IDS.julien, 'l’équipe du soir → Julien Bernard'],
+  ])('a person property names %s', (_, before, after, expected) => {
+    const changed = revision({ previous: { properties: { lead: before } }, changes: { properties: { lead: after } } });
+    const people = [{ ...me, id: PEOPLE_IDS.camille }, { ...julien, id: PEOPLE_IDS.julien }];
+    expect(revisionObject(changed, TASK, 'T', people)).toBe(expected);
+    expect(revisionChanges(changed, TASK, people)[0]).toMatchObject({ label: 'Pilote', format: 'user' });
   });
 
   it('lists property changes in the order of the old properties, then the new ones', () => {

@@ -30,6 +30,7 @@ export const HIDDEN_CHANGE_FIELDS: ReadonlySet<string> = new Set(['version', 'up
 export const STATUS_DATE_PROPERTIES: Readonly<Record<string, string>> = { task: 'done_on', need: 'arbitrated_on', project: 'closed_on' };
 
 const DEACTIVATED = 'Un compte désactivé';
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const OBJECT_VALUE_LENGTH = 40;
 const PROPERTY_PREFIX = 'properties.';
 
@@ -209,14 +210,24 @@ export function revisionSentence(inputs: RevisionInputs): string {
 
 // ---- Values and details
 
-/** A change's value as text: labels for statuses and kinds, dates in French, properties in their format. */
-export function valueText(key: string, value: unknown, type: NodeType | undefined): string {
+type People = readonly Pick<User, 'id' | 'name' | 'email'>[];
+
+/**
+ * A change's value as text: labels for statuses and kinds, dates in French, properties in their format, and
+ * people by their names rather than their account ids.
+ */
+export function valueText(key: string, value: unknown, type: NodeType | undefined, people: People = []): string {
   if (value === null || value === undefined || value === '') return '';
   if (key === 'status' && typeof value === 'string') return statusOf(type, value).label;
   if (key === 'kind' && typeof value === 'string') return kindLabel(type, value);
   if (key.startsWith(PROPERTY_PREFIX)) {
     const name = key.slice(PROPERTY_PREFIX.length);
-    return formatPropertyValue(value, propertyFormat(typeSchema(type).properties?.[name] ?? type?.deprecated_properties?.[name]));
+    const format = propertyFormat(typeSchema(type).properties?.[name] ?? type?.deprecated_properties?.[name]);
+    if (format === 'user' && typeof value === 'string' && UUID.test(value)) {
+      const person = people.find((candidate) => candidate.id === value);
+      return person ? person.name || person.email : DEACTIVATED;
+    }
+    return formatPropertyValue(value, format);
   }
   if (key.endsWith('_at') && typeof value === 'string') return formatDate(value);
   return formatPropertyValue(value);
@@ -227,22 +238,22 @@ function cut(text: string): string {
   return characters.length > OBJECT_VALUE_LENGTH ? `${characters.slice(0, OBJECT_VALUE_LENGTH).join('')}…` : text;
 }
 
-function changeText(change: Change, type: NodeType | undefined): string {
+function changeText(change: Change, type: NodeType | undefined, people: People): string {
   if (change.key === 'content') return lineDelta(change.before as string | null, change.after as string | null);
-  const before = cut(valueText(change.key, change.before, type));
-  const after = cut(valueText(change.key, change.after, type));
+  const before = cut(valueText(change.key, change.before, type, people));
+  const after = cut(valueText(change.key, change.after, type, people));
   if (!before) return after || '—';
   return `${before} → ${after || '—'}`;
 }
 
-export function revisionObject(revision: Changed, type: NodeType | undefined, nodeTitle: string): string {
+export function revisionObject(revision: Changed, type: NodeType | undefined, nodeTitle: string, people: People = []): string {
   if (isCreation(revision)) {
     const title = fieldsOf(revision.changes)?.title;
     return typeof title === 'string' && title ? title : nodeTitle;
   }
   const list = changeList(revision, type);
   if (list.length === 0 || (list.length === 1 && list[0]!.key === 'archived')) return nodeTitle;
-  const parts = list.slice(0, 2).map((change) => (list.length > 1 ? `${fieldName(change.key, type)} : ` : '') + changeText(change, type));
+  const parts = list.slice(0, 2).map((change) => (list.length > 1 ? `${fieldName(change.key, type)} : ` : '') + changeText(change, type, people));
   const more = list.length - 2;
   if (more > 0) parts.push(`et ${counted(more, 'autre', 'autres')}`);
   return parts.join(' · ');
@@ -259,7 +270,7 @@ export interface ChangeRow {
   diff?: DiffLine[];
 }
 
-export function revisionChanges(revision: Changed, type: NodeType | undefined): ChangeRow[] {
+export function revisionChanges(revision: Changed, type: NodeType | undefined, people: People = []): ChangeRow[] {
   return changeList(revision, type).map((change) => {
     const label = fieldName(change.key, type);
     if (change.key === 'content') {
@@ -270,8 +281,8 @@ export function revisionChanges(revision: Changed, type: NodeType | undefined): 
     return {
       key: change.key,
       label,
-      before: valueText(change.key, change.before, type),
-      after: valueText(change.key, change.after, type),
+      before: valueText(change.key, change.before, type, people),
+      after: valueText(change.key, change.after, type, people),
       ...(format ? { format } : {}),
     };
   });
@@ -287,8 +298,6 @@ export function followerName(reference: Pick<ReferenceData, 'users'>, userId: st
   const found = reference.users.find((candidate) => candidate.id === userId);
   return found ? found.name || found.email : 'quelqu’un';
 }
-
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
 export function publicationEventWords(
   event: Pick<NodeEvent, 'type' | 'actor' | 'payload'>,

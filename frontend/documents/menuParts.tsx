@@ -47,11 +47,12 @@ export function MenuItem({ icon, label, detail, trailing, current = false, locke
       <span style={{ display: 'inline-flex', justifyContent: 'center', width: 20, flex: 'none', color: danger && !disabled ? 'var(--danger)' : 'var(--icon-default)' }}>
         {icon}
       </span>
-      <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0, gap: 1 }}>
+      <span style={{ display: 'flex', flexDirection: 'column', flex: '1 1 auto', minWidth: 0, gap: 1 }}>
         <span style={{ ...TRUNCATE, fontSize: 15, fontWeight: current ? 700 : 550 }}>{label}</span>
         {detail && <span style={{ ...TRUNCATE, fontSize: 11.5, color: 'var(--text-tertiary)' }}>{detail}</span>}
       </span>
-      {trailing && <span style={{ ...TRUNCATE, maxWidth: 112, flex: 'none', fontSize: 13, color: 'var(--text-secondary)' }}>{trailing}</span>}
+      {/* The current value gives way before the entry's own label does. */}
+      {trailing && <span style={{ ...TRUNCATE, maxWidth: 112, flex: '0 8 auto', fontSize: 13, color: 'var(--text-secondary)' }}>{trailing}</span>}
       {current && <Icon name="check" size={16} strokeWidth={2.4} color="var(--accent)" />}
       {locked && <Icon name="lock" size={14} color="var(--icon-quiet)" />}
       {disclosure && <Icon name="chevron-right" size={16} color="var(--icon-quiet)" />}

@@ -49,7 +49,8 @@ export const reference: ReferenceData = {
   mailScreen: false,
 };
 
-const parts: AppParts = {
+/** The application parts a component test needs: no theme changes, no sources, no error screens. */
+export const TEST_PARTS: AppParts = {
   theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
   bottomNav: { bar: [], setBar: async () => {} },
   loadSources: async () => ({}),
@@ -60,7 +61,7 @@ const parts: AppParts = {
 /** Renders inside the application context, signed in as `me` (Camille by default). */
 export function InApp({ me = camille, children }: { me?: User; children: ReactNode }) {
   return (
-    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={parts}>
+    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_PARTS}>
       {children}
     </AppProvider>
   );

@@ -1,5 +1,5 @@
 // The short "Préparation…" then check mark that a download shows beside its button.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { Icon } from '../frame/kit';
 
 export type DownloadPhase = 'idle' | 'pending' | 'success' | 'leaving';
@@ -10,13 +10,6 @@ export const LEAVING_MS = 240;
 /** Runs a download while showing its phase; a failure goes back to idle and reaches the caller. */
 export function useDownloadFeedback(): { phase: DownloadPhase; run: (download: () => Promise<void> | void) => Promise<void> } {
   const [phase, setPhase] = useState<DownloadPhase>('idle');
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
   useEffect(() => {
     if (phase !== 'success' && phase !== 'leaving') return;
     const timer = setTimeout(() => setPhase(phase === 'success' ? 'leaving' : 'idle'), phase === 'success' ? SUCCESS_MS : LEAVING_MS);
@@ -26,9 +19,9 @@ export function useDownloadFeedback(): { phase: DownloadPhase; run: (download: (
     setPhase('pending');
     try {
       await download();
-      if (mounted.current) setPhase('success');
+      setPhase('success');
     } catch (error) {
-      if (mounted.current) setPhase('idle');
+      setPhase('idle');
       throw error;
     }
   }, []);

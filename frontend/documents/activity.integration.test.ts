@@ -3,6 +3,7 @@
 // followers) read as the French sentences, and stored files come down from its storage or fail in French.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../tests/server/server';
+import { signIn } from '../../tests/server/testing';
 import { ACTIVITY, NODES, PEOPLE } from '../../tests/server/fixtures';
 import { setServer, setSession, write } from '../core/api';
 import * as data from '../core/data';
@@ -19,16 +20,6 @@ const files = await import('../core/files');
 let standIn: StandIn;
 let reference: ReferenceData;
 const camille = PEOPLE.camille;
-
-async function signIn(email: string) {
-  const response = await fetch(`${standIn.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email, password: standIn.settings.password }),
-  });
-  expect(response.status).toBe(200);
-  setSession(await response.json());
-}
 
 const taskType = () => reference.types.find((type) => type.type === 'task');
 
@@ -51,7 +42,7 @@ async function createTask(title: string, fields: Record<string, unknown> = {}): 
 beforeAll(async () => {
   standIn = await startServer({ port: 0 });
   setServer(standIn.url);
-  await signIn(camille.email);
+  setSession(await signIn(standIn, camille.email));
   reference = await data.loadReference(camille.id);
 }, 60_000);
 

@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Relation, User } from '../core/data/records';
@@ -137,6 +137,24 @@ describe('actions', () => {
     await waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
     expect(nodes.updateNode).toHaveBeenCalledWith(task.id, { status: 'done' });
     expect(reload).toHaveBeenCalledTimes(1);
+  });
+
+  it('a double click on a choice writes once', async () => {
+    mount({ row: task, parent: project });
+    await openWithKeyboard(task.title);
+    await userEvent.click(within(menu()).getByRole('menuitem', { name: /Modifier la nature/ }));
+    fireEvent.click(within(menu()).getByRole('menuitem', { name: /Visite/ }));
+    fireEvent.click(within(menu()).getByRole('menuitem', { name: /Visite/ }));
+    await waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
+    expect(nodes.updateNode).toHaveBeenCalledTimes(1);
+  });
+
+  it('Escape still closes the menu after a click on its text', async () => {
+    mount({ row: note });
+    await openWithKeyboard(note.title);
+    await userEvent.click(within(menu()).getByText('Compte rendu'));
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
   });
 
   it('a locked status shows its reason and writes nothing', async () => {

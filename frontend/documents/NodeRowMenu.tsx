@@ -285,19 +285,24 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     setHint(null);
   }, [view]);
 
+  // A second click before the first one's render must not write twice.
+  const running = useRef(false);
   const run: MenuActions['run'] = (action, after = 'reload') => {
-    if (busy) return;
+    if (running.current) return;
+    running.current = true;
     setBusy(true);
     setError(null);
     Promise.resolve()
       .then(action)
       .then(
         () => {
+          running.current = false;
           setBusy(false);
           if (after === 'reload') reload();
           if (after !== 'stay') close();
         },
         (cause: unknown) => {
+          running.current = false;
           setBusy(false);
           setError(failure(cause).message);
         },
@@ -361,12 +366,15 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
       <div
         ref={menuRef}
         role="menu"
+        // Focusable, so that a click on its text keeps the keys (Escape, arrows) in the menu.
+        tabIndex={-1}
         aria-label={`Actions pour ${row.title}`}
         aria-busy={busy}
         onKeyDown={onKeyDown}
         style={{
           position: 'fixed',
           overflowY: 'auto',
+          outline: 'none',
           background: 'var(--surface-card)',
           border: 'var(--hairline)',
           boxShadow: 'var(--shadow-card)',

@@ -6,7 +6,7 @@ import { SHELL_WINDOW } from '../core/shell';
 import { ComposerInput, PaletteDialog, type PaletteMode } from './kit';
 import type { ChatFile } from '../core/files';
 import { shortcutLabel } from './palette';
-import { PaletteSearch, type RowWrapper } from './PaletteSearch';
+import { PaletteSearch } from './PaletteSearch';
 import { PaletteConversations } from './PaletteConversations';
 import { nodeRoute } from './navigation';
 
@@ -16,8 +16,6 @@ export interface CommandPaletteProps {
   onModeChange: (mode: PaletteMode) => void;
   onClose: () => void;
   onDiscuss: (text: string, files: ChatFile[], contextIds: string[]) => void;
-  /** The document row with its action menu, around each result. */
-  Row?: RowWrapper;
 }
 
 export const SEARCH_FOOTER = ['↑ ↓ parcourir', '→ actions', '↵ ouvrir'];
@@ -32,7 +30,7 @@ export default function CommandPalette(props: CommandPaletteProps) {
   return <OpenPalette {...props} />;
 }
 
-function OpenPalette({ mode, onModeChange, onClose, onDiscuss, Row }: CommandPaletteProps) {
+function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteProps) {
   const app = useApp();
   const { mobile } = app;
   const [text, setText] = useState('');
@@ -123,7 +121,7 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss, Row }: CommandPal
       footer={mobile ? undefined : <Footer items={mode === 'search' ? SEARCH_FOOTER : DISCUSS_FOOTER} />}
     >
       {mode === 'search' ? (
-        <PaletteSearch text={text} onText={setText} onClose={onClose} onDiscussMode={() => onModeChange('discuss')} Row={Row} />
+        <PaletteSearch text={text} onText={setText} onClose={onClose} onDiscussMode={() => onModeChange('discuss')} />
       ) : (
         discuss
       )}

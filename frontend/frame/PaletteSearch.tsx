@@ -1,6 +1,7 @@
 // The palette's search mode: the query, the type chips that fit, and the results as document rows.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useApp } from '../core/app';
+import { NodeRow } from '../documents/NodeRow';
 import { countByType, searchNodeRows } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel } from '../core/rules';
@@ -11,13 +12,6 @@ import { CHIP_GAP, fittingChips, typeChips, type TypeChip } from './paletteChips
 
 export const PALETTE_DEBOUNCE_MS = 150;
 export const SEARCH_FAILED = 'La recherche a échoué. Réessayez.';
-
-/** What wraps each result: the document row that carries its action menu. */
-export type RowWrapper = ComponentType<{ node: Node; reload: () => void; open: () => void; onMenuClose: () => void; children: ReactNode }>;
-
-function PlainRow({ children }: { children: ReactNode }) {
-  return <>{children}</>;
-}
 
 /** The last recent documents found, shown at once when the palette opens again while they are asked anew. */
 let recentDocuments: { userId: string; rows: Node[] } | null = null;
@@ -33,10 +27,9 @@ interface PaletteSearchProps {
   onText: (text: string) => void;
   onClose: () => void;
   onDiscussMode: () => void;
-  Row?: RowWrapper;
 }
 
-export function PaletteSearch({ text, onText, onClose, onDiscussMode, Row = PlainRow }: PaletteSearchProps) {
+export function PaletteSearch({ text, onText, onClose, onDiscussMode }: PaletteSearchProps) {
   const app = useApp();
   const { reference, me, mobile } = app;
   const [state, setState] = useState<SearchState>(() => ({
@@ -217,9 +210,9 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode, Row = Plai
                     if (index !== selected) setSelected(index);
                   }}
                 >
-                  <Row node={node} reload={() => search(textRef.current, filter)} open={() => open(node)} onMenuClose={() => input.current?.focus()}>
+                  <NodeRow node={node} reload={() => search(textRef.current, filter)} open={() => open(node)} onMenuClose={() => input.current?.focus()}>
                     <ResultRow node={node} selected={index === selected} mobile={mobile} onOpen={() => open(node)} app={{ reference, userId: me.id }} />
-                  </Row>
+                  </NodeRow>
                 </div>
               ))}
             </div>

@@ -13,6 +13,8 @@ import { closeAll, openSignedIn, startClient } from './client';
 import { signIn } from '../server/testing';
 
 export const SCREENS = join(tmpdir(), 'kelvo-navigation-screens');
+/** Loads through Vite's dev server on a busy machine: chunks and answers may take seconds. */
+const SOON = { timeout: 15_000 };
 const WINDOWS_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36';
 
 describe('navigation, in Chromium', () => {
@@ -58,14 +60,14 @@ describe('navigation, in Chromium', () => {
       await shot(page, 'desktop-home');
 
       await sidebar(page).getByRole('button', { name: 'Tâches' }).click();
-      await expect.poll(() => sidebar(page).getByRole('button', { name: 'Tâches' }).getAttribute('aria-current')).toBe('page');
+      await expect.poll(() => sidebar(page).getByRole('button', { name: 'Tâches' }).getAttribute('aria-current'), SOON).toBe('page');
       await shot(page, 'desktop-tasks');
 
       await page.locator('textarea[name="draft"]').fill('Prépare la liste des appliques');
       await page.locator('textarea[name="draft"]').press('Enter');
       await page.waitForURL(/#conv:/);
       const opened = sidebar(page).getByRole('button', { name: /Prépare la liste des appliques/ });
-      await expect.poll(() => opened.getAttribute('aria-current')).toBe('page');
+      await expect.poll(() => opened.getAttribute('aria-current'), SOON).toBe('page');
       expect(await sidebar(page).locator('[aria-current="page"]').count()).toBe(1);
       await shot(page, 'desktop-conversation');
     });
@@ -76,12 +78,12 @@ describe('navigation, in Chromium', () => {
       await page.getByRole('menuitem', { name: 'À propos' }).waitFor();
       await shot(page, 'desktop-account-menu');
       await page.keyboard.press('Control+k');
-      await expect.poll(() => dialog(page).count()).toBe(1);
+      await expect.poll(() => dialog(page).count(), SOON).toBe(1);
       await page.keyboard.press('Escape');
-      await expect.poll(() => page.getByRole('menuitem', { name: 'À propos' }).count()).toBe(0);
+      await expect.poll(() => page.getByRole('menuitem', { name: 'À propos' }).count(), SOON).toBe(0);
       expect(await dialog(page).count()).toBe(1);
       await page.keyboard.press('Escape');
-      await expect.poll(() => dialog(page).count()).toBe(0);
+      await expect.poll(() => dialog(page).count(), SOON).toBe(0);
     });
 
     it('shows "99+" in the sidebar for 100 unread notifications', async () => {
@@ -94,7 +96,7 @@ describe('navigation, in Chromium', () => {
       );
       try {
         const page = await openHome();
-        await expect.poll(() => sidebar(page).getByRole('button', { name: /Notifications/ }).textContent()).toContain('99+');
+        await expect.poll(() => sidebar(page).getByRole('button', { name: /Notifications/ }).textContent(), SOON).toContain('99+');
       } finally {
         await sql(`delete from nodes where key like 'avis-%'`);
       }
@@ -120,11 +122,11 @@ describe('navigation, in Chromium', () => {
     it('opens with Ctrl+K on a focused field listing recent documents, closes with a second press, and ignores Ctrl+Meta+K', async () => {
       const page = await openHome();
       await page.keyboard.press('Control+k');
-      await expect.poll(() => paletteInput(page).evaluate((element) => element === document.activeElement)).toBe(true);
+      await expect.poll(() => paletteInput(page).evaluate((element) => element === document.activeElement), SOON).toBe(true);
       await page.getByText('Documents récents').waitFor();
       await shot(page, 'palette-search');
       await page.keyboard.press('Control+k');
-      await expect.poll(() => dialog(page).count()).toBe(0);
+      await expect.poll(() => dialog(page).count(), SOON).toBe(0);
       await page.keyboard.press('Control+Meta+k');
       await page.waitForTimeout(300);
       expect(await dialog(page).count()).toBe(0);
@@ -167,6 +169,20 @@ describe('navigation, in Chromium', () => {
       expect(await page.getByRole('option').count()).toBeGreaterThan(0);
     });
 
+    it('opens the selected row’s actions with ArrowRight at the end of the query, and only moves the caret elsewhere', async () => {
+      const page = await openHome();
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).fill('Devis');
+      await page.getByText('Résultats').waitFor();
+      await paletteInput(page).press('ArrowLeft');
+      await paletteInput(page).press('ArrowRight');
+      await page.waitForTimeout(200);
+      expect(await page.getByRole('menu').count()).toBe(0);
+      await paletteInput(page).press('ArrowRight');
+      await page.getByRole('menu', { name: /^Actions pour / }).waitFor();
+      await shot(page, 'palette-row-actions');
+    });
+
     it('shows as many type chips as fit, then "Autres types"', async () => {
       const page = await openHome(700);
       await page.keyboard.press('Control+k');
@@ -175,7 +191,7 @@ describe('navigation, in Chromium', () => {
       await shot(page, 'palette-chips-narrow');
       const narrow = await chips.count();
       await page.setViewportSize({ width: 1400, height: 860 });
-      await expect.poll(() => chips.count()).toBeGreaterThan(narrow);
+      await expect.poll(() => chips.count(), SOON).toBeGreaterThan(narrow);
       const row = page.getByRole('group', { name: 'Types de documents' });
       expect(await row.evaluate((element) => element.scrollWidth <= element.clientWidth + 1)).toBe(true);
     });
@@ -185,7 +201,7 @@ describe('navigation, in Chromium', () => {
       await page.keyboard.press('Control+k');
       await paletteInput(page).press('Tab');
       const message = page.locator('textarea[name="command-palette-message"]');
-      await expect.poll(() => message.evaluate((element) => element === document.activeElement)).toBe(true);
+      await expect.poll(() => message.evaluate((element) => element === document.activeElement), SOON).toBe(true);
       await page.getByRole('list', { name: 'Vos conversations' }).getByText('Préparer le salon de Lyon').waitFor();
       await shot(page, 'palette-discuss');
       await message.fill('Prépare la liste des luminaires du salon');
@@ -206,7 +222,7 @@ describe('navigation, in Chromium', () => {
       const message = page.locator('textarea[name="command-palette-message"]');
       await message.fill('Un message refusé');
       await message.press('Enter');
-      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue()).toBe('Un message refusé');
+      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue(), SOON).toBe('Un message refusé');
       await page.getByRole('alert').first().waitFor();
       expect(page.url()).not.toMatch(/#conv:/);
     });
@@ -223,13 +239,13 @@ describe('navigation, in Chromium', () => {
       });
       expect(await list.getByRole('listitem').count()).toBe(10);
       await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
-      await expect.poll(() => list.getByRole('listitem').count()).toBe(20);
+      await expect.poll(() => list.getByRole('listitem').count(), SOON).toBe(20);
       expect(loads.filter((url) => url.includes('limit=20') && url.includes('workspace=eq.perso-camille'))).toHaveLength(1);
       const first = list.getByText(/^Votre première conversation date du /);
       for (let page_ = 0; page_ < 5 && (await first.count()) === 0; page_ += 1) {
         const shown = await list.getByRole('listitem').count();
         await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
-        await expect.poll(async () => (await list.getByRole('listitem').count()) > shown || (await first.count()) > 0).toBe(true);
+        await expect.poll(async () => (await list.getByRole('listitem').count()) > shown || (await first.count()) > 0, SOON).toBe(true);
       }
       await first.waitFor();
     });
@@ -255,7 +271,7 @@ describe('navigation, in Chromium', () => {
       await page.waitForTimeout(7000);
       expect(await dialog(page).count()).toBe(0);
       await page.frameLocator('iframe[srcdoc]').getByRole('button', { name: 'K' }).click();
-      await expect.poll(() => dialog(page).count()).toBe(1);
+      await expect.poll(() => dialog(page).count(), SOON).toBe(1);
     });
   });
 
@@ -301,7 +317,7 @@ describe('navigation, in Chromium', () => {
       const popups: Page[] = [];
       chromium.context.on('page', (opened) => popups.push(opened));
       await page.getByRole('button', { name: 'Plus tard' }).click();
-      await expect.poll(() => page.getByText('Télécharger pour Windows').count()).toBe(0);
+      await expect.poll(() => page.getByText('Télécharger pour Windows').count(), SOON).toBe(0);
       await page.reload();
       await page.getByRole('heading', { name: 'Bonjour Camille.' }).waitFor();
       expect(await page.getByText('Télécharger pour Windows').count()).toBe(0);
@@ -332,7 +348,7 @@ describe('navigation, in Chromium', () => {
       await page.getByRole('button', { name: 'Menu', exact: true }).click();
       await sheet.getByRole('button', { name: 'Aide' }).click();
       await page.waitForURL(/#home/);
-      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue()).toBe('J’ai besoin que tu m’aides sur le sujet suivant : ');
+      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue(), SOON).toBe('J’ai besoin que tu m’aides sur le sujet suivant : ');
       await shot(page, 'phone-help');
     });
   });

@@ -37,9 +37,18 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
 }
 
 /** A tab signed in as the given person on a known device. */
-export async function openSignedIn(chromium: LaunchedChromium, origin: string, standIn: StandIn, email: string = PEOPLE.camille.email, hash = ''): Promise<Page> {
+export async function openSignedIn(
+  chromium: LaunchedChromium,
+  origin: string,
+  standIn: StandIn,
+  email: string = PEOPLE.camille.email,
+  hash = '',
+  /** Runs on the new tab before it loads the client (a user agent of its own, for instance). */
+  prepare?: (page: Page) => Promise<void>,
+): Promise<Page> {
   const tokens = await signIn(standIn, email);
   const page = await chromium.context.newPage();
+  await prepare?.(page);
   await page.setViewportSize({ width: 1280, height: 860 });
   await page.addInitScript(
     ([session, server]) => {

@@ -10,7 +10,6 @@ import { launchChromium, type LaunchedChromium } from './chromium';
 import type { StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { closeAll, openSignedIn, startClient } from './client';
-import { signIn } from '../server/testing';
 
 export const SCREENS = join(tmpdir(), 'kelvo-navigation-screens');
 /** Loads through Vite's dev server on a busy machine: chunks and answers may take seconds. */
@@ -294,24 +293,10 @@ describe('navigation, in Chromium', () => {
     });
 
     it('shows the Windows banner in a browser, and "Plus tard" hides it for good without opening anything', async () => {
-      const page = await chromium.context.newPage();
-      const cdp = await chromium.context.newCDPSession(page);
-      await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
-      const tokens = await signIn(standIn, PEOPLE.camille.email);
-      await page.addInitScript(
-        ([session, server]) => {
-          if (!sessionStorage.getItem('test-prepared')) {
-            sessionStorage.setItem('test-prepared', '1');
-            localStorage.clear();
-          }
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', server);
-        },
-        [tokens, standIn.url] as const,
-      );
-      await page.goto(`${origin}/`);
+      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', async (tab) => {
+        const cdp = await chromium.context.newCDPSession(tab);
+        await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
+      });
       await page.getByText('Télécharger pour Windows').waitFor();
       await shot(page, 'home-banner-windows');
       const popups: Page[] = [];

@@ -474,7 +474,8 @@ function AttachButton({ onAttach }: { onAttach: () => void }) {
   );
 }
 
-const VISUALLY_HIDDEN: CSSProperties = {
+/** Read by assistive technology, not drawn. */
+export const VISUALLY_HIDDEN: CSSProperties = {
   position: 'absolute',
   width: 1,
   height: 1,

@@ -2,6 +2,7 @@
 // the run-state mark. The frame fills them from the application; they know nothing of routes.
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { CountBadge, Eyebrow, FaceImage, PersonAvatar, PhaseDot, TRUNCATE } from './basics';
+import { VISUALLY_HIDDEN } from './composer';
 import { Icon } from './icon';
 import { Menu, type MenuGroup } from './overlays';
 
@@ -15,18 +16,9 @@ const BARE_BUTTON: CSSProperties = {
   textAlign: 'left',
 };
 
-const SR_ONLY: CSSProperties = {
-  position: 'absolute',
-  width: 1,
-  height: 1,
-  overflow: 'hidden',
-  clip: 'rect(0 0 0 0)',
-  whiteSpace: 'nowrap',
-};
-
 /** A text only assistive technology reads. */
 export function HiddenText({ children }: { children: ReactNode }) {
-  return <span style={SR_ONLY}>{children}</span>;
+  return <span style={VISUALLY_HIDDEN}>{children}</span>;
 }
 
 export type RunMarkPhase = 'todo' | 'doing' | 'done' | 'rejected';

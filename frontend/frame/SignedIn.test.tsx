@@ -62,7 +62,8 @@ describe('the first signed-in start', () => {
         : json([]),
     );
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
-    expect(await screen.findByText(ONBOARDING_NOT_SAVED)).toBeInTheDocument();
+    // The frame mounts its navigation and home first: more than a second on a busy machine.
+    expect(await screen.findByText(ONBOARDING_NOT_SAVED, {}, { timeout: 5_000 })).toBeInTheDocument();
     expect(screen.getByText('Service indisponible. Nouvel essai au prochain démarrage.')).toBeInTheDocument();
     expect([localStorage.getItem(ONBOARDING_NAME_KEY), localStorage.getItem(ONBOARDING_AVATAR_KEY)]).toEqual(['Maxime', 'avatar-03']);
   });

@@ -2,18 +2,23 @@
 // by the frame and read by the sidebar, the bell, the sheet and the bottom bar.
 import { createContext, useContext, type ReactNode } from 'react';
 import ArrowUpRight from 'lucide-react/icons/arrow-up-right';
+import CheckSquare from 'lucide-react/icons/check-square';
 import CircleHelp from 'lucide-react/icons/circle-help';
 import DoorOpen from 'lucide-react/icons/door-open';
+import FolderKanban from 'lucide-react/icons/folder-kanban';
 import Gauge from 'lucide-react/icons/gauge';
 import House from 'lucide-react/icons/house';
 import MenuIcon from 'lucide-react/icons/menu';
 import Newspaper from 'lucide-react/icons/newspaper';
 import Smartphone from 'lucide-react/icons/smartphone';
+import Workflow from 'lucide-react/icons/workflow';
 import { useApp } from '../core/app';
 import { registerIcons } from './kit';
 import { useCreditsBadge, useNotificationCount, useRecentConversations, type CreditsBadge, type RecentConversationEntry } from './navHooks';
 
-registerIcons({ ArrowUpRight, CircleHelp, DoorOpen, Gauge, House, Menu: MenuIcon, Newspaper, Smartphone });
+// The navigation's own icons, and those of the usual document types, which the favorites and the home's chips
+// show: the first screen then needs no fetch of the whole set.
+registerIcons({ ArrowUpRight, CheckSquare, CircleHelp, DoorOpen, FolderKanban, Gauge, House, Menu: MenuIcon, Newspaper, Smartphone, Workflow });
 
 export interface NavData {
   unread: number;

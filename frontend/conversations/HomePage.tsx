@@ -1,6 +1,6 @@
 // The chat home: a greeting, the person's recent conversations by day with their run states, the discovery
 // card for new accounts, and in browsers a banner for the native applications.
-import { useRef, useState } from 'react';
+import { memo, useCallback, useRef, useState } from 'react';
 import { useApp, type AppContext } from '../core/app';
 import { recentConversations, type RecentConversation } from '../core/data/conversations';
 import { dateGroupLabel, earliestDateLabel, timeAgo } from '../core/dates';
@@ -32,7 +32,28 @@ export function isNewAccount(createdAt: string | null | undefined, now: number =
   return now < monthLater.getTime();
 }
 
-function ConversationRow({ item, summary, last, mobile, onOpen }: { item: RecentConversation; summary: RunSummary | undefined; last: boolean; mobile: boolean; onOpen: () => void }) {
+interface ConversationRowProps {
+  item: RecentConversation;
+  summary: RunSummary | undefined;
+  last: boolean;
+  mobile: boolean;
+  onOpen: (key: string) => void;
+}
+
+/** Each "Afficher plus" reads every row again: a row whose shown facts did not change is not drawn again. */
+function sameRow(before: ConversationRowProps, after: ConversationRowProps): boolean {
+  const a = before.item;
+  const b = after.item;
+  const refs = (item: RecentConversation) => [...item.links, ...item.produced].map((ref) => `${ref.id}:${ref.title}:${ref.type}`).join('|');
+  return (
+    before.summary === after.summary && before.last === after.last && before.mobile === after.mobile && before.onOpen === after.onOpen &&
+    a.node.id === b.node.id && a.node.title === b.node.title && a.node.updated_at === b.node.updated_at &&
+    a.lastTool === b.lastTool && a.lastRun?.status === b.lastRun?.status && a.lastRun?.started_at === b.lastRun?.started_at &&
+    a.lastRun?.finished_at === b.lastRun?.finished_at && refs(a) === refs(b)
+  );
+}
+
+const ConversationRow = memo(function ConversationRow({ item, summary, last, mobile, onOpen }: ConversationRowProps) {
   const state = conversationRunState(item, summary);
   const documents = [...item.links, ...item.produced];
   const extras = (
@@ -49,10 +70,10 @@ function ConversationRow({ item, summary, last, mobile, onOpen }: { item: Recent
       trailing={mobile ? undefined : <span style={{ display: 'inline-flex', alignItems: 'center', gap: 10 }}>{extras}</span>}
       when={timeAgo(item.node.updated_at)}
       last={last}
-      onClick={onOpen}
+      onClick={() => onOpen(item.node.key)}
     />
   );
-}
+}, sameRow);
 
 function groupByDay(items: readonly RecentConversation[]): { label: string; items: RecentConversation[] }[] {
   const groups: { label: string; items: RecentConversation[] }[] = [];
@@ -86,6 +107,8 @@ export default function HomePage() {
   const workspace = personalSpaceCode(reference, me.id) ?? null;
   const loaded = useFreshLoad(() => recentConversations(me.id, workspace, size, included), [me.id, workspace, size, included.join('\n')]);
   const discover = useDiscovery(app);
+  const { go } = app;
+  const openConversation = useCallback((key: string) => go({ screen: 'conv', key }), [go]);
   const items = loaded.data?.items ?? [];
   const heading = (
     <h1 style={{ margin: 0, fontSize: mobile ? 26 : 32, fontWeight: 700, letterSpacing: 'var(--tracking-heading)' }}>{greeting(me.name)}</h1>
@@ -126,7 +149,7 @@ export default function HomePage() {
                 summary={summaries.find((summary) => summary.key === item.node.key)}
                 last={index === group.items.length - 1}
                 mobile={mobile}
-                onOpen={() => app.go({ screen: 'conv', key: item.node.key })}
+                onOpen={openConversation}
               />
             ))}
           </ListCard>

@@ -46,14 +46,15 @@ describe('navigation, in Chromium', () => {
   async function openHome(width = 1280, email: string = PEOPLE.camille.email): Promise<Page> {
     const page = await openSignedIn(chromium, origin, standIn, email);
     await page.setViewportSize({ width, height: 860 });
-    await page.getByRole('heading', { name: /^Bonjour/ }).waitFor();
+    // The first page of the file waits for Vite to transform the whole client.
+    await page.getByRole('heading', { name: /^Bonjour/ }).waitFor({ timeout: 90_000 });
     return page;
   }
   const paletteInput = (page: Page) => page.getByRole('combobox', { name: 'Rechercher un document' });
   const dialog = (page: Page) => page.getByRole('dialog');
 
   describe('the desktop frame', () => {
-    it('highlights the chosen destination, and none while a recent conversation is open', async () => {
+    it('highlights the chosen destination, and none while a recent conversation is open', { timeout: 150_000 }, async () => {
       const page = await openHome();
       await page.getByText('Votre première conversation').or(page.getByRole('button', { name: 'Afficher plus' })).first().waitFor();
       await shot(page, 'desktop-home');

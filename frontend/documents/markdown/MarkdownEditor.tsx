@@ -12,7 +12,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNo
 import { isNodeAddress, safeLinkUrl, wikiLinks } from '../../frame/markdown';
 import { citationTrigger, LEAF_TEXT } from './citationTrigger';
 import { EditorToolbar } from './EditorToolbar';
-import { cursorFormat, DEFAULT_FORMAT, insertReference, type CursorFormat } from './format';
+import { MarkdownWriter } from './markdownWriter';
+import { cursorFormat, DEFAULT_FORMAT, sameFormat, insertReference, type CursorFormat } from './format';
 import '../../frame/editor.css';
 import './markdown-editor.css';
 
@@ -36,8 +37,8 @@ export interface MarkdownEditorProps {
 export const POPUP_WIDTH = 380;
 const POPUP_ROOM_BELOW = 290;
 const POPUP_GAP = 6;
-// Reporting waits for a pause in typing: writing out a long document as Markdown is the costly step.
-const CHANGE_PAUSE_MS = 250;
+// Changes are reported after a pause in typing, once the blocks' Markdown is known.
+const CHANGE_PAUSE_MS = 200;
 
 const PAGE_MARKER = /^<!--\s*page\s+(\d+)\s*-->$/i;
 
@@ -96,6 +97,33 @@ function placeholderPlugin(text: string) {
   );
 }
 
+/**
+ * Plain typed characters go straight into the document instead of through the browser's own editing, whose
+ * work grows with the length of the document (a long note lagged at every key). Input rules still run;
+ * composition, replacements and anything but a collapsed cursor in text keep the browser's way.
+ */
+const directTyping = $prose(
+  () =>
+    new Plugin({
+      props: {
+        handleDOMEvents: {
+          beforeinput: (view, event) => {
+            const input = event as InputEvent;
+            const text = input.data;
+            const { selection } = view.state;
+            if (input.inputType !== 'insertText' || input.isComposing || view.composing || !text || /[\r\n]/.test(text)) return false;
+            if (!selection.empty || !selection.$from.parent.isTextblock) return false;
+            const { from, to } = selection;
+            const typed = () => view.state.tr.insertText(text, from, to);
+            if (!view.someProp('handleTextInput', (handle) => handle(view, from, to, text, typed))) view.dispatch(typed());
+            input.preventDefault();
+            return true;
+          },
+        },
+      },
+    }),
+);
+
 /** Reports each view update (text or cursor) and each blur to the component. */
 function watchPlugin(onUpdate: (view: EditorView, docChanged: boolean) => void, onBlur: (view: EditorView) => void) {
   return $prose(
@@ -152,7 +180,10 @@ function referenceAt(view: EditorView, root: HTMLElement): Reference | null {
 export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, placeholder = '', renderCitation }: MarkdownEditorProps) {
   const rootRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
-  const [format, setFormat] = useState<CursorFormat>(DEFAULT_FORMAT);
+  const [format, setShownFormat] = useState<CursorFormat>(DEFAULT_FORMAT);
+  // Every render of the page while the text has the focus makes React measure the selection across the whole
+  // document, so the toolbar is drawn again only when what it shows changes.
+  const setFormat = useCallback((next: CursorFormat) => setShownFormat((shown) => (sameFormat(shown, next) ? shown : next)), []);
   const [reference, setReference] = useState<Reference | null>(null);
   const dismissedAt = useRef<number | null>(null);
   const latest = useRef({ onChange, onBlur, markdown, placeholder });
@@ -167,13 +198,15 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
     let baselineMarkdown: string | null = null;
     let reported = text;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    let serialize: ((doc: ProseNode) => string) | null = null;
+    let writer: MarkdownWriter | null = null;
+    let prepared: Promise<void> = Promise.resolve();
+    let destroyed = false;
 
     // The untouched document stands for the text given, so a person who changed nothing changed nothing.
     const markdownOf = (doc: ProseNode): string => {
-      if (!serialize || !baselineDoc || doc.eq(baselineDoc)) return text;
-      const written = serialize(doc);
-      baselineMarkdown ??= serialize(baselineDoc);
+      if (!writer || !baselineDoc || doc.eq(baselineDoc)) return text;
+      const written = writer.write(doc);
+      baselineMarkdown ??= writer.write(baselineDoc);
       return written === baselineMarkdown ? text : written;
     };
 
@@ -185,6 +218,11 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
       if (next === reported) return;
       reported = next;
       latest.current.onChange?.(next);
+    };
+
+    const reportAfterPause = (view: EditorView) => {
+      clearTimeout(timer);
+      timer = setTimeout(() => void prepared.then(() => !destroyed && report(view)), CHANGE_PAUSE_MS);
     };
 
     const showCursor = (view: EditorView) => {
@@ -212,15 +250,13 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
       .use(htmlNode)
       .use(wikiLinkSyntax)
       .use(history)
+      .use(directTyping)
       .use(listItemBlockComponent)
       .use(placeholderPlugin(latest.current.placeholder))
       .use(
         watchPlugin(
           (view, docChanged) => {
-            if (docChanged) {
-              clearTimeout(timer);
-              timer = setTimeout(() => report(view), CHANGE_PAUSE_MS);
-            }
+            if (docChanged) reportAfterPause(view);
             showCursor(view);
           },
           (view) => {
@@ -232,13 +268,13 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
         ),
       );
 
-    let destroyed = false;
     const created = editor.create().then(() => {
       if (destroyed) return;
       editor.action((ctx) => {
         const view = ctx.get(editorViewCtx);
-        serialize = ctx.get(serializerCtx);
         baselineDoc = view.state.doc;
+        writer = new MarkdownWriter(view.state.schema, ctx.get(serializerCtx));
+        prepared = writer.prepare(baselineDoc, () => destroyed);
         viewRef.current = view;
         setFormat(cursorFormat(view.state));
         if (editable) view.focus();
@@ -255,6 +291,8 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
       setReference(null);
       void created.then(() => editor.destroy()).finally(() => root.replaceChildren());
     };
+    // The setters are stable.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [editable]);
 
   const run = useCallback((command: Command) => {

@@ -99,6 +99,10 @@ export function cursorFormat(state: EditorState): CursorFormat {
   };
 }
 
+export function sameFormat(a: CursorFormat, b: CursorFormat): boolean {
+  return a.style === b.style && a.list === b.list && a.task === b.task && a.quote === b.quote && MARKS.every((mark) => a.marks[mark.id] === b.marks[mark.id]);
+}
+
 /** Level 0, or the level the heading already has, makes a paragraph; any other level a heading. */
 export function setStyle(level: 0 | 1 | 2): Command {
   return (state, dispatch) => {

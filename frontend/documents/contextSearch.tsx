@@ -116,7 +116,7 @@ export function ContextSearchResults({ query, search, active, setActive, pick, p
     );
   }
   return (
-    <div className="ds-scroll" role="listbox" aria-label="Éléments trouvés" style={box}>
+    <div className="ds-scroll" role="listbox" aria-label="Éléments trouvés" aria-busy={search.loading} style={box}>
       {search.hits.map((hit, index) => {
         const refusal = hitRefusal(hit, present, app.reference.memberships, conversationWorkspace);
         const { icon, label } = typeLine(app.reference, hit);

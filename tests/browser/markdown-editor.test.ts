@@ -81,8 +81,10 @@ describe('the Markdown editor in Chromium', () => {
       await page.keyboard.type(' puis [[pro');
       const first = picker.getByRole('option').first();
       await first.waitFor();
-      await page.waitForFunction(() => !document.body.textContent?.includes('Recherche…'));
+      // The hits of the query typed, not those of an earlier one still shown while it runs.
+      await page.locator('[role="listbox"][aria-busy="false"]').waitFor();
       const title = (await first.locator('span > span').first().textContent())!;
+      if (process.env.KELVO_SHOT) await page.screenshot({ path: process.env.KELVO_SHOT });
       await page.keyboard.press('Enter');
       await picker.waitFor({ state: 'detached' });
       const link = editor().locator('a[data-node]');
@@ -92,6 +94,23 @@ describe('the Markdown editor in Chromium', () => {
 
       await blur();
       expect(await saves()).toEqual([`Voir [[proc puis [${title}](${address})\n`]);
+    });
+
+    it.each([
+      ['below the cursor when there is room', 800, 'below'],
+      ['above the cursor when there is not', 330, 'above'],
+    ])('opens %s', async (_case, height, side) => {
+      await page.setViewportSize({ width: 1100, height });
+      await show('Voir\n');
+      await endOf('Voir');
+      await page.keyboard.type(' [[');
+      const popup = page.locator('.body-cite');
+      await popup.waitFor();
+      const box = (await popup.boundingBox())!;
+      const caret = (await editor().getByText('Voir').boundingBox())!;
+      if (side === 'below') expect(box.y).toBeGreaterThanOrEqual(caret.y + caret.height);
+      else expect(box.y + box.height).toBeLessThanOrEqual(caret.y);
+      expect(box.width).toBe(380);
     });
 
     it('does not open right after a letter, nor in inline code', async () => {
@@ -188,6 +207,14 @@ describe('the Markdown editor in Chromium', () => {
         expect(await page.evaluate(() => (window as unknown as { ran?: number }).ran)).toBeUndefined();
       }
       expect(page.url()).toContain('markdown-editor.html');
+    });
+
+    it('a page comment of extracted text shows as a page marker, without its text', async () => {
+      await show('Fin de la page.\n\n<!-- Page 3 -->\n\nDébut de la suivante.\n', { view: true });
+      const marker = editor().locator('.page-marker');
+      expect(await marker.getAttribute('data-page')).toBe('3');
+      expect(await editor().textContent()).not.toContain('<!--');
+      expect(await marker.evaluate((element) => getComputedStyle(element, '::before').content)).toBe('"p. 3"');
     });
   });
 

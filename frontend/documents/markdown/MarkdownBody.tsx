@@ -1,5 +1,6 @@
 // A document's Markdown text, as formatted text or as its source, reporting changes and asking to be saved on blur.
 import { useRef, useState } from 'react';
+import { CitationPicker } from './CitationPicker';
 import { MarkdownEditor, type CitationRenderer } from './MarkdownEditor';
 
 export interface MarkdownBodyProps {
@@ -11,11 +12,14 @@ export interface MarkdownBodyProps {
   source?: boolean;
   editable?: boolean;
   placeholder?: string;
+  /** Draws the documents offered for a `[[` reference; by default the picker, without excluding any document. */
   renderCitation?: CitationRenderer;
 }
 
+const offerAnyDocument: CitationRenderer = (props) => <CitationPicker {...props} />;
+
 /** Keeps its own copy of the text from the first value given; owners remount it to show another version. */
-export function MarkdownBody({ markdown, onSave, onChange, source = false, editable = true, placeholder = 'Écrivez…', renderCitation }: MarkdownBodyProps) {
+export function MarkdownBody({ markdown, onSave, onChange, source = false, editable = true, placeholder = 'Écrivez…', renderCitation = offerAnyDocument }: MarkdownBodyProps) {
   const [given] = useState(markdown);
   const [copy, setCopy] = useState(markdown);
   const copyRef = useRef(markdown);

@@ -8,7 +8,7 @@ import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, type Command } from '@milkdown/kit/prose/state';
 import { Decoration, DecorationSet, type EditorView } from '@milkdown/kit/prose/view';
 import { $prose, $remark } from '@milkdown/kit/utils';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { isNodeAddress, safeLinkUrl, wikiLinks } from '../../frame/markdown';
 import { citationTrigger, LEAF_TEXT } from './citationTrigger';
 import { EditorToolbar } from './EditorToolbar';
@@ -155,9 +155,10 @@ function inCode(view: EditorView): boolean {
   return Boolean(code && (code.isInSet(view.state.storedMarks ?? $from.marks()) || code.isInSet($from.marksAcross($from) ?? [])));
 }
 
-function referenceAt(view: EditorView, root: HTMLElement): Reference | null {
+/** The open reference at the cursor, placed within `frame`, the positioned box around the editor. */
+function referenceAt(view: EditorView, frame: HTMLElement): Reference | null {
   const { selection } = view.state;
-  if (!view.hasFocus() || !selection.empty || inCode(view)) return null;
+  if (!view.editable || !view.hasFocus() || !selection.empty || inCode(view)) return null;
   const { $from } = selection;
   const blockStart = $from.start();
   const before = view.state.doc.textBetween(blockStart, $from.pos, undefined, LEAF_TEXT);
@@ -165,7 +166,7 @@ function referenceAt(view: EditorView, root: HTMLElement): Reference | null {
   if (!trigger) return null;
   const from = blockStart + trigger.offset;
   const cursor = view.coordsAtPos($from.pos);
-  const box = root.getBoundingClientRect();
+  const box = frame.getBoundingClientRect();
   const below = cursor.bottom + POPUP_ROOM_BELOW <= window.innerHeight;
   const left = Math.max(0, Math.min(cursor.left - box.left, box.width - POPUP_WIDTH));
   const top = below ? cursor.bottom - box.top + POPUP_GAP : cursor.top - box.top - POPUP_GAP;
@@ -227,7 +228,7 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
 
     const showCursor = (view: EditorView) => {
       setFormat(cursorFormat(view.state));
-      const found = referenceAt(view, root);
+      const found = referenceAt(view, root.parentElement ?? root);
       if (!found) dismissedAt.current = null;
       setReference(found && found.from !== dismissedAt.current ? found : null);
     };
@@ -319,22 +320,23 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
     [reference, run],
   );
 
-  const popupRef = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const popup = popupRef.current;
-    if (popup && reference && !reference.below) popup.style.transform = 'translateY(-100%)';
-  });
-
   return (
     <div className="body-editor" style={{ position: 'relative' }}>
       {editable && <EditorToolbar format={format} run={run} />}
       <div ref={rootRef} className="body" data-editable={editable} />
       {reference && renderCitation && (
         <div
-          ref={popupRef}
           className="body-cite"
           onMouseDown={(event) => event.preventDefault()}
-          style={{ position: 'absolute', left: reference.left, top: reference.top, width: POPUP_WIDTH, zIndex: 20 }}
+          style={{
+            position: 'absolute',
+            left: reference.left,
+            top: reference.top,
+            width: POPUP_WIDTH,
+            zIndex: 20,
+            // Above the cursor, the popup's own height higher.
+            transform: reference.below ? undefined : 'translateY(-100%)',
+          }}
         >
           {renderCitation({ query: reference.query, pick, close })}
         </div>

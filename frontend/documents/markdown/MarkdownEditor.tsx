@@ -2,7 +2,7 @@
 import { Editor, defaultValueCtx, editorViewCtx, editorViewOptionsCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
 import { listItemBlockComponent, listItemBlockConfig } from '@milkdown/kit/component/list-item-block';
 import { history } from '@milkdown/kit/plugin/history';
-import { commonmark, htmlAttr, htmlSchema, linkSchema } from '@milkdown/kit/preset/commonmark';
+import { commonmark, htmlAttr, htmlSchema, linkSchema, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, type Command } from '@milkdown/kit/prose/state';
@@ -76,6 +76,9 @@ const htmlNode = htmlSchema.extendSchema((previous) => (ctx) => ({
 }));
 
 const wikiLinkSyntax = $remark('wikiLinks', () => wikiLinks);
+
+// Heading ids (anchors this editor never links to) would be recomputed over the whole document at every key.
+const commonmarkWithoutHeadingIds = commonmark.filter((plugin) => plugin !== syncHeadingIdPlugin);
 
 function isEmptyDocument(doc: ProseNode): boolean {
   return doc.childCount === 1 && doc.firstChild?.type.name === 'paragraph' && doc.firstChild.content.size === 0;
@@ -245,7 +248,7 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
             checked == null ? (listType === 'bullet' ? '•' : label) : checked ? '☑' : '☐',
         }));
       })
-      .use(commonmark)
+      .use(commonmarkWithoutHeadingIds)
       .use(gfm)
       .use(linkMark)
       .use(htmlNode)

@@ -12,8 +12,9 @@ const PARAGRAPHS = 3_000;
 const TYPED = 'Cinquante caractères tapés à la fin de la note ok.';
 const GOAL_OPEN_MS = 1_500;
 const GOAL_TASK_MS = 50;
-// After typing, the editor reports the text once the typing pauses; that report counts too.
-const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 1_000);
+// After typing, the editor reports the text once the typing pauses and every block's Markdown is known (written
+// a slice at a time after opening); that work counts too, and the text typed must be in the report.
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 3_000);
 
 function longBody(): string {
   const paragraphs: string[] = [];

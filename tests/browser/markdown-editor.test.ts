@@ -169,6 +169,16 @@ describe('the Markdown editor in Chromium', () => {
       expect(await saves()).toEqual([]);
     });
 
+    it('what was typed survives the body turning read-only', async () => {
+      await show('Devis\n');
+      await endOf('Devis');
+      await page.keyboard.type(' signé');
+      await page.evaluate(() => window.setEditable(false));
+      await editor().getByText('Devis signé').waitFor();
+      expect(await editor().getAttribute('contenteditable')).toBe('false');
+      expect((await changes()).at(-1)).toBe('Devis signé\n');
+    });
+
     it('a change is saved on blur, once', async () => {
       await show(note);
       await endOf('Pose');

@@ -2,7 +2,7 @@
 import { Editor, defaultValueCtx, editorViewCtx, editorViewOptionsCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
 import { listItemBlockComponent, listItemBlockConfig } from '@milkdown/kit/component/list-item-block';
 import { history } from '@milkdown/kit/plugin/history';
-import { commonmark, htmlAttr, htmlSchema, linkSchema, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
+import { commonmark, htmlSchema, linkSchema, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, type Command } from '@milkdown/kit/prose/state';
@@ -241,7 +241,6 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
         ctx.set(rootCtx, root);
         ctx.set(defaultValueCtx, text);
         ctx.update(editorViewOptionsCtx, (options) => ({ ...options, editable: () => editable }));
-        ctx.set(htmlAttr.key, () => ({}));
         ctx.update(listItemBlockConfig.key, (config) => ({
           ...config,
           renderLabel: ({ label, listType, checked }) =>
@@ -272,18 +271,23 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
         ),
       );
 
-    const created = editor.create().then(() => {
+    const created = editor.create().then(
+      () => onCreated(),
+      (error: unknown) => console.warn('[Éditeur] création en échec', error),
+    );
+    function onCreated() {
       if (destroyed) return;
       editor.action((ctx) => {
         const view = ctx.get(editorViewCtx);
         baselineDoc = view.state.doc;
         writer = new MarkdownWriter(view.state.schema, ctx.get(serializerCtx));
-        prepared = writer.prepare(baselineDoc, () => destroyed);
+        // Only an editable body changes, and so has its blocks written ahead.
+        if (editable) prepared = writer.prepare(baselineDoc, () => destroyed);
         viewRef.current = view;
         setFormat(cursorFormat(view.state));
         if (editable) view.focus();
       });
-    });
+    }
 
     return () => {
       destroyed = true;

@@ -275,6 +275,17 @@ describe('the Markdown editor in Chromium', () => {
       expect(await saves()).toEqual(['# Titre[texte](https://) suite\n\n**gras**\n']);
     });
 
+    it('the style menu checks the current style and closes on a click outside it', async () => {
+      await show('## Points\n\nSuite\n');
+      await endOf('Points');
+      await toolbar().getByRole('button', { name: 'Style : Sous-titre' }).click();
+      const checked = await page.getByRole('menuitem').evaluateAll((items) => items.map((item) => getComputedStyle(item.querySelector('svg')!).visibility));
+      expect(checked).toEqual(['hidden', 'hidden', 'visible']);
+      await editor().getByText('Suite').click();
+      expect(await page.getByRole('menu').count()).toBe(0);
+      expect(await changes()).toEqual([]);
+    });
+
     it('is absent from a read-only body, whose tasks cannot be ticked', async () => {
       await show('- [ ] Commander\n', { editable: false });
       expect(await toolbar().count()).toBe(0);

@@ -132,13 +132,13 @@ describe('useDictation', () => {
   });
 
   it.each([
-    ['a long cycle', (r: FakeRecognizer) => void act(() => void vi.advanceTimersByTime(1_500)) ?? r],
-    ['a short cycle that heard text', (r: FakeRecognizer) => r.say([['oui', false]])],
+    ['a long cycle', () => act(() => void vi.advanceTimersByTime(1_500))],
+    ['a short cycle that heard text', () => recognizer().say([['oui', false]])],
   ])('%s between two silent ones keeps listening', (_, between) => {
     const { result } = dictate();
     act(() => result().start());
     recognizer().endCycle();
-    between(recognizer());
+    between();
     recognizer().endCycle();
     recognizer().endCycle();
     expect(result().listening).toBe(true);

@@ -1,44 +1,9 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeRecognizer, installFakeSpeech, lastRecognizer } from '../../tests/support/fake-speech';
 import { DICTATION_MESSAGES, useDictatedText, useDictation, type DictationChunk } from './dictation';
 
-// A recognizer the test drives: results, errors and the end of cycles.
-class FakeRecognizer {
-  static made: FakeRecognizer[] = [];
-  static refuseStart = false;
-  lang = '';
-  continuous = false;
-  interimResults = false;
-  onresult: ((event: { resultIndex: number; results: unknown }) => void) | null = null;
-  onerror: ((event: { error: string }) => void) | null = null;
-  onend: (() => void) | null = null;
-  calls: string[] = [];
-  constructor() {
-    FakeRecognizer.made.push(this);
-  }
-  start() {
-    if (FakeRecognizer.refuseStart) throw new Error('InvalidStateError');
-    this.calls.push('start');
-  }
-  stop() {
-    this.calls.push('stop');
-  }
-  abort() {
-    this.calls.push('abort');
-  }
-  say(pieces: [string, boolean][], resultIndex = 0) {
-    const results = pieces.map(([transcript, isFinal]) => ({ isFinal, 0: { transcript } }));
-    act(() => this.onresult?.({ resultIndex, results: Object.assign(results, { length: results.length }) }));
-  }
-  endCycle() {
-    act(() => this.onend?.());
-  }
-  fail(error: string) {
-    act(() => this.onerror?.({ error }));
-  }
-}
-
-const recognizer = () => FakeRecognizer.made.at(-1)!;
+const recognizer = lastRecognizer;
 
 function dictate() {
   const heard: DictationChunk[] = [];
@@ -48,9 +13,7 @@ function dictate() {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  FakeRecognizer.made = [];
-  FakeRecognizer.refuseStart = false;
-  vi.stubGlobal('webkitSpeechRecognition', FakeRecognizer);
+  installFakeSpeech();
 });
 afterEach(() => {
   vi.useRealTimers();

@@ -128,6 +128,8 @@ export function runRevisions(runId: string): Promise<Revision[]> {
 export interface EdgeRevision {
   id: string;
   kind: string;
+  /** `created` when the run added the relation, else it removed it */
+  operation: string;
   properties: Record<string, unknown> | null;
   from: { key: string; title: string } | null;
   to: { key: string; title: string } | null;
@@ -135,7 +137,7 @@ export interface EdgeRevision {
 
 export function runEdgeRevisions(runId: string): Promise<EdgeRevision[]> {
   return rows<EdgeRevision>(
-    `edge_revisions?select=id,kind,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${runId}&order=at.asc`,
+    `edge_revisions?select=id,kind,operation,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${runId}&order=at.asc`,
   );
 }
 

@@ -1,9 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeSpeech, lastRecognizer } from '../../../tests/support/fake-speech';
-import { AppProvider, type AppParts } from '../../core/app';
+import { renderInApp } from '../../../tests/support/app';
 import { PublicError } from '../../core/api';
-import type { ReferenceData, User } from '../../core/data/records';
 
 const sendFromCallWindow = vi.fn();
 vi.mock('../../core/shell', async (original) => ({
@@ -14,26 +13,9 @@ vi.mock('../../core/data/conversations', () => ({ listFavorites: vi.fn(async () 
 
 const { default: CallPage } = await import('./CallPage');
 
-const me: User = { id: 'u-1', email: 'camille@exemple.fr', name: 'Camille', role: 'member', active: true };
-const reference: ReferenceData = {
-  types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
-  settings: {}, userSettings: { 'u-1': { 'assistant.name': 'Nina' } }, templates: {}, preferredWorkspaces: {}, mailScreen: false,
-};
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: ['home'], setBar: async () => {} },
-  loadSources: async () => ({ tools: [] }),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
-
 function openPanel(hash: string) {
   window.location.hash = hash;
-  render(
-    <AppProvider reference={reference} me={me} refresh={() => {}} parts={parts}>
-      <CallPage />
-    </AppProvider>,
-  );
+  renderInApp(<CallPage />);
 }
 
 const field = () => screen.getByPlaceholderText('Écrivez à Nina, ou dictez…') as HTMLTextAreaElement;

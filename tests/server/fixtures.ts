@@ -56,3 +56,15 @@ export const CHAT_FILES = {
   goneYesterday: { id: 'tmp_00000000000000ff', filename: 'ancien-devis.pdf' },
   kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;
+
+/** Runs to report on: seven of the margin calculator, and one of the quote reminder automation. */
+export const REPORTED_RUNS = {
+  /** 3 created (one in Julien's private workspace), 1 updated, 5 failed lines of which 3 listed, a file, 2 links */
+  import: '20000000-0000-4000-8000-000000001601',
+  script: '20000000-0000-4000-8000-000000001602',
+  failed: '20000000-0000-4000-8000-000000001603',
+  /** the automation's: 3 failed lines counted, not listed */
+  reminder: '20000000-0000-4000-8000-000000001608',
+  calculatorRuns: 7,
+  createdInJulienPrivate: { id: '10000000-0000-4000-8000-000000001603', key: 'import-contact-julien' },
+} as const;

@@ -10,13 +10,11 @@ import { failure, type Failure } from '../../core/api';
 import { useLoad } from '../../frame/errors';
 import { Alert, Tag, VirtualList } from '../../frame/kit';
 import { WARNING_CHIP } from './RunOutcomeChips';
-import { actorLine, dayGroup, runChip, runTitle } from './text';
+import { groupedRuns, LATEST_RUNS, RUN_PAGE, SHOWN_RUNS } from './runList';
+import { actorLine, runChip, runTitle } from './text';
 
 const RunReport = lazy(() => import('./RunReport'));
 
-export const LATEST_RUNS = 20;
-export const SHOWN_RUNS = 5;
-export const RUN_PAGE = 500;
 const ROW_HEIGHT = 56;
 const LIST_HEIGHT = 480;
 
@@ -24,21 +22,6 @@ export interface RunsPanelProps {
   node: Pick<Node, 'id'>;
   /** changing it reloads the list */
   refresh?: unknown;
-}
-
-type Entry = { kind: 'group'; label: string } | { kind: 'run'; run: Run };
-
-/** The runs under their day headings, in the given (newest first) order. */
-export function groupedRuns(runs: readonly Run[], now = Date.now()): Entry[] {
-  const entries: Entry[] = [];
-  let current: string | null = null;
-  for (const run of runs) {
-    const group = run.started_at ? dayGroup(run.started_at, now) : 'Plus tôt';
-    if (group !== current) entries.push({ kind: 'group', label: group });
-    current = group;
-    entries.push({ kind: 'run', run });
-  }
-  return entries;
 }
 
 export function RunsPanel({ node, refresh }: RunsPanelProps) {

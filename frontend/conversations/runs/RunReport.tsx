@@ -2,6 +2,7 @@
 // and code, and the summary as a CSV file.
 import { useDeferredValue, useMemo, useState, type ReactNode } from 'react';
 import { useApp } from '../../core/app';
+import { CLIPBOARD_UNAVAILABLE, copyText } from '../../core/copy';
 import { formatDateTime } from '../../core/dates';
 import { nodesByKeys } from '../../core/data/nodes';
 import type { Node, Run } from '../../core/data/records';
@@ -91,7 +92,7 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
     if (written === 0) return { rows: [] };
     const [revisions, nodes] = await Promise.all([runRevisions(run.id), runTouchedNodes(run.id)]);
     const byId = new Map<string, Node>(nodes.map((node) => [node.id, node]));
-    return { rows: reportRows(revisions, byId, reference.types, changesOf) };
+    return { rows: reportRows(revisions, byId, reference.types, changesOf(reference.users)) };
   }, [run.id, written]);
   const rows = documents.data?.rows ?? null;
   const hidden = rows ? Math.max(0, written - rows.length) : 0;
@@ -185,8 +186,19 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
   );
 }
 
+/** The short id; a click copies the whole one. */
 function RunIdentifier({ id }: { id: string }) {
-  return <Mono>{id.slice(0, 8)}</Mono>;
+  const { set } = useApp();
+  const copy = () =>
+    copyText(id).then(
+      () => set({ toast: { title: 'Identifiant copié', body: id } }),
+      (error: unknown) => set({ toast: { title: 'Copie impossible', body: error instanceof Error ? error.message : CLIPBOARD_UNAVAILABLE } }),
+    );
+  return (
+    <button type="button" title={id} aria-label={`Copier l’identifiant ${id}`} onClick={() => void copy()} style={{ border: 0, padding: 0, background: 'transparent', cursor: 'pointer' }}>
+      <Mono>{id.slice(0, 8)}</Mono>
+    </button>
+  );
 }
 
 function DocumentList({ rows, listed, unlisted, type, onOpen }: { rows: readonly ReportRow[]; listed: readonly LineError[]; unlisted: number; type: ReturnType<typeof writtenType>; onOpen: (key: string) => void }) {

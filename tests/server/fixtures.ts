@@ -67,6 +67,8 @@ export const REPORTED_RUNS = {
   reminder: '20000000-0000-4000-8000-000000001608',
   calculatorRuns: 7,
   createdInJulienPrivate: { id: '10000000-0000-4000-8000-000000001603', key: 'import-contact-julien' },
+  /** Camille's conversation whose step ran the import */
+  conversation: { id: '10000000-0000-4000-8000-000000001610', key: 'import-des-marges' },
 } as const;
 
 /** Documents' activity (db/areas/documents-activity.sql). */

@@ -54,7 +54,7 @@ export default function CallPage() {
 
   const offersDictation = dictation.supported && !dictation.unavailable;
   return (
-    <div ref={field} style={{ display: 'flex', flexDirection: 'column', gap: 8, padding: 12, minHeight: '100%', justifyContent: 'center' }}>
+    <div ref={field} style={{ display: 'flex', flexDirection: 'column', gap: 8, width: '100%', boxSizing: 'border-box', padding: 12, minHeight: '100%', justifyContent: 'center' }}>
       <ComposerInput
         name="draft"
         value={draft}
@@ -65,6 +65,7 @@ export default function CallPage() {
         onSend={send}
         onDictate={offersDictation ? dictation.toggle : undefined}
         dictating={dictation.listening}
+        style={{ width: '100%' }}
       />
       {offersDictation && dictation.error && <Alert>{dictation.error}</Alert>}
       {sending.failed && <Alert>{sending.failed.message}</Alert>}

@@ -37,7 +37,7 @@ export default function CapturePage({ captureKey }: CapturePageProps) {
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
 
   return (
-    <div style={{ display: 'flex', justifyContent: 'center', padding: '96px 24px' }}>
+    <div style={{ display: 'flex', justifyContent: 'center', width: '100%', boxSizing: 'border-box', padding: '96px 24px' }}>
       <div style={{ width: 440, maxWidth: '100%', display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 16, textAlign: 'center' }}>
         <Icon name={failed ? 'triangle-alert' : 'file-down'} size={32} tile tileSize={72} />
         {failed ? (

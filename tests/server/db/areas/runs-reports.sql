@@ -82,3 +82,14 @@ insert into edge_revisions (source, target, kind, operation, actor_kind, actor, 
    '00000000-0000-4000-8000-000000000001', '20000000-0000-4000-8000-000000001601', 'form', now() - interval '1 hour'),
   ('10000000-0000-4000-8000-000000001603', '10000000-0000-4000-8000-000000000010', 'related_to', 'created', 'human',
    '00000000-0000-4000-8000-000000000001', '20000000-0000-4000-8000-000000001601', 'form', now() - interval '1 hour');
+
+-- Camille's conversation in which the assistant ran the import: its step carries the run.
+insert into nodes (id, type, workspace, key, title, status, origin, properties, content_json, created_at, updated_at) values
+  ('10000000-0000-4000-8000-000000001610', 'conversation', 'perso-camille', 'import-des-marges', 'Import des marges de décembre', 'active', 'human',
+   '{"session_id": "sess-import-marges"}',
+   '{"runs": [{"run_id": "20000000-0000-4000-8000-000000001699", "status": "COMPLETED", "user_id": "00000000-0000-4000-8000-000000000001",
+     "input": {"input_content": "Importe les marges de décembre."},
+     "content": "C’est fait : trois contacts créés et un modifié ; cinq lignes n’ont pas été écrites.",
+     "tools": [{"tool_call_id": "call-import-1", "tool_name": "run_python", "tool_args": {"code": "import csv"},
+                "result": {"run": "20000000-0000-4000-8000-000000001601"}}]}]}',
+   now() - interval '1 hour', now() - interval '1 hour');

@@ -3,19 +3,18 @@ import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ME, renderInApp, testReference } from '../../../tests/support/app';
-import type { Node, NodeType, Revision, Run } from '../../core/data/records';
+import type { Node, NodeType, Run } from '../../core/data/records';
+import type { ReportRevision } from '../../core/data/relations';
 
 const data = vi.hoisted(() => ({
   runById: vi.fn(),
-  runRevisions: vi.fn(),
-  runTouchedNodes: vi.fn(),
+  runReportRevisions: vi.fn(),
   runEdgeRevisions: vi.fn(),
   nodesByKeys: vi.fn(),
 }));
 vi.mock('../../core/data/relations', () => ({
   runById: data.runById,
-  runRevisions: data.runRevisions,
-  runTouchedNodes: data.runTouchedNodes,
+  runReportRevisions: data.runReportRevisions,
   runEdgeRevisions: data.runEdgeRevisions,
 }));
 vi.mock('../../core/data/nodes', () => ({ nodesByKeys: data.nodesByKeys }));
@@ -35,8 +34,8 @@ function node(n: number, title: string, ville: string): Node {
     last_run_at: null, failure_count: 0, run_as: null, summary: null, properties: { ville }, version: 1, created_at: '', updated_at: '', archived: false,
   };
 }
-function revision(nodeId: string, previous: unknown): Revision {
-  return { id: `r-${nodeId}`, at: '2026-12-17T09:00:00Z', node_id: nodeId, version: 1, operation: previous ? 'updated' : 'created', actor_kind: 'agent', actor: null, previous, changes: {}, run_id: RUN_ID, run_via: 'form', run: null };
+function revision(of: Node, previous: unknown): ReportRevision {
+  return { id: `r-${of.id}`, at: '2026-12-17T09:00:00Z', node_id: of.id, operation: previous ? 'updated' : 'created', previous, changes: {}, node: of };
 }
 
 const RUN: Run = {
@@ -68,8 +67,11 @@ function showReport(run: Run | string = RUN) {
 }
 
 beforeEach(() => {
-  data.runRevisions.mockResolvedValue([revision('n-1', null), revision('n-2', null), revision('n-3', { title: 'Ancien' })]);
-  data.runTouchedNodes.mockResolvedValue([node(1, 'Boulangerie Dupont', 'Lyon'), node(2, 'Atelier Martin', 'Nantes'), node(3, 'Café du Port', 'Brest')]);
+  data.runReportRevisions.mockResolvedValue([
+    revision(node(1, 'Boulangerie Dupont', 'Lyon'), null),
+    revision(node(2, 'Atelier Martin', 'Nantes'), null),
+    revision(node(3, 'Café du Port', 'Brest'), { title: 'Ancien' }),
+  ]);
   data.runEdgeRevisions.mockResolvedValue([]);
   data.nodesByKeys.mockResolvedValue([]);
 });

@@ -1,12 +1,13 @@
 // The full report of one run, in a side panel: what it wrote, what it refused and why, its links, files
 // and code, and the summary as a CSV file.
-import { useDeferredValue, useMemo, useState, type ReactNode } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { CLIPBOARD_UNAVAILABLE, copyText } from '../../core/copy';
 import { formatDateTime } from '../../core/dates';
 import { nodesByKeys } from '../../core/data/nodes';
-import type { Node, Run } from '../../core/data/records';
-import { runById, runEdgeRevisions, runRevisions, runTouchedNodes } from '../../core/data/relations';
+import type { ReferenceData, Run } from '../../core/data/records';
+import { runById, runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, countLabel, EmptySearch, FilterChip, Mono, SearchInput, Tag, VirtualList } from '../../frame/kit';
 import { bilanCsv, changeText, downloadBilan, HIDDEN_SUFFIX, type ReportRow } from './bilan';
@@ -62,8 +63,44 @@ const CHOICES: { key: Choice; label: string; sentence: string }[] = [
 
 type Item = { kind: 'row'; row: ReportRow } | { kind: 'line'; id: string; text: string; search: string };
 
-interface Written {
-  rows: ReportRow[];
+// A first page shows a large run's first rows at once; the rest follows in pages small enough to read
+// without holding the page.
+const FIRST_REVISIONS = 300;
+const REVISION_PAGE = 2_000;
+
+interface ReportRowsState {
+  rows: ReportRow[] | null;
+  complete: boolean;
+  failed: Failure | null;
+  reload: () => void;
+}
+
+function useReportRows(runId: string, written: number, reference: ReferenceData): ReportRowsState {
+  const [state, setState] = useState<Omit<ReportRowsState, 'reload'>>({ rows: null, complete: false, failed: null });
+  const [attempt, setAttempt] = useState(0);
+  useEffect(() => {
+    if (written === 0) {
+      setState({ rows: [], complete: true, failed: null });
+      return;
+    }
+    let live = true;
+    const read: ReportRevision[] = [];
+    const build = () => reportRows(read, reference.types, changesOf(reference.users));
+    setState({ rows: null, complete: false, failed: null });
+    const next = async (size: number) => {
+      const page = await runReportRevisions(runId, size, read.length);
+      if (!live) return;
+      read.push(...page);
+      const complete = page.length < size;
+      setState({ rows: build(), complete, failed: null });
+      if (!complete) await next(REVISION_PAGE);
+    };
+    next(FIRST_REVISIONS).catch((error: unknown) => live && setState((was) => ({ ...was, failed: failure(error) })));
+    return () => {
+      live = false;
+    };
+  }, [runId, written, reference, attempt]);
+  return { ...state, reload: () => setAttempt((n) => n + 1) };
 }
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -88,14 +125,9 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
   const unlisted = Math.max(0, automation ? failedCount : (outcome.more_errors ?? 0));
   const hasDocuments = written > 0 || failedCount > 0;
 
-  const documents = useLoad<Written | null>(async () => {
-    if (written === 0) return { rows: [] };
-    const [revisions, nodes] = await Promise.all([runRevisions(run.id), runTouchedNodes(run.id)]);
-    const byId = new Map<string, Node>(nodes.map((node) => [node.id, node]));
-    return { rows: reportRows(revisions, byId, reference.types, changesOf(reference.users)) };
-  }, [run.id, written]);
-  const rows = documents.data?.rows ?? null;
-  const hidden = rows ? Math.max(0, written - rows.length) : 0;
+  const documents = useReportRows(run.id, written, reference);
+  const rows = documents.rows;
+  const hidden = rows && documents.complete ? Math.max(0, written - rows.length) : 0;
 
   const open = (key: string) => {
     onClose();
@@ -120,12 +152,12 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
       {run.status === 'error' && outcome.error_message && <Alert>{outcome.error_message}</Alert>}
       {(outcome.proposed ?? 0) > 0 && proposedChanges?.(run)}
       <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
-        {rows && rows.length > 0 && (
+        {rows && documents.complete && rows.length > 0 && (
           <Button variant="plain" size="sm" onClick={rows.length === 1 ? () => open(rows[0]!.key) : openList}>
             {rows.length === 1 ? 'Voir le document' : `Voir les ${rows.length.toLocaleString('fr-FR')} documents`}
           </Button>
         )}
-        {hasDocuments && rows && (
+        {hasDocuments && rows && documents.complete && (
           <Button variant="plain" size="sm" onClick={() => downloadBilan(run.id, bilanCsv({ rows, errors: listed, unlisted, hidden, type }))}>
             Télécharger le bilan (.csv)
           </Button>

@@ -10,7 +10,7 @@ const filled = (value: unknown) => value !== null && value !== undefined && valu
  * change; a body change says whether the body was replaced (after "remplacé") or emptied (after '').
  */
 export function changesOf(people: readonly Pick<User, 'id' | 'name' | 'email'>[]): ChangesOf {
-  return (revision: Revision, type) => {
+  return (revision: Pick<Revision, 'operation' | 'previous' | 'changes'>, type) => {
     const created = revision.previous === null || revision.operation === 'created';
     const compared = created ? { ...revision, operation: 'updated', previous: {} } : revision;
     const newBody = (revision.changes as Record<string, unknown> | null)?.content;

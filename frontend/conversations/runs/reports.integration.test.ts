@@ -6,7 +6,6 @@ import { NODES, PEOPLE, PRIVATE_WORKSPACES, REPORTED_RUNS } from '../../../tests
 import { stubPageGlobals } from '../../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../../tests/server/server';
 import { signIn } from '../../../tests/server/testing';
-import type { Node } from '../../core/data/records';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -50,9 +49,7 @@ afterAll(async () => {
 const LONG_WAIT = { timeout: 15_000 };
 
 async function reportOf(runId: string) {
-  const [revisions, touched] = await Promise.all([data.runRevisions(runId), data.runTouchedNodes(runId)]);
-  const byId = new Map<string, Node>(touched.map((node) => [node.id, node]));
-  return rows.reportRows(revisions, byId, [], () => []);
+  return rows.reportRows(await data.runReportRevisions(runId), [], () => []);
 }
 
 describe('the runs of a calculator', () => {
@@ -66,6 +63,11 @@ describe('the runs of a calculator', () => {
     const headings = entries.flatMap((entry) => (entry.kind === 'group' ? [entry.label] : []));
     expect(new Set(headings).size).toBe(headings.length);
     expect(headings.at(-1)).toBe('Plus tôt');
+  });
+
+  it('a first look at a run reads only its first revisions, in order', async () => {
+    const first = await data.runReportRevisions(REPORTED_RUNS.import, 2);
+    expect(first.map((revision) => revision.node.key)).toEqual(['import-verrerie-rhone', 'import-laiton-forez']);
   });
 
   it('reads further pages after the first ones, newest first', async () => {

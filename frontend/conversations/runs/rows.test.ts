@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Node, NodeType, Revision } from '../../core/data/records';
+import type { Node, NodeType } from '../../core/data/records';
+import type { ReportRevision } from '../../core/data/relations';
 import { changesOf } from './changes';
 import { reportRows } from './rows';
 
@@ -21,12 +22,18 @@ function node(id: string, title: string, type = 'contact'): Node {
 }
 
 let at = 0;
-function revision(nodeId: string, previous: Record<string, unknown> | null, changes: Record<string, unknown>): Revision {
-  at += 1;
-  return { id: `r${at}`, at: new Date(Date.UTC(2026, 11, 17, 9, 0, at)).toISOString(), node_id: nodeId, version: at, operation: previous ? 'updated' : 'created', actor_kind: 'human', actor: null, previous, changes, run_id: 'run', run_via: 'form', run: null };
-}
+type Pending = { nodeId: string; previous: Record<string, unknown> | null; changes: Record<string, unknown> };
+const revision = (nodeId: string, previous: Record<string, unknown> | null, changes: Record<string, unknown>): Pending => ({ nodeId, previous, changes });
 
-const rowsOf = (revisions: Revision[], nodes: Node[]) => reportRows(revisions, new Map(nodes.map((n) => [n.id, n])), [CONTACT], changesOf([]));
+/** The revisions as the report reads them, each with its document; those of documents not given are hidden. */
+function rowsOf(pending: Pending[], nodes: Node[]) {
+  const revisions: ReportRevision[] = pending.flatMap(({ nodeId, previous, changes }) => {
+    const node = nodes.find((candidate) => candidate.id === nodeId);
+    at += 1;
+    return node ? [{ id: `r${at}`, at: new Date(Date.UTC(2026, 11, 17, 9, 0, at)).toISOString(), node_id: nodeId, operation: previous ? 'updated' : 'created', previous, changes, node }] : [];
+  });
+  return reportRows(revisions, [CONTACT], changesOf([]));
+}
 const texts = (row: { changes: { label: string; before: string; after: string }[] }) => row.changes.map((c) => (c.before ? `${c.label} : ${c.before} → ${c.after}` : `${c.label} : ${c.after}`));
 
 describe('report rows', () => {

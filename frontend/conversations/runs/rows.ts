@@ -1,5 +1,6 @@
 // The documents a run wrote, one row each, from the run's revisions.
-import type { Node, NodeType, Revision } from '../../core/data/records';
+import type { NodeType, Revision } from '../../core/data/records';
+import type { ReportRevision } from '../../core/data/relations';
 import type { ReportChange, ReportRow } from './bilan';
 
 /** One changed field of a revision as the activity texts describe it. */
@@ -11,7 +12,7 @@ export interface ChangeDetail {
   after: string;
 }
 
-export type ChangesOf = (revision: Revision, type: NodeType | undefined) => ChangeDetail[];
+export type ChangesOf = (revision: Pick<Revision, 'operation' | 'previous' | 'changes'>, type: NodeType | undefined) => ChangeDetail[];
 
 const CREATED_FIELDS = new Set(['status', 'kind', 'planned_at']);
 const NUMBER_FORMATS = new Set(['number', 'integer']);
@@ -55,18 +56,18 @@ function rowChanges(details: readonly ChangeDetail[], created: boolean, title: s
     });
 }
 
-function haystackOf(node: Node): string {
+function haystackOf(node: ReportRevision['node']): string {
   const values = Object.values(node.properties ?? {}).map((value) => (typeof value === 'object' && value !== null ? JSON.stringify(value) : String(value ?? '')));
   return [node.title, ...values].join(' ').toLocaleLowerCase('fr-FR');
 }
 
 /**
  * Groups the revisions by document, in the order of their first revision; each row compares the document's
- * state before its first revision with its last revision's changes. Files and documents the reader cannot see
- * (absent from `nodes`) give no row.
+ * state before its first revision with its last revision's changes. Files give no row. A row's changes are
+ * worked out when first read (a row in view, the CSV): a run may have written thousands of documents.
  */
-export function reportRows(revisions: readonly Revision[], nodes: ReadonlyMap<string, Node>, types: readonly NodeType[], changesOf: ChangesOf): ReportRow[] {
-  const groups = new Map<string, { first: Revision; last: Revision }>();
+export function reportRows(revisions: readonly ReportRevision[], types: readonly NodeType[], changesOf: ChangesOf): ReportRow[] {
+  const groups = new Map<string, { first: ReportRevision; last: ReportRevision }>();
   for (const revision of revisions) {
     const group = groups.get(revision.node_id);
     if (group) group.last = revision;
@@ -74,12 +75,24 @@ export function reportRows(revisions: readonly Revision[], nodes: ReadonlyMap<st
   }
   const rows: ReportRow[] = [];
   for (const [id, { first, last }] of groups) {
-    const node = nodes.get(id);
-    if (!node || node.type === 'file') continue;
+    const node = last.node;
+    if (node.type === 'file') continue;
     const type = types.find((entry) => entry.type === node.type);
     const created = first.previous === null || first.operation === 'created';
     const title = node.title || 'Sans titre';
-    rows.push({ id, key: node.key, title, created, type: node.type, haystack: haystackOf(node), changes: rowChanges(changesOf({ ...last, previous: first.previous }, type), created, title, type) });
+    let changes: ReportChange[] | null = null;
+    rows.push({
+      id,
+      key: node.key,
+      title,
+      created,
+      type: node.type,
+      haystack: haystackOf(node),
+      get changes() {
+        changes ??= rowChanges(changesOf({ ...last, previous: first.previous }, type), created, title, type);
+        return changes;
+      },
+    });
   }
   return rows;
 }

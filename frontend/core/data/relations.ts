@@ -125,6 +125,22 @@ export function runRevisions(runId: string): Promise<Revision[]> {
   return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&run_id=eq.${runId}&order=at.asc`);
 }
 
+/** A run's revision with the document it changed, as a run's report reads them. */
+export interface ReportRevision extends Pick<Revision, 'id' | 'at' | 'node_id' | 'operation' | 'previous' | 'changes'> {
+  node: Pick<Node, 'id' | 'key' | 'title' | 'type' | 'properties'>;
+}
+
+/**
+ * A run's revisions of documents the reader can see, oldest first, each with its document; `limit` and
+ * `offset` read them a page at a time.
+ */
+export function runReportRevisions(runId: string, limit?: number, offset = 0): Promise<ReportRevision[]> {
+  const bound = limit === undefined ? '' : `&limit=${limit}&offset=${offset}`;
+  return rows<ReportRevision>(
+    `node_revisions?select=id,at,node_id,operation,previous,changes,node:nodes!inner(id,key,title,type,properties)&run_id=eq.${runId}&order=at.asc,id.asc${bound}`,
+  );
+}
+
 export interface EdgeRevision {
   id: string;
   kind: string;

@@ -10,6 +10,9 @@ create policy edge_revisions_readable on edge_revisions for select using (
   exists (select 1 from nodes n where n.id = edge_revisions.source) and exists (select 1 from nodes n where n.id = edge_revisions.target)
 );
 create policy edge_revisions_written on edge_revisions for insert with check (true);
+-- A run's report reads its revisions in order, a page at a time.
+create index node_revisions_run_idx on node_revisions (run_id, at, id);
+create index edge_revisions_run_idx on edge_revisions (run_id, at);
 
 -- Contacts an import of the margin calculator wrote: two created in the workshop, one created in Julien's
 -- private workspace (nobody else sees it), one updated, and the CSV file the run produced.
@@ -61,19 +64,19 @@ insert into runs (id, started_at, finished_at, actor, status, via, capability, o
 insert into node_revisions (node_id, version, operation, actor_kind, actor, previous, changes, at, run_id, run_via) values
   ('10000000-0000-4000-8000-000000001601', 1, 'created', 'human', '00000000-0000-4000-8000-000000000001', null,
    '{"title": "Verrerie du Rhône", "type": "contact", "kind": "supplier", "properties": {"email": "contact@verrerie-rhone.fr", "city": "Lyon"}}',
-   now() - interval '1 hour', '20000000-0000-4000-8000-000000001601', 'form'),
+   now() - interval '60 minutes', '20000000-0000-4000-8000-000000001601', 'form'),
   ('10000000-0000-4000-8000-000000001602', 1, 'created', 'human', '00000000-0000-4000-8000-000000000001', null,
    '{"title": "=HYPERLINK(\"http://exemple.fr\")", "type": "contact", "kind": "client", "properties": {"email": "achats@laiton-forez.fr", "city": "Saint-Étienne"}}',
-   now() - interval '1 hour', '20000000-0000-4000-8000-000000001601', 'form'),
+   now() - interval '59 minutes', '20000000-0000-4000-8000-000000001601', 'form'),
   ('10000000-0000-4000-8000-000000001603', 1, 'created', 'human', '00000000-0000-4000-8000-000000000001', null,
    '{"title": "Contact personnel de Julien", "type": "contact", "kind": "prospect"}',
-   now() - interval '1 hour', '20000000-0000-4000-8000-000000001601', 'form'),
+   now() - interval '58 minutes', '20000000-0000-4000-8000-000000001601', 'form'),
   ('10000000-0000-4000-8000-000000001604', 3, 'updated', 'human', '00000000-0000-4000-8000-000000000001',
    '{"kind": "prospect", "properties": {"email": "dupont@ebenisterie.fr", "city": "Lyon"}}',
    '{"kind": "client", "properties": {"email": "dupont@ebenisterie.fr", "city": "Annecy"}}',
-   now() - interval '1 hour', '20000000-0000-4000-8000-000000001601', 'form'),
+   now() - interval '57 minutes', '20000000-0000-4000-8000-000000001601', 'form'),
   ('10000000-0000-4000-8000-000000001605', 1, 'created', 'human', '00000000-0000-4000-8000-000000000001', null,
-   '{"title": "marges-decembre.csv", "type": "file"}', now() - interval '1 hour', '20000000-0000-4000-8000-000000001601', 'form'),
+   '{"title": "marges-decembre.csv", "type": "file"}', now() - interval '56 minutes', '20000000-0000-4000-8000-000000001601', 'form'),
   ('10000000-0000-4000-8000-000000001604', 2, 'updated', 'automation', 'automation', '{"summary": null}', '{"summary": "Relancé."}',
    now() - interval '20 days', '20000000-0000-4000-8000-000000001608', 'automation');
 

@@ -236,12 +236,12 @@ function RunIdentifier({ id }: { id: string }) {
 function DocumentList({ rows, listed, unlisted, type, onOpen }: { rows: readonly ReportRow[]; listed: readonly LineError[]; unlisted: number; type: ReturnType<typeof writtenType>; onOpen: (key: string) => void }) {
   const [search, setSearch] = useState('');
   const [choice, setChoice] = useState<Choice>('all');
-  const query = useDeferredValue(search.trim().toLocaleLowerCase('fr-FR'));
+  const query = useDeferredValue(search.trim().toLowerCase());
   const lines = useMemo<Item[]>(
     () =>
       listed.map((error, index) => {
         const text = lineErrorText(error, type);
-        return { kind: 'line', id: `line-${index}`, text, search: text.toLocaleLowerCase('fr-FR') };
+        return { kind: 'line', id: `line-${index}`, text, search: text.toLowerCase() };
       }),
     [listed, type],
   );

@@ -35,14 +35,14 @@ function propertyFormat(key: string, type: NodeType | undefined): string | undef
 }
 
 function rowChanges(details: readonly ChangeDetail[], created: boolean, title: string, type: NodeType | undefined): ReportChange[] {
-  const lowerTitle = title.toLocaleLowerCase('fr-FR');
+  const lowerTitle = title.toLowerCase();
   const bodyChanged = details.some((detail) => detail.key === 'content');
   return details
     .filter((detail) => {
       if (created) {
         if (!CREATED_FIELDS.has(detail.key) && !detail.key.startsWith('properties.')) return false;
         // The title usually says it already ("Devis Dupont — Lyon").
-        if (detail.key !== 'status' && detail.after && lowerTitle.includes(detail.after.toLocaleLowerCase('fr-FR'))) return false;
+        if (detail.key !== 'status' && detail.after && lowerTitle.includes(detail.after.toLowerCase())) return false;
         return true;
       }
       if (detail.key === 'title_frozen') return false;
@@ -58,7 +58,7 @@ function rowChanges(details: readonly ChangeDetail[], created: boolean, title: s
 
 function haystackOf(node: ReportRevision['node']): string {
   const values = Object.values(node.properties ?? {}).map((value) => (typeof value === 'object' && value !== null ? JSON.stringify(value) : String(value ?? '')));
-  return [node.title, ...values].join(' ').toLocaleLowerCase('fr-FR');
+  return [node.title, ...values].join(' ').toLowerCase();
 }
 
 /**

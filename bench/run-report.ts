@@ -3,7 +3,7 @@ import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
 import { startServer, type StandIn } from '../tests/server/server';
-import { signIn } from '../tests/server/testing';
+import { openSignedIn } from '../tests/browser/client';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const DOCUMENTS = 5_000;
@@ -54,23 +54,12 @@ async function main() {
   let failed = false;
   try {
     await seed(server);
-    const tokens = await signIn(server);
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript(
-      ([session, origin]) => {
-        localStorage.clear();
-        localStorage.setItem('kelvo.device', '1');
-        localStorage.setItem('kelvo.access', session.access_token);
-        localStorage.setItem('kelvo.refresh', session.refresh_token);
-        localStorage.setItem('kelvo.sessionServer', origin);
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
-    await page.goto(`${server.url}/#conv:${CONVERSATION}`);
+    await chromium.context.addInitScript(() => {
+      const tasks: number[] = [];
+      (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
+    });
+    const page = await openSignedIn(chromium, server.url, server, PEOPLE.camille.email, `#conv:${CONVERSATION}`);
     await page.getByRole('button', { name: '1 étape' }).click();
     const detail = page.getByRole('button', { name: 'Voir le détail' });
     await detail.waitFor();

@@ -31,9 +31,11 @@ async function main() {
   const server = await startServer({ staticDir: www });
   const chromium = await launchChromium();
   const tokens = await signIn(server);
-  const screens: Array<{ name: string; session: boolean; ready: string }> = [
+  const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')" },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
+    // The call panel is one field: it must not bring the conversation view.
+    { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },
   ];
   let failed = false;
   try {
@@ -56,7 +58,7 @@ async function main() {
         },
         [screen.session ? tokens : null, server.url] as const,
       );
-      await page.goto(server.url);
+      await page.goto(`${server.url}/${screen.hash ?? ''}`);
       await page.waitForFunction(screen.ready);
       await page.waitForLoadState('networkidle');
       await page.close();
@@ -67,6 +69,11 @@ async function main() {
       console.log(`  JavaScript ${kb(js.raw)} raw ${kb(js.gzip)} gzip${js.gzip > GOAL_GZIP_JS ? '   (over the 300 KB goal)' : ''}`);
       console.log(`  CSS        ${kb(css.raw)} raw ${kb(css.gzip)} gzip`);
       if (js.gzip > GOAL_GZIP_JS) failed = true;
+      const unwanted = screen.never ? files.filter((file) => screen.never!.test(file)) : [];
+      if (unwanted.length > 0) {
+        console.log(`  fetched what it should not: ${unwanted.join(', ')}`);
+        failed = true;
+      }
     }
   } finally {
     await chromium.close();

@@ -20,6 +20,7 @@ import {
   type QueueEntry,
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
+import { useDictatedText } from './dictation';
 
 export interface ComposerChip {
   key: string;
@@ -365,9 +366,13 @@ export function Composer({ context = [], placeholder, conversation, conversation
     startUploads(added);
   };
 
+  const dictation = useDictatedText(draft, (text) => set({ draft: text }));
+
   const send = () => {
     const text = draft.trim();
     if (!text || !sendReady || uploads.length > 0) return;
+    if (dictation.listening) dictation.abort();
+    dictation.reset();
     if (editing) {
       releaseQueued(editing.sessionId, editing.id, text);
       set({ draft: editing.savedDraft });
@@ -577,15 +582,18 @@ export function Composer({ context = [], placeholder, conversation, conversation
               stopping={record?.status === 'cancelling'}
               onChange={(event) => {
                 const field = event.currentTarget;
-                set({ draft: field.value });
+                dictation.typed(field.value);
                 updateMention(field.value, field.selectionStart ?? field.value.length, (event.nativeEvent as InputEvent).isComposing === true);
               }}
               onKeyDown={handleKeyDown}
               onPaste={handlePaste}
               onSend={send}
+              onDictate={dictation.supported && !dictation.unavailable ? dictation.toggle : undefined}
+              dictating={dictation.listening}
               slot={<LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
             />
             {uploads.find((upload) => upload.failed)?.failed && <Alert>{uploads.find((upload) => upload.failed)!.failed!.message}</Alert>}
+            {dictation.supported && !dictation.unavailable && dictation.error && <Alert>{dictation.error}</Alert>}
             {sendFailed && <Alert onRetry={sendFailed.retry ? send : undefined}>{sendFailed.message}</Alert>}
           </>
         )}

@@ -9,7 +9,7 @@ export const SCREENS = [
 ] as const;
 
 export type Screen = (typeof SCREENS)[number];
-export type View = 'content' | 'edit' | 'document' | 'reader' | 'links' | 'all';
+export type View = 'content' | 'edit' | 'document' | 'reader' | 'links' | 'all' | 'voice';
 export type ComposeMode = 'text' | 'voice';
 
 export interface Route {
@@ -49,6 +49,9 @@ function keptView(screen: Route['screen'], view: string | undefined, linkType: s
       return screen === 'fiche' ? { view } : {};
     case 'all':
       return screen === 'tasks' ? { view } : {};
+    case 'voice':
+      // The call panel opened by the voice shortcut dictates at once.
+      return screen === 'call' ? { view } : {};
     case 'links':
       return linkType ? { view, linkType } : {};
     default:

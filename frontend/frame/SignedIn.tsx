@@ -17,12 +17,15 @@ import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
+import { composerContext, composerPlaceholder, sendFromComposer } from '../core/composerSend';
 import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
 
 /** The page of one conversation; the document page mounts it for `conv:<key>` too. */
 export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
+const CallPage = lazy(() => import('../conversations/call/CallPage'));
+const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -125,7 +128,7 @@ function FrameScreen({ app }: { app: AppContext }) {
 /** The composer of the frame's own screens: each message starts a conversation. */
 function FrameComposer({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(app.route.screen) || !showsComposer(app.route.screen, app.mobile)) return null;
-  return <Composer onSend={(text, files, contextIds) => startConversation(app, text, null, files, contextIds)} />;
+  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
 }
 
 /** The call panel's text starts a conversation in this window. */
@@ -200,13 +203,13 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
     return <Screen key={route.key ?? ''} title="" />;
   }
-  if (route.screen === 'call') return <Screen title="" />;
+  if (route.screen === 'call') return <CallPage />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
   if (route.screen === 'capture' && route.key) {
     return (
       <>
         <DocumentTitle where="Capture" assistantName={app.assistantName} companyName={app.companyName} />
-        <Screen title="Capture" />
+        <CapturePage key={route.key} captureKey={route.key} />
       </>
     );
   }

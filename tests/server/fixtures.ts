@@ -57,6 +57,20 @@ export const CHAT_FILES = {
   kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;
 
+/** Runs to report on: seven of the margin calculator, and one of the quote reminder automation. */
+export const REPORTED_RUNS = {
+  /** 3 created (one in Julien's private workspace), 1 updated, 5 failed lines of which 3 listed, a file, 2 links */
+  import: '20000000-0000-4000-8000-000000001601',
+  script: '20000000-0000-4000-8000-000000001602',
+  failed: '20000000-0000-4000-8000-000000001603',
+  /** the automation's: 3 failed lines counted, not listed */
+  reminder: '20000000-0000-4000-8000-000000001608',
+  calculatorRuns: 7,
+  createdInJulienPrivate: { id: '10000000-0000-4000-8000-000000001603', key: 'import-contact-julien' },
+  /** Camille's conversation whose step ran the import */
+  conversation: { id: '10000000-0000-4000-8000-000000001610', key: 'import-des-marges' },
+} as const;
+
 /** Documents' activity (db/areas/documents-activity.sql). */
 export const ACTIVITY = {
   /** A task the assistant wrote, changed through MCP, by a deleted account and by Julien; Julien and Sophie follow it. */

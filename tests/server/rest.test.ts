@@ -167,7 +167,7 @@ describe('reads the client makes', () => {
   it('counts with content-range on HEAD and marks a partial answer 206', async () => {
     const head = await db('runs?select=id&source_node_id=eq.10000000-0000-4000-8000-000000000030', { method: 'HEAD', prefer: 'count=exact' });
     expect(head.status).toBe(200);
-    expect(head.headers.get('content-range')).toBe('0-2/3');
+    expect(head.headers.get('content-range')).toBe('0-3/4'); // three runs of its own and the reminder the run reports seed
     const partial = await db('nodes?select=id&workspace=eq.ventes&limit=10&offset=20', { prefer: 'count=exact' });
     expect(partial.status).toBe(206);
     expect(partial.headers.get('content-range')).toBe(`20-29/${VENTES_LIVE_NODES}`);

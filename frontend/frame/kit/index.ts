@@ -8,3 +8,4 @@ export * from './pickers';
 export * from './overlays';
 export * from './blocks';
 export * from './composer';
+export * from './virtual';

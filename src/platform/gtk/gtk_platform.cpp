@@ -611,11 +611,40 @@ class GtkPlatform final : public Platform {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
     contexts_.emplace(key, context);
     return context;
   }
 
   // ------------------------------------------------------------ signal handlers
+
+  // A page's download goes to the user's download folder under a name no file there has yet.
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  }
+
+  static gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
+    const gchar* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    std::filesystem::path folder = special ? special : g_get_home_dir();
+    std::error_code created;
+    std::filesystem::create_directories(folder, created);
+    auto destination = download_destination(folder, suggested ? suggested : "", [](const std::filesystem::path& path) {
+      std::error_code error;
+      // A name that cannot be checked counts as taken.
+      return std::filesystem::exists(path, error) || error;
+    });
+    if (!destination) {
+      g_warning("download not saved: %s", destination.error().message.c_str());
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    // Should the name be taken meanwhile, the download fails rather than overwrite it.
+    webkit_download_set_allow_overwrite(download, FALSE);
+    gchar* uri = g_filename_to_uri(destination->c_str(), nullptr, nullptr);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+  }
 
   static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
     auto* self = static_cast<GtkPlatform*>(data);

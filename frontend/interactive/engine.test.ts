@@ -1,7 +1,9 @@
 // @vitest-environment node
 // The engine with real QuickJS-ng and linkedom, under a clock the test moves.
-import { describe, expect, it } from 'vitest';
-import { FakeHost, page, startPage } from './engineTesting';
+import { describe, expect, it, vi } from 'vitest';
+import { serveEngine } from './engine';
+import { interactiveDomScript } from './domScript';
+import { FakeHost, page, quickjs, startPage } from './engineTesting';
 import type { FrameNode, InteractiveEvent } from './protocol';
 
 function textOf(nodes: FrameNode[]): string {
@@ -404,5 +406,41 @@ describe('what a page draws', () => {
       ]),
     );
     expect(output(host)).toBe('true,true,function');
+  });
+});
+
+describe('the worker’s messages', () => {
+  it('loads the engine on the first start only, and hands it what came while it loaded', async () => {
+    const host = new FakeHost();
+    let loads = 0;
+    const handle = serveEngine(
+      async () => {
+        loads += 1;
+        return quickjs();
+      },
+      host,
+      () => ({ dom: interactiveDomScript(), kit: null }),
+    );
+    const document = page('<button id="go">go</button><p id="out"></p>', [
+      'document.getElementById("go").addEventListener("click", () => { document.getElementById("out").textContent = "cliqué"; });',
+    ]);
+    handle({ kind: 'start', document, reducedMotion: false });
+    handle({ kind: 'start', document, reducedMotion: false });
+    handle({ kind: 'event', event: { id: 1, type: 'click', trusted: true, seq: 1, fields: [] } });
+    await vi.waitFor(() => expect(host.frames()).toHaveLength(2));
+    expect(loads).toBe(1);
+    expect(host.posted[0]).toEqual({ kind: 'loaded' });
+    expect(output(host)).toBe('cliqué');
+  });
+
+  it('says so when the engine cannot load', async () => {
+    const host = new FakeHost();
+    const handle = serveEngine(() => Promise.reject(new Error('404')), host, () => ({ dom: '', kit: null }));
+    handle({ kind: 'start', document: page(''), reducedMotion: false });
+    await vi.waitFor(() =>
+      expect(host.posted).toEqual([
+        { kind: 'error', message: 'Le moteur du contenu interactif ne peut pas démarrer.', diagnostic: { phase: 'initialization' } },
+      ]),
+    );
   });
 });

@@ -17,6 +17,7 @@ import {
   type InteractiveEvent,
   type PageDiagnostic,
   type RequestMethod,
+  type ToWorker,
 } from './protocol';
 
 export interface EngineHost {
@@ -333,4 +334,49 @@ export class InteractiveEngine {
       }
     });
   }
+}
+
+/**
+ * The worker's message handler: the first `start` loads the engine and mounts the page; later `start`s are
+ * ignored; events and responses that come while the engine loads wait their turn.
+ */
+export function serveEngine(
+  load: () => Promise<QuickJSWASMModule>,
+  host: EngineHost,
+  scripts: () => EngineScripts,
+): (message: ToWorker) => void {
+  let engine: InteractiveEngine | null = null;
+  let starting = false;
+  const waiting: ToWorker[] = [];
+
+  const dispatch = (message: ToWorker) => {
+    if (message.kind === 'event') engine?.event(message.event);
+    else if (message.kind === 'response') engine?.response(message.response);
+  };
+
+  async function boot(document: InteractiveDocument, reducedMotion: boolean): Promise<void> {
+    let quickjs: QuickJSWASMModule;
+    try {
+      quickjs = await load();
+    } catch {
+      host.post({ kind: 'error', message: MESSAGES.engineDown, diagnostic: { phase: 'initialization' } });
+      return;
+    }
+    host.post({ kind: 'loaded' });
+    engine = new InteractiveEngine(quickjs, host, scripts());
+    engine.start(document, reducedMotion);
+    for (const message of waiting.splice(0)) dispatch(message);
+  }
+
+  return (message) => {
+    if (message.kind === 'start') {
+      if (starting) return;
+      starting = true;
+      void boot(message.document, message.reducedMotion);
+    } else if (engine) {
+      dispatch(message);
+    } else {
+      waiting.push(message);
+    }
+  };
 }

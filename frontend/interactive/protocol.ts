@@ -1,18 +1,11 @@
 // What the web client, the engine worker and the page frames say to each other, and the budgets they keep.
 
+import type { InteractiveDocument } from '../core/interactive';
+
+export type { InteractiveDocument };
+
 export const ENGINE_POLICY = 'quickjs-dom-2';
 export const ENGINE_KIT = 'ferlow-1-echarts-6.1.0';
-
-/** An interactive page as the server hands it out. */
-export interface InteractiveDocument {
-  policy: string;
-  kit: string;
-  body: string;
-  scripts: string[];
-  css: string;
-  /** publication hash, sent back with every request */
-  hash: string;
-}
 
 export const EVENT_TYPES = ['input', 'change', 'click', 'submit', 'invalid'] as const;
 export type InteractiveEventType = (typeof EVENT_TYPES)[number];

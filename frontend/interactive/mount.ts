@@ -54,7 +54,8 @@ export function checkedEvent(value: unknown): InteractiveEvent | null {
   return inspected && 'event' in inspected ? inspected.event : null;
 }
 
-function engineWorker(): Worker {
+/** The engine worker, from the web client's own files, without credentials. */
+export function engineWorker(): Worker {
   return new Worker(new URL('./engine.worker.ts', import.meta.url), { type: 'module', credentials: 'omit', name: 'interactive-engine' });
 }
 

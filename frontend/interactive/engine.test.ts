@@ -92,6 +92,24 @@ describe('start-up', () => {
     expect(error?.diagnostic?.stack).toContain('page-script-2.js:3');
   });
 
+  it('stops a page that takes more than 32 MiB, and the next page still runs', async () => {
+    const { host } = await startPage(page('<p>x</p>', ['const kept = []; for (;;) kept.push(new Array(65536).fill(kept.length));']));
+    expect(host.errors()).toEqual([{ kind: 'error', message: expect.stringMatching(/out of memory/i), diagnostic: expect.objectContaining({ phase: 'initialization' }) }]);
+    const next = await startPage(page('<p id="out"></p>', ['document.getElementById("out").textContent = "encore";']));
+    expect(output(next.host)).toBe('encore');
+  });
+
+  it('lets a page catch its own endless recursion', async () => {
+    const { host } = await startPage(
+      page('<p id="out"></p>', [
+        `function deeper(n) { return [n].map((m) => deeper(m + 1))[0] + 1; }
+         try { deeper(0); } catch (error) { document.getElementById('out').textContent = error.message; }`,
+      ]),
+    );
+    expect(host.errors()).toEqual([]);
+    expect(output(host)).toBe('Maximum call stack size exceeded');
+  });
+
   it('stops with its own words on a thrown value that is not an error', async () => {
     const { host } = await startPage(page('<p>x</p>', ['throw 42;']));
     expect(host.errors().map((error) => error.message)).toEqual(['Le contenu interactif a été arrêté.']);

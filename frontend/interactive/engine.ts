@@ -58,6 +58,8 @@ export class InteractiveEngine {
   private batchHandle: unknown = null;
   private lastBatchAt = -Infinity;
   private stopped = false;
+  /** the WebAssembly instance failed under a call (its host stack ran out): it is left alone, not freed */
+  private broken = false;
 
   constructor(
     private readonly quickjs: QuickJSWASMModule,
@@ -124,11 +126,13 @@ export class InteractiveEngine {
     if (this.batchHandle !== null) this.host.clearTimer(this.batchHandle);
     this.batchHandle = null;
     this.firedTimers = [];
-    this.ui?.dispose();
+    if (!this.broken) {
+      this.ui?.dispose();
+      this.context?.dispose();
+      this.runtime?.dispose();
+    }
     this.ui = null;
-    this.context?.dispose();
     this.context = null;
-    this.runtime?.dispose();
     this.runtime = null;
   }
 
@@ -159,6 +163,7 @@ export class InteractiveEngine {
 
   private fail(error: unknown, phase: DiagnosticPhase, eventType: string | undefined): void {
     if (this.stopped) return;
+    if (!(error instanceof PageStop)) this.broken = true;
     const stop = error instanceof PageStop ? error : new PageStop(error instanceof Error && error.message ? error.message : MESSAGES.stopped);
     this.dispose();
     if (stop.code !== undefined && DATA_CODES.has(stop.code)) {

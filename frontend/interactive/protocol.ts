@@ -82,7 +82,9 @@ export const DATA_CODES: ReadonlySet<string> = new Set([
 
 export const LIMITS = {
   memoryBytes: 32 * 1024 * 1024,
-  stackBytes: 512 * 1024,
+  // QuickJS counts only its own C stack; each guest call also takes native stack, which a browser worker
+  // has little of: past 160 KiB a deep recursion ended the worker in Chromium before the guest could catch it.
+  stackBytes: 128 * 1024,
   startupTurnMs: 1500,
   turnMs: 250,
   hostCallsPerTurn: 64,

@@ -5,9 +5,11 @@ import linkedomModule from 'linkedom/worker?raw';
 import glue from './interactive-dom.js?raw';
 
 const LINKEDOM_INTL = 'const Intl = { NumberFormat: function () { return { format: (value) => String(Number(value.toFixed(6))) }; } };';
-const EXPORTED = ['parseHTML', 'EventTarget', 'Event', 'CustomEvent', 'HTMLElement'];
+// NEXT is linkedom's own link from a node to the next one in document order (attributes first): the snapshot
+// walks it instead of building an attribute map for each element.
+const EXPORTED = ['parseHTML', 'EventTarget', 'Event', 'CustomEvent', 'HTMLElement', 'NEXT'];
 
-/** An ES module's text as a script that leaves the named exports in `globalThis.__linkedom`. */
+/** An ES module's text as a script that leaves the named exports (or top-level constants) in `globalThis.__linkedom`. */
 export function moduleAsScript(source: string, names: readonly string[]): string {
   const start = source.lastIndexOf('\nexport {');
   if (start < 0) throw new Error('linkedom build without an export list');
@@ -18,7 +20,7 @@ export function moduleAsScript(source: string, names: readonly string[]): string
     if (local) exported.set(as ?? local, local);
   }
   const picked = names.map((name) => {
-    const local = exported.get(name);
+    const local = exported.get(name) ?? (new RegExp(`^const ${name} = `, 'm').test(source) ? name : undefined);
     if (!local) throw new Error(`linkedom build without ${name}`);
     return `${name}: ${local}`;
   });

@@ -110,6 +110,15 @@ describe('start-up', () => {
     expect(output(host)).toBe('Maximum call stack size exceeded');
   });
 
+  it.each([
+    ['a script', ['throw new Error("");'], null, 'Le script ne peut pas s’exécuter.'],
+    ['an event handler', ['document.getElementById("go").addEventListener("click", () => { throw new Error(""); });'], 'go', 'La page ne peut pas traiter cette action.'],
+  ])('gives a message of its own to an error without one, from %s', async (_, scripts, clicked, message) => {
+    const { engine, host } = await startPage(page('<button id="go">go</button>', scripts));
+    if (clicked) engine.event(event(host, clicked, 'click', 1));
+    expect(host.errors().map((error) => error.message)).toEqual([message]);
+  });
+
   it('stops with its own words on a thrown value that is not an error', async () => {
     const { host } = await startPage(page('<p>x</p>', ['throw 42;']));
     expect(host.errors().map((error) => error.message)).toEqual(['Le contenu interactif a été arrêté.']);
@@ -330,9 +339,12 @@ describe('what a page draws', () => {
     }
   });
 
-  it('stops a tree deeper than 40', async () => {
-    const { host } = await startPage(page('', ['let at = document.body; for (let i = 0; i < 41; i += 1) { const div = document.createElement("div"); at.appendChild(div); at = div; }']));
-    expect(host.errors()[0]?.message).toBe('La page dépasse la taille autorisée.');
+  it.each([
+    [40, null],
+    [41, 'La page dépasse la taille autorisée.'],
+  ])('a tree %i elements deep', async (depth, message) => {
+    const { host } = await startPage(page('', [`let at = document.body; for (let i = 0; i < ${depth}; i += 1) { const div = document.createElement("div"); at.appendChild(div); at = div; }`]));
+    expect(host.errors()[0]?.message ?? null).toBe(message);
   });
 
   it('stops a frame above 512 000 characters', async () => {

@@ -61,15 +61,19 @@
     return removeListener.call(this, type, wrappers.get(listener) || listener, options);
   };
 
-  // Node identities: given on first serialisation, kept while the node stays in the tree.
-  const idByNode = new WeakMap();
+  // Node identities: given on first serialisation, kept while the node stays in the tree. Kept on the node
+  // itself under a private symbol, with the generation of the last snapshot that saw it.
+  const NODE_ID = Symbol('nodeId');
+  const SEEN = Symbol('seen');
+  const NEXT = linkedom.NEXT;
   const nodeById = new Map();
   let nextNodeId = 1;
+  let generation = 0;
   function idOf(node) {
-    let id = idByNode.get(node);
+    let id = node[NODE_ID];
     if (id === undefined) {
       id = nextNodeId++;
-      idByNode.set(node, id);
+      node[NODE_ID] = id;
       nodeById.set(id, node);
     }
     return id;
@@ -444,45 +448,57 @@
     });
     define(globalThis, 'echarts', echarts);
 
+    // The frame's JSON is written into one string as the tree is walked: building the tree as objects and
+    // serialising it after took several times as long for a keystroke on a page of 4,000 nodes.
     function snapshot() {
       if (escaped !== null) {
         const error = escaped;
         escaped = null;
         throw error;
       }
-      const visited = new Set();
+      generation += 1;
+      let out = '';
       let count = 0;
       const tooLarge = () => new Error('La page dépasse la taille autorisée.');
       function walk(parent, depth) {
-        if (depth > MAX_DEPTH) throw tooLarge();
-        const out = [];
-        for (const child of parent.childNodes) {
-          if (child.nodeType !== 1 && child.nodeType !== 3) continue;
-          if (++count > MAX_NODES) throw tooLarge();
+        out += '[';
+        let first = true;
+        for (let child = parent.firstChild; child; child = child.nextSibling) {
+          const type = child.nodeType;
+          if (type !== 1 && type !== 3) continue;
+          if (++count > MAX_NODES || depth > MAX_DEPTH) throw tooLarge();
           const id = idOf(child);
-          visited.add(id);
-          if (child.nodeType === 3) {
-            out.push({ id, text: child.data });
+          child[SEEN] = generation;
+          if (!first) out += ',';
+          first = false;
+          if (type === 3) {
+            out += '{"id":' + id + ',"text":' + JSON.stringify(child.data) + '}';
             continue;
           }
-          const attrs = [];
-          for (const attribute of child.attributes) attrs.push([attribute.name, attribute.value]);
-          const node = { id, tag: tagOf(child), attrs, children: walk(child, depth + 1) };
-          if (isField(child)) node.value = fieldValue(child);
-          out.push(node);
+          out += '{"id":' + id + ',"tag":' + JSON.stringify(tagOf(child)) + ',"attrs":[';
+          let attribute = child[NEXT];
+          for (let index = 0; attribute && attribute.nodeType === 2; attribute = attribute[NEXT], index += 1) {
+            out += (index === 0 ? '[' : ',[') + JSON.stringify(attribute.name) + ',' + JSON.stringify(attribute.value) + ']';
+          }
+          out += ']';
+          if (isField(child)) out += ',"value":' + JSON.stringify(fieldValue(child));
+          out += ',"children":';
+          walk(child, depth + 1);
+          out += '}';
         }
-        return out;
+        out += ']';
       }
-      const tree = walk(document.body, 1);
+      out += '{"tree":';
+      walk(document.body, 1);
+      out += ',"actions":' + JSON.stringify(actions) + '}';
       for (const [id, node] of nodeById) {
-        if (!visited.has(id)) {
+        if (node[SEEN] !== generation) {
           nodeById.delete(id);
-          idByNode.delete(node);
+          delete node[NODE_ID];
         }
       }
-      const text = JSON.stringify({ tree, actions });
       actions = [];
-      return text;
+      return out;
     }
 
     function event(text) {

@@ -168,8 +168,8 @@ describe('stopping', () => {
   it('stops on a renderer failure and on a worker that fails', async () => {
     const rendered = mountPage();
     await rendered.running();
-    await rendered.fromFrame({ kind: 'error', message: 'Le rendu du contenu interactif a été arrêté.' });
-    expect(rendered.onError).toHaveBeenCalledWith('Le rendu du contenu interactif a été arrêté.', { phase: 'render' });
+    await rendered.fromFrame({ kind: 'error', message: 'Le rendu du contenu interactif a été arrêté.', detail: 'Render quota exceeded' });
+    expect(rendered.onError).toHaveBeenCalledWith('Le rendu du contenu interactif a été arrêté.', { phase: 'render', stack: 'Render quota exceeded' });
 
     const broken = mountPage();
     await broken.running();

@@ -219,9 +219,12 @@ export function mountInteractive(
         expect('event', event.type);
         break;
       }
-      case 'error':
-        stop(typeof data.message === 'string' && data.message ? data.message : MESSAGES.stopped, { phase: 'render' });
+      case 'error': {
+        // The renderer's own reason (a quota, a refused chart option) goes into the diagnostic's trace.
+        const detail = typeof data.detail === 'string' && data.detail ? { stack: data.detail.slice(0, LIMITS.stackChars) } : {};
+        stop(typeof data.message === 'string' && data.message ? data.message : MESSAGES.stopped, { phase: 'render', ...detail });
         break;
+      }
       case 'painted':
         onPainted();
         break;

@@ -3,7 +3,7 @@
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { InteractiveEngine, type EngineScripts } from '../../frontend/interactive/engine';
+import { InteractiveEngine, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
 import { interactiveDomScript } from '../../frontend/interactive/domScript';
 import type { FromWorker, InteractiveDocument } from '../../frontend/interactive/protocol';
 
@@ -16,14 +16,13 @@ export interface EngineRun {
 
 const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation }));
 
-async function runOnce(document: InteractiveDocument, read: unknown, scripts: EngineScripts): Promise<EngineRun> {
+async function newEngine(scripts: EngineScripts): Promise<{ engine: InteractiveEngine; posted: FromWorker[] }> {
   const posted: FromWorker[] = [];
-  const engine = new InteractiveEngine(await quickjs, {
-    now: () => performance.now(),
-    setTimer: (callback, ms) => setTimeout(callback, ms),
-    clearTimer: (timer) => clearTimeout(timer as number),
-    post: (message) => posted.push(message),
-  }, scripts);
+  return { engine: new InteractiveEngine(await quickjs, realTimeHost((message) => posted.push(message)), scripts), posted };
+}
+
+async function runOnce(document: InteractiveDocument, read: unknown, scripts: EngineScripts): Promise<EngineRun> {
+  const { engine, posted } = await newEngine(scripts);
   const started = performance.now();
   engine.start(document, false);
   const startupMs = performance.now() - started;
@@ -51,13 +50,7 @@ async function typing(kit: string | null, keys: number): Promise<number[]> {
        document.getElementById('q').addEventListener('input', (event) => { document.getElementById('echo').textContent = event.target.value; });`,
     ],
   };
-  const posted: FromWorker[] = [];
-  const engine = new InteractiveEngine(await quickjs, {
-    now: () => performance.now(),
-    setTimer: (callback, ms) => setTimeout(callback, ms),
-    clearTimer: (timer) => clearTimeout(timer as number),
-    post: (message) => posted.push(message),
-  }, { dom: interactiveDomScript(), kit });
+  const { engine, posted } = await newEngine({ dom: interactiveDomScript(), kit });
   engine.start(document, false);
   const first = posted.find((message) => message.kind === 'frame');
   if (!first || first.kind !== 'frame') throw new Error(JSON.stringify(posted.find((message) => message.kind === 'error')));

@@ -27,6 +27,16 @@ export interface EngineHost {
   post(message: FromWorker): void;
 }
 
+/** The host of a real page: the platform's clock and timers. */
+export function realTimeHost(post: (message: FromWorker) => void): EngineHost {
+  return {
+    now: () => performance.now(),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+    post,
+  };
+}
+
 export interface EngineScripts {
   /** linkedom and the page glue, evaluated as `interactive-dom.js` */
   dom: string;

@@ -3,18 +3,13 @@
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { serveEngine } from './engine';
+import { realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import type { FromWorker, ToWorker } from './protocol';
 
 const handle = serveEngine(
   () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })),
-  {
-    now: () => performance.now(),
-    setTimer: (callback, ms) => setTimeout(callback, ms),
-    clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
-    post: (message: FromWorker) => postMessage(message),
-  },
+  realTimeHost((message: FromWorker) => postMessage(message)),
   () => ({ dom: interactiveDomScript(), kit: null }),
 );
 

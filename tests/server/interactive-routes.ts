@@ -2,7 +2,8 @@
 // dataset queries) and calculators (parameters, runs, application of a run's proposed changes).
 import type { Transaction } from '@electric-sql/pglite';
 import { routes, type Context } from './context';
-import { ApiError, type Json } from './exchange';
+import { ApiError, type Exchange, type Json } from './exchange';
+import type { Claims } from './tokens';
 import { DatasetQueries, QueryTimeout } from './dataset-queries';
 import type { Database } from './db/database';
 
@@ -317,6 +318,24 @@ function appliedSummary({ created, updated }: { created: string[]; updated: stri
   return `${total} document${total > 1 ? 's' : ''} écrit${total > 1 ? 's' : ''} : ${created.length} créé${created.length > 1 ? 's' : ''}, ${updated.length} mis à jour.`;
 }
 
+/** A request about a calculator, answered with what `work` returns, in the caller's transaction. */
+async function calculatorRequest(
+  context: Context,
+  exchange: Exchange,
+  match: string[],
+  caller: Claims,
+  work: (tx: Transaction, node: NodeRow, calculator: Calculator, body: Json) => Promise<unknown>,
+): Promise<void> {
+  const body = exchange.jsonBody();
+  const answer = await context.db.asUser(caller.sub, async (tx) => {
+    const node = await nodeFor(tx, decodeURIComponent(match[1]!));
+    const calculator = calculatorOf(node);
+    if (!calculator) throw refused.notInteractive();
+    return work(tx, node, calculator, body);
+  });
+  exchange.json(200, answer);
+}
+
 export const interactiveRoutes = routes(
   {
     method: 'POST', path: /^\/interactive\/runs\/([^/]+)\/apply$/, signedIn: true,
@@ -377,12 +396,8 @@ export const interactiveRoutes = routes(
   },
   {
     method: 'PUT', path: /^\/interactive\/([^/]+)\/calculator\/parameters$/, signedIn: true,
-    async handle(context, exchange, match, caller) {
-      const body = exchange.jsonBody();
-      const answer = await context.db.asUser(caller!.sub, async (tx) => {
-        const node = await nodeFor(tx, decodeURIComponent(match[1]!));
-        const calculator = calculatorOf(node);
-        if (!calculator) throw refused.notInteractive();
+    handle: (context, exchange, match, caller) =>
+      calculatorRequest(context, exchange, match, caller!, async (tx, node, calculator, body) => {
         if (body.if_version !== node.version || body.revision !== calculator.revision) throw refused.staleCalculator();
         if (!runnable(node, calculator)) throw refused.inactive();
         if (!(await canWrite(tx, node.workspace))) throw refused.forbidden();
@@ -392,18 +407,12 @@ export const interactiveRoutes = routes(
           [node.id, JSON.stringify(params)],
         );
         return { params, version: saved.rows[0]!.version };
-      });
-      exchange.json(200, answer);
-    },
+      }),
   },
   {
     method: 'POST', path: /^\/interactive\/([^/]+)\/calculator\/run$/, signedIn: true,
-    async handle(context, exchange, match, caller) {
-      const body = exchange.jsonBody();
-      const answer = await context.db.asUser(caller!.sub, async (tx) => {
-        const node = await nodeFor(tx, decodeURIComponent(match[1]!));
-        const calculator = calculatorOf(node);
-        if (!calculator) throw refused.notInteractive();
+    handle: (context, exchange, match, caller) =>
+      calculatorRequest(context, exchange, match, caller!, async (tx, node, calculator, body) => {
         if (body.revision !== calculator.revision) throw refused.staleCalculator();
         const compute = COMPUTE[node.key];
         if (!runnable(node, calculator) || !compute) throw refused.inactive();
@@ -420,8 +429,6 @@ export const interactiveRoutes = routes(
           [caller!.sub, JSON.stringify(outcome), node.id],
         );
         return { result, documents: [], summary: written ? `${summary} ${appliedSummary(written)}` : summary, run_id: run.rows[0]!.id };
-      });
-      exchange.json(200, answer);
-    },
+      }),
   },
 );

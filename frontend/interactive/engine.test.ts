@@ -93,7 +93,7 @@ describe('start-up', () => {
   });
 
   it('stops a page that takes more than 32 MiB, and the next page still runs', async () => {
-    const { host } = await startPage(page('<p>x</p>', ['const kept = []; for (;;) kept.push(new Array(65536).fill(kept.length));']));
+    const { host } = await startPage(page('<p>x</p>', ['const kept = []; for (;;) kept.push(new Uint8Array(1 << 20));']));
     expect(host.errors()).toEqual([{ kind: 'error', message: expect.stringMatching(/out of memory/i), diagnostic: expect.objectContaining({ phase: 'initialization' }) }]);
     const next = await startPage(page('<p id="out"></p>', ['document.getElementById("out").textContent = "encore";']));
     expect(output(next.host)).toBe('encore');

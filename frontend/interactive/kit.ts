@@ -1,7 +1,6 @@
-// The page kit as text: the engine evaluates the script as `ferlow-kit.js`, the renderer page embeds the
-// script and the style sheet. One source for both, so pages behave the same wherever the kit runs.
+// The page kit's script as text: the engine evaluates it as `ferlow-kit.js`, the renderer page embeds it.
+// One source for both, so pages behave the same wherever the kit runs. (Its style sheet, ferlow-kit.css,
+// reaches the renderer page through the interactive-runtime plugin.)
 import script from './ferlow-kit.js?raw';
-import style from './ferlow-kit.css?raw';
 
 export const FERLOW_KIT_SCRIPT: string = script;
-export const FERLOW_KIT_STYLE: string = style;

@@ -1,7 +1,7 @@
 // Builds the two nested pages an interactive page is drawn in: the outer page (the relay) embeds the
 // renderer page, which carries everything it needs inline, since neither may load anything.
-import { ECHARTS_SCRIPT, FONTS_STYLE, TOKENS_STYLE } from 'virtual:interactive-runtime';
-import { FERLOW_KIT_SCRIPT, FERLOW_KIT_STYLE } from './kit';
+import { ECHARTS_SCRIPT, FONTS_STYLE, KIT_STYLE, TOKENS_STYLE } from 'virtual:interactive-runtime';
+import { FERLOW_KIT_SCRIPT } from './kit';
 import relaySource from './relay.js?raw';
 import rendererSource from './renderer.js?raw';
 
@@ -55,7 +55,7 @@ export function buildInteractivePage(css: string, theme: InteractiveTheme): stri
     '<meta name="viewport" content="width=device-width, initial-scale=1">';
   const rendererPage =
     `<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}` +
-    `<style>${TOKENS_STYLE}\n${FONTS_STYLE}\n${FERLOW_KIT_STYLE}\n${BASE_STYLE}\n${pageStyle(css)}</style></head>` +
+    `<style>${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n${pageStyle(css)}</style></head>` +
     '<body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>' +
     inlineScript(nonce, ECHARTS_SCRIPT) +
     inlineScript(nonce, FERLOW_KIT_SCRIPT) +

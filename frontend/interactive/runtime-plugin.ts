@@ -1,9 +1,11 @@
 // Vite plugin for the renderer page's own resources, which must be inline text (the page may load
-// nothing): the chart library bundled as one script, the design tokens, and the IBM Plex faces as data URLs.
+// nothing): the chart library bundled as one script, the design tokens, the IBM Plex faces as data URLs,
+// and the kit's style sheet (read here rather than imported, since the test runner empties imported CSS).
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { build, type Plugin, type Rolldown } from 'vite';
 import { tokenFileSources } from '../frame/token-files';
+import { pageTokens } from './pageTokens';
 
 const MODULE = 'virtual:interactive-runtime';
 const RESOLVED = `\0${MODULE}`;
@@ -26,14 +28,6 @@ async function bundledCharts(): Promise<string> {
   const chunk = outputs.flatMap((output) => output.output).find((item) => item.type === 'chunk');
   if (!chunk || chunk.type !== 'chunk') throw new Error('The chart library did not bundle');
   return chunk.code;
-}
-
-/** The tokens of the web client's sheets: the colour sheet without its font files, and the application's own tokens. */
-export function pageTokens(designTokens: string, appSheet: string): string {
-  const colours = designTokens.replace(/@font-face\s*\{[^}]*\}\s*/g, '');
-  const application = /:root\s*\{[^}]*\}/.exec(appSheet);
-  if (!application) throw new Error('The application sheet has no :root tokens');
-  return `${colours.trim()}\n${application[0]}\n`;
 }
 
 /** The six IBM Plex faces of the token sheet, their files inlined. */
@@ -66,6 +60,7 @@ export function interactiveRuntime(): Plugin {
         `export const ECHARTS_SCRIPT = ${JSON.stringify(await charts)};`,
         `export const TOKENS_STYLE = ${JSON.stringify(tokens)};`,
         `export const FONTS_STYLE = ${JSON.stringify(fontFaces())};`,
+        `export const KIT_STYLE = ${JSON.stringify(readFileSync(here('./ferlow-kit.css'), 'utf8'))};`,
       ].join('\n');
     },
   };

@@ -5,6 +5,8 @@ declare module 'virtual:interactive-runtime' {
   export const TOKENS_STYLE: string;
   /** The IBM Plex faces as data URLs. */
   export const FONTS_STYLE: string;
+  /** The page kit's style sheet (ferlow-kit.css). */
+  export const KIT_STYLE: string;
 }
 
 declare module 'echarts/i18n/langFR-obj.js' {

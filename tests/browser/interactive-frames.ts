@@ -88,11 +88,14 @@ export interface MountOptions {
   theme?: InteractiveTheme;
   /** Frames sent right after the handshake, before the outer frame answers. */
   early?: FrameMessage[];
+  /** Prepares the host page before the frames load (media emulation). */
+  beforeMount?: (page: Page) => Promise<void>;
 }
 
 /** Opens the host page and mounts a built interactive page in it, handshake done. */
 export async function mountFrames(chromium: LaunchedChromium, server: RecordingServer, options: MountOptions = {}): Promise<MountedFrames> {
   const page = await chromium.context.newPage();
+  await options.beforeMount?.(page);
   await page.goto(`${server.url}/host`);
   const html = buildInteractivePage(options.css ?? '', options.theme ?? 'light');
   await page.evaluate(

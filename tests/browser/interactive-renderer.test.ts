@@ -255,6 +255,26 @@ describe('height', () => {
   });
 });
 
+describe('the handshakes', () => {
+  it('answers only the first handshake from its parent', async () => {
+    const frames = await mount();
+    await frames.page.evaluate(() => {
+      const outer = document.querySelector('iframe')!.contentWindow!;
+      const second = new MessageChannel();
+      (window as unknown as { second: unknown[] }).second = [];
+      second.port1.onmessage = (event) => (window as unknown as { second: unknown[] }).second.push(event.data);
+      outer.postMessage('kelvo:interactive', '*', [second.port2]);
+      second.port1.postMessage({ kind: 'frame', frame: { tree: [{ id: 1, text: 'intrus' }], actions: [], seq: 0 } });
+    });
+    await frames.send(frame([{ id: 1, text: 'hôte' }]));
+    await frames.waitForPainted(1);
+    await frames.page.waitForTimeout(100);
+    expect(await frames.rootHtml()).toBe('hôte');
+    expect(await frames.page.evaluate(() => (window as unknown as { second: unknown[] }).second)).toEqual([]);
+    expect((await frames.reports()).filter((report) => report.kind === 'ready')).toHaveLength(1);
+  });
+});
+
 describe('what a page cannot make the frames do', () => {
   it('loads nothing and runs no script from its style sheet', async () => {
     const css = [
@@ -310,6 +330,28 @@ describe('charts', () => {
     await frames.send(frame([], 0));
     await frames.waitForPainted(3);
     expect(await frames.rootHtml()).toBe('');
+  });
+
+  it.each([
+    ['animates', 'no-preference', true],
+    ['never animates when the user asked for reduced motion', 'reduce', false],
+  ] as const)('themes the chart with the series colours and %s', async (_, reducedMotion, animation) => {
+    const frames = await mount({ beforeMount: (page) => page.emulateMedia({ reducedMotion }) });
+    await frames.send(frame([host], 0, [init, { kind: 'chart', id: 1, op: 'option', options: bars }]));
+    await frames.waitForPainted(1);
+    const renderer = await frames.renderer();
+    const option = await renderer.evaluate(() => {
+      const chart = (window as unknown as { echarts: { getInstanceByDom(element: Element): { getOption(): any } } }).echarts.getInstanceByDom(document.querySelector('.chart')!);
+      const option = chart.getOption();
+      return { colours: option.color.slice(0, 3), animation: option.animation, tooltip: option.tooltip[0], aria: option.aria.enabled, french: option.aria.label.general.withoutTitle };
+    });
+    // --serie-01, --serie-09 and --serie-05 of the light theme.
+    expect(option.colours).toEqual(['rgb(224, 92, 75)', 'rgb(42, 156, 178)', 'rgb(155, 177, 62)']);
+    expect(option.animation).toBe(animation);
+    expect(option.tooltip).toMatchObject({ renderMode: 'richText', confine: true });
+    expect(option.aria).toBe(true);
+    // The chart describes itself in French.
+    expect(option.french).toBe("C'est une carte");
   });
 
   it.each<[string, unknown, string]>([

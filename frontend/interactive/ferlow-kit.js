@@ -7,9 +7,13 @@
 
   /** @type {any} */
   const scope = globalThis;
-  /** @returns {any} the page's window: its own global in the engine, `globalThis` in a browser. */
+  /** @returns {any} the page's window: the document model's window in the engine, `globalThis` in a browser. */
   function view() {
     return typeof window === 'object' && window ? window : scope;
+  }
+  /** A global of the page: the engine installs its own on `globalThis`, a browser has them on `window`. @param {string} name */
+  function pageGlobal(name) {
+    return name in scope ? scope[name] : view()[name];
   }
 
   const STATES = ['pending', 'saving', 'saved', 'error', 'conflict', 'loading', 'ready'];
@@ -206,13 +210,13 @@
 
   /** @param {HTMLElement} container */
   function readTheme(container) {
-    const win = view();
+    const computedStyle = pageGlobal('getComputedStyle');
     const probe = container.ownerDocument.createElement('span');
     container.appendChild(probe);
     /** @param {string} token @returns {string} */
     const colourOf = (token) => {
       probe.setAttribute('style', 'display:none;color:var(' + token + ')');
-      return String(win.getComputedStyle(probe).color || '');
+      return String(computedStyle(probe).color || '');
     };
     const palette = PALETTE.map(colourOf).filter(Boolean);
     const text = colourOf(COLOURS.text);
@@ -221,25 +225,35 @@
     const main = colourOf(COLOURS.main);
     const card = colourOf(COLOURS.card);
     probe.remove();
-    const font = String(win.getComputedStyle(container).fontFamily || '');
+    const font = String(computedStyle(container).fontFamily || '');
     const axisTheme = {
       axisLine: { lineStyle: { color: axis } },
       axisLabel: { color: text, fontFamily: font },
     };
+    // The chart library writes numbers with English separators ("3,000" reads as three in French).
+    const Format = pageGlobal('Intl') && pageGlobal('Intl').NumberFormat;
+    const french = typeof Format === 'function' ? new Format('fr-FR', { maximumFractionDigits: 20 }) : null;
+    /** @param {unknown} value */
+    const frenchNumber = (value) => (french && typeof value === 'number' && Number.isFinite(value) ? french.format(value) : value);
     return {
       color: palette,
       backgroundColor: 'transparent',
       textStyle: { color: main, fontFamily: font },
       categoryAxis: { ...axisTheme, axisTick: { lineStyle: { color: axis } }, splitLine: { show: false } },
-      valueAxis: { ...axisTheme, axisTick: { show: false }, splitLine: { show: true, lineStyle: { color: grid } } },
+      valueAxis: {
+        ...axisTheme,
+        axisLabel: { ...axisTheme.axisLabel, formatter: frenchNumber },
+        axisTick: { show: false },
+        splitLine: { show: true, lineStyle: { color: grid } },
+      },
       legend: { textStyle: { color: text } },
-      tooltip: { backgroundColor: card, borderColor: grid, textStyle: { color: main } },
+      tooltip: { backgroundColor: card, borderColor: grid, textStyle: { color: main }, valueFormatter: frenchNumber },
     };
   }
 
   function prefersReducedMotion() {
-    const win = view();
-    return typeof win.matchMedia === 'function' && Boolean(win.matchMedia('(prefers-reduced-motion: reduce)').matches);
+    const matchMedia = pageGlobal('matchMedia');
+    return typeof matchMedia === 'function' && Boolean(matchMedia('(prefers-reduced-motion: reduce)').matches);
   }
 
   /** @param {unknown} value */
@@ -255,10 +269,10 @@
   /** @param {HTMLElement} container */
   function chart(container) {
     const win = view();
-    const instance = win.echarts.init(container, readTheme(container), { renderer: 'canvas', locale: 'FR' });
+    const instance = pageGlobal('echarts').init(container, readTheme(container), { renderer: 'canvas', locale: 'FR' });
     let disposed = false;
 
-    const Observer = win.ResizeObserver;
+    const Observer = pageGlobal('ResizeObserver');
     const observer = typeof Observer === 'function' ? new Observer(() => resize()) : null;
     if (observer) observer.observe(container);
     const fonts = container.ownerDocument.fonts;
@@ -297,5 +311,6 @@
   const property = { value: Ferlow, writable: false, enumerable: true, configurable: false };
   Object.defineProperty(scope, 'Ferlow', property);
   const win = view();
-  if (win !== scope) Object.defineProperty(win, 'Ferlow', property);
+  // The engine's window may already see globals through to `globalThis`.
+  if (win !== scope && win.Ferlow !== Ferlow) Object.defineProperty(win, 'Ferlow', property);
 })();

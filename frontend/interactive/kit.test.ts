@@ -343,6 +343,19 @@ describe('a themed chart', () => {
   });
 
   it.each([
+    [3000, '3\u202f000'],
+    [1234.5, '1\u202f234,5'],
+    [-0.25, '-0,25'],
+    ['mars', 'mars'],
+    [Number.NaN, Number.NaN],
+  ])('writes the value %s on value axes and in tooltips as %s', (value, written) => {
+    const { init } = chartPage();
+    const theme = init.mock.calls[0]![1] as Record<string, any>;
+    expect(theme.valueAxis.axisLabel.formatter(value)).toEqual(written);
+    expect(theme.tooltip.valueFormatter(value)).toEqual(written);
+  });
+
+  it.each([
     ['animates by default', false, {}, true],
     ['keeps an animation the page turned off', false, { animation: false }, false],
     ['never animates when the user asked for reduced motion', true, { animation: true }, false],

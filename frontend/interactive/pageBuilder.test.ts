@@ -54,8 +54,10 @@ describe('the page builder', () => {
   it.each(['light', 'dark'] as const)('passes the %s theme to the renderer page', (theme) => {
     const outer = buildInteractivePage('', theme);
     expect(rendererPageOf(outer)).toContain(`data-theme="${theme}"`);
-    // A dark outer page keeps the frames transparent over the dark web client.
-    expect(outer.includes('color-scheme:dark')).toBe(theme === 'dark');
+  });
+
+  it('draws in the light theme for a theme it does not know', () => {
+    expect(rendererPageOf(buildInteractivePage('', '"><script>'))).toContain('data-theme="light"');
   });
 
   it.each([

@@ -5,8 +5,6 @@ import { FERLOW_KIT_SCRIPT } from './kit';
 import relaySource from './relay.js?raw';
 import rendererSource from './renderer.js?raw';
 
-export type InteractiveTheme = 'light' | 'dark';
-
 const BASE_STYLE =
   "html,body{margin:0;background:transparent;}body{font-family:'IBM Plex Sans',sans-serif;color:var(--text-primary);}*{box-sizing:border-box;}";
 const OUTER_STYLE = 'html,body{margin:0;overflow:hidden}iframe{width:100%;border:0;display:block}';
@@ -42,10 +40,10 @@ function inlineScript(nonce: string, source: string): string {
 }
 
 /**
- * The outer page's HTML, for the `srcdoc` of the web client's frame. The theme is the web client's, so
- * the page draws with the same colours (and the frames' colour scheme matches, keeping them transparent).
+ * The outer page's HTML, for the `srcdoc` of the web client's frame. The theme is the one the web client
+ * shows ("dark", else light), so the page draws with the same colours.
  */
-export function buildInteractivePage(css: string, theme: InteractiveTheme): string {
+export function buildInteractivePage(css: string, theme: string): string {
   const nonce = drawNonce();
   const scheme = theme === 'dark' ? 'dark' : 'light';
   const head =
@@ -63,7 +61,7 @@ export function buildInteractivePage(css: string, theme: InteractiveTheme): stri
     '</body></html>';
   const relay = relaySource.replace('__KELVO_RENDERER_PAGE__', () => JSON.stringify(rendererPage).replaceAll('<', '\\u003c'));
   return (
-    `<!doctype html><html lang="fr"${scheme === 'dark' ? ' style="color-scheme:dark"' : ''}><head>${head}<style>${OUTER_STYLE}</style></head><body>` +
+    `<!doctype html><html lang="fr"><head>${head}<style>${OUTER_STYLE}</style></head><body>` +
     '<iframe id="content" title="Contenu interactif" sandbox="allow-scripts allow-forms" referrerpolicy="no-referrer" scrolling="no"></iframe>' +
     inlineScript(nonce, relay) +
     '</body></html>'

@@ -4,7 +4,7 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Frame, FrameLocator, Page } from 'playwright-core';
-import { buildInteractivePage, type InteractiveTheme } from '../../frontend/interactive/pageBuilder';
+import { buildInteractivePage } from '../../frontend/interactive/pageBuilder';
 import type { LaunchedChromium } from './chromium';
 
 export interface TreeText {
@@ -85,7 +85,7 @@ export interface MountedFrames {
 
 export interface MountOptions {
   css?: string;
-  theme?: InteractiveTheme;
+  theme?: 'light' | 'dark';
   /** Frames sent right after the handshake, before the outer frame answers. */
   early?: FrameMessage[];
   /** Prepares the host page before the frames load (media emulation). */
@@ -114,7 +114,11 @@ export async function mountFrames(chromium: LaunchedChromium, server: RecordingS
       frame.addEventListener('load', () => {
         const channel = new MessageChannel();
         host.port = channel.port1;
-        channel.port1.onmessage = (event) => host.reports.push(event.data);
+        channel.port1.onmessage = (event) => {
+          host.reports.push(event.data);
+          // Sized as the web client sizes it.
+          if (event.data?.kind === 'height') frame.style.height = `${Math.max(80, Math.min(30000, event.data.height))}px`;
+        };
         frame.contentWindow!.postMessage('kelvo:interactive', '*', [channel.port2]);
         for (const message of early) channel.port1.postMessage({ kind: 'frame', frame: message });
       });

@@ -48,6 +48,8 @@
     chartDepth: 24,
     chartList: 2000,
     minHeight: 80,
+    // The engine's own limit on a serialised frame, with room for the frame's other fields.
+    frameText: 520000,
   };
   const STOPPED = 'Le rendu du contenu interactif a été arrêté.';
 
@@ -330,6 +332,21 @@
 
   // Frames
 
+  /**
+   * A frame may come as JSON text: a string crosses each frame boundary as one copy, where a tree of
+   * thousands of objects is cloned field by field at every hop.
+   * @param {unknown} frame
+   */
+  function frameOf(frame) {
+    if (typeof frame !== 'string') return frame;
+    if (frame.length > LIMITS.frameText) throw new Error('Render quota exceeded');
+    try {
+      return JSON.parse(frame);
+    } catch {
+      throw new Error('Invalid DOM tree');
+    }
+  }
+
   /** @param {unknown} frame */
   function render(frame) {
     const now = performance.now();
@@ -420,7 +437,7 @@
     const message = event.data;
     if (!isObject(message) || message.kind !== 'frame') return;
     try {
-      render(message.frame);
+      render(frameOf(message.frame));
       post({ kind: 'painted' });
     } catch (error) {
       fail(error);

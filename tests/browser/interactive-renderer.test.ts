@@ -99,6 +99,14 @@ describe('patching the page tree', () => {
     expect(await renderer.evaluate(() => document.querySelector('input')!.validity.valid)).toBe(true);
   });
 
+  it('draws a frame given as the engine’s JSON text like the same frame as an object', async () => {
+    const frames = await mount();
+    const tree: TreeNode[] = [{ id: 1, tag: 'p', attrs: [['class', 'notice']], children: [{ id: 2, text: 'Texte' }] }];
+    await frames.page.evaluate((text) => (window as unknown as { port: MessagePort }).port.postMessage({ kind: 'frame', frame: text }), JSON.stringify(frame(tree)));
+    await frames.waitForPainted(1);
+    expect(await frames.rootHtml()).toBe('<p class="notice">Texte</p>');
+  });
+
   it('draws the frames sent before it was ready, in order', async () => {
     const frames = await mount({ early: [frame([{ id: 1, text: 'un' }]), frame([{ id: 1, text: 'deux' }])] });
     await frames.waitForPainted(2);
@@ -110,6 +118,16 @@ describe('a frame it cannot trust stops rendering for good', () => {
   const deep = (depth: number): TreeNode => (depth === 1 ? { id: depth, tag: 'div' } : { id: depth, tag: 'div', children: [deep(depth - 1)] });
   const many = (count: number): TreeNode[] => Array.from({ length: count }, (_, index) => ({ id: index + 1, text: 'x' }));
   const attributes = (count: number): [string, string][] => Array.from({ length: count }, (_, index) => [`data-a${index}`, 'x']);
+
+  it.each<[string, unknown, string]>([
+    ['frame text that is not JSON', '{"tree": [', 'Invalid DOM tree'],
+    ['frame text above the engine’s limit', JSON.stringify({ tree: [{ id: 1, text: 'x'.repeat(520_001) }], actions: [], seq: 0 }), 'Render quota exceeded'],
+  ])('%s', async (_, text, detail) => {
+    const frames = await mount();
+    await frames.page.evaluate((text) => (window as unknown as { port: MessagePort }).port.postMessage({ kind: 'frame', frame: text }), text);
+    const error = await frames.waitForReport((report) => report.kind === 'error');
+    expect(error).toEqual({ kind: 'error', message: STOPPED, detail });
+  });
 
   it.each<[string, FrameMessage[], string]>([
     ['the 61st frame in a second', Array.from({ length: 61 }, () => frame([{ id: 1, text: 'x' }])), 'Render quota exceeded'],

@@ -210,7 +210,7 @@ describe('typing while the page computes', () => {
 });
 
 describe('events sent back', () => {
-  it('sends a click and a submit with every field, never navigates, and drops events on nodes without an id', async () => {
+  it('sends a click and a submit with every field, and never navigates', async () => {
     const frames = await mount();
     await frames.send(
       frame([
@@ -344,6 +344,11 @@ describe('charts', () => {
     await frames.waitForPainted(2);
     expect(await renderer.evaluate(() => document.querySelectorAll('.chart canvas').length)).toBe(1);
     expect((await frames.reports()).some((report) => report.kind === 'error')).toBe(false);
+
+    // What the chart library draws has no id: a click on it is not the page's event.
+    await frames.inner.locator('.chart canvas').click();
+    await frames.page.waitForTimeout(100);
+    expect((await frames.reports()).some((report) => report.kind === 'event')).toBe(false);
 
     await frames.send(frame([], 0));
     await frames.waitForPainted(3);

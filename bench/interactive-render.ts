@@ -19,6 +19,50 @@ function percentile(values: number[], fraction: number): number {
   return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)]!;
 }
 
+// The stand-in's page: a form with its field (id 2) and echo, and a table of 1,331 rows.
+const NODES = 6 + 1331 * 3;
+
+/** The engine's stand-in, a worker's script (so it closes over nothing): one full frame per input event. */
+function engineStandIn(asText: boolean, rowsFollow: boolean) {
+  const tree = (value: string) => [
+    {
+      id: 1,
+      tag: 'form',
+      attrs: [['class', 'panel']],
+      children: [
+        { id: 2, tag: 'input', attrs: [['aria-label', 'Recherche']], value, children: [] },
+        { id: 3, tag: 'p', attrs: [['id', 'echo']], children: [{ id: 4, text: `Saisi : ${value}` }] },
+        {
+          id: 5,
+          tag: 'table',
+          attrs: [],
+          children: [
+            {
+              id: 6,
+              tag: 'tbody',
+              attrs: [],
+              children: Array.from({ length: 1331 }, (_, row) => ({
+                id: 10 + row * 3,
+                tag: 'tr',
+                attrs: [],
+                children: [{ id: 11 + row * 3, tag: 'td', attrs: [], children: [{ id: 12 + row * 3, text: rowsFollow ? `Ligne ${row + 1} · ${value.length} caractères` : `Ligne ${row + 1}` }] }],
+              })),
+            },
+          ],
+        },
+      ],
+    },
+  ];
+  const send = (value: string, seq: number) => {
+    const frame = { tree: tree(value), actions: [], seq };
+    postMessage(asText ? JSON.stringify(frame) : frame);
+  };
+  onmessage = (event: MessageEvent<{ seq: number; fields: { id: number; value: string }[] }>) => {
+    send(event.data.fields.find((field) => field.id === 2)!.value, event.data.seq);
+  };
+  send('', 0);
+}
+
 async function main() {
   // The frames harness builds pages with the renderer page's inline resources, which come from the plugin.
   const vite = await createServer({ configFile: false, plugins: [interactiveRuntime()], server: { middlewareMode: true }, appType: 'custom', logLevel: 'warn' });
@@ -31,52 +75,19 @@ async function main() {
     // tsx names the functions it compiles with a helper the pages do not have.
     const NAME_HELPER = 'globalThis.__name = (target) => target';
     await frames.page.evaluate(NAME_HELPER);
-    // The engine's stand-in: each input event gets one full frame that echoes the field and renumbers every row.
-    const nodes = await frames.page.evaluate(([asText, rowsFollow]) => {
+    // The engine's stand-in runs in a worker, as the engine does, so the page's main thread only relays.
+    const source = `${NAME_HELPER};\n(${engineStandIn.toString()})(${JSON.stringify(FRAMES_AS_TEXT)}, ${JSON.stringify(ROWS_FOLLOW)});`;
+    await frames.page.evaluate((source) => {
       const host = window as unknown as { port: MessagePort };
-      const ROWS = 1331;
-      const FIELD = 2;
-      const tree = (value: string) => [
-        {
-          id: 1,
-          tag: 'form',
-          attrs: [['class', 'panel']],
-          children: [
-            { id: FIELD, tag: 'input', attrs: [['aria-label', 'Recherche']], value, children: [] },
-            { id: 3, tag: 'p', attrs: [['id', 'echo']], children: [{ id: 4, text: `Saisi : ${value}` }] },
-            {
-              id: 5,
-              tag: 'table',
-              attrs: [],
-              children: [
-                {
-                  id: 6,
-                  tag: 'tbody',
-                  attrs: [],
-                  children: Array.from({ length: ROWS }, (_, row) => ({
-                    id: 10 + row * 3,
-                    tag: 'tr',
-                    attrs: [],
-                    children: [{ id: 11 + row * 3, tag: 'td', attrs: [], children: [{ id: 12 + row * 3, text: rowsFollow ? `Ligne ${row + 1} · ${value.length} caractères` : `Ligne ${row + 1}` }] }],
-                  })),
-                },
-              ],
-            },
-          ],
-        },
-      ];
+      const engine = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      engine.onmessage = (event) => host.port.postMessage({ kind: 'frame', frame: event.data });
       const listen = host.port.onmessage!;
       host.port.onmessage = (event) => {
         listen.call(host.port, event);
         const message = event.data;
-        if (message?.kind !== 'event' || message.event.type !== 'input') return;
-        const field = message.event.fields.find((one: { id: number }) => one.id === FIELD);
-        const frame = { tree: tree(field.value), actions: [], seq: message.event.seq };
-        host.port.postMessage({ kind: 'frame', frame: asText ? JSON.stringify(frame) : frame });
+        if (message?.kind === 'event' && message.event.type === 'input') engine.postMessage(message.event);
       };
-      host.port.postMessage({ kind: 'frame', frame: { tree: tree(''), actions: [], seq: 0 } });
-      return 6 + ROWS * 3;
-    }, [FRAMES_AS_TEXT, ROWS_FOLLOW] as const);
+    }, source);
     await frames.waitForPainted(1);
     const renderer = await frames.renderer();
     await renderer.evaluate(NAME_HELPER);
@@ -115,7 +126,7 @@ async function main() {
     const errors = (await frames.reports()).filter((report) => report.kind === 'error');
     const paintOk = keys.length === KEYS && p95 <= GOAL_P95_MS;
     console.log(
-      `Typing ${KEYS} keys at ${KEYS_PER_SECOND}/s in a ${nodes}-node page, frames as ${FRAMES_AS_TEXT ? 'JSON text' : 'objects'}, ${ROWS_FOLLOW ? 'every row changing' : 'the field and its echo changing'}: each key painted after ${median.toFixed(0)} ms (median), ` +
+      `Typing ${KEYS} keys at ${KEYS_PER_SECOND}/s in a ${NODES}-node page, frames as ${FRAMES_AS_TEXT ? 'JSON text' : 'objects'}, ${ROWS_FOLLOW ? 'every row changing' : 'the field and its echo changing'}: each key painted after ${median.toFixed(0)} ms (median), ` +
         `${p95.toFixed(0)} ms (95th percentile; goal ${GOAL_P95_MS} ms), the slowest ${Math.max(...delays).toFixed(0)} ms${paintOk ? '' : '   (over the goal)'}`,
     );
     console.log(errors.length === 0 ? 'The renderer never stopped.' : `The renderer stopped: ${errors.map((error) => error.detail ?? error.message).join(', ')}   (a failure)`);

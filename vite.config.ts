@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import webSettings from './configuration/web.json';
+import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const root = here('./frontend');
@@ -80,7 +81,7 @@ export default defineConfig({
   root,
   base: '/',
   publicDir: here('./frontend/public'),
-  plugins: [react(), pagePlugin()],
+  plugins: [react(), pagePlugin(), interactiveRuntime()],
   build: {
     outDir: here('./www'),
     emptyOutDir: true,

@@ -1,7 +1,7 @@
 // @vitest-environment node
 // The engine with real QuickJS-ng and linkedom, under a clock the test moves.
 import { describe, expect, it, vi } from 'vitest';
-import { serveEngine } from './engine';
+import { InteractiveEngine, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FakeHost, page, quickjs, startPage } from './engineTesting';
 import type { FrameNode, InteractiveEvent } from './protocol';
@@ -82,6 +82,19 @@ describe('start-up', () => {
     expect(host.time).toBeGreaterThan(1500);
     expect(host.time).toBeLessThan(1700);
     expect(host.frames()).toEqual([]);
+  });
+
+  it('gives the page its whole start-up budget, whatever loading the document model took', async () => {
+    // How far the clock moves for a spin of a million rounds (the engine reads it at a steady instruction pace).
+    const calibration = await startPage(page('', ['for (let spin = 0; spin < 1e6; spin += 1) {}']));
+    const rounds = Math.round(1e6 * (1000 / calibration.host.time));
+    const spin = `\nfor (let spin = 0; spin < ${rounds}; spin += 1) {}\n`;
+    const host = new FakeHost();
+    const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin, kit: null });
+    engine.start(page('<p id="out"></p>', [`${spin}document.getElementById('out').textContent = 'prête';`]), false);
+    expect(host.errors()).toEqual([]);
+    expect(host.time).toBeGreaterThan(1500);
+    expect(output(host)).toBe('prête');
   });
 
   it('keeps a failing script’s message and names the script and line in its stack', async () => {

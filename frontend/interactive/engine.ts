@@ -103,9 +103,20 @@ export class InteractiveEngine {
     const context = runtime.newContext();
     this.context = context;
     this.install(context);
-    this.turn('initialization', LIMITS.startupTurnMs, 0, undefined, () => {
-      if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) throw new PageStop(MESSAGES.incompatible);
+    if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) {
+      this.fail(new PageStop(MESSAGES.incompatible), 'initialization', undefined);
+      return;
+    }
+    // The document model is the engine's own code, the same for every page: loading it has a budget of its
+    // own, so that a cold engine (the first page after start, on a busy machine) does not spend the page's.
+    this.deadline = this.host.now() + LIMITS.startupTurnMs;
+    try {
       this.evaluate(this.scripts.dom, 'interactive-dom.js');
+    } catch (error) {
+      this.fail(error, 'initialization', undefined);
+      return;
+    }
+    this.turn('initialization', LIMITS.startupTurnMs, 0, undefined, () => {
       this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
       this.ui = context.getProp(context.global, '__interactiveUI');
       if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');

@@ -107,19 +107,19 @@ export class InteractiveEngine {
       this.fail(new PageStop(MESSAGES.incompatible), 'initialization', undefined);
       return;
     }
-    // The document model is the engine's own code, the same for every page: loading it has a budget of its
+    // The document model, the mounted body and the kit are the engine's own work: they have a budget of their
     // own, so that a cold engine (the first page after start, on a busy machine) does not spend the page's.
     this.deadline = this.host.now() + LIMITS.startupTurnMs;
     try {
       this.evaluate(this.scripts.dom, 'interactive-dom.js');
+      this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
+      this.ui = context.getProp(context.global, '__interactiveUI');
+      if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');
     } catch (error) {
       this.fail(error, 'initialization', undefined);
       return;
     }
     this.turn('initialization', LIMITS.startupTurnMs, 0, undefined, () => {
-      this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
-      this.ui = context.getProp(context.global, '__interactiveUI');
-      if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');
       document.scripts.forEach((script, index) => this.evaluate(script, `page-script-${index + 1}.js`));
       this.evaluate(
         'document.dispatchEvent(new Event("DOMContentLoaded", { bubbles: true })); window.dispatchEvent(new Event("load"));',

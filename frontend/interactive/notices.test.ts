@@ -23,6 +23,12 @@ describe('the interactive notices', () => {
     expect(text).toContain('Fabrice Bellard');
   });
 
+  it('carries the charts and what they bring, whose package also holds a folder named like a licence', () => {
+    const text = interactiveNotices(root, ['echarts']);
+    expect(text.split('== echarts 6.1.0 (Apache-2.0)')).toHaveLength(2);
+    expect(text).toContain('== zrender ');
+  });
+
   it('refuses a package that is not installed rather than ship without its notice', () => {
     expect(() => interactiveNotices(root, ['no-such-package-here'])).toThrow('no-such-package-here is not installed');
   });

@@ -1,6 +1,6 @@
 // The licences of what interactive pages ship (the engine, its binding, the document model and the charts,
 // with everything they bring), gathered from the installed packages at build time into one text file.
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
 export const INTERACTIVE_PACKAGES = ['quickjs-emscripten-core', '@jitl/quickjs-ng-wasmfile-release-sync', 'linkedom', 'echarts'];
@@ -26,7 +26,7 @@ function facts(folder: string): PackageFacts & { dependencies: string[] } {
     name: string; version: string; license?: string; dependencies?: Record<string, string>;
   };
   const texts = readdirSync(folder)
-    .filter((file) => /^(licen[cs]e|notice|copying)/i.test(file))
+    .filter((file) => /^(licen[cs]e|notice|copying)/i.test(file) && statSync(join(folder, file)).isFile())
     .sort()
     .map((file) => readFileSync(join(folder, file), 'utf8').trim());
   if (texts.length === 0) throw new Error(`${manifest.name} has no licence file`);

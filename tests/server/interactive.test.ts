@@ -98,7 +98,7 @@ describe('dataset queries', () => {
     expect(answer.body.rows).toHaveLength(12);
     expect(answer.body.rows[0]).toEqual({ mois: '2026-01', montant: expect.anything() });
     expect(Number(answer.body.rows[0].montant)).toBe(18400);
-  });
+  }, 60_000); // the first query starts the thread holding the dataset's copy
 
   it.each([
     ['a table drop', 'drop table ventes_mensuelles'],

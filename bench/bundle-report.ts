@@ -9,6 +9,9 @@ import { signIn } from '../tests/server/testing';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const GOAL_GZIP_JS = 300 * 1024;
+// The interactive pages' runtime (page builder with the chart library, fonts and kit) loads only with a page:
+// a first-screen file holding the renderer page's root is a fault.
+const INTERACTIVE_RUNTIME_MARK = 'id="interactive-root"';
 const LARGEST = 10;
 
 interface Sizes {
@@ -74,6 +77,9 @@ async function main() {
         console.log(`  fetched what it should not: ${unwanted.join(', ')}`);
         failed = true;
       }
+      const runtime = files.filter((file) => readFileSync(join(www, file), 'utf8').includes(INTERACTIVE_RUNTIME_MARK));
+      console.log(`  Interactive page runtime: ${runtime.length === 0 ? 'not loaded' : `loaded by ${runtime.join(', ')}   (a fault)`}`);
+      if (runtime.length > 0) failed = true;
     }
   } finally {
     await chromium.close();

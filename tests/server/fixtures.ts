@@ -11,8 +11,8 @@ export const PEOPLE = {
   antoine: { id: '00000000-0000-4000-8000-000000000006', email: 'antoine.lefevre@atelier-lumiere.fr', name: 'Antoine Lefèvre', role: 'member', active: false },
 } as const;
 
-/** The `ventes` workspace holds this many live documents: pages of 1,000 need four requests. */
-export const VENTES_LIVE_NODES = 2345;
+/** The `ventes` workspace holds this many live documents (with the interactive form note): pages of 1,000 need four requests. */
+export const VENTES_LIVE_NODES = 2346;
 
 export const NODES = {
   welcome: { id: '10000000-0000-4000-8000-000000000001', key: 'bienvenue' },
@@ -77,4 +77,15 @@ export const ACTIVITY = {
   samples: { id: '10000000-0000-4000-8000-000000000140', key: 'preparer-echantillons', title: 'Préparer les échantillons de laiton' },
   /** The id a revision keeps of an account that no longer exists. */
   deletedAccount: '00000000-0000-4000-8000-0000000000ff',
+} as const;
+
+/** Interactive content: two pages, a dataset, calculators and a calculator run waiting to be applied. */
+export const INTERACTIVE = {
+  formNote: { id: '10000000-0000-4000-8000-000000000080', key: 'compte-rendu-visite' },
+  chartNote: { id: '10000000-0000-4000-8000-000000000081', key: 'tableau-ventes' },
+  /** linked to the chart note; its rows are read through `nodes.query` */
+  dataset: { id: '10000000-0000-4000-8000-000000000090', key: 'ventes-mensuelles', table: 'ventes_mensuelles' },
+  inactiveCalculator: { id: '10000000-0000-4000-8000-000000000061', key: 'calcul-transport' },
+  draftCalculator: { id: '10000000-0000-4000-8000-000000000062', key: 'calcul-remise-brouillon' },
+  proposedRun: '20000000-0000-4000-8000-000000000010',
 } as const;

@@ -23,6 +23,7 @@ import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
 export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
+const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -108,10 +109,7 @@ function isListScreen(app: AppContext): boolean {
 /** The screen of a route inside the frame (document screens and the titled screens). */
 function FrameScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
-  if (route.screen === 'conv' && route.key) return <ConversationPage key={route.key} conversationKey={route.key} />;
-  if (DOCUMENT_SCREENS.has(route.screen)) {
-    return <Screen key={route.key ?? ''} title="" />;
-  }
+  if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   return (
@@ -197,9 +195,8 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
-    return <Screen key={route.key ?? ''} title="" />;
-  }
+  if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document')) return <DocumentScreen />;
+  if (route.screen === 'fiche' && route.view === 'links') return <Screen key={route.key ?? ''} title="" />;
   if (route.screen === 'call') return <Screen title="" />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
   if (route.screen === 'capture' && route.key) {

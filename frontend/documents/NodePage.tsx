@@ -9,6 +9,7 @@ import { startPageKey } from '../core/router';
 import { canEditNode, canWriteSpace, isPrivateSpaceCode, spaceDotColor, spaceLabel, spaceUsers, typePresentation, workspaceByCode, writableSpaces } from '../core/rules';
 import { Composer } from '../conversations/Composer';
 import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
+import { accessLossToast } from './accessLoss';
 import { Alert, AvatarStack, CrumbTrail, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { nodeDiscussion, nodeRoute } from './discussion';
 import { useNode, type NodeData } from './nodeData';
@@ -24,23 +25,6 @@ export const PARENT_TYPES: Readonly<Record<string, readonly string[]>> = {
   file: ['project', 'folder'],
   event: ['project', 'folder'],
 };
-
-/** "A", "A et B", "A, B et C". */
-export function joinNames(names: readonly string[]): string {
-  if (names.length <= 1) return names[0] ?? '';
-  return `${names.slice(0, -1).join(', ')} et ${names[names.length - 1]}`;
-}
-
-/** The toast telling who no longer follows a document moved out of their reach, or null when nobody lost it. */
-export function accessLossToast(reference: ReferenceData, lost: readonly string[], workspace: string): { title: string; body: string } | null {
-  if (lost.length === 0) return null;
-  const names = lost.map((id) => reference.users.find((user) => user.id === id)?.name || 'Quelqu’un');
-  const title = `${joinNames(names)} ne ${lost.length === 1 ? 'suit' : 'suivent'} plus ce document`;
-  const body = isPrivateSpaceCode(reference, workspace)
-    ? 'Le document est maintenant personnel.'
-    : `Pas d’accès à « ${workspaceByCode(reference, workspace)?.label ?? workspace} ».`;
-  return { title, body };
-}
 
 /** Moves a document to another workspace and tells who lost access to it. */
 export function useAccessLossNotice(): (nodeId: string, workspace: string) => Promise<void> {

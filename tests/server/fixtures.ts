@@ -56,3 +56,17 @@ export const CHAT_FILES = {
   goneYesterday: { id: 'tmp_00000000000000ff', filename: 'ancien-devis.pdf' },
   kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;
+
+/** Document pages (documents-view.sql). */
+export const DOCUMENT_PAGES = {
+  /** a note whose page is a long HTML document (60 sections with ids `etape-1`…) */
+  htmlNote: { id: '1d0c0000-0000-4000-8000-000000000001', key: 'guide-pose-html' },
+  /** a supplier with a site written without scheme and a postal address */
+  contact: { id: '1d0c0000-0000-4000-8000-000000000002', key: 'verrerie-croix-rousse' },
+  /** a prospect whose site is `javascript:alert(1)` */
+  unsafeContact: { id: '1d0c0000-0000-4000-8000-000000000003', key: 'fournisseur-douteux' },
+  /** an `atelier` task with a priority, followed by Sophie and Camille */
+  followedTask: { id: '1d0c0000-0000-4000-8000-000000000004', key: 'poser-lustre-atelier' },
+  /** a Markdown note in `atelier` */
+  markdownNote: { id: '1d0c0000-0000-4000-8000-000000000005', key: 'journal-atelier' },
+} as const;

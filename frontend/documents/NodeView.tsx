@@ -157,6 +157,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     sections.content = (
       <Section
         label="Définition"
+        size="lg"
         action={
           flags.editable ? (
             <Button variant="ghost" size="sm" iconLeft={<Icon name="sparkle" size={16} />} onClick={() => focusComposer(set, `Aide-moi à décrire « ${node.title} ».`)}>
@@ -254,6 +255,7 @@ function ContentSection({
   return (
     <Section
       label={contentLabel(node)}
+      size="lg"
       meta={flags.immutable ? <Tag icon="lock">Non modifiable</Tag> : undefined}
       action={<ContentActions node={node} flags={flags} editor={editor} run={run} reload={reload} />}
     >

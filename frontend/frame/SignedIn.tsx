@@ -231,7 +231,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
     );
   }
   return (
-    <div style={{ display: 'flex', minHeight: '100%' }}>
+    <div style={{ display: 'flex', flex: 1, minWidth: 0, minHeight: '100%' }}>
       <main
         style={{
           flex: 1,

@@ -3,10 +3,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppProvider, useApp, type AppParts } from '../core/app';
-import type { Node, ReferenceData, User } from '../core/data/records';
+import { useApp } from '../core/app';
+import type { Node } from '../core/data/records';
 import { routeHash } from '../core/router';
 import { NodeDocumentPage, type MarkdownBodySlot } from './DocumentPage';
+import { WithApp, testNode, testReference } from './testing';
 
 const data = vi.hoisted(() => ({
   node: null as unknown as Node,
@@ -27,36 +28,8 @@ vi.mock('../core/data/relations', () => ({
 }));
 vi.mock('../core/data/publications', () => ({ activePublication: vi.fn(async () => null) }));
 
-const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role: 'member', active: true };
-const reference: ReferenceData = {
-  types: [{ type: 'note', label: 'Note', label_plural: 'Notes', icon: 'file-text', behaviors: { body: 'markdown' }, properties_schema: {}, content_schema: null, deprecated_properties: null }],
-  edgeKinds: [],
-  workspaces: [{ code: 'atelier', label: 'Atelier', private_to: null, confidentiality: null, archived: false }],
-  users: [me],
-  accounts: [],
-  me,
-  memberships: [{ user_id: me.id, workspace: 'atelier', read_only: false }],
-  settings: {},
-  userSettings: {},
-  templates: {},
-  preferredWorkspaces: {},
-  mailScreen: false,
-};
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: [], setBar: async () => {} },
-  loadSources: async () => ({}),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
-
-function note(fields: Partial<Node> = {}): Node {
-  return {
-    id: 'n-journal', type: 'note', workspace: 'atelier', key: 'journal', title: 'Journal de l’atelier', status: null, kind: null, origin: 'human',
-    planned_at: null, cron: null, last_run_at: null, failure_count: 0, run_as: null, summary: null, properties: {}, version: 3,
-    created_at: '2026-01-01T10:00:00Z', updated_at: '2026-01-02T10:00:00Z', archived: false, content: 'Lundi : vernis.', content_html: null, ...fields,
-  };
-}
+const reference = testReference();
+const note = testNode;
 
 /** A plain text area stands for the Markdown editor; the rendered text for the viewer. */
 function body(slot: MarkdownBodySlot) {
@@ -90,10 +63,10 @@ function mount(hash: string) {
   window.history.replaceState(null, '', '/#fiche:journal');
   window.history.pushState(null, '', `/#${hash}`);
   return render(
-    <AppProvider reference={reference} me={me} refresh={() => {}} parts={parts}>
+    <WithApp reference={reference}>
       <Screen />
       <Route />
-    </AppProvider>,
+    </WithApp>,
   );
 }
 

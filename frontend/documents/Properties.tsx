@@ -23,7 +23,7 @@ function hasValue(value: unknown): boolean {
 const popup = { position: 'absolute', top: '100%', left: 0, zIndex: 30, marginTop: 4 } as const;
 
 /** The due date: picking a day keeps the time of day; the row shows the new value at once and the stored one after a failure. */
-export function DeadlineRow({ node, label, reload }: { node: Node; label: string; reload: () => void }) {
+export function DeadlineRow({ node, label, reload, first = false }: { node: Node; label: string; reload: () => void; first?: boolean }) {
   const { menu, set } = useApp();
   const [shown, setShown] = useState<{ value: string | null } | null>(null);
   const [saving, setSaving] = useState(false);
@@ -51,6 +51,7 @@ export function DeadlineRow({ node, label, reload }: { node: Node; label: string
   return (
     <div style={{ position: 'relative' }}>
       <PropertyRow
+        first={first}
         label={label}
         late={day?.late}
         rel={day?.text}
@@ -94,7 +95,7 @@ function localDay(value: string): string | null {
   return Number.isNaN(date.getTime()) ? null : isoDay(date);
 }
 
-export function EnumPropertyRow({ node, property, run, reload }: { node: Node; property: Entry<PropertyDef>; run: ActionRunner; reload: () => void }) {
+export function EnumPropertyRow({ node, property, run, reload, first = false }: { node: Node; property: Entry<PropertyDef>; run: ActionRunner; reload: () => void; first?: boolean }) {
   const { menu, set } = useApp();
   const menuKey = `propriete:${property.key}`;
   const open = menu === menuKey;
@@ -108,6 +109,7 @@ export function EnumPropertyRow({ node, property, run, reload }: { node: Node; p
   return (
     <div style={{ position: 'relative' }}>
       <PropertyRow
+        first={first}
         label={property.label ?? property.key}
         quiet={!current}
         value={
@@ -201,7 +203,7 @@ export function followersLock(app: Pick<ReturnType<typeof useApp>, 'reference' |
   return 'Seul celui au nom de qui elle s’exécute modifie ses destinataires';
 }
 
-export function FollowersRow({ node, reload }: { node: Node; reload: () => void }) {
+export function FollowersRow({ node, reload, first = false }: { node: Node; reload: () => void; first?: boolean }) {
   const app = useApp();
   const { reference, me, mobile, menu, set } = app;
   const followers = useLoad(() => nodePeople(node.id), [node.id, node.workspace]);
@@ -230,6 +232,7 @@ export function FollowersRow({ node, reload }: { node: Node; reload: () => void 
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, position: 'relative' }}>
       <PropertyRow
+        first={first}
         label="Suivi par"
         value={
           <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, flexWrap: 'wrap' }}>
@@ -313,22 +316,24 @@ export function PropertiesSection({ node, type, run, reload }: { node: Node; typ
   const { reference, me } = useApp();
   const editable = canEditNode(reference, node, me.id);
   const schema = typeSchema(type);
-  const rows: ReactNode[] = [];
-  if (schema.planned_label) {
-    rows.push(
+  const rows: ((first: boolean) => ReactNode)[] = [];
+  const plannedLabel = schema.planned_label;
+  if (plannedLabel) {
+    rows.push((first) =>
       editable ? (
-        <DeadlineRow key="planned_at" node={node} label={schema.planned_label} reload={reload} />
+        <DeadlineRow key="planned_at" first={first} node={node} label={plannedLabel} reload={reload} />
       ) : (
-        <PropertyRow key="planned_at" label={schema.planned_label} value={node.planned_at ? formatDate(node.planned_at) : 'Non définie'} />
+        <PropertyRow key="planned_at" first={first} label={plannedLabel} value={node.planned_at ? formatDate(node.planned_at) : 'Non définie'} />
       ),
     );
   }
   if (type?.behaviors?.schedulable) {
-    rows.push(<PropertyRow key="cron" label="Exécutée" value={cronLabel(node.cron, true)} />);
+    rows.push((first) => <PropertyRow key="cron" first={first} label="Exécutée" value={cronLabel(node.cron, true)} />);
     const runner = node.run_as ? reference.users.find((user) => user.id === node.run_as) : undefined;
-    rows.push(
+    rows.push((first) =>
       <PropertyRow
         key="run_as"
+        first={first}
         label="au nom de"
         quiet={!node.run_as}
         value={
@@ -350,16 +355,17 @@ export function PropertiesSection({ node, type, run, reload }: { node: Node; typ
     const format = propertyFormat(property);
     const pickable = Array.isArray(property.enum) && (format === undefined || format === 'text') && !property.immutable && editable;
     if (pickable) {
-      rows.push(<EnumPropertyRow key={property.key} node={node} property={property} run={run} reload={reload} />);
+      rows.push((first) => <EnumPropertyRow key={property.key} first={first} node={node} property={property} run={run} reload={reload} />);
       continue;
     }
     if (!hasValue(value)) continue;
     const label = property.label ?? property.key;
     if (isContactFormat(format)) {
       const values = (Array.isArray(value) ? value : [value]).map(String);
-      rows.push(
+      rows.push((first) =>
         <PropertyRow
           key={property.key}
+          first={first}
           label={label}
           value={
             <span style={{ display: 'inline-flex', flexDirection: 'column', gap: 4 }}>
@@ -372,9 +378,10 @@ export function PropertiesSection({ node, type, run, reload }: { node: Node; typ
       );
       continue;
     }
-    rows.push(
+    rows.push((first) =>
       <PropertyRow
         key={property.key}
+        first={first}
         label={label}
         locked={property.immutable === true}
         mono={format === 'integer' || format === 'number'}
@@ -382,10 +389,10 @@ export function PropertiesSection({ node, type, run, reload }: { node: Node; typ
       />,
     );
   }
-  rows.push(<FollowersRow key="followers" node={node} reload={reload} />);
+  rows.push((first) => <FollowersRow key="followers" first={first} node={node} reload={reload} />);
   return (
     <Card padding="8px 20px 10px">
-      <div style={{ display: 'flex', flexDirection: 'column' }}>{rows}</div>
+      <div style={{ display: 'flex', flexDirection: 'column' }}>{rows.map((row, index) => row(index === 0))}</div>
     </Card>
   );
 }

@@ -7,7 +7,7 @@ import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { readTextFile } from '../core/files';
 import { sandboxHtml } from '../core/sandboxHtml';
-import { ActionMenu, Alert, Button, ConfirmDialog, Icon, Paragraph, type MenuItem } from '../frame/kit';
+import { ActionMenu, Button, ConfirmDialog, Icon, Paragraph, type MenuItem } from '../frame/kit';
 import { copyToClipboard } from './clipboard';
 import type { BodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
@@ -122,11 +122,7 @@ const TEXT_FILES = '.md,.markdown,.txt,text/markdown,text/plain';
 function useReplaceBody(node: Node, page: boolean, run: ActionRunner, reload: () => void) {
   const input = useRef<HTMLInputElement>(null);
   const [picked, setPicked] = useState<{ name: string; text: string } | null>(null);
-  const [refused, setRefused] = useState<string | null>(null);
-  const choose = () => {
-    setRefused(null);
-    input.current?.click();
-  };
+  const choose = () => input.current?.click();
   const chooser = (
     <input
       ref={input}
@@ -138,10 +134,8 @@ function useReplaceBody(node: Node, page: boolean, run: ActionRunner, reload: ()
         const file = event.target.files?.[0];
         event.target.value = '';
         if (!file) return;
-        readTextFile(file).then(
-          (text) => setPicked({ name: file.name, text }),
-          (error: unknown) => setRefused(error instanceof Error ? error.message : String(error)),
-        );
+        // A refused file (empty, too large, not UTF-8) is said at the top of the view, as other failures.
+        run(() => readTextFile(file).then((text) => setPicked({ name: file.name, text })));
       }}
     />
   );
@@ -160,7 +154,7 @@ function useReplaceBody(node: Node, page: boolean, run: ActionRunner, reload: ()
       <Paragraph>« {picked?.name} » prend sa place. La version actuelle reste dans l’historique du document.</Paragraph>
     </ConfirmDialog>
   );
-  return { choose, chooser, dialog, refused };
+  return { choose, chooser, dialog };
 }
 
 export interface ContentActionsProps {
@@ -210,7 +204,6 @@ export function ContentActions({ node, flags, editor, run, reload, download }: C
       {items.length > 0 && <ActionMenu groups={[{ items }]} width={mobile ? 240 : 250} />}
       {replace.chooser}
       {replace.dialog}
-      {replace.refused && <Alert style={{ flexBasis: '100%' }}>{replace.refused}</Alert>}
     </div>
   );
 }

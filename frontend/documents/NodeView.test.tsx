@@ -6,14 +6,18 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Node, NodeType } from '../core/data/records';
 import type { NodeData } from './nodeData';
 import { NodeView } from './NodeView';
-import { NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
 
 const data = vi.hoisted(() => ({
   updateNode: vi.fn(async (_id: string, _patch: Record<string, unknown>) => {}),
   setNodeProperty: vi.fn(async (_id: string, _key: string, _value: unknown) => {}),
 }));
 
-vi.mock('../core/data/conversations', () => ({ listFavorites: vi.fn(async () => []) }));
+vi.mock('../core/data/conversations', async (original) => ({
+  ...(await original<typeof import('../core/data/conversations')>()),
+  listFavorites: vi.fn(async () => []),
+  awaitingConversations: vi.fn(async () => [{ key: 'relance-semaine-50', title: 'Relance des devis — semaine 50' }]),
+}));
 vi.mock('../core/data/nodes', () => ({ updateNode: data.updateNode, setNodeProperty: data.setNodeProperty }));
 vi.mock('../core/data/relations', () => ({
   nodePeople: vi.fn(async () => []),
@@ -97,6 +101,17 @@ describe('putting an automation in service', () => {
     await user.click(screen.getByRole('menuitem', { name: /Retirée/ }));
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-relance', { status: 'retired' }));
+  });
+});
+
+describe('an automation waiting for a reply', () => {
+  it('says so and opens the conversation that waits', async () => {
+    const user = userEvent.setup();
+    show(testNode({ id: 'n-relance', type: 'automation', title: 'Relance des devis', status: 'live', run_as: ME.id, content: null }), AUTOMATION);
+    const status = await screen.findByRole('status');
+    expect(status).toHaveTextContent('Les nouvelles passes attendent une réponse dans le fil.');
+    await user.click(within(status).getByRole('button', { name: 'Relance des devis — semaine 50' }));
+    expect(window.location.hash).toBe('#conv:relance-semaine-50');
   });
 });
 

@@ -2,10 +2,11 @@
 import type { ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
+import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
 import { updateNode } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
 import { automationStatusOptions, canWriteSpace, failureNotice, kindLabel, statusOf, typeKinds, typeSchema, type Presentation } from '../core/rules';
-import { useAction } from '../frame/errors';
+import { useAction, useLoad } from '../frame/errors';
 import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
 import { ContentActions, HtmlPreview, MarkdownPreview, useInlineEditor } from './content';
 import { focusComposer } from './discussion';
@@ -112,6 +113,37 @@ function KindChip({ node, type, editable, run, reload }: { node: Node; type: Nod
   );
 }
 
+const AWAITING_NOTICE =
+  'Les nouvelles passes attendent une réponse dans le fil. Répondre à la demande ou l’abandonner permet la reprise à la prochaine échéance.';
+
+/** An automation whose passes wait for a reply says where; its related conversations stand in until loaded. */
+function AwaitingReplies({ data }: { data: NodeData }) {
+  const { go } = useApp();
+  const { node } = data;
+  const loaded = useLoad(() => awaitingConversations(node.id), [node.id]);
+  const related = data.relations
+    .map((relation) => relation.other)
+    .filter((other) => isAwaitingReply({ ...other, archived: false, awaiting: undefined }) && other.content_json?.automation_id === node.id);
+  const waiting: Pick<Node, 'key' | 'title'>[] = loaded.data ?? related;
+  return (
+    <>
+      {loaded.failed && <Alert onRetry={loaded.reload}>{loaded.failed.message}</Alert>}
+      {waiting.length > 0 && (
+        <div role="status" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+          <span>{AWAITING_NOTICE}</span>
+          <span style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+            {waiting.map((conversation) => (
+              <Button key={conversation.key} variant="ghost" size="sm" onClick={() => go({ screen: 'conv', key: conversation.key })}>
+                {conversation.title}
+              </Button>
+            ))}
+          </span>
+        </div>
+      )}
+    </>
+  );
+}
+
 function Authorship({ data }: { data: NodeData }) {
   const { me, assistantName, avatar } = useApp();
   const creation = data.revisions.find((revision) => revision.previous === null || revision.previous === undefined);
@@ -190,6 +222,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   return (
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
+      {node.type === 'automation' && <AwaitingReplies data={data} />}
       {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>

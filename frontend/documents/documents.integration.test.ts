@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { DOCUMENT_PAGES, NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { setServer, setSession } from '../core/api';
-import { NOT_WRITTEN, loadReference, moveNode, updateNode } from '../core/data';
+import { NOT_WRITTEN, awaitingConversations, loadReference, moveNode, updateNode } from '../core/data';
 import { accessLossToast } from './accessLoss';
 import { TextSaver } from './savedText';
 
@@ -115,5 +115,13 @@ describe('moving a document', () => {
     } finally {
       await signIn(PEOPLE.camille.email);
     }
+  });
+});
+
+describe('an automation’s conversations that wait for a reply', () => {
+  it('are the live ones that name it', async () => {
+    const relance = '10000000-0000-4000-8000-000000000030';
+    expect((await awaitingConversations(relance)).map((node) => node.key)).toEqual([NODES.awaiting.key]);
+    expect(await awaitingConversations(DOCUMENT_PAGES.followedTask.id)).toEqual([]);
   });
 });

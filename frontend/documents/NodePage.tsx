@@ -146,30 +146,26 @@ function LoadFailure({ message, onRetry, padding }: { message: string; onRetry?:
   );
 }
 
+/** A conversation keeps its own page; the frame's top bar will show its scope above it once it lands. */
+function ConversationNode({ conversationKey }: { conversationKey: string }) {
+  return <ConversationPage key={conversationKey} conversationKey={conversationKey} />;
+}
+
 export function NodePage() {
   const app = useApp();
   const { route } = app;
   const key = route.key ?? '';
-  const loaded = useNode(key);
-  if (route.screen === 'conv') {
-    return (
-      <>
-        {loaded.data && <NodeHeader data={loaded.data} reload={loaded.reload} />}
-        <ConversationPage key={key} conversationKey={key} />
-      </>
-    );
-  }
+  if (route.screen === 'conv') return <ConversationNode conversationKey={key} />;
+  return <DocumentNode nodeKey={key} />;
+}
+
+function DocumentNode({ nodeKey }: { nodeKey: string }) {
+  const app = useApp();
+  const loaded = useNode(nodeKey);
   if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.failed.retry ? loaded.reload : undefined} padding={32} />;
   if (!loaded.data) return null;
-  if (loaded.data.node.type === 'conversation') {
-    return (
-      <>
-        <NodeHeader data={loaded.data} reload={loaded.reload} />
-        <ConversationPage key={key} conversationKey={key} />
-      </>
-    );
-  }
-  if (route.view === 'reader') return <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} />;
+  if (loaded.data.node.type === 'conversation') return <ConversationNode conversationKey={nodeKey} />;
+  if (app.route.view === 'reader') return <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} />;
   return <NodeDetail data={loaded.data} reload={loaded.reload} />;
 }
 

@@ -1,6 +1,6 @@
 // The page views of a document, used as a person would: editing and leaving, a refused save, printing on
 // arrival, and an HTML page that keeps its scroll when its frame reloads.
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useApp } from '../core/app';

@@ -9,7 +9,7 @@ import { Alert, Button, Icon } from '../frame/kit';
 import { bodyFlags } from './flags';
 import { useFrameMessages } from './htmlFrame';
 import { useDocumentRun, useNode, type NodeData } from './nodeData';
-import { useSavedText } from './savedText';
+import { useSaveOnLeave, useSavedText } from './savedText';
 
 export const PRINT_WAIT_FRAMES = 90;
 
@@ -158,13 +158,7 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
   const sheet = useRef<HTMLDivElement>(null);
   usePrintOnArrival(route.print === true && !node.content_html, sheet);
 
-  // Leaving the edit view, or the page, while editing sends what is pending.
-  const flush = useRef(text.save);
-  flush.current = text.save;
-  useEffect(() => {
-    if (!editing) return;
-    return () => void flush.current();
-  }, [editing]);
+  useSaveOnLeave(editing, text.save);
 
   const leave = () => {
     if (!editing) {

@@ -1,5 +1,5 @@
 // The properties card of a document: due date, schedule, the type's properties and who follows it.
-import { useState, type ReactNode } from 'react';
+import { useState, type CSSProperties, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { cronLabel, formatDate, formatPropertyValue, parseDate, relativeDay } from '../core/dates';
@@ -21,6 +21,27 @@ function hasValue(value: unknown): boolean {
 }
 
 const popup = { position: 'absolute', top: '100%', left: 0, zIndex: 30, marginTop: 4 } as const;
+
+/** A value that opens its menu or picker: one open at a time, any click elsewhere closes it. */
+function MenuToggle({ menuKey, popup: kind, onOpen, children, style }: { menuKey: string; popup: 'menu' | 'dialog'; onOpen?: () => void; children: ReactNode; style?: CSSProperties }) {
+  const { menu, set } = useApp();
+  const open = menu === menuKey;
+  return (
+    <button
+      type="button"
+      aria-haspopup={kind}
+      aria-expanded={open}
+      onClick={(event) => {
+        event.stopPropagation();
+        if (!open) onOpen?.();
+        set({ menu: open ? null : menuKey });
+      }}
+      style={{ display: 'inline-flex', alignItems: 'center', gap: 6, background: 'none', border: 0, padding: 0, font: 'inherit', color: 'inherit', cursor: 'pointer', textAlign: 'left', ...style }}
+    >
+      {children}
+    </button>
+  );
+}
 
 /** The due date: picking a day keeps the time of day; the row shows the new value at once and the stored one after a failure. */
 export function DeadlineRow({ node, label, reload, first = false }: { node: Node; label: string; reload: () => void; first?: boolean }) {
@@ -56,19 +77,10 @@ export function DeadlineRow({ node, label, reload, first = false }: { node: Node
         late={day?.late}
         rel={day?.text}
         value={
-          <button
-            type="button"
-            aria-haspopup="dialog"
-            aria-expanded={open}
-            onClick={(event) => {
-              event.stopPropagation();
-              set({ menu: open ? null : 'echeance' });
-            }}
-            style={{ display: 'inline-flex', alignItems: 'center', gap: 6, background: 'none', border: 0, padding: 0, font: 'inherit', color: 'inherit', cursor: 'pointer' }}
-          >
+          <MenuToggle menuKey="echeance" popup="dialog">
             <Icon name="calendar" size={16} />
             {saving ? 'Enregistrement…' : value ? formatDate(value) : 'Ajouter une échéance'}
-          </button>
+          </MenuToggle>
         }
       />
       {open && (
@@ -113,19 +125,10 @@ export function EnumPropertyRow({ node, property, run, reload, first = false }: 
         label={property.label ?? property.key}
         quiet={!current}
         value={
-          <button
-            type="button"
-            aria-haspopup="menu"
-            aria-expanded={open}
-            onClick={(event) => {
-              event.stopPropagation();
-              set({ menu: open ? null : menuKey });
-            }}
-            style={{ display: 'inline-flex', alignItems: 'center', gap: 4, background: 'none', border: 0, padding: 0, font: 'inherit', color: 'inherit', cursor: 'pointer' }}
-          >
+          <MenuToggle menuKey={menuKey} popup="menu" style={{ gap: 4 }}>
             {current ?? 'Non renseigné'}
             <Icon name="chevron-down" size={14} />
-          </button>
+          </MenuToggle>
         }
       />
       {open && (
@@ -164,19 +167,9 @@ export function ContactValue({ format, propertyKey, value }: { format: ContactFo
   ];
   return (
     <span style={{ position: 'relative', display: 'inline-block' }}>
-      <button
-        type="button"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={(event) => {
-          event.stopPropagation();
-          setCopied(null);
-          set({ menu: open ? null : menuKey });
-        }}
-        style={{ background: 'none', border: 0, padding: 0, font: 'inherit', color: 'var(--accent)', textDecoration: 'underline dashed', textUnderlineOffset: 3, cursor: 'pointer', textAlign: 'left' }}
-      >
+      <MenuToggle menuKey={menuKey} popup="menu" onOpen={() => setCopied(null)} style={{ display: 'inline', color: 'var(--accent)', textDecoration: 'underline dashed', textUnderlineOffset: 3 }}>
         {value}
-      </button>
+      </MenuToggle>
       {open && (
         <div style={popup} onClick={(event) => event.stopPropagation()}>
           <Menu groups={[{ items }]} />

@@ -1,6 +1,6 @@
 // The content section of a document's page: the body shown (Markdown or its own page), its actions, and
 // the Markdown editor opened in place.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { isApp } from '../core/api';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
@@ -11,7 +11,7 @@ import { ActionMenu, Button, ConfirmDialog, Icon, Paragraph, type MenuItem } fro
 import { copyToClipboard } from './clipboard';
 import type { BodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
-import { useSavedText, type SavedText } from './savedText';
+import { useSaveOnLeave, useSavedText, type SavedText } from './savedText';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -50,13 +50,7 @@ export function useInlineEditor(node: Node, reload: () => void): InlineEditor {
     text.change(content);
     void persist();
   };
-  // Leaving the page while writing keeps what was typed.
-  const last = useRef(text.save);
-  last.current = text.save;
-  useEffect(() => {
-    if (!writing) return;
-    return () => void last.current();
-  }, [writing]);
+  useSaveOnLeave(writing, text.save);
   return { writing, open, close, change: text.change, save, text };
 }
 

@@ -3,6 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { DOCUMENT_PAGES, NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
+import { signIn } from '../../tests/server/testing';
 import { setServer, setSession } from '../core/api';
 import { NOT_WRITTEN, awaitingConversations, loadReference, moveNode, updateNode } from '../core/data';
 import { accessLossToast } from './accessLoss';
@@ -12,14 +13,8 @@ let standIn: StandIn;
 const realFetch = globalThis.fetch;
 let patches: string[] = [];
 
-async function signIn(email: string) {
-  const response = await realFetch(`${standIn.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email, password: standIn.settings.password }),
-  });
-  expect(response.status).toBe(200);
-  setSession(await response.json());
+async function signInAs(email: string) {
+  setSession(await signIn(standIn, email));
 }
 
 async function stored(id: string): Promise<{ content: string | null; revisions: number }> {
@@ -42,7 +37,7 @@ beforeAll(async () => {
     if (init?.method === 'PATCH') patches.push(url.pathname);
     return realFetch(input, init);
   });
-  await signIn(PEOPLE.camille.email);
+  await signInAs(PEOPLE.camille.email);
 });
 
 afterEach(() => {
@@ -106,14 +101,14 @@ describe('moving a document', () => {
   });
 
   it('a reader of the workspace cannot change or move its documents, and is told so', async () => {
-    await signIn(PEOPLE.sophie.email);
+    await signInAs(PEOPLE.sophie.email);
     try {
       await expect(updateNode(NODES.hotelProject.id, { title: 'Renommé par une lectrice' })).rejects.toThrow(NOT_WRITTEN);
       await expect(moveNode(NODES.hotelProject.id, PRIVATE_WORKSPACES.sophie)).rejects.toThrow(NOT_WRITTEN);
       const { rows } = await standIn.db.pg.query<{ title: string; workspace: string }>('select title, workspace from nodes where id = $1', [NODES.hotelProject.id]);
       expect(rows[0]).toEqual({ title: 'Suspensions de l’hôtel Bellecour', workspace: 'ventes' });
     } finally {
-      await signIn(PEOPLE.camille.email);
+      await signInAs(PEOPLE.camille.email);
     }
   });
 });

@@ -1,6 +1,6 @@
 // A body being edited and the text last stored for it. The stored marker moves only once the server took
 // the text: a failed write keeps the text and the failure, and the next save sends it again.
-import { useCallback, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { failure, type Failure } from '../core/api';
 
 export class TextSaver {
@@ -101,4 +101,14 @@ export function useSavedText(initial: string, write: (text: string) => Promise<u
     saving: saver.saving,
     failed: saver.failed,
   };
+}
+
+/** While `active`, leaving (the view switching off, or the page going away) sends what is pending. */
+export function useSaveOnLeave(active: boolean, save: () => Promise<boolean>): void {
+  const last = useRef(save);
+  last.current = save;
+  useEffect(() => {
+    if (!active) return;
+    return () => void last.current();
+  }, [active]);
 }

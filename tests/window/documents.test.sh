@@ -4,7 +4,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
 note_title='Journal de l’atelier'
-note_link="kelvo://node/note/journal-atelier?cloud=$instance"
+# The stand-in's instance carries a port, which an instance name in a link cannot: the link names none and
+# opens in the principal window.
+note_link='kelvo://node/note/journal-atelier'
 
 # absent ROLE NAME: nothing of that role and name shows within two seconds.
 absent() { ! page wait "$1" "$2" 2 2>/dev/null; }

@@ -1,7 +1,7 @@
 // Files client: the upload rules (size cap, checksum, text formats, duplicates), the file calls, file URLs
 // and the browser download of a blob. The bytes of ordinary files go straight to the storage, never
 // through the JSON interface.
-import { PublicError, call, responseError } from './api';
+import { DELAI_LONG_MS, PublicError, call, responseError } from './api';
 
 export const MAX_FILE_BYTES = 52_428_800;
 const MIB = 1_048_576;
@@ -10,7 +10,9 @@ const DEFAULT_MIME = 'application/octet-stream';
 export const SECURE_CONTEXT_NEEDED = 'Le dépôt demande une connexion sécurisée : https, ou localhost.';
 export const STORAGE_SILENT = 'L’envoi a échoué : le stockage n’a pas répondu. Réessayez.';
 export const NO_FILE = 'Ce document ne porte pas de fichier.';
+export const DOWNLOAD_SILENT = 'Le téléchargement a échoué : le stockage n’a pas répondu. Réessayez.';
 const CORS_WARNING = 'Upload failed: storage did not answer, check that the bucket allows this origin (CORS)';
+const DOWNLOAD_CORS_WARNING = 'Download failed: storage did not answer, check that the bucket allows this origin (CORS)';
 
 /** A temporary chat file's id: `tmp_` and 16 lower-case hexadecimal digits. */
 export const TEMPORARY_ID = /^tmp_[0-9a-f]{16}$/;
@@ -236,6 +238,26 @@ export function putToStorage(url: string, file: Blob, headers: Record<string, st
     };
     request.send(file);
   });
+}
+
+/**
+ * GET of a signed storage URL: no bearer (the signature is the grant), the bytes as a blob. A storage that
+ * has not begun to answer after `answerMs` counts as silent, rather than leaving the download pending.
+ */
+export async function readFromStorage(url: string, answerMs: number = DELAI_LONG_MS): Promise<Blob> {
+  const waiting = new AbortController();
+  const timer = setTimeout(() => waiting.abort(), answerMs);
+  let response: Response;
+  try {
+    response = await fetch(url, { signal: waiting.signal });
+  } catch {
+    console.warn(DOWNLOAD_CORS_WARNING);
+    throw new PublicError('storage_silent', DOWNLOAD_SILENT, true);
+  } finally {
+    clearTimeout(timer);
+  }
+  if (!response.ok) throw new PublicError('storage_refused', `Le stockage a refusé la lecture (statut ${response.status}).`);
+  return response.blob();
 }
 
 /** Checks the size, hashes the bytes and asks for an upload; the answer may name an existing document instead. */

@@ -70,3 +70,11 @@ export const DOCUMENT_PAGES = {
   /** a Markdown note in `atelier` */
   markdownNote: { id: '1d0c0000-0000-4000-8000-000000000005', key: 'journal-atelier' },
 } as const;
+
+/** Documents' activity (db/areas/documents-activity.sql). */
+export const ACTIVITY = {
+  /** A task the assistant wrote, changed through MCP, by a deleted account and by Julien; Julien and Sophie follow it. */
+  samples: { id: '10000000-0000-4000-8000-000000000140', key: 'preparer-echantillons', title: 'Préparer les échantillons de laiton' },
+  /** The id a revision keeps of an account that no longer exists. */
+  deletedAccount: '00000000-0000-4000-8000-0000000000ff',
+} as const;

@@ -1,0 +1,547 @@
+// The action menu of a document row: open, download, print, change status, kind or workspace, copy a link,
+// remove the link from the document that lists it. Its root entries are one list, so that later actions
+// (favorites, archiving, publication) join it as entries.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { failure } from '../core/api';
+import { useApp } from '../core/app';
+import { copyText } from '../core/copy';
+import { isAwaitingReply } from '../core/data/conversations';
+import { moveNode, nodeByKey, updateNode } from '../core/data/nodes';
+import type { NodeType, ReferenceData, Relation, User, Workspace } from '../core/data/records';
+import { unlinkNodes } from '../core/data/relations';
+import {
+  automationStatusOptions,
+  canEditNode,
+  canWriteSpace,
+  isPrivateSpace,
+  kindLabel,
+  spaceDotColor,
+  spaceLabel,
+  spaceUsers,
+  statusOf,
+  typeKinds,
+  typeSchema,
+  typeStatuses,
+  writableSpaces,
+  type StatusOption,
+} from '../core/rules';
+import type { Route } from '../core/router';
+import { Alert, Dot, Icon, PhaseDot } from '../frame/kit';
+import './icons';
+import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
+import { downloadBody, downloadFile } from './downloads';
+import { openDocument } from './openDocument';
+import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DocumentNode, type DownloadEntry, type RowInput, type RowNode } from './rows';
+
+export const MENU_WIDTH = 318;
+const EDGE = 8;
+/** The menu's top never goes lower than this above the window's bottom, so that its entries fit below. */
+const ROOM_BELOW = 500;
+
+export interface Anchor {
+  x: number;
+  y: number;
+}
+
+/** Where the desktop menu goes for an anchor: inside the window by 8 pixels, its height the room below. */
+export function menuPosition(anchor: Anchor, viewport: { width: number; height: number }): { left: number; top: number; maxHeight: number } {
+  const left = Math.max(EDGE, Math.min(anchor.x, viewport.width - MENU_WIDTH - EDGE));
+  const top = Math.max(EDGE, Math.min(anchor.y, viewport.height - ROOM_BELOW));
+  return { left, top, maxHeight: Math.max(0, viewport.height - top - EDGE) };
+}
+
+export type MenuView = 'root' | 'download' | 'status' | 'kind' | 'workspace' | 'unlink';
+
+const VIEW_TITLES: Record<Exclude<MenuView, 'root'>, string> = {
+  download: 'Télécharger',
+  status: 'Modifier le statut',
+  kind: 'Modifier la nature',
+  workspace: 'Déplacer vers',
+  unlink: 'Retirer le lien',
+};
+
+/** What the menu knows of its row once the fresh copy (or the relation's copy meanwhile) is in. */
+export interface MenuModel {
+  row: RowNode;
+  parent: RowInput | undefined;
+  relation: Relation;
+  type: NodeType | undefined;
+  reference: ReferenceData;
+  me: User;
+  standalone: boolean;
+  taskGestures: boolean;
+  editable: boolean;
+  writable: boolean;
+  mayUnlink: boolean;
+  linkRemovable: boolean;
+  statuses: StatusOption[];
+  kinds: ReturnType<typeof typeKinds>;
+  targets: Workspace[];
+  downloads: DownloadEntry[];
+  printable: boolean;
+}
+
+export interface MenuActions {
+  run: (action: () => Promise<void> | void, after?: 'reload' | 'close' | 'stay') => void;
+  view: (view: MenuView) => void;
+  go: (route: Route) => void;
+  open: (() => void) | undefined;
+}
+
+type Section = 'gestures' | 'open' | 'change' | 'link' | 'remove';
+
+export interface RootEntry {
+  id: string;
+  section: Section;
+  shown: (menu: MenuModel) => boolean;
+  item: (menu: MenuModel, actions: MenuActions) => MenuItemProps;
+}
+
+const isTaskWithGestures = (menu: MenuModel) => menu.taskGestures && menu.row.type === 'task';
+const hasChoices = (menu: MenuModel) => menu.statuses.length > 0 || menu.kinds.length > 0 || menu.targets.length > 1;
+
+/** The root view's entries, in order; sections are separated by a rule. */
+export const ROOT_ENTRIES: readonly RootEntry[] = [
+  {
+    id: 'open',
+    section: 'open',
+    shown: () => true,
+    item: (menu, actions) => ({
+      icon: <Icon name="scan-eye" size={18} />,
+      label: isTaskWithGestures(menu) ? 'Ouvrir la tâche' : 'Ouvrir',
+      onClick: () =>
+        actions.run(() => (isTaskWithGestures(menu) && actions.open ? actions.open() : openDocument(menu.row, actions.go)), 'close'),
+    }),
+  },
+  {
+    id: 'download',
+    section: 'open',
+    shown: (menu) => menu.downloads.length > 0,
+    item: (_, actions) => ({ icon: <Icon name="download" size={18} />, label: 'Télécharger…', disclosure: true, onClick: () => actions.view('download') }),
+  },
+  {
+    id: 'print',
+    section: 'open',
+    shown: (menu) => menu.printable,
+    item: (menu, actions) => ({
+      icon: <Icon name="printer" size={18} />,
+      label: 'Imprimer ou enregistrer en PDF',
+      onClick: () => actions.run(() => actions.go(printRoute(menu.row)), 'close'),
+    }),
+  },
+  {
+    id: 'status',
+    section: 'change',
+    shown: (menu) => !menu.taskGestures && menu.statuses.length > 0,
+    item: (menu, actions) => ({
+      icon: <Icon name="circle-dot" size={18} />,
+      label: 'Modifier le statut…',
+      trailing: menu.row.status ? statusOf(menu.type, menu.row.status).label : undefined,
+      disclosure: true,
+      disabled: !menu.writable,
+      onClick: () => actions.view('status'),
+    }),
+  },
+  {
+    id: 'kind',
+    section: 'change',
+    shown: (menu) => menu.kinds.length > 0,
+    item: (menu, actions) => ({
+      icon: <Icon name="tag" size={18} />,
+      label: 'Modifier la nature…',
+      trailing: kindLabel(menu.type, menu.row.kind) || 'Sans nature',
+      disclosure: true,
+      disabled: !menu.editable,
+      onClick: () => actions.view('kind'),
+    }),
+  },
+  {
+    id: 'workspace',
+    section: 'change',
+    shown: (menu) => !menu.taskGestures && menu.targets.length > 1,
+    item: (menu, actions) => ({
+      icon: <Icon name="folder-input" size={18} />,
+      label: 'Déplacer vers…',
+      trailing: spaceLabel(menu.reference, menu.row.workspace, menu.me.id),
+      disclosure: true,
+      disabled: !menu.editable,
+      onClick: () => actions.view('workspace'),
+    }),
+  },
+  {
+    id: 'copy-link',
+    section: 'link',
+    shown: (menu) => !menu.taskGestures,
+    item: (menu, actions) => ({
+      icon: <Icon name="link" size={18} />,
+      label: 'Copier le lien',
+      onClick: () => actions.run(() => copyText(nodeLink(menu.row)), 'close'),
+    }),
+  },
+  {
+    id: 'unlink',
+    section: 'remove',
+    shown: (menu) => !menu.standalone && menu.linkRemovable,
+    item: (menu, actions) => ({
+      icon: <Icon name="unlink" size={18} />,
+      label: `Retirer de « ${menu.parent?.title ?? ''} »`,
+      disabled: !menu.mayUnlink,
+      onClick: () => actions.view('unlink'),
+    }),
+  },
+];
+
+/** A pending request that an automation created, listed under that automation, stays linked to it. */
+function linkRemovable(row: RowNode, parent: RowInput | undefined): boolean {
+  if (!parent) return false;
+  const rowAwaits = isAwaitingReply({ ...row, archived: row.archived ?? false });
+  if (rowAwaits && row.content_json?.automation_id === parent.id) return false;
+  const parentAwaits = isAwaitingReply({ ...parent, archived: 'archived' in parent ? (parent.archived ?? false) : false });
+  return !(parentAwaits && parent.content_json?.automation_id === row.id);
+}
+
+export function menuModel(input: {
+  row: RowNode;
+  parent: RowInput | undefined;
+  relation: Relation;
+  reference: ReferenceData;
+  me: User;
+  standalone: boolean;
+  taskGestures: boolean;
+  native?: boolean;
+}): MenuModel {
+  const { row, parent, reference, me } = input;
+  const type = reference.types.find((candidate) => candidate.type === row.type);
+  const writable = canWriteSpace(reference, me.id, row.workspace);
+  return {
+    ...input,
+    type,
+    editable: canEditNode(reference, { run_as: row.run_as ?? null, workspace: row.workspace }, me.id),
+    writable,
+    mayUnlink: writable || (parent ? canWriteSpace(reference, me.id, parent.workspace) : false),
+    linkRemovable: linkRemovable(row, parent),
+    statuses: typeStatuses(type).length > 0 ? automationStatusOptions(reference, type, { status: row.status, run_as: row.run_as ?? null }, me.id) : [],
+    kinds: typeKinds(type),
+    targets: writableSpaces(reference, me.id),
+    downloads: downloadEntries(row),
+    printable: canPrint(row, input.native),
+  };
+}
+
+/** The sentence under the header when the row may not be changed. */
+function readOnlyNote(menu: MenuModel): string | undefined {
+  if (menu.editable) return undefined;
+  if (menu.writable) return 'Seul celui au nom de qui elle s’exécute peut la modifier.';
+  return `Vous n’avez que la lecture dans « ${spaceLabel(menu.reference, menu.row.workspace, menu.me.id)} ».`;
+}
+
+export interface NodeRowMenuProps {
+  node: RowInput;
+  relation: Relation;
+  reference: ReferenceData;
+  anchor: Anchor;
+  reload: () => void;
+  standalone: boolean;
+  taskGestures?: boolean;
+  open?: () => void;
+  close: () => void;
+}
+
+const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
+
+export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close }: NodeRowMenuProps) {
+  const app = useApp();
+  const { me, mobile, go } = app;
+  const [fresh, setFresh] = useState<DocumentNode | null>(null);
+  const [view, setView] = useState<MenuView>('root');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [hint, setHint] = useState<string | null>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const pressedOutside = useRef(false);
+
+  const other = relation.other as RowNode;
+  useEffect(() => {
+    let live = true;
+    nodeByKey(other.key).then(
+      (found) => live && setFresh(found as DocumentNode),
+      (cause: unknown) => live && setError(failure(cause).message),
+    );
+    return () => {
+      live = false;
+    };
+  }, [other.key]);
+
+  const row: RowNode = fresh ? { ...fresh, content_json: fresh.content_json ?? null } : other;
+  const parent = standalone ? undefined : node;
+  const menu = menuModel({ row, parent, relation, reference, me, standalone, taskGestures });
+
+  useLayoutEffect(() => {
+    const root = menuRef.current;
+    if (!root) return;
+    const first = root.querySelector<HTMLElement>(ENABLED_ITEMS) ?? root.querySelector<HTMLElement>('button:not([disabled])');
+    first?.focus({ preventScroll: true });
+    setHint(null);
+  }, [view]);
+
+  // A second click before the first one's render must not write twice.
+  const running = useRef(false);
+  const run: MenuActions['run'] = (action, after = 'reload') => {
+    if (running.current) return;
+    running.current = true;
+    setBusy(true);
+    setError(null);
+    Promise.resolve()
+      .then(action)
+      .then(
+        () => {
+          running.current = false;
+          setBusy(false);
+          if (after === 'reload') reload();
+          if (after !== 'stay') close();
+        },
+        (cause: unknown) => {
+          running.current = false;
+          setBusy(false);
+          setError(failure(cause).message);
+        },
+      );
+  };
+  const actions: MenuActions = { run, view: setView, go, open };
+
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>(ENABLED_ITEMS) ?? []);
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    const focusAt = (index: number) => items[(index + items.length) % items.length]?.focus();
+    switch (event.key) {
+      case 'Escape':
+        if (view === 'root') close();
+        else setView('root');
+        break;
+      case 'ArrowLeft':
+        if (view === 'root') return;
+        setView('root');
+        break;
+      case 'ArrowDown':
+        focusAt(at + 1);
+        break;
+      case 'ArrowUp':
+        focusAt(at < 0 ? -1 : at - 1);
+        break;
+      case 'Home':
+        focusAt(0);
+        break;
+      case 'End':
+        focusAt(-1);
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  };
+
+  const position = menuPosition(anchor, { width: window.innerWidth, height: window.innerHeight });
+  const sheet = mobile;
+  const note = view === 'root' ? readOnlyNote(menu) : undefined;
+  const headerLine = [kindLabel(menu.type, row.kind), spaceLabel(reference, row.workspace, me.id)].filter(Boolean).join(' · ');
+
+  return createPortal(
+    <div
+      data-row-menu-layer=""
+      onPointerDown={(event) => {
+        if (menuRef.current?.contains(event.target as Node)) return;
+        if (event.pointerType === 'mouse') close();
+        else pressedOutside.current = true;
+      }}
+      onClick={(event) => {
+        if (menuRef.current?.contains(event.target as Node)) return;
+        if (pressedOutside.current) close();
+        pressedOutside.current = false;
+      }}
+      onContextMenu={(event) => event.preventDefault()}
+      style={{ position: 'fixed', inset: 0, zIndex: 60, background: sheet ? 'var(--scrim, rgba(0, 0, 0, .32))' : 'transparent' }}
+    >
+      <div
+        ref={menuRef}
+        role="menu"
+        // Focusable, so that a click on its text keeps the keys (Escape, arrows) in the menu.
+        tabIndex={-1}
+        aria-label={`Actions pour ${row.title}`}
+        aria-busy={busy}
+        onKeyDown={onKeyDown}
+        style={{
+          position: 'fixed',
+          overflowY: 'auto',
+          outline: 'none',
+          background: 'var(--surface-card)',
+          border: 'var(--hairline)',
+          boxShadow: 'var(--shadow-card)',
+          padding: 6,
+          ...(sheet
+            ? {
+                left: EDGE,
+                right: EDGE,
+                bottom: EDGE,
+                maxHeight: 'calc(88dvh - env(safe-area-inset-bottom))',
+                borderRadius: 'var(--radius-lg)',
+              }
+            : { left: position.left, top: position.top, width: MENU_WIDTH, maxHeight: position.maxHeight, borderRadius: 'var(--radius-md)' }),
+        }}
+      >
+        {sheet && <div aria-hidden="true" style={{ width: 36, height: 4, margin: '4px auto 8px', borderRadius: 2, background: 'var(--border-strong)' }} />}
+        <MenuHeader
+          title={view === 'root' ? undefined : VIEW_TITLES[view]}
+          onBack={() => setView('root')}
+          icon={menu.type?.icon ?? undefined}
+          rowTitle={row.title}
+          line={headerLine}
+        />
+        {error && <Alert style={{ margin: '0 4px 8px' }}>{error}</Alert>}
+        {note && <p style={{ margin: '0 12px 8px', fontSize: 13, color: 'var(--text-secondary)' }}>{note}</p>}
+        <MenuBody view={view} menu={menu} actions={actions} busy={busy} hint={hint} setHint={setHint} fresh={fresh} />
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+function Rule() {
+  return <div role="separator" style={{ borderTop: 'var(--hairline)', margin: '6px 4px' }} />;
+}
+
+interface BodyProps {
+  view: MenuView;
+  menu: MenuModel;
+  actions: MenuActions;
+  busy: boolean;
+  hint: string | null;
+  setHint: (key: string | null) => void;
+  fresh: DocumentNode | null;
+}
+
+function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps) {
+  const { row, type, reference, me } = menu;
+  switch (view) {
+    case 'root': {
+      const shown = ROOT_ENTRIES.filter((entry) => entry.shown(menu) && (entry.section !== 'change' || hasChoices(menu)));
+      const parts: ReactNode[] = [];
+      shown.forEach((entry, index) => {
+        if (index > 0 && shown[index - 1]!.section !== entry.section) parts.push(<Rule key={`rule-${entry.id}`} />);
+        const item = entry.item(menu, actions);
+        parts.push(<MenuItem key={entry.id} {...item} disabled={busy || item.disabled} />);
+      });
+      return <>{parts}</>;
+    }
+    case 'download': {
+      const body = fresh ?? row;
+      return (
+        <>
+          {menu.downloads.map((entry) => (
+            <MenuItem
+              key={entry.format}
+              icon={<Icon name="download" size={18} />}
+              label={entry.label}
+              detail={entry.detail}
+              disabled={busy}
+              onClick={() =>
+                actions.run(
+                  () => (entry.format === 'file' ? downloadFile(row.id, storedFileName(row)) : downloadBody(body, entry.format === 'html')),
+                  'close',
+                )
+              }
+            />
+          ))}
+          {menu.printable && (
+            <MenuItem
+              icon={<Icon name="printer" size={18} />}
+              label="Télécharger en PDF"
+              disabled={busy}
+              onClick={() => actions.run(() => actions.go(printRoute(row)), 'close')}
+            />
+          )}
+        </>
+      );
+    }
+    case 'status':
+      return (
+        <>
+          {menu.statuses.map((option) => (
+            <div key={option.key}>
+              <MenuItem
+                icon={<PhaseDot phase={option.phase} size={10} />}
+                label={option.label}
+                current={option.key === row.status}
+                locked={option.disabled}
+                disabled={busy}
+                onClick={() => {
+                  if (option.disabled) setHint(hint === option.key ? null : option.key);
+                  // The confirmation before putting an automation in service joins here once the document view offers it.
+                  else actions.run(() => updateNode(row.id, { status: option.key }));
+                }}
+              />
+              {option.disabled && hint === option.key && option.hint && (
+                <p role="note" style={{ margin: '0 12px 6px 43px', fontSize: 12.5, color: 'var(--text-secondary)' }}>
+                  {option.hint}
+                </p>
+              )}
+            </div>
+          ))}
+        </>
+      );
+    case 'kind': {
+      const initial = typeSchema(type).initial_kind;
+      return (
+        <>
+          {menu.kinds.map((kind) => (
+            <MenuItem
+              key={kind.key}
+              icon={<Icon name="tag" size={16} />}
+              label={kind.label}
+              current={kind.key === row.kind}
+              trailing={kind.key === initial ? <span style={{ fontFamily: 'var(--font-mono)' }}>défaut</span> : undefined}
+              disabled={busy}
+              onClick={() => actions.run(() => updateNode(row.id, { kind: kind.key }))}
+            />
+          ))}
+        </>
+      );
+    }
+    case 'workspace':
+      return (
+        <>
+          {menu.targets.map((space) => {
+            const current = space.code === row.workspace;
+            const own = isPrivateSpace(space);
+            const people = spaceUsers(reference, space.code).length;
+            return (
+              <MenuItem
+                key={space.code}
+                icon={own ? <Icon name="lock" size={15} /> : <Dot color={spaceDotColor(space.code) ?? 'var(--space-shared)'} size={9} />}
+                label={spaceLabel(reference, space.code, me.id)}
+                detail={own ? 'vous seulement' : `${people} ${people > 1 ? 'personnes' : 'personne'}`}
+                current={current}
+                disabled={busy}
+                // Who loses access is told by the document view's notice once it is wired here.
+                onClick={() => (current ? actions.run(() => undefined, 'close') : actions.run(() => moveNode(row.id, space.code).then(() => undefined)))}
+              />
+            );
+          })}
+        </>
+      );
+    case 'unlink': {
+      const parent = menu.parent!;
+      return (
+        <MenuConfirm
+          title={`Retirer « ${row.title} » ?`}
+          detail={`Le document reste disponible. Seul son lien avec « ${parent.title} » est retiré.`}
+          confirmLabel="Retirer le lien"
+          busy={busy}
+          onCancel={() => actions.view('root')}
+          onConfirm={() => actions.run(() => unlinkNodes(parent.id, menu.relation))}
+        />
+      );
+    }
+  }
+}

@@ -1,0 +1,68 @@
+// A small company for the documents' component tests: two people, three workspaces, a few types, and the
+// application context around what a test renders.
+import type { ReactNode } from 'react';
+import { AppProvider, type AppParts } from '../core/app';
+import type { NodeType, ReferenceData, User } from '../core/data/records';
+
+export const camille: User = { id: 'u-camille', email: 'camille@exemple.fr', name: 'Camille Martin', role: 'admin', active: true };
+export const sophie: User = { id: 'u-sophie', email: 'sophie@exemple.fr', name: 'Sophie Petit', role: 'member', active: true };
+
+export const nodeType = (name: string, label: string, schema: NodeType['properties_schema'], behaviors: NodeType['behaviors'] = null): NodeType => ({
+  type: name, label, label_plural: null, icon: null, behaviors, properties_schema: schema, content_schema: null, deprecated_properties: null,
+});
+
+export const TYPES = [
+  nodeType('note', 'Note', {}),
+  nodeType('project', 'Projet', { statuses: { running: { label: 'En cours', phase: 'doing' } } }),
+  nodeType('task', 'Tâche', {
+    statuses: { todo: { label: 'À faire', phase: 'todo', order: 1 }, done: { label: 'Terminée', phase: 'done', order: 2 } },
+    kinds: { call: { label: 'Appel', order: 1 }, visit: { label: 'Visite', order: 2 } },
+    initial_kind: 'visit',
+  }),
+  nodeType('automation', 'Automatisation', { statuses: { live: { label: 'Active', phase: 'doing', order: 1 }, paused: { label: 'En pause', phase: 'todo', order: 2 }, draft: { label: 'Brouillon', phase: 'todo', order: 3 } } }, { schedulable: true }),
+  nodeType('conversation', 'Conversation', {}),
+  nodeType('calculator', 'Calculateur', {}),
+];
+
+export const reference: ReferenceData = {
+  types: TYPES,
+  edgeKinds: [],
+  workspaces: [
+    { code: 'common', label: 'Commun', private_to: null, confidentiality: null, archived: false },
+    { code: 'ventes', label: 'Ventes', private_to: null, confidentiality: null, archived: false },
+    { code: 'perso-camille', label: 'Camille Martin', private_to: camille.id, confidentiality: 'private', archived: false },
+  ],
+  users: [camille, sophie],
+  accounts: [],
+  me: camille,
+  memberships: [
+    { user_id: camille.id, workspace: 'common', read_only: false },
+    { user_id: camille.id, workspace: 'ventes', read_only: false },
+    { user_id: camille.id, workspace: 'perso-camille', read_only: false },
+    { user_id: sophie.id, workspace: 'common', read_only: false },
+    { user_id: sophie.id, workspace: 'ventes', read_only: true },
+  ],
+  settings: {},
+  userSettings: {},
+  templates: {},
+  preferredWorkspaces: {},
+  mailScreen: false,
+};
+
+/** The application parts a component test needs: no theme changes, no sources, no error screens. */
+export const TEST_PARTS: AppParts = {
+  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
+  bottomNav: { bar: [], setBar: async () => {} },
+  loadSources: async () => ({}),
+  isSettingsRoute: () => false,
+  Boundary: ({ children }) => <>{children}</>,
+};
+
+/** Renders inside the application context, signed in as `me` (Camille by default). */
+export function InApp({ me = camille, children }: { me?: User; children: ReactNode }) {
+  return (
+    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_PARTS}>
+      {children}
+    </AppProvider>
+  );
+}

@@ -81,6 +81,8 @@ export default defineConfig({
   base: '/',
   publicDir: here('./frontend/public'),
   plugins: [react(), pagePlugin()],
+  // The editor's list items are drawn by a Vue component: none of Vue's optional parts is used.
+  define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
   build: {
     outDir: here('./www'),
     emptyOutDir: true,

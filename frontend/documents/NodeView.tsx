@@ -8,7 +8,10 @@ import type { Node, NodeType } from '../core/data/records';
 import { automationStatusOptions, canWriteSpace, failureNotice, kindLabel, statusOf, typeKinds, typeSchema, type Presentation } from '../core/rules';
 import { useAction, useLoad } from '../frame/errors';
 import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
-import { ContentActions, HtmlPreview, MarkdownPreview, useInlineEditor } from './content';
+import { actorName, byAssistant } from './activity';
+import { ActivitySection } from './ActivitySection';
+import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
+import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
 import { focusComposer } from './discussion';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
@@ -145,13 +148,13 @@ function AwaitingReplies({ data }: { data: NodeData }) {
 }
 
 function Authorship({ data }: { data: NodeData }) {
-  const { me, assistantName, avatar } = useApp();
+  const { reference, me, assistantName, avatar } = useApp();
   const creation = data.revisions.find((revision) => revision.previous === null || revision.previous === undefined);
   if (!creation) return null;
-  const viaMcp = creation.run_via === 'mcp' || creation.run?.via === 'mcp';
-  if (creation.actor_kind === 'agent' && !viaMcp) return <AssistantTag face={avatar} name={assistantName} label={`Écrite par ${assistantName}`} />;
-  if (creation.actor === me.id) return <span style={{ color: 'var(--text-secondary)' }}>Créée par vous{viaMcp ? ' (via MCP)' : ''}</span>;
-  return null;
+  if (byAssistant(creation)) return <AssistantTag face={avatar} name={assistantName} label={`Écrite par ${assistantName}`} />;
+  // "Vous" and "Un compte désactivé" start the name; inside the sentence they are written in lower case.
+  const name = actorName(reference, creation, me, assistantName).replace(/^(Vous|Un compte désactivé)/, (start) => start.toLowerCase());
+  return <span style={{ color: 'var(--text-secondary)' }}>Créée par {name}</span>;
 }
 
 export interface NodeViewProps {
@@ -199,7 +202,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
         }
       >
         <MarkdownPreview content={node.content} whole={whole} onMore={() => go({ screen: 'fiche', key: node.key, view: 'content' })}>
-          {null}
+          <MarkdownView key={node.version} content={node.content ?? ''} />
         </MarkdownPreview>
       </Section>
     );
@@ -216,6 +219,9 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     );
   }
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
+  sections.activity = (
+    <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
+  );
 
   const writeable = canWriteSpace(reference, me.id, node.workspace);
   const status = node.status ?? '';
@@ -278,19 +284,29 @@ function ContentSection({
   run: ActionRunner;
   reload: () => void;
 }) {
-  const { go } = useApp();
+  const { go, source } = useApp();
   const { node } = data;
   const more = (view: 'content' | 'document') => () => go({ screen: 'fiche', key: node.key, view });
   let body: ReactNode;
-  if (flags.interactive) body = null; // interactive content lands with the interactive pages
-  else if (node.content_html) body = <HtmlPreview html={node.content_html} whole={whole} onMore={more('document')} />;
-  else body = <MarkdownPreview content={node.content} whole={whole} onMore={more('content')}>{null}</MarkdownPreview>;
+  if (editor.writing) {
+    body = <MarkdownBody markdown={node.content ?? ''} source={source} renderCitation={citationsExcept(node.key)} onChange={editor.change} onSave={editor.save} />;
+  } else if (flags.interactive) {
+    body = null; // interactive content lands with the interactive pages
+  } else if (node.content_html) {
+    body = <HtmlPreview html={node.content_html} whole={whole} onMore={more('document')} />;
+  } else {
+    body = (
+      <MarkdownPreview content={node.content} whole={whole} onMore={more('content')}>
+        <MarkdownView key={node.version} content={node.content ?? ''} />
+      </MarkdownPreview>
+    );
+  }
   return (
     <Section
       label={contentLabel(node)}
       size="lg"
       meta={flags.immutable ? <Tag icon="lock">Non modifiable</Tag> : undefined}
-      action={<ContentActions node={node} flags={flags} editor={editor} run={run} reload={reload} />}
+      action={editor.writing ? <EditorSaveBar onSave={() => void editor.close()} /> : <ContentActions node={node} flags={flags} editor={editor} run={run} reload={reload} />}
     >
       {editor.text.failed && (
         <Alert onRetry={() => void editor.close()}>{editor.text.failed.message}</Alert>

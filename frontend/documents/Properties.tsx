@@ -8,11 +8,11 @@ import type { Node, NodeType, PropertyDef } from '../core/data/records';
 import { addNodePerson, nodePeople, removeNodePerson } from '../core/data/relations';
 import { canEditNode, canWriteSpace, isPrivateSpaceCode, propertyFormat, spaceLabel, spaceUsers, typeProperties, typeSchema, type Entry } from '../core/rules';
 import { openUrl } from '../core/shell';
+import { copyText } from '../core/copy';
 import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Button, Card, DatePicker, Icon, isoDay, Menu, PersonAvatar, PropertyRow } from '../frame/kit';
 import { CONTACT_ACTIONS, isContactFormat, type ContactFormat } from './contact';
 import { withTimeOfDay } from './deadline';
-import { copyToClipboard } from './clipboard';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -162,7 +162,7 @@ export function ContactValue({ format, propertyKey, value }: { format: ContactFo
     {
       icon: <Icon name={copied === null ? 'copy' : copied ? 'check' : 'circle-alert'} size={16} />,
       label: copied === null ? action.copyLabel : copied ? 'Copié' : 'La copie a échoué',
-      onClick: () => void copyToClipboard(value).then(setCopied),
+      onClick: () => void copyText(value).then(() => setCopied(true), () => setCopied(false)),
     },
   ];
   return (

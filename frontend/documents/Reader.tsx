@@ -7,6 +7,7 @@ import { sandboxHtml } from '../core/sandboxHtml';
 import { Button, Icon, IconButton } from '../frame/kit';
 import { bodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
+import { MarkdownView } from './markdown';
 import { useDocumentRun, type NodeData } from './nodeData';
 
 const FRAME_INITIAL = 600;
@@ -34,11 +35,9 @@ export interface ReaderArticleProps {
   actions?: ReactNode;
   /** the body; by default the document's own page, or its Markdown */
   body?: ReactNode;
-  /** the Markdown body, shown when the document has no page of its own */
-  markdown?: ReactNode;
 }
 
-export function ReaderArticle({ node, onClose, titlePrefix, actions, body, markdown }: ReaderArticleProps) {
+export function ReaderArticle({ node, onClose, titlePrefix, actions, body }: ReaderArticleProps) {
   const { mobile } = useApp();
   return (
     <div className="ds-scroll print-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
@@ -55,7 +54,7 @@ export function ReaderArticle({ node, onClose, titlePrefix, actions, body, markd
         <div className="no-print" style={{ display: 'flex', flexWrap: 'wrap', gap: 8, margin: '16px 0 28px' }}>
           {actions}
         </div>
-        {body ?? (node.content_html ? <ArticleFrame key={node.id} node={node} /> : markdown)}
+        {body ?? (node.content_html ? <ArticleFrame key={node.id} node={node} /> : <MarkdownView key={node.version} content={node.content ?? ''} />)}
       </article>
     </div>
   );

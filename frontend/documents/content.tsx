@@ -5,18 +5,26 @@ import { isApp } from '../core/api';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
+import { copyText } from '../core/copy';
 import { readTextFile } from '../core/files';
 import { sandboxHtml } from '../core/sandboxHtml';
 import { ActionMenu, Button, ConfirmDialog, Icon, Paragraph, type MenuItem } from '../frame/kit';
-import { copyToClipboard } from './clipboard';
+import { DownloadFeedback, useDownloadFeedback } from './DownloadFeedback';
+import { downloadBody } from './downloads';
 import type { BodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
+import { CitationPicker, type CitationRenderer } from './markdown';
 import { useSaveOnLeave, useSavedText, type SavedText } from './savedText';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
 export const PREVIEW_CUT = 720;
 const FRAME_INITIAL = 720;
+
+/** The `[[` picker of a document's editor, which offers every document but this one. */
+export function citationsExcept(key: string): CitationRenderer {
+  return (props) => <CitationPicker {...props} editingKey={key} />;
+}
 
 export interface InlineEditor {
   writing: boolean;
@@ -157,16 +165,16 @@ export interface ContentActionsProps {
   editor: InlineEditor;
   run: ActionRunner;
   reload: () => void;
-  /** the download entry of the menu, given by the downloads */
-  download?: MenuItem | null;
 }
 
-export function ContentActions({ node, flags, editor, run, reload, download }: ContentActionsProps) {
+export function ContentActions({ node, flags, editor, run, reload }: ContentActionsProps) {
   const { go, mobile } = useApp();
   const page = flags.pageLike;
   const bigView = page ? 'document' : 'content';
   const replace = useReplaceBody(node, page, run, reload);
   const [copied, setCopied] = useState<boolean | null>(null);
+  const download = useDownloadFeedback();
+  const format = page ? 'HTML' : 'Markdown';
   if (flags.interactive) {
     return (
       <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: 'document' })}>
@@ -175,14 +183,20 @@ export function ContentActions({ node, flags, editor, run, reload, download }: C
     );
   }
   const items: MenuItem[] = [];
-  if (download) items.push(download);
+  if (node.type !== 'file') {
+    items.push({
+      icon: <Icon name="download" size={16} />,
+      label: `Télécharger en ${format}`,
+      onClick: () => run(() => download.run(() => downloadBody(node, page))),
+    });
+  }
   if (flags.replaceableBody) items.push({ icon: <Icon name="file-up" size={16} />, label: page ? 'Remplacer la page…' : 'Remplacer le contenu…', onClick: replace.choose });
   if (!isApp()) items.push({ icon: <Icon name="printer" size={16} />, label: 'Imprimer', onClick: () => go({ screen: 'fiche', key: node.key, view: bigView, print: true }) });
   if (!page) {
     items.push({
       icon: <Icon name={copied === false ? 'circle-alert' : copied ? 'check' : 'copy'} size={16} />,
       label: copied === null ? 'Copier le Markdown' : copied ? 'Copié' : 'La copie a échoué',
-      onClick: () => void copyToClipboard(node.content ?? '').then(setCopied),
+      onClick: () => void copyText(node.content ?? '').then(() => setCopied(true), () => setCopied(false)),
     });
   }
   return (
@@ -196,6 +210,7 @@ export function ContentActions({ node, flags, editor, run, reload, download }: C
         Agrandir
       </Button>
       {items.length > 0 && <ActionMenu groups={[{ items }]} width={mobile ? 240 : 250} />}
+      <DownloadFeedback phase={download.phase} label={mobile ? 'Téléchargement lancé' : `${format} · téléchargement lancé`} />
       {replace.chooser}
       {replace.dialog}
     </div>

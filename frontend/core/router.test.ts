@@ -65,6 +65,9 @@ describe('printing routes', () => {
     [{ screen: 'profile', key: 'mcp' }, 'profile:mcp'],
     [{ screen: 'fiche', key: 'a/b:c%d#e' }, 'fiche:a%2Fb%3Ac%25d%23e'],
     [{ screen: 'pub', key: 'equipe/rapport annuel' }, 'pub:equipe/rapport%20annuel'],
+    // Printing on arrival is asked by the route object only: a reload or a shared address never prints.
+    [{ screen: 'fiche', key: 'k', view: 'content', print: true }, 'fiche:k/content'],
+    [{ screen: 'fiche', key: 'k', view: 'document', print: true }, 'fiche:k/document'],
   ])('%j prints %s', (route, expected) => {
     expect(routeHash(route)).toBe(expected);
   });

@@ -18,6 +18,8 @@ export interface Route {
   view?: View;
   /** Only with the view `links`. */
   linkType?: string;
+  /** Print once the page shows; carried by the route object only, never written in the fragment. */
+  print?: boolean;
 }
 
 export const PUBLICATION_STORAGE_KEY = 'kelvo.publication';
@@ -133,10 +135,15 @@ export function guardRoute(route: Route, role: Role | string | undefined): Route
   return route;
 }
 
-export function startRoute(reference: ReferenceData, userId: string): Route {
+/** The note the user chose as start page, if any. */
+export function startPageKey(reference: ReferenceData, userId: string): string | null {
   const startPage = reference.userSettings[userId]?.['ui.startPage'];
   const key = startPage && typeof startPage === 'object' ? (startPage as { key?: unknown }).key : undefined;
-  return typeof key === 'string' && key ? { screen: 'start' } : { screen: 'home' };
+  return typeof key === 'string' && key ? key : null;
+}
+
+export function startRoute(reference: ReferenceData, userId: string): Route {
+  return startPageKey(reference, userId) ? { screen: 'start' } : { screen: 'home' };
 }
 
 /** Keeps a public link's path in the tab's storage so that it survives the sign-in screens. */

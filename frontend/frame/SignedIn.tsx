@@ -26,6 +26,7 @@ const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module)
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
+const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -111,10 +112,7 @@ function isListScreen(app: AppContext): boolean {
 /** The screen of a route inside the frame (document screens and the titled screens). */
 function FrameScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
-  if (route.screen === 'conv' && route.key) return <ConversationPage key={route.key} conversationKey={route.key} />;
-  if (DOCUMENT_SCREENS.has(route.screen)) {
-    return <Screen key={route.key ?? ''} title="" />;
-  }
+  if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   return (
@@ -200,9 +198,8 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
-    return <Screen key={route.key ?? ''} title="" />;
-  }
+  if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document')) return <DocumentScreen />;
+  if (route.screen === 'fiche' && route.view === 'links') return <Screen key={route.key ?? ''} title="" />;
   if (route.screen === 'call') return <CallPage />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
   if (route.screen === 'capture' && route.key) {
@@ -237,7 +234,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
     );
   }
   return (
-    <div style={{ display: 'flex', minHeight: '100%' }}>
+    <div style={{ display: 'flex', flex: 1, minWidth: 0, minHeight: '100%' }}>
       <main
         style={{
           flex: 1,

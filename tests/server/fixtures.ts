@@ -71,6 +71,20 @@ export const REPORTED_RUNS = {
   conversation: { id: '10000000-0000-4000-8000-000000001610', key: 'import-des-marges' },
 } as const;
 
+/** Document pages (documents-view.sql). */
+export const DOCUMENT_PAGES = {
+  /** a note whose page is a long HTML document (60 sections with ids `etape-1`…) */
+  htmlNote: { id: '1d0c0000-0000-4000-8000-000000000001', key: 'guide-pose-html' },
+  /** a supplier with a site written without scheme and a postal address */
+  contact: { id: '1d0c0000-0000-4000-8000-000000000002', key: 'verrerie-croix-rousse' },
+  /** a prospect whose site is `javascript:alert(1)` */
+  unsafeContact: { id: '1d0c0000-0000-4000-8000-000000000003', key: 'fournisseur-douteux' },
+  /** an `atelier` task with a priority, followed by Sophie and Camille */
+  followedTask: { id: '1d0c0000-0000-4000-8000-000000000004', key: 'poser-lustre-atelier' },
+  /** a Markdown note in `atelier` */
+  markdownNote: { id: '1d0c0000-0000-4000-8000-000000000005', key: 'journal-atelier' },
+} as const;
+
 /** Documents' activity (db/areas/documents-activity.sql). */
 export const ACTIVITY = {
   /** A task the assistant wrote, changed through MCP, by a deleted account and by Julien; Julien and Sophie follow it. */

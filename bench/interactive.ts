@@ -45,19 +45,20 @@ async function main() {
       })).json();
     const document = await get(`/interactive/${INTERACTIVE.formNote.id}`);
     const read = await get(`/interactive/${INTERACTIVE.formNote.id}/call`, { hash: document.hash, method: 'self.read', args: {} });
-    const kit = await loadKit();
     const page = await chromium.context.newPage();
     await page.goto(`${folder.url}/index.html`);
     await page.waitForFunction(() => typeof window.benchEngine === 'function');
-    const runs: EngineRun[] = await page.evaluate(([doc, answer, kitText, count]) => window.benchEngine(doc, answer, kitText, count), [document, read, kit, RUNS] as const);
+    const fresh: EngineRun[] = await page.evaluate(([doc, answer, count]) => window.benchEngine(doc, answer, count, true), [document, read, RUNS] as const);
+    const runs: EngineRun[] = await page.evaluate(([doc, answer, count]) => window.benchEngine(doc, answer, count, false), [document, read, RUNS] as const);
+    console.log(`  fresh instance each time: start-up turn median ${median(fresh.map((run) => run.startupMs)).toFixed(0)} ms, slowest ${Math.max(...fresh.map((run) => run.startupMs)).toFixed(0)} ms`);
     const errors = runs.flatMap((run) => (run.error ? [run.error] : []));
     const startup = median(runs.map((run) => run.startupMs));
     const memory = Math.max(...runs.map((run) => run.memoryBytes));
-    console.log(`form note, ${RUNS} runs${kit === null ? ' (without the kit)' : ''}`);
+    console.log(`form note, ${RUNS} runs`);
     console.log(`  start-up turn: median ${startup.toFixed(0)} ms, fastest ${Math.min(...runs.map((run) => run.startupMs)).toFixed(0)} ms, slowest ${Math.max(...runs.map((run) => run.startupMs)).toFixed(0)} ms (goal ≤ ${GOAL_STARTUP_MS} ms)`);
     console.log(`  engine memory after start-up: ${(memory / 1024 / 1024).toFixed(1)} MiB (goal ≤ 16 MiB)`);
     if (errors.length > 0) console.log(`  page stopped: ${errors[0]}`);
-    const turns: number[] = await page.evaluate(([kitText, keys]) => window.benchTyping(kitText, keys), [kit, KEYS] as const);
+    const turns: number[] = await page.evaluate((keys) => window.benchTyping(keys), KEYS);
     const sorted = [...turns].sort((a, b) => a - b);
     console.log(`  typing in a page of 4,000 nodes, ${KEYS} keys: event turn median ${median(turns).toFixed(1)} ms, 95th percentile ${sorted[Math.ceil(sorted.length * 0.95) - 1]!.toFixed(1)} ms (the frame's drawing comes on top)`);
     failed = errors.length > 0 || startup > GOAL_STARTUP_MS || memory > GOAL_MEMORY_BYTES;
@@ -68,16 +69,6 @@ async function main() {
     rmSync(out, { recursive: true, force: true });
   }
   process.exit(failed ? 1 : 0);
-}
-
-/** The page kit's text when this tree has it. */
-async function loadKit(): Promise<string | null> {
-  try {
-    const kit = (await import('../frontend/interactive/kit' as string)) as { FERLOW_KIT_SCRIPT: string };
-    return kit.FERLOW_KIT_SCRIPT;
-  } catch {
-    return null;
-  }
 }
 
 await main();

@@ -5,6 +5,7 @@ import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
 import { InteractiveEngine, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
 import { interactiveDomScript } from '../../frontend/interactive/domScript';
+import { FERLOW_KIT_SCRIPT } from '../../frontend/interactive/kit';
 import type { FromWorker, InteractiveDocument } from '../../frontend/interactive/protocol';
 
 export interface EngineRun {
@@ -16,13 +17,15 @@ export interface EngineRun {
 
 const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation }));
 
-async function newEngine(scripts: EngineScripts): Promise<{ engine: InteractiveEngine; posted: FromWorker[] }> {
+async function newEngine(scripts: EngineScripts, fresh = false): Promise<{ engine: InteractiveEngine; posted: FromWorker[] }> {
   const posted: FromWorker[] = [];
-  return { engine: new InteractiveEngine(await quickjs, realTimeHost((message) => posted.push(message)), scripts), posted };
+  // A fresh module is what a page gets: each page has a worker, and each worker its own instance.
+  const module = fresh ? await newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })) : await quickjs;
+  return { engine: new InteractiveEngine(module, realTimeHost((message) => posted.push(message)), scripts), posted };
 }
 
-async function runOnce(document: InteractiveDocument, read: unknown, scripts: EngineScripts): Promise<EngineRun> {
-  const { engine, posted } = await newEngine(scripts);
+async function runOnce(document: InteractiveDocument, read: unknown, scripts: EngineScripts, fresh: boolean): Promise<EngineRun> {
+  const { engine, posted } = await newEngine(scripts, fresh);
   const started = performance.now();
   engine.start(document, false);
   const startupMs = performance.now() - started;
@@ -36,7 +39,7 @@ async function runOnce(document: InteractiveDocument, read: unknown, scripts: En
 }
 
 /** Event turns of a page at the node cap: one typed key each, as the frames would send it. */
-async function typing(kit: string | null, keys: number): Promise<number[]> {
+async function typing(keys: number): Promise<number[]> {
   const document: InteractiveDocument = {
     policy: 'quickjs-dom-2',
     kit: 'ferlow-1-echarts-6.1.0',
@@ -50,7 +53,7 @@ async function typing(kit: string | null, keys: number): Promise<number[]> {
        document.getElementById('q').addEventListener('input', (event) => { document.getElementById('echo').textContent = event.target.value; });`,
     ],
   };
-  const { engine, posted } = await newEngine({ dom: interactiveDomScript(), kit });
+  const { engine, posted } = await newEngine({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT });
   engine.start(document, false);
   const first = posted.find((message) => message.kind === 'frame');
   if (!first || first.kind !== 'frame') throw new Error(JSON.stringify(posted.find((message) => message.kind === 'error')));
@@ -71,16 +74,16 @@ async function typing(kit: string | null, keys: number): Promise<number[]> {
 
 declare global {
   interface Window {
-    benchEngine(document: InteractiveDocument, read: unknown, kit: string | null, runs: number): Promise<EngineRun[]>;
-    benchTyping(kit: string | null, keys: number): Promise<number[]>;
+    benchEngine(document: InteractiveDocument, read: unknown, runs: number, fresh: boolean): Promise<EngineRun[]>;
+    benchTyping(keys: number): Promise<number[]>;
   }
 }
 
 window.benchTyping = typing;
 
-window.benchEngine = async (document, read, kit, runs) => {
-  const scripts = { dom: interactiveDomScript(), kit };
+window.benchEngine = async (document, read, runs, fresh) => {
+  const scripts = { dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT };
   const results: EngineRun[] = [];
-  for (let run = 0; run < runs; run += 1) results.push(await runOnce(document, read, scripts));
+  for (let run = 0; run < runs; run += 1) results.push(await runOnce(document, read, scripts, fresh));
   return results;
 };

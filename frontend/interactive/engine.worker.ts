@@ -5,12 +5,13 @@ import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
 import { realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
+import { FERLOW_KIT_SCRIPT } from './kit';
 import type { FromWorker, ToWorker } from './protocol';
 
 const handle = serveEngine(
   () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })),
   realTimeHost((message: FromWorker) => postMessage(message)),
-  () => ({ dom: interactiveDomScript(), kit: null }),
+  () => ({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT }),
 );
 
 self.onmessage = (message: MessageEvent<ToWorker>) => handle(message.data);

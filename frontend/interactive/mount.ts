@@ -13,14 +13,17 @@ import {
   type PageDiagnostic,
   type ToWorker,
 } from './protocol';
+import { buildInteractivePage } from './pageBuilder';
+import { engineWorker } from './engineWorker';
 
 export type PageRequest = (method: string, args: Record<string, unknown>) => Promise<unknown>;
 export type PageError = (message: string, diagnostic?: PageDiagnostic) => void;
 
 export interface MountOptions {
-  /** the outer frame's page for this document's style sheet and the theme the web client shows */
-  outerPage: (css: string, theme: string) => string;
+  /** the theme the web client shows, which the page draws with */
   theme?: string;
+  /** the outer frame's page for a style sheet and a theme (the page builder's, unless a test plays the frames) */
+  outerPage?: (css: string, theme: string) => string;
   createWorker?: () => Worker;
 }
 
@@ -54,11 +57,6 @@ export function checkedEvent(value: unknown): InteractiveEvent | null {
   return inspected && 'event' in inspected ? inspected.event : null;
 }
 
-/** The engine worker, from the web client's own files, without credentials. */
-export function engineWorker(): Worker {
-  return new Worker(new URL('./engine.worker.ts', import.meta.url), { type: 'module', credentials: 'omit', name: 'interactive-engine' });
-}
-
 function prefersReducedMotion(): boolean {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
@@ -78,7 +76,7 @@ export function mountInteractive(
   request: PageRequest,
   onError: PageError,
   onPainted: () => void,
-  options: MountOptions,
+  options: MountOptions = {},
 ): () => void {
   const worker = (options.createWorker ?? engineWorker)();
   let port: MessagePort | null = null;
@@ -251,7 +249,7 @@ export function mountInteractive(
   iframe.setAttribute('sandbox', 'allow-scripts allow-forms');
   iframe.setAttribute('scrolling', 'no');
   iframe.setAttribute('referrerpolicy', 'no-referrer');
-  iframe.srcdoc = options.outerPage(document.css, options.theme ?? 'light');
+  iframe.srcdoc = (options.outerPage ?? buildInteractivePage)(document.css, options.theme ?? 'light');
 
   return () => stop(null);
 }

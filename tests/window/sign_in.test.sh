@@ -21,13 +21,8 @@ shot 6-signed-in
 grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"
 
 # What onboarding chose was written to the instance for this account.
-authority=(--cacert "$tls/authority.pem" --silent --show-error --fail)
-access=$(curl "${authority[@]}" -H 'content-type: application/json' \
-  -d "{\"email\":\"$email\",\"password\":\"$password\"}" "https://$instance/api/auth/login" |
-  /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
 setting() {
-  curl "${authority[@]}" -H "authorization: Bearer $access" \
-    "https://$instance/db/settings?select=value&workspace=is.null&key=eq.$1" |
+  instance_get "/db/settings?select=value&workspace=is.null&key=eq.$1" |
     /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["value"])'
 }
 [[ $(setting assistant.name) == Maxime ]] || fail "assistant name on the server: $(setting assistant.name)"

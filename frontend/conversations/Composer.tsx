@@ -94,6 +94,20 @@ function pastedImages(data: DataTransfer | null): File[] {
   return files.filter((file) => file.type.startsWith('image/'));
 }
 
+/**
+ * The pictures on the clipboard, read while a paste runs. WebKitGTK gives a paste of a picture an event
+ * with no data at all (no type, no file); its asynchronous clipboard, read during that paste, holds it.
+ */
+export async function clipboardImages(clipboard: Pick<Clipboard, 'read'> | undefined): Promise<File[]> {
+  if (!clipboard?.read) return [];
+  const images: File[] = [];
+  for (const item of await clipboard.read()) {
+    const type = item.types.find((candidate) => candidate.startsWith('image/'));
+    if (type) images.push(new File([await item.getType(type)], '', { type }));
+  }
+  return images;
+}
+
 /** The mention being typed before the caret: an "@" at the start or after a blank, without "@" or line break. */
 export function mentionAt(text: string, caret: number): OpenMention | null {
   const before = text.slice(0, caret);
@@ -352,10 +366,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     [conversationId],
   );
 
-  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
-    const images = pastedImages(event.clipboardData);
-    if (images.length === 0) return;
-    event.preventDefault();
+  const addPastedImages = (images: File[]) => {
     const now = new Date();
     let unnamed = 0;
     const added = images.map((image) => {
@@ -367,6 +378,25 @@ export function Composer({ context = [], placeholder, conversation, conversation
   };
 
   const dictation = useDictatedText(draft, (text) => set({ draft: text }));
+
+  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    const images = pastedImages(event.clipboardData);
+    if (images.length > 0) {
+      event.preventDefault();
+      addPastedImages(images);
+      return;
+    }
+    if (event.clipboardData && event.clipboardData.types.length === 0) {
+      // A paste that brought nothing the event could carry: a picture, in WebKitGTK.
+      // Unreadable, the clipboard leaves the paste what it was: a paste of nothing.
+      clipboardImages(navigator.clipboard).then(
+        (found) => {
+          if (found.length > 0) addPastedImages(found);
+        },
+        () => {},
+      );
+    }
+  };
 
   const send = () => {
     const text = draft.trim();

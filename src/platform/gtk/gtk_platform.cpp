@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gtk/global_shortcuts.hpp"
+#include "platform/gtk/memory.hpp"
 #include "platform/gtk/menus.hpp"
 #include "platform/gtk/png.hpp"
 #include "platform/gtk/status_item.hpp"
@@ -110,7 +111,8 @@ class GtkPlatform final : public Platform {
 
   Status build(AppSettings settings) override {
     if (!settings.assets) return Error{"no provider for the local origin"};
-    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+    accelerated_ = has_gpu_render_node();
+    if (!open_display(accelerated_)) return Error{"cannot open the display"};
     settings_ = std::move(settings);
     std::string id = settings_.identifier;
     bool valid_id = g_application_id_is_valid(id.c_str());
@@ -129,7 +131,6 @@ class GtkPlatform final : public Platform {
     g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication* app, gpointer) { g_application_hold(app); }),
                      nullptr);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
-    accelerated_ = has_gpu_render_node();
     (void)set_default_icon(settings_.window_icons);  // the program's own images, compiled in
     if (shortcut_handler_) {
       // The desktop may show each shortcut to the user: named as the status item's menu names it.

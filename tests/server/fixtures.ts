@@ -57,7 +57,7 @@ export const CHAT_FILES = {
   kept: { id: 'tmp_000000000000000a', filename: 'cahier-des-charges.pdf' },
 } as const;
 
-/** Runs to report on: seven of the margin calculator, and one of the quote reminder automation. */
+/** Runs to report on: seven of the margin calculator (one of them the interactive area's, waiting to be applied), and one of the quote reminder automation. */
 export const REPORTED_RUNS = {
   /** 3 created (one in Julien's private workspace), 1 updated, 5 failed lines of which 3 listed, a file, 2 links */
   import: '20000000-0000-4000-8000-000000001601',

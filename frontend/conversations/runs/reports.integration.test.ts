@@ -72,7 +72,7 @@ describe('the runs of a calculator', () => {
 
   it('reads further pages after the first ones, newest first', async () => {
     const page = await data.nodeRuns(NODES.calculator.id, 2, 5);
-    expect(page.map((run) => run.id)).toEqual(['20000000-0000-4000-8000-000000001606', '20000000-0000-4000-8000-000000001607']);
+    expect(page.map((run) => run.id)).toEqual(['20000000-0000-4000-8000-000000001605', '20000000-0000-4000-8000-000000001606']);
   });
 });
 

@@ -52,8 +52,6 @@ insert into runs (id, started_at, finished_at, actor, status, via, capability, o
    '00000000-0000-4000-8000-000000000001', 'ok', 'form', 'calculator.run', '{"applied": false}', '10000000-0000-4000-8000-000000000060'),
   ('20000000-0000-4000-8000-000000001606', now() - interval '23 days', now() - interval '23 days' + interval '2 seconds',
    '00000000-0000-4000-8000-000000000003', 'ok', 'form', 'calculator.run', '{"applied": true, "failed": 2, "types": ["contact"]}', '10000000-0000-4000-8000-000000000060'),
-  ('20000000-0000-4000-8000-000000001607', now() - interval '30 days', now() - interval '30 days' + interval '2 seconds',
-   '00000000-0000-4000-8000-000000000001', 'ok', 'form', 'calculator.run', '{"applied": false, "files": ["marges-decembre-csv"]}', '10000000-0000-4000-8000-000000000060'),
   -- the quote reminder: an automation run counts its failed lines without listing them
   ('20000000-0000-4000-8000-000000001608', now() - interval '20 days', now() - interval '20 days' + interval '75 seconds',
    'automation', 'ok', 'automation', 'automation.run',

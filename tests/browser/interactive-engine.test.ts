@@ -1,16 +1,15 @@
 // The engine worker in Chromium: its module, QuickJS-ng's WebAssembly file and linkedom load from the web
 // client's own files, and it runs the stand-in's form note up to a saved patch request.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { startFixtureServer } from './client';
 import { startServer, type StandIn } from '../server/server';
 import { INTERACTIVE } from '../server/fixtures';
 import { signIn } from '../server/testing';
 import type { FromWorker, FrameNode } from '../../frontend/interactive/protocol';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 
 function findByAttribute(nodes: FrameNode[], name: string, value: string): Extract<FrameNode, { tag: string }> | null {
   for (const node of nodes) {
@@ -29,8 +28,7 @@ describe('the engine worker, in Chromium', () => {
   let page: Page;
 
   beforeAll(async () => {
-    vite = await createServer({ root, configFile: false, logLevel: 'silent', server: { host: '127.0.0.1', port: 0, hmr: false } });
-    await vite.listen();
+    ({ vite } = await startFixtureServer());
     standIn = await startServer({ pacingMs: 1 });
     chromium = await launchChromium();
     page = await chromium.context.newPage();

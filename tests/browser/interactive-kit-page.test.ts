@@ -1,14 +1,12 @@
 // The page kit, the engine worker and the frames together in Chromium: a person fills and saves a form, meets a
 // conflict, sees a chart, and a page too tall for the frames stops.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import type { FrameLocator, Page } from 'playwright-core';
-import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
 import type { InteractiveDocument } from '../../frontend/interactive/protocol';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { startFixtureServer } from './client';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 
 function note(body: string, script: string): InteractiveDocument {
   return { policy: 'quickjs-dom-2', kit: 'ferlow-1-echarts-6.1.0', hash: 'publication-1', css: '', body, scripts: [script] };
@@ -47,14 +45,7 @@ describe('an interactive page in Chromium, engine and frames together', { retry:
   let inner: FrameLocator;
 
   beforeAll(async () => {
-    vite = await createServer({
-      root,
-      configFile: false,
-      logLevel: 'silent',
-      plugins: [interactiveRuntime()],
-      server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    });
-    await vite.listen();
+    ({ vite } = await startFixtureServer());
     chromium = await launchChromium();
   });
   afterAll(async () => {

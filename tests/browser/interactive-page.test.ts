@@ -1,19 +1,17 @@
 // Interactive notes of the stand-in in Chromium, end to end: the engine worker runs the note's scripts, the
 // frames draw them, a person types and saves, and the data lands in PGlite. Screens are kept to be looked at.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { FrameLocator, Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { startFixtureServer } from './client';
 import { startServer, type StandIn } from '../server/server';
 import { INTERACTIVE, PEOPLE } from '../server/fixtures';
 import { signIn, type Tokens } from '../server/testing';
-import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 export const SCREENS = join(tmpdir(), 'kelvo-interactive-screens');
 
 describe('interactive notes, in Chromium', () => {
@@ -25,9 +23,7 @@ describe('interactive notes, in Chromium', () => {
 
   beforeAll(async () => {
     mkdirSync(SCREENS, { recursive: true });
-    vite = await createServer({ root, configFile: false, logLevel: 'silent', plugins: [interactiveRuntime()], server: { host: '127.0.0.1', port: 0, hmr: false } });
-    await vite.listen();
-    origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+    ({ vite, origin } = await startFixtureServer());
     standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
     chromium = await launchChromium();
     // The first load compiles the page runtime (the chart library among it), which takes a while.

@@ -1,14 +1,12 @@
 import { afterAll, beforeAll, beforeEach, afterEach, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { startFixtureServer } from './client';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 
 describe('the Markdown editor in Chromium', () => {
   let vite: ViteDevServer;
@@ -18,9 +16,9 @@ describe('the Markdown editor in Chromium', () => {
   let fixture: string;
 
   beforeAll(async () => {
-    vite = await createServer({ root, configFile: false, logLevel: 'silent', plugins: [react()], server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } });
-    await vite.listen();
-    const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+    const served = await startFixtureServer();
+    vite = served.vite;
+    const origin = served.origin;
     standIn = await startServer({ allowedOrigins: [origin] });
     chromium = await launchChromium();
     const tokens = await signIn(standIn, PEOPLE.camille.email);

@@ -4,6 +4,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import webSettings from './configuration/web.json';
+import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
+import { interactiveNotices } from './frontend/interactive/notices';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const root = here('./frontend');
@@ -75,12 +77,24 @@ function pagePlugin(): Plugin {
   };
 }
 
+/** The licences of what interactive pages ship, next to the page as `/interactive-notices.txt`. */
+function interactiveNoticesPlugin(): Plugin {
+  return {
+    name: 'kelvo-interactive-notices',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'interactive-notices.txt', source: interactiveNotices(here('.')) });
+    },
+  };
+}
+
 // Absolute asset paths: the page is served at every path of its origin (the shell falls back to index.html).
 export default defineConfig({
   root,
   base: '/',
   publicDir: here('./frontend/public'),
-  plugins: [react(), pagePlugin()],
+  plugins: [react(), pagePlugin(), interactiveRuntime(), interactiveNoticesPlugin()],
+  // The editor's list items are drawn by a Vue component: none of Vue's optional parts is used.
+  define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
   build: {
     outDir: here('./www'),
     emptyOutDir: true,

@@ -1,7 +1,10 @@
 import { defineConfig } from 'vitest/config';
+import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
 // Browser tests drive Debian's Chromium through playwright-core; each file starts what it needs.
 export default defineConfig({
+  // Browser tests build interactive pages in Node, with the renderer page's inline resources.
+  plugins: [interactiveRuntime()],
   test: {
     environment: 'node',
     include: ['tests/browser/**/*.test.ts'],

@@ -1,9 +1,10 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
 // Unit and component tests: jsdom, Paris time, no network.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), interactiveRuntime()],
   test: {
     environment: 'jsdom',
     include: ['frontend/**/*.test.{ts,tsx}', 'tests/server/**/*.test.ts'],

@@ -9,6 +9,9 @@ import { signIn } from '../tests/server/testing';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const GOAL_GZIP_JS = 300 * 1024;
+// The interactive pages' runtime (page builder with the chart library, fonts and kit) loads only with a page:
+// a first-screen file holding the renderer page's root is a fault.
+const INTERACTIVE_RUNTIME_MARK = 'id="interactive-root"';
 const LARGEST = 10;
 
 interface Sizes {
@@ -31,9 +34,11 @@ async function main() {
   const server = await startServer({ staticDir: www });
   const chromium = await launchChromium();
   const tokens = await signIn(server);
-  const screens: Array<{ name: string; session: boolean; ready: string }> = [
+  const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')" },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
+    // The call panel is one field: it must not bring the conversation view.
+    { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },
   ];
   let failed = false;
   try {
@@ -56,7 +61,7 @@ async function main() {
         },
         [screen.session ? tokens : null, server.url] as const,
       );
-      await page.goto(server.url);
+      await page.goto(`${server.url}/${screen.hash ?? ''}`);
       await page.waitForFunction(screen.ready);
       await page.waitForLoadState('networkidle');
       await page.close();
@@ -67,6 +72,14 @@ async function main() {
       console.log(`  JavaScript ${kb(js.raw)} raw ${kb(js.gzip)} gzip${js.gzip > GOAL_GZIP_JS ? '   (over the 300 KB goal)' : ''}`);
       console.log(`  CSS        ${kb(css.raw)} raw ${kb(css.gzip)} gzip`);
       if (js.gzip > GOAL_GZIP_JS) failed = true;
+      const unwanted = screen.never ? files.filter((file) => screen.never!.test(file)) : [];
+      if (unwanted.length > 0) {
+        console.log(`  fetched what it should not: ${unwanted.join(', ')}`);
+        failed = true;
+      }
+      const runtime = files.filter((file) => readFileSync(join(www, file), 'utf8').includes(INTERACTIVE_RUNTIME_MARK));
+      console.log(`  Interactive page runtime: ${runtime.length === 0 ? 'not loaded' : `loaded by ${runtime.join(', ')}   (a fault)`}`);
+      if (runtime.length > 0) failed = true;
     }
   } finally {
     await chromium.close();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Membership } from '../core/data/records';
-import { captureName, insertMention, mentionAt, readsEverywhere } from './Composer';
+import { captureName, clipboardImages, insertMention, mentionAt, readsEverywhere } from './Composer';
 
 describe('names of pasted images', () => {
   const at = new Date('2026-12-17T06:40:46.123Z');
@@ -12,6 +12,29 @@ describe('names of pasted images', () => {
     ['', 0, 'capture-2026-12-17_06-40-46-123.png'],
   ])('%j, %i before it in the paste → %j', (mime, index, name) => {
     expect(captureName(at, mime, index)).toBe(name);
+  });
+});
+
+describe('pictures read from the clipboard during a paste', () => {
+  const item = (parts: Record<string, string>) => ({
+    types: Object.keys(parts),
+    getType: async (type: string) => new Blob([parts[type]!], { type }),
+  });
+  it.each([
+    ['a picture', [item({ 'image/png': 'png bytes' })], [['image/png', 9]]],
+    ['text only', [item({ 'text/plain': 'bonjour' })], []],
+    ['text beside a picture: the picture', [item({ 'text/html': '<img>', 'image/jpeg': 'jpeg' })], [['image/jpeg', 4]]],
+    ['two pictures', [item({ 'image/png': 'a' }), item({ 'image/webp': 'bb' })], [['image/png', 1], ['image/webp', 2]]],
+    ['nothing', [], []],
+  ])('%s', async (_, items, expected) => {
+    const images = await clipboardImages({ read: async () => items as unknown as ClipboardItems });
+    expect(images.map((image) => [image.type, image.size])).toEqual(expected);
+    // Unnamed, each is named as a capture when it is added.
+    expect(images.every((image) => image.name === '')).toBe(true);
+  });
+
+  it('reads nothing where there is no asynchronous clipboard', async () => {
+    expect(await clipboardImages(undefined)).toEqual([]);
   });
 });
 

@@ -20,6 +20,7 @@ import {
   type QueueEntry,
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
+import { useDictatedText } from './dictation';
 
 export interface ComposerChip {
   key: string;
@@ -91,6 +92,20 @@ function pastedImages(data: DataTransfer | null): File[] {
   if (!data) return [];
   const files = data.files.length > 0 ? [...data.files] : [...data.items].filter((item) => item.kind === 'file').map((item) => item.getAsFile()).filter((file): file is File => file !== null);
   return files.filter((file) => file.type.startsWith('image/'));
+}
+
+/**
+ * The pictures on the clipboard, read while a paste runs. WebKitGTK gives a paste of a picture an event
+ * with no data at all (no type, no file); its asynchronous clipboard, read during that paste, holds it.
+ */
+export async function clipboardImages(clipboard: Pick<Clipboard, 'read'> | undefined): Promise<File[]> {
+  if (!clipboard?.read) return [];
+  const images: File[] = [];
+  for (const item of await clipboard.read()) {
+    const type = item.types.find((candidate) => candidate.startsWith('image/'));
+    if (type) images.push(new File([await item.getType(type)], '', { type }));
+  }
+  return images;
 }
 
 /** The mention being typed before the caret: an "@" at the start or after a blank, without "@" or line break. */
@@ -351,10 +366,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     [conversationId],
   );
 
-  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
-    const images = pastedImages(event.clipboardData);
-    if (images.length === 0) return;
-    event.preventDefault();
+  const addPastedImages = (images: File[]) => {
     const now = new Date();
     let unnamed = 0;
     const added = images.map((image) => {
@@ -365,9 +377,32 @@ export function Composer({ context = [], placeholder, conversation, conversation
     startUploads(added);
   };
 
+  const dictation = useDictatedText(draft, (text) => set({ draft: text }));
+
+  const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    const images = pastedImages(event.clipboardData);
+    if (images.length > 0) {
+      event.preventDefault();
+      addPastedImages(images);
+      return;
+    }
+    if (event.clipboardData && event.clipboardData.types.length === 0) {
+      // A paste that brought nothing the event could carry: a picture, in WebKitGTK.
+      // Unreadable, the clipboard leaves the paste what it was: a paste of nothing.
+      clipboardImages(navigator.clipboard).then(
+        (found) => {
+          if (found.length > 0) addPastedImages(found);
+        },
+        () => {},
+      );
+    }
+  };
+
   const send = () => {
     const text = draft.trim();
     if (!text || !sendReady || uploads.length > 0) return;
+    if (dictation.listening) dictation.abort();
+    dictation.reset();
     if (editing) {
       releaseQueued(editing.sessionId, editing.id, text);
       set({ draft: editing.savedDraft });
@@ -577,15 +612,18 @@ export function Composer({ context = [], placeholder, conversation, conversation
               stopping={record?.status === 'cancelling'}
               onChange={(event) => {
                 const field = event.currentTarget;
-                set({ draft: field.value });
+                dictation.typed(field.value);
                 updateMention(field.value, field.selectionStart ?? field.value.length, (event.nativeEvent as InputEvent).isComposing === true);
               }}
               onKeyDown={handleKeyDown}
               onPaste={handlePaste}
               onSend={send}
+              onDictate={dictation.supported && !dictation.unavailable ? dictation.toggle : undefined}
+              dictating={dictation.listening}
               slot={<LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
             />
             {uploads.find((upload) => upload.failed)?.failed && <Alert>{uploads.find((upload) => upload.failed)!.failed!.message}</Alert>}
+            {dictation.supported && !dictation.unavailable && dictation.error && <Alert>{dictation.error}</Alert>}
             {sendFailed && <Alert onRetry={sendFailed.retry ? send : undefined}>{sendFailed.message}</Alert>}
           </>
         )}

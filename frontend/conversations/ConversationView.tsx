@@ -20,6 +20,7 @@ import { ConversationHeader } from './ConversationHeader';
 import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
+import { useRunReport } from './runs/openRun';
 import type { TurnStep } from './steps/labels';
 
 export interface ConversationData {
@@ -272,11 +273,12 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     reload();
   }, [reload]);
   const thread = useMemo(() => ({ id: node.id, key: node.key, workspace: node.workspace, archived: node.archived }), [node.id, node.key, node.workspace, node.archived]);
+  const runReport = useRunReport();
   const shared = useMemo<TurnShared>(
-    () => ({ node: thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile, go: app.go, set: app.set }),
+    () => ({ openRun: runReport.open, node: thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile, go: app.go, set: app.set }),
     // The app's functions are stable; its other state (the draft) must not redraw the transcript.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile],
+    [runReport.open, thread, relations, subject, mentions, files, touched, citedNodes, sessionId, privateSpace, canWrite, closed, offered, resolveImage, interceptLinks, onFilesChanged, sendInSession, reference, me, assistantName, avatar, mobile],
   );
 
   // The most recent turns first; earlier ones join as the person scrolls up.
@@ -330,7 +332,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   if (streaming && lastLive?.role === 'user') {
     rendered.push(
       <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<span style={{ fontWeight: 600 }}>{assistantName}</span>} meta={<LevelBadge level={lastLive.level} />} mobile={mobile}>
-        <ThinkingIndicator steps={transcript?.steps ?? []} reasoning={transcript?.reasoning} name={assistantName} types={reference.types} mobile={mobile} />
+        <ThinkingIndicator steps={transcript?.steps ?? []} reasoning={transcript?.reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={runReport.open} />
       </MessageBubble>,
     );
   }
@@ -364,12 +366,15 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
       >
         <Icon name="chevron-down" size={20} />
       </button>
+      {runReport.panel}
     </div>
   );
 }
 
 
 interface TurnShared {
+  /** opens the report of a run a step carries */
+  openRun: (run: string) => void;
   node: Pick<Node, 'id' | 'key' | 'workspace' | 'archived'>;
   relations: Relation[];
   subject: Relation | undefined;
@@ -498,7 +503,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
       meta={
         <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
           <LevelBadge level={turn.level} duration={turn.duration} />
-          <StepList steps={turn.steps} types={reference.types} mobile={mobile} session={shared.sessionId} />
+          <StepList steps={turn.steps} types={reference.types} mobile={mobile} session={shared.sessionId} onOpenRun={shared.openRun} />
         </span>
       }
       copy={turn.text ? { text: turn.text } : undefined}
@@ -526,7 +531,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
     >
       <div onClick={shared.interceptLinks} onAuxClick={shared.interceptLinks}>
         {stillStreaming && !turn.text && turn.views.length === 0 ? (
-          <ThinkingIndicator steps={turn.steps} reasoning={reasoning} name={assistantName} types={reference.types} mobile={mobile} />
+          <ThinkingIndicator steps={turn.steps} reasoning={reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={shared.openRun} />
         ) : (
           <Markdown text={turn.text} resolveImage={shared.resolveImage} />
         )}

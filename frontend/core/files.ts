@@ -126,6 +126,12 @@ async function utf8Text(file: File): Promise<string> {
   }
 }
 
+/** A text file's content after the checks every deposit meets (empty, size, strict UTF-8), in their words. */
+export async function readTextFile(file: File): Promise<string> {
+  checkSize(file);
+  return utf8Text(file);
+}
+
 /** From this size a file is hashed in a worker: below it, starting one costs more than the hashing. */
 const WORKER_HASH_BYTES = 4 * 1024 * 1024;
 

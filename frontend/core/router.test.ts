@@ -21,6 +21,8 @@ describe('parsing fragments', () => {
     ['conv:rapport-q3/reader', { screen: 'conv', key: 'rapport-q3' }],
     ['tasks/all', { screen: 'tasks', view: 'all' }],
     ['docs/all', { screen: 'docs' }],
+    ['call/voice', { screen: 'call', view: 'voice' }],
+    ['tasks/voice', { screen: 'tasks' }],
     ['fiche:k/links/cites', { screen: 'fiche', key: 'k', view: 'links', linkType: 'cites' }],
     ['fiche:k/links', { screen: 'fiche', key: 'k' }],
     ['fiche:k/links/', { screen: 'fiche', key: 'k' }],
@@ -56,12 +58,16 @@ describe('printing routes', () => {
     [{ screen: 'fiche', key: 'k', view: 'reader' }, 'fiche:k/reader'],
     [{ screen: 'tasks', view: 'all' }, 'tasks/all'],
     [{ screen: 'docs', view: 'all' }, 'docs'],
+    [{ screen: 'call', view: 'voice' }, 'call/voice'],
     [{ screen: 'conv', key: 'k', view: 'reader' }, 'conv:k'],
     [{ screen: 'fiche', key: 'k', view: 'links', linkType: 'cites' }, 'fiche:k/links/cites'],
     [{ screen: 'fiche', key: 'k', view: 'links' }, 'fiche:k'],
     [{ screen: 'profile', key: 'mcp' }, 'profile:mcp'],
     [{ screen: 'fiche', key: 'a/b:c%d#e' }, 'fiche:a%2Fb%3Ac%25d%23e'],
     [{ screen: 'pub', key: 'equipe/rapport annuel' }, 'pub:equipe/rapport%20annuel'],
+    // Printing on arrival is asked by the route object only: a reload or a shared address never prints.
+    [{ screen: 'fiche', key: 'k', view: 'content', print: true }, 'fiche:k/content'],
+    [{ screen: 'fiche', key: 'k', view: 'document', print: true }, 'fiche:k/document'],
   ])('%j prints %s', (route, expected) => {
     expect(routeHash(route)).toBe(expected);
   });

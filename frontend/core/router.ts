@@ -9,7 +9,7 @@ export const SCREENS = [
 ] as const;
 
 export type Screen = (typeof SCREENS)[number];
-export type View = 'content' | 'edit' | 'document' | 'reader' | 'links' | 'all';
+export type View = 'content' | 'edit' | 'document' | 'reader' | 'links' | 'all' | 'voice';
 export type ComposeMode = 'text' | 'voice';
 
 export interface Route {
@@ -18,6 +18,8 @@ export interface Route {
   view?: View;
   /** Only with the view `links`. */
   linkType?: string;
+  /** Print once the page shows; carried by the route object only, never written in the fragment. */
+  print?: boolean;
 }
 
 export const PUBLICATION_STORAGE_KEY = 'kelvo.publication';
@@ -49,6 +51,9 @@ function keptView(screen: Route['screen'], view: string | undefined, linkType: s
       return screen === 'fiche' ? { view } : {};
     case 'all':
       return screen === 'tasks' ? { view } : {};
+    case 'voice':
+      // The call panel opened by the voice shortcut dictates at once.
+      return screen === 'call' ? { view } : {};
     case 'links':
       return linkType ? { view, linkType } : {};
     default:
@@ -130,10 +135,15 @@ export function guardRoute(route: Route, role: Role | string | undefined): Route
   return route;
 }
 
-export function startRoute(reference: ReferenceData, userId: string): Route {
+/** The note the user chose as start page, if any. */
+export function startPageKey(reference: ReferenceData, userId: string): string | null {
   const startPage = reference.userSettings[userId]?.['ui.startPage'];
   const key = startPage && typeof startPage === 'object' ? (startPage as { key?: unknown }).key : undefined;
-  return typeof key === 'string' && key ? { screen: 'start' } : { screen: 'home' };
+  return typeof key === 'string' && key ? key : null;
+}
+
+export function startRoute(reference: ReferenceData, userId: string): Route {
+  return startPageKey(reference, userId) ? { screen: 'start' } : { screen: 'home' };
 }
 
 /** Keeps a public link's path in the tab's storage so that it survives the sign-in screens. */

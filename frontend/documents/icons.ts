@@ -1,11 +1,17 @@
-// Icons the documents' rows, menus and activity draw that the first screen does not bring.
+// Icons the document screens, rows, menus and activity draw, brought with their chunk rather than the first screen.
 import CircleDot from 'lucide-react/icons/circle-dot';
+import FileUp from 'lucide-react/icons/file-up';
 import FolderInput from 'lucide-react/icons/folder-input';
+import Maximize2 from 'lucide-react/icons/maximize-2';
+import Monitor from 'lucide-react/icons/monitor';
+import Phone from 'lucide-react/icons/phone';
+import Pin from 'lucide-react/icons/pin';
 import Printer from 'lucide-react/icons/printer';
 import ScanEye from 'lucide-react/icons/scan-eye';
+import Sparkle from 'lucide-react/icons/sparkle';
 import Tag from 'lucide-react/icons/tag';
 import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
 import { registerIcons } from '../frame/kit';
 
-registerIcons({ CircleDot, FolderInput, Printer, ScanEye, Tag, Unlink, Users });
+registerIcons({ CircleDot, FileUp, FolderInput, Maximize2, Monitor, Phone, Pin, Printer, ScanEye, Sparkle, Tag, Unlink, Users });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AppProvider, type AppParts } from '../core/app';
 import { PublicError } from '../core/api';
@@ -57,7 +57,8 @@ describe('onboarding replay', () => {
     expect(await screen.findByText(SETTING_NOT_SAVED)).toBeInTheDocument();
     expect(screen.getByText('Le serveur ne répond pas.')).toBeInTheDocument();
     expect(bigFace()).toContain('avatar-07');
-    expect(gridFaces()).toEqual(['1', '2', '3', '4', '5', '6']);
+    // The grid settles its order in an effect after the failure shows: on a busy machine that is later.
+    await waitFor(() => expect(gridFaces()).toEqual(['1', '2', '3', '4', '5', '6']));
     expect(refresh).not.toHaveBeenCalled();
   });
 

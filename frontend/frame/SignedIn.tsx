@@ -17,6 +17,7 @@ import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
+import { composerContext, composerPlaceholder, sendFromComposer } from '../core/composerSend';
 import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
 import { routeHash } from '../core/router';
 import { hasCapability } from '../core/rules';
@@ -34,6 +35,9 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const HomePage = lazy(() => import('../conversations/HomePage'));
 /** Fetched at the palette's first opening, never with the first screen. */
 const CommandPalette = lazy(() => import('./CommandPalette'));
+const CallPage = lazy(() => import('../conversations/call/CallPage'));
+const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
+const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -119,10 +123,7 @@ function isListScreen(app: AppContext): boolean {
 /** The screen of a route inside the frame (document screens and the titled screens). */
 function FrameScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
-  if (route.screen === 'conv' && route.key) return <ConversationPage key={route.key} conversationKey={route.key} />;
-  if (DOCUMENT_SCREENS.has(route.screen)) {
-    return <Screen key={route.key ?? ''} title="" />;
-  }
+  if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   const home = route.screen === 'home' || route.screen === 'homeEmpty';
@@ -137,7 +138,7 @@ function FrameScreen({ app }: { app: AppContext }) {
 /** The composer of the frame's own screens: each message starts a conversation. */
 function FrameComposer({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(app.route.screen) || !showsComposer(app.route.screen, app.mobile)) return null;
-  return <Composer onSend={(text, files, contextIds) => startConversation(app, text, null, files, contextIds)} />;
+  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
 }
 
 /** The call panel's text starts a conversation in this window. */
@@ -216,18 +217,18 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
     return (
       <NavDataProvider>
-        <Screen key={route.key ?? ''} title="" />
+        {route.view === 'links' ? <Screen key={route.key ?? ''} title="" /> : <DocumentScreen />}
         <Palette app={app} palette={palette} />
       </NavDataProvider>
     );
   }
-  if (route.screen === 'call') return <Screen title="" />;
+  if (route.screen === 'call') return <CallPage />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
   if (route.screen === 'capture' && route.key) {
     return (
       <>
         <DocumentTitle where="Capture" assistantName={app.assistantName} companyName={app.companyName} />
-        <Screen title="Capture" />
+        <CapturePage key={route.key} captureKey={route.key} />
       </>
     );
   }
@@ -274,7 +275,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const topBar = !documentScreen && !list && route.screen !== 'welcome' && !settings;
   return (
     <NavDataProvider>
-      <div className="frame-with-sidebar" style={{ display: 'flex', minHeight: '100%' }}>
+      <div className="frame-with-sidebar" style={{ display: 'flex', flex: 1, minWidth: 0, minHeight: '100%' }}>
         <Sidebar />
         <main
           style={{

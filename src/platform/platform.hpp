@@ -27,6 +27,12 @@ std::string local_url(std::string_view page);
 // True when the URL is on the local origin (scheme and host compared exactly after lower-casing the scheme).
 bool is_local_url(std::string_view url);
 
+// Where a page's download is saved in the download folder: the page's suggested name reduced to a plain
+// file name ("../x" cannot leave the folder), numbered "name (2).ext" when that file exists; an error when
+// no free name is found. exists() is asked about candidates in order.
+Result<std::filesystem::path> download_destination(const std::filesystem::path& folder, std::string_view suggested,
+                                                   const std::function<bool(const std::filesystem::path&)>& exists);
+
 // ---------------------------------------------------------------- application settings
 
 struct Asset {

@@ -53,20 +53,24 @@ void toggle_call_window(App& app, bool voice) {
 void on_principal_signed_in(App& app, bool signed_in) {
   app.state.get<TrayState>().signed_in = signed_in;
   if (signed_in) {
+    ensure_call_window(app);
     (void)app.platform.register_shortcut(TEXT_CALL_SHORTCUT);
     (void)app.platform.register_shortcut(VOICE_CALL_SHORTCUT);
     return;
   }
   (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
   (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
-  if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
+  // Signed out, nothing opens the panel: its page would hold memory (~9 MB) for nothing. A rebuild asked
+  // before is dropped with it.
+  CALL_REBUILD.store(false, std::memory_order_release);
+  if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.destroy(CALL_LABEL);
 }
 
 void rebuild_call_window(App& app) {
   // The change of principal may come from a dialog's thread; windows are touched on the event loop only.
   app.platform.post([&app] {
     if (!app.platform.window_exists(CALL_LABEL)) {
-      ensure_call_window(app);
+      if (app.state.get<TrayState>().signed_in) ensure_call_window(app);
       return;
     }
     CALL_REBUILD.store(true, std::memory_order_release);
@@ -84,9 +88,7 @@ void follow_principal_change(App& app) {
     // An unloaded page cannot answer; it reports its sign-in when it loads again.
     std::string principal = window_label(principal_index(app.state.get<Clouds>()));
     if (app.platform.window_exists(principal) && app.platform.evaluate(principal, scripts::signed_in_check)) return;
-    app.state.get<TrayState>().signed_in = false;
-    (void)app.platform.unregister_shortcut(TEXT_CALL_SHORTCUT);
-    (void)app.platform.unregister_shortcut(VOICE_CALL_SHORTCUT);
+    on_principal_signed_in(app, false);
   });
 }
 

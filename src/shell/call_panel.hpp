@@ -30,18 +30,19 @@ void open_call_window(App& app, bool voice);
 // A shortcut's action: nothing without a panel; hides a visible panel whatever the mode; else opens it.
 void toggle_call_window(App& app, bool voice);
 
-// The principal page reported its sign-in state: records it, registers the two call shortcuts while
-// signed in, and unregisters them and hides the panel once signed out. Failures are ignored.
+// The principal page reported its sign-in state: records it; signed in, builds the panel and registers the
+// two call shortcuts; signed out, unregisters them and destroys the panel (nothing can open it then).
+// Failures are ignored.
 void on_principal_signed_in(App& app, bool signed_in);
 
-// The principal instance changed: builds the panel if there is none, else asks for its destruction so that
-// `on_call_window_destroyed` builds it again on the new principal's data store. Any thread.
+// The principal instance changed: asks for the panel's destruction so that `on_call_window_destroyed`
+// builds it again on the new principal's data store; without a panel, builds one if signed in. Any thread.
 void rebuild_call_window(App& app);
 // The window `call` was destroyed: builds it again when the shell asked for the rebuild.
 void on_call_window_destroyed(App& app);
 
 // After the principal instance changed (any thread): rebuilds the panel on the new principal's store, then
-// asks the new principal page whether it is signed in; without its window, signs out and unregisters.
+// asks the new principal page whether it is signed in; without its window, signs out.
 void follow_principal_change(App& app);
 
 }  // namespace kelvo::shell

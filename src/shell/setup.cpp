@@ -34,9 +34,9 @@ platform::Status run_setup(App& app) {
   // Status item: its record with the saved call mode, its menu and icon.
   if (auto tray = install_status_item(app); !tray) return tray;
 
-  // Windows: the principal instance's. What it returns is not needed here.
+  // Windows: the principal instance's. What it returns is not needed here. The call panel waits for the
+  // principal page's sign-in (on_principal_signed_in): signed out, nothing can open it.
   (void)ensure_principal_window(app);
-  ensure_call_window(app);  // the call panel, on the principal instance's data store
 
   // Links: those of the launch wait for their pages; later ones arrive through the listener.
   if (auto launched = app.platform.launch_links(); launched && !launched.value().empty()) route_launch_links(app, launched.value());

@@ -1,5 +1,6 @@
 // The real web client served by Vite against the stand-in, and tabs signed in on it, for browser tests.
 import { createServer, type Plugin, type ViteDevServer } from 'vite';
+import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -7,8 +8,35 @@ import type { LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
+import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
+const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as const;
+
+/**
+ * What Vite must bundle before the first page rather than on discovery: a dependency found while a page
+ * loads makes Vite reload that page mid-test. The engine worker's imports are not seen by the start-up scan.
+ */
+const PREBUNDLED = ['quickjs-emscripten-core', '@jitl/quickjs-ng-wasmfile-release-sync'];
+
+/**
+ * The test pages under tests/browser/fixtures, served from the repository root with what the client's
+ * modules need to load. Its own dependency cache: sharing the client's would make each rebundle the other's.
+ */
+export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite: ViteDevServer; origin: string }> {
+  const vite = await createServer({
+    root,
+    configFile: false,
+    logLevel: 'silent',
+    cacheDir: join(root, 'node_modules/.vite-fixtures'),
+    plugins: [react(), interactiveRuntime(), ...plugins],
+    define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
+    optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
+    server: VITE,
+  });
+  await vite.listen();
+  return { vite, origin: vite.resolvedUrls!.local[0]!.replace(/\/$/, '') };
+}
 
 /** The real client, told by its /config.json to use the stand-in. */
 export async function startClient(options: { pacingMs?: number } = {}): Promise<{ vite: ViteDevServer; origin: string; standIn: StandIn }> {
@@ -27,7 +55,8 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'silent',
     plugins: [config],
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
+    optimizeDeps: { include: PREBUNDLED },
+    server: VITE,
   });
   await vite.listen();
   const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');

@@ -172,6 +172,24 @@ describe('conversations, in Chromium', () => {
     await page.getByRole('alert').filter({ hasText: /^« capture-.*\.png » est vide\.$/ }).waitFor();
   });
 
+  it('uploads a picture that the paste event does not carry, read from the clipboard as WebKitGTK pastes one', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    await field(page).waitFor();
+    await field(page).evaluate((element) => {
+      const picture = new Blob([new Uint8Array(3000).fill(7)], { type: 'image/png' });
+      Object.defineProperty(navigator, 'clipboard', {
+        value: { read: async () => [{ types: ['image/png'], getType: async () => picture }] },
+      });
+      element.dispatchEvent(new ClipboardEvent('paste', { clipboardData: new DataTransfer(), bubbles: true, cancelable: true }));
+    });
+    const name = page.getByText(/^capture-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.png$/);
+    await name.waitFor();
+    await expect.poll(() => page.getByText(/^Transfert/).count(), { timeout: 20_000 }).toBe(0);
+    const checksum = createHash('sha256').update(Buffer.alloc(3000, 7)).digest('hex');
+    const recorded = await standIn.db.pg.query<{ filename: string }>('select filename from chat_files where checksum = $1', [checksum]);
+    expect(recorded.rows).toEqual([{ filename: await name.textContent() }]);
+  });
+
   it('hashes a large pasted picture in a worker, to the sum of the bytes the storage received', async () => {
     const page = await openSignedIn(chromium, origin, standIn);
     await field(page).waitFor();

@@ -1,22 +1,19 @@
 // A person works document rows in Chromium, signed in on the stand-in: the menu by right click, keyboard,
 // actions button and long touch, where it opens, and the writes it makes, read back from the database.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
-import { fileURLToPath } from 'node:url';
+import type { ViteDevServer } from 'vite';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
-import { closeAll } from './client';
+import { closeAll, startFixtureServer } from './client';
 import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { ACTIVITY, NODES, PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
 import { parseNodeUrl } from '../../frontend/core/router';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 const FIXTURE = '/tests/browser/fixtures/node-rows.html';
 const SCREENS = join(tmpdir(), 'kelvo-node-rows-screens');
 const PROCEDURE = 'Procédure de devis';
@@ -28,15 +25,7 @@ let origin: string;
 
 beforeAll(async () => {
   mkdirSync(SCREENS, { recursive: true });
-  vite = await createServer({
-    root,
-    configFile: false,
-    logLevel: 'silent',
-    plugins: [react()],
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+  ({ vite, origin } = await startFixtureServer());
   standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
 });
 afterAll(() => closeAll(undefined, standIn, vite));

@@ -1,12 +1,11 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServer, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
+import type { ViteDevServer } from 'vite';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { startFixtureServer } from './client';
 import { fakeShell, type ShellCall } from './shell-bridge';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 const OPEN_URL = 'plugin:opener|open_url';
 
 type Received = Array<{ type?: string; [key: string]: unknown } | string>;
@@ -19,14 +18,7 @@ describe('sandboxed HTML pages in Chromium', () => {
   let fixture: string;
 
   beforeAll(async () => {
-    vite = await createServer({
-      root,
-      configFile: false,
-      logLevel: 'silent',
-      plugins: [react()],
-      server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    });
-    await vite.listen();
+    ({ vite } = await startFixtureServer());
     chromium = await launchChromium();
     calls = await fakeShell(chromium.context);
   });

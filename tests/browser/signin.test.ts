@@ -1,20 +1,17 @@
 // A person signs in against the stand-in server in Chromium: first run, consent, sign-in, reload, sign-out,
 // and the page a sign-in link opens. Each screen is also kept as a screenshot, to be looked at.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServer, type Plugin, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
-import { fileURLToPath } from 'node:url';
+import type { Plugin, ViteDevServer } from 'vite';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
-import { closeAll } from './client';
+import { closeAll, startFixtureServer } from './client';
 import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE, SEEDED_ACCOUNT } from '../server/fixtures';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 const HARNESS = '/tests/browser/fixtures/signin.html';
 export const SCREENS = join(tmpdir(), 'kelvo-signin-screens');
 
@@ -34,15 +31,7 @@ const clientPaths: Plugin = {
 
 /** The harness served by Vite, and a stand-in server that lets its origin in. */
 async function startHarness(): Promise<{ vite: ViteDevServer; origin: string; standIn: StandIn }> {
-  const vite = await createServer({
-    root,
-    configFile: false,
-    logLevel: 'silent',
-    plugins: [react(), clientPaths],
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-  });
-  await vite.listen();
-  const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
+  const { vite, origin } = await startFixtureServer([clientPaths]);
   const standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
   return { vite, origin, standIn };
 }

@@ -11,8 +11,8 @@ export const PEOPLE = {
   antoine: { id: '00000000-0000-4000-8000-000000000006', email: 'antoine.lefevre@atelier-lumiere.fr', name: 'Antoine Lefèvre', role: 'member', active: false },
 } as const;
 
-/** The `ventes` workspace holds this many live documents: pages of 1,000 need four requests. */
-export const VENTES_LIVE_NODES = 2345;
+/** The `ventes` workspace holds this many live documents (with the interactive form note): pages of 1,000 need four requests. */
+export const VENTES_LIVE_NODES = 2346;
 
 export const NODES = {
   welcome: { id: '10000000-0000-4000-8000-000000000001', key: 'bienvenue' },
@@ -66,10 +66,49 @@ export const NAVIGATION = {
   envelope: 5000,
 } as const;
 
+/** Runs to report on: seven of the margin calculator (one of them the interactive area's, waiting to be applied), and one of the quote reminder automation. */
+export const REPORTED_RUNS = {
+  /** 3 created (one in Julien's private workspace), 1 updated, 5 failed lines of which 3 listed, a file, 2 links */
+  import: '20000000-0000-4000-8000-000000001601',
+  script: '20000000-0000-4000-8000-000000001602',
+  failed: '20000000-0000-4000-8000-000000001603',
+  /** the automation's: 3 failed lines counted, not listed */
+  reminder: '20000000-0000-4000-8000-000000001608',
+  calculatorRuns: 7,
+  createdInJulienPrivate: { id: '10000000-0000-4000-8000-000000001603', key: 'import-contact-julien' },
+  /** Camille's conversation whose step ran the import */
+  conversation: { id: '10000000-0000-4000-8000-000000001610', key: 'import-des-marges' },
+} as const;
+
+/** Document pages (documents-view.sql). */
+export const DOCUMENT_PAGES = {
+  /** a note whose page is a long HTML document (60 sections with ids `etape-1`…) */
+  htmlNote: { id: '1d0c0000-0000-4000-8000-000000000001', key: 'guide-pose-html' },
+  /** a supplier with a site written without scheme and a postal address */
+  contact: { id: '1d0c0000-0000-4000-8000-000000000002', key: 'verrerie-croix-rousse' },
+  /** a prospect whose site is `javascript:alert(1)` */
+  unsafeContact: { id: '1d0c0000-0000-4000-8000-000000000003', key: 'fournisseur-douteux' },
+  /** an `atelier` task with a priority, followed by Sophie and Camille */
+  followedTask: { id: '1d0c0000-0000-4000-8000-000000000004', key: 'poser-lustre-atelier' },
+  /** a Markdown note in `atelier` */
+  markdownNote: { id: '1d0c0000-0000-4000-8000-000000000005', key: 'journal-atelier' },
+} as const;
+
 /** Documents' activity (db/areas/documents-activity.sql). */
 export const ACTIVITY = {
   /** A task the assistant wrote, changed through MCP, by a deleted account and by Julien; Julien and Sophie follow it. */
   samples: { id: '10000000-0000-4000-8000-000000000140', key: 'preparer-echantillons', title: 'Préparer les échantillons de laiton' },
   /** The id a revision keeps of an account that no longer exists. */
   deletedAccount: '00000000-0000-4000-8000-0000000000ff',
+} as const;
+
+/** Interactive content: two pages, a dataset, calculators and a calculator run waiting to be applied. */
+export const INTERACTIVE = {
+  formNote: { id: '10000000-0000-4000-8000-000000000080', key: 'compte-rendu-visite' },
+  chartNote: { id: '10000000-0000-4000-8000-000000000081', key: 'tableau-ventes' },
+  /** linked to the chart note; its rows are read through `nodes.query` */
+  dataset: { id: '10000000-0000-4000-8000-000000000090', key: 'ventes-mensuelles', table: 'ventes_mensuelles' },
+  inactiveCalculator: { id: '10000000-0000-4000-8000-000000000061', key: 'calcul-transport' },
+  draftCalculator: { id: '10000000-0000-4000-8000-000000000062', key: 'calcul-remise-brouillon' },
+  proposedRun: '20000000-0000-4000-8000-000000000010',
 } as const;

@@ -167,7 +167,7 @@ describe('reads the client makes', () => {
   it('counts with content-range on HEAD and marks a partial answer 206', async () => {
     const head = await db('runs?select=id&source_node_id=eq.10000000-0000-4000-8000-000000000030', { method: 'HEAD', prefer: 'count=exact' });
     expect(head.status).toBe(200);
-    expect(head.headers.get('content-range')).toBe('0-2/3');
+    expect(head.headers.get('content-range')).toBe('0-3/4'); // three runs of its own and the reminder the run reports seed
     const partial = await db('nodes?select=id&workspace=eq.ventes&limit=10&offset=20', { prefer: 'count=exact' });
     expect(partial.status).toBe(206);
     expect(partial.headers.get('content-range')).toBe(`20-29/${VENTES_LIVE_NODES}`);
@@ -224,7 +224,7 @@ describe('writes and functions the client makes', () => {
   it.each([
     ['rpc/search', { q: 'devis', lim: 5 }, (rows: Rows) => expect(rows[0]).toMatchObject({ id: expect.any(String), total: expect.any(Number) })],
     ['rpc/search', { q: 'devis', type_filter: ['note'], p_workspace: 'common', p_archive: 'mix' }, (rows: Rows) => expect(rows.map((row) => row.key)).toEqual(['procedure-devis'])],
-    ['rpc/count_by_type', {}, (rows: Rows) => expect(rows).toContainEqual({ type: 'calculator', total: 1 })],
+    ['rpc/count_by_type', {}, (rows: Rows) => expect(rows).toContainEqual({ type: 'calculator', total: 3 })],
     ['rpc/count_by_space_type', { p_archived: true }, (rows: Rows) => expect(rows).toEqual([{ workspace: 'salon-2024', type: 'note', total: 1 }])],
     ['rpc/table_rows', { config: { type: 'task' }, row_limit: 2, row_offset: 0 }, (rows: Rows) => expect(rows).toHaveLength(2)],
     ['rpc/accounts_never_signed_in', {}, (rows: Rows) => expect(rows).toEqual([{ user_id: PEOPLE.lucas.id }])],

@@ -25,12 +25,20 @@ class CallPanel : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
   }
+  // The principal page reports its sign-in: the panel is built then.
+  void start_signed_in() {
+    start();
+    on_principal_signed_in(*shell.app, true);
+  }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
 };
 
-TEST_F(CallPanel, BuiltHiddenAtStartUpOnThePrincipalsStore) {
+TEST_F(CallPanel, NoneWhileSignedOutThenBuiltHiddenOnThePrincipalsStore) {
   start();
+  EXPECT_FALSE(platform.window_exists("call"));
+  on_principal_signed_in(*shell.app, true);
+  ASSERT_TRUE(platform.window_exists("call"));
   const auto& spec = platform.windows.at("call").spec;
   EXPECT_EQ(spec.page, "index.html#call");
   EXPECT_EQ(spec.inner_size, (platform::LogicalSize{680, 220}));
@@ -45,7 +53,7 @@ TEST_F(CallPanel, BuiltHiddenAtStartUpOnThePrincipalsStore) {
 TEST_F(CallPanel, PrincipalInstanceGivesItsStore) {
   shell.dir.write("clouds", "3\tapi.gamma\n");
   shell.dir.write("principal", "3");
-  start();
+  start_signed_in();
   auto store = platform.windows.at("call").spec.data_store;
   ASSERT_TRUE(store);
   EXPECT_EQ(*store, data_store_id(3));
@@ -53,12 +61,18 @@ TEST_F(CallPanel, PrincipalInstanceGivesItsStore) {
   EXPECT_EQ(platform.windows.at("call").spec.shares_process_with, "cloud-3");
 }
 
-TEST_F(CallPanel, ShortcutsFollowThePrincipalsSignIn) {
+TEST_F(CallPanel, ShortcutsAndPanelFollowThePrincipalsSignIn) {
   start();
   platform.calls.clear();
   on_principal_signed_in(*shell.app, true);
   EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);
-  EXPECT_THAT(platform.calls, ElementsAre("register_shortcut " + TEXT_ID, "register_shortcut " + VOICE_ID));
+  // The panel is built before the shortcuts that open it are registered.
+  EXPECT_THAT(platform.calls, ElementsAre("create_window call", "make_panel call", "register_shortcut " + TEXT_ID,
+                                          "register_shortcut " + VOICE_ID));
+  // Reported again (each load of the page reports it), nothing is built twice.
+  platform.calls.clear();
+  on_principal_signed_in(*shell.app, true);
+  EXPECT_TRUE(platform.calls_starting("create_window").empty());
 
   // Text shown; the voice shortcut hides it; pressed again it opens in voice mode.
   platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
@@ -72,21 +86,23 @@ TEST_F(CallPanel, ShortcutsFollowThePrincipalsSignIn) {
   platform.calls.clear();
   on_principal_signed_in(*shell.app, false);
   EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  // Signed out, the panel is destroyed: its page holds memory and nothing can open it.
   EXPECT_THAT(platform.calls,
-              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID, "hide_panel call"));
-  EXPECT_FALSE(platform.windows.at("call").visible);
+              ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID, "destroy call"));
+  EXPECT_FALSE(platform.window_exists("call"));
+  platform.window_event("call", WindowEventKind::destroyed);
+  EXPECT_FALSE(platform.window_exists("call"));
 }
 
 TEST_F(CallPanel, SignedOutWithoutPanelOnlyUnregisters) {
   start();
-  ASSERT_TRUE(platform.destroy("call"));
   platform.calls.clear();
   on_principal_signed_in(*shell.app, false);
   EXPECT_THAT(platform.calls, ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
 }
 
 TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
-  start();
+  start_signed_in();
   ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
   rebuild_call_window(*shell.app);
   EXPECT_TRUE(platform.window_exists("call"));  // nothing happens off the event loop
@@ -101,7 +117,7 @@ TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
 }
 
 TEST_F(CallPanel, RebuiltInTheProcessOfTheNewPrincipalsWindow) {
-  start();
+  start_signed_in();
   open_cloud(*shell.app, 3);
   ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
   rebuild_call_window(*shell.app);
@@ -113,19 +129,37 @@ TEST_F(CallPanel, RebuiltInTheProcessOfTheNewPrincipalsWindow) {
 }
 
 TEST_F(CallPanel, APanelDestroyedWithoutRebuildStaysGone) {
-  start();
+  start_signed_in();
   ASSERT_TRUE(platform.destroy("call"));
   platform.window_event("call", WindowEventKind::destroyed);
   EXPECT_FALSE(platform.window_exists("call"));
-  // The next change of principal builds it again.
+  // The next change of principal builds it again while signed in.
   rebuild_call_window(*shell.app);
   platform.run_posted();
   EXPECT_TRUE(platform.window_exists("call"));
 }
 
+TEST_F(CallPanel, SignedOutAChangeOfPrincipalBuildsNoPanel) {
+  start();
+  rebuild_call_window(*shell.app);
+  platform.run_posted();
+  EXPECT_FALSE(platform.window_exists("call"));
+}
+
+TEST_F(CallPanel, SigningOutDuringARebuildLeavesNoPanel) {
+  start_signed_in();
+  rebuild_call_window(*shell.app);
+  platform.run_posted();
+  ASSERT_TRUE(CALL_REBUILD);
+  on_principal_signed_in(*shell.app, false);
+  platform.window_event("call", WindowEventKind::destroyed);
+  EXPECT_FALSE(platform.window_exists("call"));
+  EXPECT_FALSE(CALL_REBUILD);
+}
+
 TEST_F(CallPanel, AFailedBuildLeavesNoPanelAndTheNextChangeTriesAgain) {
   shell.platform.fail_create = {"call"};
-  start();
+  start_signed_in();
   EXPECT_FALSE(platform.window_exists("call"));
   platform.shortcut(TEXT_CALL_SHORTCUT, ShortcutState::pressed);
   EXPECT_TRUE(platform.evaluated("call").empty());

@@ -37,7 +37,11 @@ TEST(CallShortcutMode, PressOfEitherShortcutOnly) {
 
 class CallShortcutHandler : public ::testing::Test {
  protected:
-  void SetUp() override { shell.start(); }
+  // Signed in: the panel exists.
+  void SetUp() override {
+    shell.start();
+    on_principal_signed_in(*shell.app, true);
+  }
   test::StartedShell shell;
 };
 

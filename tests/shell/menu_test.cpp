@@ -259,6 +259,7 @@ TEST_F(AppMenu, ACommandForAPageStillLoadingArrivesAfterItsListeners) {
 
 TEST_F(AppMenu, ChoosingThePrincipalInstance) {
   open_loaded(3);
+  on_principal_signed_in(app(), true);  // signed in: there is a panel to rebuild
   platform.calls.clear();
   platform.menu_click("principal:3");
   platform.run_posted();

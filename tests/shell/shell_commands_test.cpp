@@ -24,7 +24,7 @@ class ShellCommands : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
     open_window("cloud-3");
-    if (!platform.window_exists(CALL_LABEL)) {  // start-up builds the panel once the call panel lands
+    if (!platform.window_exists(CALL_LABEL)) {  // a panel, as a signed-in principal page has
       platform::WindowSpec panel;
       panel.label = std::string(CALL_LABEL);
       panel.visible = false;
@@ -135,7 +135,7 @@ TEST_F(ShellCommands, SignedInStateOfThePrincipalPageControlsTheShortcuts) {
   EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
   EXPECT_THAT(platform.calls, ElementsAre("unregister_shortcut " + std::to_string(TEXT_CALL_SHORTCUT.id()),
                                           "unregister_shortcut " + std::to_string(VOICE_CALL_SHORTCUT.id()),
-                                          "hide_panel call"));
+                                          "destroy call"));
 }
 
 TEST_F(ShellCommands, SendFromCallIsRefusedUntilThePrincipalPageListens) {

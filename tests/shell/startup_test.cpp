@@ -18,13 +18,12 @@ TEST(Startup, RegistersFacilitiesThenHandlersThenBuildsAndRuns) {
   StartedShell shell;
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 19);
+  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 18);
   EXPECT_THAT(assembly, ElementsAre("add_floating_panels", "add_external_opener clicks", "add_navigation_plugin web-guard",
                                     "add_clipboard", "add_deep_links", "add_dialogs", "add_updater",
                                     "add_global_shortcuts", "set_command_handler", "set_menu_handler",
                                     "set_page_load_handler", "set_setup_hook", "set_window_event_handler", "build",
-                                    "run", "set_app_menu", "create_status_item", "create_window main",
-                                    "create_window call"));
+                                    "run", "set_app_menu", "create_status_item", "create_window main"));
 }
 
 TEST(Startup, BuildsTheApplicationFromTheConfiguration) {
@@ -58,7 +57,8 @@ TEST(Startup, FirstStartOpensMainWithEmptyStateRecords) {
   EXPECT_TRUE(app.state.has<shell::AvatarState>());
   EXPECT_EQ(app.state.get<shell::MobileView>().saved_size.get(), (shell::LogicalSize{1280, 800}));
   EXPECT_FALSE(app.state.get<shell::TrayState>().signed_in);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("main", "call"));
+  // Signed out, there is no call panel yet: the principal page's sign-in builds it.
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
   // No state file is written by a start-up that changes nothing.
   EXPECT_THAT(shell.dir.names(), ElementsAre());
 }
@@ -69,7 +69,7 @@ TEST(Startup, OpensThePrincipalInstanceInsteadOfMain) {
   shell.dir.write("principal", "4");
   shell.start();
   EXPECT_EQ(shell::LAST_FOCUSED.load(), 4u);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("cloud-4", "call"));
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("cloud-4"));
   const auto& spec = shell.platform.windows.at("cloud-4").spec;
   EXPECT_EQ(spec.title, "Kelvo — beta");
   EXPECT_EQ(spec.init_script, shell::server_seed_script("api.beta"));
@@ -80,7 +80,7 @@ TEST(Startup, WithoutHomeDirectoryStartsWithDefaults) {
   shell.platform.config_directory.reset();
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  EXPECT_THAT(shell.platform.window_order, ElementsAre("main", "call"));
+  EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
 }
 
 TEST(Startup, AWindowThatCannotBeCreatedIsNotAFailure) {

@@ -169,7 +169,7 @@ TEST_F(StatusItem, SignedOutEveryCallBringsThePrincipalWindowForward) {
     EXPECT_THAT(platform.calls, ElementsAre("show main", "focus main", "show main", "focus main")) << item;
   }
   EXPECT_TRUE(platform.evaluated("call").empty());
-  EXPECT_FALSE(platform.windows.at("call").visible);
+  EXPECT_FALSE(platform.window_exists("call"));
 }
 
 TEST_F(StatusItem, SignedInWithoutPanelACallDoesNothing) {

@@ -118,7 +118,7 @@ TEST_F(InstanceWindows, NewWindowsTakeConsecutiveIdsAndPersistTheNext) {
   start();
   new_cloud_window(*shell.app);
   new_cloud_window(*shell.app);
-  EXPECT_THAT(platform.window_order, ElementsAre("main", "call", "cloud-1", "cloud-2"));
+  EXPECT_THAT(platform.window_order, ElementsAre("main", "cloud-1", "cloud-2"));
   EXPECT_EQ(shell.dir.read("next"), "3");
   // No registry entry until the page reports its server.
   EXPECT_TRUE(shell.app->state.get<Clouds>().registry.get().clouds.empty());
@@ -144,6 +144,7 @@ TEST_F(InstanceWindows, LastWindowFallsBackToThePrincipal) {
 
 TEST_F(InstanceWindows, FocusedWindowIsNeverTheCallPanel) {
   start();
+  on_principal_signed_in(*shell.app, true);
   ASSERT_TRUE(platform.window_exists(CALL_LABEL));
   platform.focus_only("call");
   EXPECT_EQ(focused_cloud_window(*shell.app), std::nullopt);

@@ -62,6 +62,16 @@ onboard() {
   shot 4-signin
 }
 
+# instance_get PATH: the stand-in's answer to a GET as the seeded account (its password in $password), over
+# HTTPS with the test authority.
+instance_get() {
+  local authority=(--cacert "$tls/authority.pem" --silent --show-error --fail) access
+  access=$(curl "${authority[@]}" -H 'content-type: application/json' \
+    -d "{\"email\":\"$email\",\"password\":\"$password\"}" "https://$instance/api/auth/login" |
+    /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+  curl "${authority[@]}" -H "authorization: Bearer $access" "https://$instance$1"
+}
+
 # sign_in PASSWORD: fills the sign-in pane for the seeded account on the stand-in, and sends it.
 sign_in() {
   page fill entry 'Adresse e-mail' "$email"

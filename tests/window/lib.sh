@@ -1,5 +1,6 @@
 # Helpers for window tests; sourced by each *.test.sh, which runs under with-display.sh.
-# Environment: KELVO (the program), PROBE (the probe), FIXTURES (the probe's pages).
+# Environment: KELVO (the program), PROBE (the probe), FIXTURES (the probe's pages), CLIPBOARD_OWNER and
+# DRAG_SOURCE (programs that offer a picture on the clipboard, a file to drag).
 set -euo pipefail
 
 # The program under test finds no update server: its host points at the loopback address, where nothing

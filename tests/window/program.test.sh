@@ -16,6 +16,18 @@ painted() {
 wait_until 20 painted || fail "the window stays blank"
 [[ -n ${KELVO_SHOT:-} ]] && cp "$shot" "$KELVO_SHOT"
 
+# Without a GPU the program's own process keeps GL out (Mesa's software driver and LLVM, ~25 MB), while its
+# web process, which WebKit gives an EGL display, maps them and draws the page shown above.
+if ! compgen -G '/dev/dri/renderD*' >/dev/null; then
+  program=$(xdotool getwindowpid "$window")
+  web=$(pgrep -P "$program" '^WebKitWebProc' | head -1)
+  [[ -n $web ]] || fail "no web process under the program"
+  gl_driver='/(dri/[a-z0-9_]+_dri\.so|libLLVM[^/]*\.so[^/]*)$'
+  grep -Eq "$gl_driver" "/proc/$web/maps" || fail "the web process maps no GL driver: the check below sees nothing"
+  ! grep -Eq "$gl_driver" "/proc/$program/maps" ||
+    fail "the program's own process maps GL without a GPU: $(grep -Eo "$gl_driver" "/proc/$program/maps" | sort -u | paste -sd' ')"
+fi
+
 # Close button (the window manager's Alt+F4): the window is hidden, the program keeps running.
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 wait_until 10 bash -c '! xdotool search --onlyvisible --name "$1" >/dev/null' _ "$title" || fail "close did not hide the window"

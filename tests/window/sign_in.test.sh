@@ -21,13 +21,8 @@ shot 6-signed-in
 grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"
 
 # What onboarding chose was written to the instance for this account.
-authority=(--cacert "$tls/authority.pem" --silent --show-error --fail)
-access=$(curl "${authority[@]}" -H 'content-type: application/json' \
-  -d "{\"email\":\"$email\",\"password\":\"$password\"}" "https://$instance/api/auth/login" |
-  /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
 setting() {
-  curl "${authority[@]}" -H "authorization: Bearer $access" \
-    "https://$instance/db/settings?select=value&workspace=is.null&key=eq.$1" |
+  instance_get "/db/settings?select=value&workspace=is.null&key=eq.$1" |
     /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["value"])'
 }
 [[ $(setting assistant.name) == Maxime ]] || fail "assistant name on the server: $(setting assistant.name)"
@@ -36,15 +31,19 @@ setting() {
 # Signed in, the call shortcut is the program's: Control+Alt+S shows the call panel.
 call_panel() { program_window 680 680; }
 call_panel >/dev/null && fail "a call panel is shown before the shortcut"
-xdotool key --clearmodifiers ctrl+alt+s
-wait_until 20 call_panel >/dev/null || fail "Control+Alt+S did not show the call panel"
-# Built at start-up in the principal page's process, the panel shows its page at once: painted, not blank.
+# Built in the principal page's process once it reported the sign-in, the panel shows its page at once: its
+# rounded corners on the page's own background, where a window with no page drawn is one flat colour.
 panel_colours() {
   import -window "$(call_panel)" "$shots/call-panel.png" 2>/dev/null && convert "$shots/call-panel.png" -format %k info:
 }
-wait_until 2 eval '(( $(panel_colours) > 16 ))' || fail "the call panel shows no page"
-xdotool key --clearmodifiers ctrl+alt+s
-wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call panel"
+panel_shows_its_page() {
+  xdotool key --clearmodifiers ctrl+alt+s
+  wait_until 20 call_panel >/dev/null || fail "$1: Control+Alt+S did not show the call panel"
+  wait_until 2 eval '(( $(panel_colours) > 4 ))' || fail "$1: the call panel shows no page"
+  xdotool key --clearmodifiers ctrl+alt+s
+  wait_until 20 eval '! call_panel' || fail "$1: Control+Alt+S did not hide the call panel"
+}
+panel_shows_its_page "signed in"
 
 # The session outlives the program: quit from the status item's menu ("Quitter Kelvo", its last entry)
 # and started again, it opens signed in.
@@ -57,4 +56,6 @@ start_program
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "started again, the program is not signed in"
 page wait entry 'Adresse e-mail' 1 2>/dev/null && fail "started again, the sign-in pane is shown"
 shot 7-started-again
+# Started signed in, the page's report builds the panel: the shortcut shows it at once.
+panel_shows_its_page "started again"
 expect_quiet_stderr

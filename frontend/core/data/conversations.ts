@@ -222,6 +222,13 @@ export function isAwaitingReply(node: Pick<Node, 'type' | 'origin' | 'archived' 
   );
 }
 
+/** The live conversations in which an automation's passes wait for the user's reply. */
+export function awaitingConversations(automationId: string): Promise<Node[]> {
+  return rows<Node>(
+    `nodes?select=id,key,title,type,origin,archived,content_json&${NOT_ARCHIVED}${AWAITING_FILTER}&content_json->>automation_id=eq.${automationId}`,
+  );
+}
+
 /** `or=(and(type.eq.<type>,status.in.(<todo and doing statuses>)),…)`, or null when no type has such statuses. */
 function dueFilter(types: readonly NodeType[]): string | null {
   const groups = types.flatMap((type) => {

@@ -310,8 +310,9 @@ describe('relations, people, revisions and runs', () => {
     expect((await data.followUpRun(RUNS.failedAutomation))?.id).toBe(RUNS.followUp);
     expect(await data.followUpRun(RUNS.followUp)).toBeNull();
     const automation = '10000000-0000-4000-8000-000000000030';
-    expect(await data.countNodeRuns(automation)).toBe(3);
-    expect(await data.nodeRuns(automation)).toHaveLength(3);
+    // Three of its own, and the reminder run the run reports seed.
+    expect(await data.countNodeRuns(automation)).toBe(4);
+    expect(await data.nodeRuns(automation)).toHaveLength(4);
     // Newest first: the follow-up, the automation's conversation run, then the failed run.
     expect((await data.nodeRuns(automation, 2, 1)).map((r) => r.id)).toEqual(['20000000-0000-4000-8000-000000000002', RUNS.failedAutomation]);
     expect((await data.runRevisions(RUNS.bellecour)).map((r) => r.node_id).sort()).toEqual([NODES.quoteProcedure.id, NODES.hotelProject.id].sort());

@@ -1,5 +1,5 @@
 // Reading and writing nodes.
-import { row, rows, write } from '../api';
+import { PublicError, row, rows, write } from '../api';
 import {
   NODE_COLUMNS,
   NOT_ARCHIVED,
@@ -155,8 +155,12 @@ export function tableRows(config: unknown, limit: number, offset: number): Promi
   return write('rpc/table_rows', 'POST', { config, row_limit: limit, row_offset: offset });
 }
 
+export const NOT_WRITTEN = 'Ce document n’a pas été modifié : vous ne pouvez pas y écrire, ou il n’existe plus.';
+
+/** Throws when the server changed no row: a change the access rules filtered away is not a success. */
 export async function updateNode(id: string, patch: Record<string, unknown>): Promise<void> {
-  await write(`nodes?id=eq.${id}`, 'PATCH', patch, 'return=minimal');
+  const written = await write(`nodes?id=eq.${id}&select=id`, 'PATCH', patch);
+  if (written.length === 0) throw new PublicError('not_written', NOT_WRITTEN);
   if ('archived' in patch && typeof window !== 'undefined') window.dispatchEvent(new Event(NOTIFICATIONS_CHANGED_EVENT));
 }
 

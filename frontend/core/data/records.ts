@@ -69,6 +69,12 @@ export interface Node {
   archived: boolean;
   /** Present when read with `select=*`. */
   content_json?: ContentJson | null;
+  /** Markdown body; present when read with `select=*`. */
+  content?: string | null;
+  /** A page the document carries instead of Markdown; present when read with `select=*`. */
+  content_html?: string | null;
+  /** Present (with `select=*`) on documents that run their own scripts. */
+  interactive_config?: Json | null;
   /** Present in notification reads (`awaiting:content_json->awaiting`). */
   awaiting?: unknown;
 }

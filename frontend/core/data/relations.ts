@@ -125,9 +125,27 @@ export function runRevisions(runId: string): Promise<Revision[]> {
   return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&run_id=eq.${runId}&order=at.asc`);
 }
 
+/** A run's revision with the document it changed, as a run's report reads them. */
+export interface ReportRevision extends Pick<Revision, 'id' | 'at' | 'node_id' | 'operation' | 'previous' | 'changes'> {
+  node: Pick<Node, 'id' | 'key' | 'title' | 'type' | 'properties'>;
+}
+
+/**
+ * A run's revisions of documents the reader can see, oldest first, each with its document; `limit` and
+ * `offset` read them a page at a time.
+ */
+export function runReportRevisions(runId: string, limit?: number, offset = 0): Promise<ReportRevision[]> {
+  const bound = limit === undefined ? '' : `&limit=${limit}&offset=${offset}`;
+  return rows<ReportRevision>(
+    `node_revisions?select=id,at,node_id,operation,previous,changes,node:nodes!inner(id,key,title,type,properties)&run_id=eq.${runId}&order=at.asc,id.asc${bound}`,
+  );
+}
+
 export interface EdgeRevision {
   id: string;
   kind: string;
+  /** `created` when the run added the relation, else it removed it */
+  operation: string;
   properties: Record<string, unknown> | null;
   from: { key: string; title: string } | null;
   to: { key: string; title: string } | null;
@@ -135,7 +153,7 @@ export interface EdgeRevision {
 
 export function runEdgeRevisions(runId: string): Promise<EdgeRevision[]> {
   return rows<EdgeRevision>(
-    `edge_revisions?select=id,kind,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${runId}&order=at.asc`,
+    `edge_revisions?select=id,kind,operation,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${runId}&order=at.asc`,
   );
 }
 

@@ -10,3 +10,4 @@ export * from './blocks';
 export * from './composer';
 export * from './navigation';
 export * from './palette';
+export * from './virtual';

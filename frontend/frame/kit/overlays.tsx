@@ -1,5 +1,5 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
-import type { CSSProperties, KeyboardEvent as ReactKeyboardEvent, ReactNode } from 'react';
+import type { CSSProperties, KeyboardEvent as ReactKeyboardEvent, ReactNode, RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { Button, Eyebrow, TRUNCATE } from './basics';
 import { Icon } from './icon';
@@ -38,36 +38,16 @@ export function isTopDialog(dialog: HTMLElement | null): boolean {
   return dialogs[dialogs.length - 1] === dialog;
 }
 
-export interface ModalProps {
-  open: boolean;
-  onClose: () => void;
-  tone?: DialogTone;
-  icon?: string;
-  title?: ReactNode;
-  children?: ReactNode;
-  actions?: ReactNode;
-  closeOnBackdrop?: boolean;
-  maxWidth?: number;
-  style?: CSSProperties;
-}
-
-/** The modal dialog (classes ds-overlay and ds-modal), with its focus trap; dialogs stack. */
-export function Modal(props: ModalProps) {
-  if (!props.open) return null;
-  return createPortal(<OpenModal {...props} />, document.body);
-}
-
-function OpenModal({ onClose, tone = 'neutral', icon, title, children, actions, closeOnBackdrop = true, maxWidth = 400, style }: ModalProps) {
-  const dialogRef = useRef<HTMLDivElement>(null);
-  const titleId = useId();
+/**
+ * A modal dialog's focus: taken on opening and given back on closing; while the dialog is the topmost one,
+ * Escape closes it, Tab and Shift+Tab cycle inside it, and focus that leaves it is brought back.
+ */
+export function useModalFocus(dialogRef: RefObject<HTMLElement | null>, onClose: () => void): void {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
-
   useLayoutEffect(() => {
     const dialog = dialogRef.current!;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const overflow = document.body.style.overflow;
-    document.body.style.overflow = 'hidden';
     (focusableIn(dialog)[0] ?? dialog).focus();
 
     const onKeyDown = (event: KeyboardEvent) => {
@@ -101,8 +81,39 @@ function OpenModal({ onClose, tone = 'neutral', icon, title, children, actions, 
     return () => {
       document.removeEventListener('keydown', onKeyDown);
       document.removeEventListener('focusin', onFocusIn);
-      document.body.style.overflow = overflow;
       if (previous?.isConnected) previous.focus();
+    };
+  }, [dialogRef]);
+}
+
+export interface ModalProps {
+  open: boolean;
+  onClose: () => void;
+  tone?: DialogTone;
+  icon?: string;
+  title?: ReactNode;
+  children?: ReactNode;
+  actions?: ReactNode;
+  closeOnBackdrop?: boolean;
+  maxWidth?: number;
+  style?: CSSProperties;
+}
+
+/** The modal dialog (classes ds-overlay and ds-modal), with its focus trap; dialogs stack. */
+export function Modal(props: ModalProps) {
+  if (!props.open) return null;
+  return createPortal(<OpenModal {...props} />, document.body);
+}
+
+function OpenModal({ onClose, tone = 'neutral', icon, title, children, actions, closeOnBackdrop = true, maxWidth = 400, style }: ModalProps) {
+  const dialogRef = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  useModalFocus(dialogRef, onClose);
+  useLayoutEffect(() => {
+    const overflow = document.body.style.overflow;
+    document.body.style.overflow = 'hidden';
+    return () => {
+      document.body.style.overflow = overflow;
     };
   }, []);
 

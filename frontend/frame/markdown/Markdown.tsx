@@ -23,11 +23,15 @@ export function isNodeAddress(url: string): boolean {
   return NODE_ADDRESS.test(url);
 }
 
+/** A link's address as it may be followed: document addresses kept, unsafe protocols emptied. */
+export function safeLinkUrl(url: string): string {
+  return isNodeAddress(url) ? url : defaultUrlTransform(url);
+}
+
 const transformUrl: UrlTransform = (url, key, node) => {
-  if (isNodeAddress(url)) return url;
   // Image sources are never loaded as written unless they are web addresses; stored references go through the resolver.
   if (key === 'src' && node.tagName === 'img') return url;
-  return defaultUrlTransform(url);
+  return safeLinkUrl(url);
 };
 
 interface Renderers {

@@ -1,5 +1,5 @@
 // Message rendering: Markdown with the system's link forms, message bubbles, run pills and view templates.
-export { Markdown, isNodeAddress, type MarkdownProps } from './Markdown';
+export { Markdown, isNodeAddress, safeLinkUrl, type MarkdownProps } from './Markdown';
 export { wikiLinks, nodeCitations, nodeLinkKeys, CITATION_TAG, type WikiLinkOptions } from './plugins';
 export { ResolvedImage } from './ResolvedImage';
 export { downloadImage, downloadFileName, isWebAddress, type ImageResolver } from './download';

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gtk/global_shortcuts.hpp"
+#include "platform/gtk/memory.hpp"
 #include "platform/gtk/menus.hpp"
 #include "platform/gtk/png.hpp"
 #include "platform/gtk/status_item.hpp"
@@ -110,7 +111,8 @@ class GtkPlatform final : public Platform {
 
   Status build(AppSettings settings) override {
     if (!settings.assets) return Error{"no provider for the local origin"};
-    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+    accelerated_ = has_gpu_render_node();
+    if (!open_display(accelerated_)) return Error{"cannot open the display"};
     settings_ = std::move(settings);
     std::string id = settings_.identifier;
     bool valid_id = g_application_id_is_valid(id.c_str());
@@ -129,7 +131,6 @@ class GtkPlatform final : public Platform {
     g_signal_connect(app_, "startup", G_CALLBACK(+[](GApplication* app, gpointer) { g_application_hold(app); }),
                      nullptr);
     g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
-    accelerated_ = has_gpu_render_node();
     (void)set_default_icon(settings_.window_icons);  // the program's own images, compiled in
     if (shortcut_handler_) {
       // The desktop may show each shortcut to the user: named as the status item's menu names it.
@@ -611,11 +612,40 @@ class GtkPlatform final : public Platform {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
     contexts_.emplace(key, context);
     return context;
   }
 
   // ------------------------------------------------------------ signal handlers
+
+  // A page's download goes to the user's download folder under a name no file there has yet.
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  }
+
+  static gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
+    const gchar* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    std::filesystem::path folder = special ? special : g_get_home_dir();
+    std::error_code created;
+    std::filesystem::create_directories(folder, created);
+    auto destination = download_destination(folder, suggested ? suggested : "", [](const std::filesystem::path& path) {
+      std::error_code error;
+      // A name that cannot be checked counts as taken.
+      return std::filesystem::exists(path, error) || error;
+    });
+    if (!destination) {
+      g_warning("download not saved: %s", destination.error().message.c_str());
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    // Should the name be taken meanwhile, the download fails rather than overwrite it.
+    webkit_download_set_allow_overwrite(download, FALSE);
+    gchar* uri = g_filename_to_uri(destination->c_str(), nullptr, nullptr);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+  }
 
   static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
     auto* self = static_cast<GtkPlatform*>(data);

@@ -1,0 +1,121 @@
+// See bench/run-report. Goals: first rows within 1 s of the click, no task over 50 ms while typing or scrolling.
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from '../tests/browser/chromium';
+import { PEOPLE } from '../tests/server/fixtures';
+import { startServer, type StandIn } from '../tests/server/server';
+import { openSignedIn } from '../tests/browser/client';
+
+const www = fileURLToPath(new URL('../www', import.meta.url));
+const DOCUMENTS = 5_000;
+const FAILED = 200;
+const GOAL_FIRST_ROWS_MS = 1_000;
+const GOAL_TASK_MS = 50;
+const RUN = '20000000-0000-4000-8000-00000000b001';
+const CONVERSATION = 'bench-grand-import';
+
+/** The big run, its documents and revisions, and a conversation whose step carries it. */
+async function seed(server: StandIn) {
+  const errors = Array.from({ length: FAILED }, (_, n) => (n % 2 ? { code: 'SAME_TARGET', line: n + 2, other_line: n + 1 } : { code: 'BAD_VALUE', line: n + 2, field: 'kind' }));
+  const outcome = { applied: true, created: DOCUMENTS / 2, updated: DOCUMENTS / 2, failed: FAILED, types: ['contact'], errors };
+  const pg = server.db.pg;
+  await pg.query(
+    `insert into runs (id, started_at, finished_at, actor, status, via, capability, outcome) values ($1, now() - interval '5 minutes', now() - interval '3 minutes', $2, 'ok', 'form', 'calculator.run', $3)`,
+    [RUN, PEOPLE.camille.id, JSON.stringify(outcome)],
+  );
+  await pg.exec(`
+    insert into nodes (id, type, workspace, key, title, kind, origin, properties)
+    select ('40000000-0000-4000-8000-' || lpad(g::text, 12, '0'))::uuid, 'contact', 'atelier', 'grand-import-' || g,
+           'Client importé n°' || g, 'client', 'automation', jsonb_build_object('city', (array['Lyon', 'Annecy', 'Grenoble'])[1 + g % 3], 'email', 'client' || g || '@exemple.fr')
+      from generate_series(1, ${DOCUMENTS}) g;
+    insert into node_revisions (node_id, version, operation, actor_kind, actor, previous, changes, at, run_id, run_via)
+    select ('40000000-0000-4000-8000-' || lpad(g::text, 12, '0'))::uuid, 1,
+           case when g % 2 = 0 then 'created' else 'updated' end, 'human', '${PEOPLE.camille.id}',
+           case when g % 2 = 0 then null else '{"kind": "prospect"}'::jsonb end,
+           jsonb_build_object('kind', 'client', 'properties', jsonb_build_object('city', 'Lyon')), now() - interval '4 minutes', '${RUN}', 'form'
+      from generate_series(1, ${DOCUMENTS}) g;
+    insert into node_revisions (node_id, version, operation, actor_kind, actor, previous, changes, at, run_id, run_via)
+    select ('40000000-0000-4000-8000-' || lpad(g::text, 12, '0'))::uuid, 2, 'updated', 'human', '${PEOPLE.camille.id}',
+           '{"properties": {"city": "Lyon"}}', jsonb_build_object('properties', jsonb_build_object('city', 'Annecy')), now() - interval '3 minutes', '${RUN}', 'form'
+      from generate_series(1, ${DOCUMENTS}) g;
+  `);
+  const content = {
+    runs: [{ run_id: 'bench-import', status: 'COMPLETED', user_id: PEOPLE.camille.id, input: { input_content: 'Importe le fichier clients.' }, content: 'Import terminé.',
+      tools: [{ tool_call_id: 'bench-call', tool_name: 'run_python', tool_args: {}, result: { run: RUN } }] }],
+  };
+  await pg.query(
+    `insert into nodes (type, workspace, key, title, status, origin, properties, content_json) values ('conversation', 'perso-camille', $1, 'Grand import', 'active', 'human', '{"session_id": "bench-import"}', $2)`,
+    [CONVERSATION, JSON.stringify(content)],
+  );
+}
+
+async function main() {
+  const server = await startServer({ staticDir: www });
+  const chromium = await launchChromium();
+  let failed = false;
+  try {
+    await seed(server);
+    await chromium.context.addInitScript(() => {
+      const tasks: number[] = [];
+      (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
+      new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
+    });
+    const page = await openSignedIn(chromium, server.url, server, PEOPLE.camille.email, `#conv:${CONVERSATION}`);
+    await page.getByRole('button', { name: '1 étape' }).click();
+    const detail = page.getByRole('button', { name: 'Voir le détail' });
+    await detail.waitFor();
+    // Once to load the report's module as a returning user has it cached, then measured.
+    await detail.click();
+    await page.getByRole('list', { name: 'Documents de l’exécution' }).waitFor({ timeout: 30_000 });
+    await page.reload();
+    await page.getByRole('button', { name: '1 étape' }).click();
+    await page.getByRole('button', { name: 'Voir le détail' }).waitFor();
+
+    if (process.env.BENCH_DEBUG) {
+      page.on('request', (request) => request.url().includes('/db/') && console.log(Date.now() - started, 'asked', new URL(request.url()).pathname));
+      page.on('response', (response) => response.url().includes('/db/') && console.log(Date.now() - started, 'answered', new URL(response.url()).pathname));
+    }
+    const started = Date.now();
+    if (process.env.BENCH_DEBUG) {
+      await page.evaluate(() => {
+        const t0 = performance.now();
+        new PerformanceObserver((list) => list.getEntries().forEach((e) => console.log('task', Math.round(e.startTime - t0), Math.round(e.duration)))).observe({ type: 'longtask' });
+        new MutationObserver(() => document.querySelector('[aria-label="Documents de l’exécution"] [role=listitem]') && console.log('rows', Math.round(performance.now() - t0))).observe(document.body, { subtree: true, childList: true });
+      });
+      page.on('console', (message) => console.log(message.text()));
+    }
+    await page.getByRole('button', { name: 'Voir le détail' }).click();
+    await page.getByRole('list', { name: 'Documents de l’exécution' }).getByRole('listitem').first().waitFor({ timeout: 30_000 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const firstRows = Date.now() - started;
+    const firstOk = firstRows <= GOAL_FIRST_ROWS_MS;
+    console.log(`Report of ${DOCUMENTS.toLocaleString('en')} documents and ${FAILED} failed lines: first rows after ${firstRows} ms (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
+    if (!firstOk) failed = true;
+
+    await page.waitForTimeout(1_000);
+    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    const search = page.getByRole('searchbox', { name: 'Rechercher dans les documents' });
+    await search.click();
+    await page.keyboard.type('annecy 42', { delay: 60 });
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.waitForTimeout(300);
+    const list = page.getByRole('list', { name: 'Documents de l’exécution' });
+    await list.hover();
+    for (let step = 0; step < 40; step++) {
+      await page.mouse.wheel(0, 400);
+      await page.waitForTimeout(16);
+    }
+    await page.waitForTimeout(500);
+    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
+    const taskOk = longest <= GOAL_TASK_MS;
+    console.log(`Typing in the search and scrolling: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
+    if (!taskOk) failed = true;
+  } finally {
+    await chromium.close();
+    await server.close();
+  }
+  process.exitCode = failed ? 1 : 0;
+}
+
+await main();

@@ -1,0 +1,64 @@
+// The screen a browser extension opens with a captured page: it turns the capture into a note and a
+// conversation, then opens the conversation; on failure the capture stays in the extension for a retry.
+import { useCallback, useEffect, useState } from 'react';
+import FileDown from 'lucide-react/icons/file-down';
+import { failure, type Failure } from '../../core/api';
+import { useApp } from '../../core/app';
+import { personalSpaceCode } from '../../core/rules';
+import { Alert, Button, Icon, registerIcons } from '../../frame/kit';
+import { captureOnce } from './capture';
+
+registerIcons({ FileDown });
+
+export interface CapturePageProps {
+  captureKey: string;
+}
+
+export default function CapturePage({ captureKey }: CapturePageProps) {
+  const { reference, me, goRoot } = useApp();
+  const [failed, setFailed] = useState<Failure | null>(null);
+  const [attempt, setAttempt] = useState(0);
+  const workspace = personalSpaceCode(reference, me.id) ?? null;
+
+  useEffect(() => {
+    let live = true;
+    setFailed(null);
+    captureOnce(captureKey, { workspace }).then(
+      (key) => live && goRoot({ screen: 'conv', key }),
+      (error: unknown) => live && setFailed(failure(error)),
+    );
+    return () => {
+      live = false;
+    };
+    // A new attempt is asked by "Réessayer"; the workspace is read when it starts.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [captureKey, attempt]);
+
+  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+
+  return (
+    <div style={{ display: 'flex', justifyContent: 'center', width: '100%', boxSizing: 'border-box', padding: '96px 24px' }}>
+      <div style={{ width: 440, maxWidth: '100%', display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 16, textAlign: 'center' }}>
+        <Icon name={failed ? 'triangle-alert' : 'file-down'} size={32} tile tileSize={72} />
+        {failed ? (
+          <>
+            <h1 style={{ margin: 0, fontSize: 22 }}>La capture n’a pas été ajoutée</h1>
+            <p style={{ margin: 0, color: 'var(--text-secondary)' }}>La capture reste disponible quelques minutes dans l’extension.</p>
+            <Alert style={{ alignSelf: 'stretch', textAlign: 'left' }}>{failed.message}</Alert>
+            <Button variant="primary" onClick={retry}>
+              Réessayer
+            </Button>
+          </>
+        ) : (
+          <>
+            <h1 style={{ margin: 0, fontSize: 22 }}>Ajout de la capture…</h1>
+            <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Kelvo prépare la note et ouvre votre conversation.</p>
+            <span className="ds-run-spinner" role="status" aria-label="Ajout en cours" style={{ display: 'inline-flex' }}>
+              <Icon name="loader-circle" size={22} color="var(--accent)" />
+            </span>
+          </>
+        )}
+      </div>
+    </div>
+  );
+}

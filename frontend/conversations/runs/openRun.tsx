@@ -1,0 +1,16 @@
+// Opening a run's report from anywhere: the report's module is fetched the first time one opens.
+import { lazy, Suspense, useCallback, useState, type ReactNode } from 'react';
+import type { Run } from '../../core/data/records';
+
+const RunReport = lazy(() => import('./RunReport'));
+
+export function useRunReport(): { open: (run: Run | string) => void; panel: ReactNode } {
+  const [opened, setOpened] = useState<Run | string | null>(null);
+  const open = useCallback((run: Run | string) => setOpened(run), []);
+  const panel = opened !== null && (
+    <Suspense fallback={null}>
+      <RunReport run={opened} onClose={() => setOpened(null)} />
+    </Suspense>
+  );
+  return { open, panel };
+}

@@ -1,0 +1,191 @@
+// The node page (`fiche:<key>`, `conv:<key>`), its reader view and the start page.
+import { useEffect, type ReactNode } from 'react';
+import { failure } from '../core/api';
+import { useApp, type AppContext } from '../core/app';
+import { startConversation } from '../core/conversation';
+import { moveNode } from '../core/data/nodes';
+import { startPageKey } from '../core/router';
+import { canEditNode, canWriteSpace, isPrivateSpaceCode, spaceDotColor, spaceLabel, spaceUsers, typePresentation, writableSpaces } from '../core/rules';
+import { Composer } from '../conversations/Composer';
+import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
+import { accessLossToast } from './accessLoss';
+import { Alert, AvatarStack, CrumbTrail, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
+import { nodeDiscussion, nodeRoute } from './discussion';
+import { useNode, type NodeData } from './nodeData';
+import { NodeReader } from './Reader';
+import { NodeView } from './NodeView';
+
+/** Which linked types make a document's parent crumb. */
+export const PARENT_TYPES: Readonly<Record<string, readonly string[]>> = {
+  project: ['folder'],
+  task: ['project', 'folder'],
+  note: ['project', 'folder'],
+  need: ['project', 'folder'],
+  file: ['project', 'folder'],
+  event: ['project', 'folder'],
+};
+
+/** Moves a document to another workspace and tells who lost access to it. */
+export function useAccessLossNotice(): (nodeId: string, workspace: string) => Promise<void> {
+  const { reference, set } = useApp();
+  return async (nodeId, workspace) => {
+    const toast = accessLossToast(reference, await moveNode(nodeId, workspace), workspace);
+    if (toast) set({ toast });
+  };
+}
+
+export interface Breadcrumbs {
+  scope: ReactNode;
+  crumbs: CrumbItem[];
+}
+
+export function nodeBreadcrumbs(
+  app: Pick<AppContext, 'reference' | 'me' | 'spaceMenu' | 'set' | 'go'>,
+  data: NodeData,
+  reload: () => void,
+  move: (nodeId: string, workspace: string) => Promise<void>,
+): Breadcrumbs {
+  const { reference, me, set, go } = app;
+  const { node } = data;
+  const parentTypes = PARENT_TYPES[node.type] ?? [];
+  const parent = data.relations.find((relation) => relation.kind === 'related_to' && relation.direct && parentTypes.includes(relation.other.type))?.other;
+  const crumbs: CrumbItem[] = parent
+    ? [{ label: parent.title, icon: reference.types.find((type) => type.type === parent.type)?.icon ?? 'file-text', onClick: () => go(nodeRoute(parent)) }]
+    : [];
+  if (canEditNode(reference, node, me.id)) {
+    const spaces = writableSpaces(reference, me.id).map((space) => {
+      const count = spaceUsers(reference, space.code).length;
+      return {
+        code: space.code,
+        label: spaceLabel(reference, space.code, me.id),
+        private: Boolean(space.private_to),
+        meta: space.private_to ? 'vous seulement' : `${count} ${count <= 1 ? 'personne' : 'personnes'}`,
+        dot: spaceDotColor(space.code),
+      };
+    });
+    const scope = (
+      <SpacePicker
+        spaces={spaces}
+        value={node.workspace}
+        align="left"
+        showPeople={false}
+        open={app.spaceMenu === 'space'}
+        onToggle={() => set({ spaceMenu: app.spaceMenu === 'space' ? '' : 'space' })}
+        onPick={(code) => {
+          if (code === node.workspace) return;
+          move(node.id, code).then(reload, (error: unknown) => set({ sendFailed: { ...failure(error), retry: false } }));
+        }}
+      />
+    );
+    return { scope, crumbs };
+  }
+  const scope = (
+    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
+      <SpacePill private={isPrivateSpaceCode(reference, node.workspace)} dot={spaceDotColor(node.workspace)}>
+        {spaceLabel(reference, node.workspace, me.id)}
+      </SpacePill>
+      {!canWriteSpace(reference, me.id, node.workspace) && <Tag>Lecture seule</Tag>}
+    </span>
+  );
+  return { scope, crumbs };
+}
+
+/** The scope, the parent crumb and who sees the document; the frame's top bar will hold them once it lands. */
+function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
+  const app = useApp();
+  const { reference, me } = app;
+  const move = useAccessLossNotice();
+  const { scope, crumbs } = nodeBreadcrumbs(app, data, reload, move);
+  const workspace = data.node.workspace;
+  const audience = isPrivateSpaceCode(reference, workspace) ? [] : spaceUsers(reference, workspace).filter((user) => user.id !== me.id);
+  return (
+    <div className="no-print" style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '12px 32px 0', flexWrap: 'wrap' }}>
+      {scope}
+      {crumbs.length > 0 && <CrumbTrail items={crumbs} />}
+      {!isPrivateSpaceCode(reference, workspace) && (
+        <span style={{ marginLeft: 'auto', display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
+          Visible par
+          <AvatarStack people={audience.map((user) => ({ name: user.name || user.email }))} size={26} max={3} ring="var(--surface-card)" />
+        </span>
+      )}
+    </div>
+  );
+}
+
+/** The composer under a document: each message starts a conversation about it. */
+export function DocumentComposer({ data }: { data: NodeData }) {
+  const app = useApp();
+  const discussion = nodeDiscussion(data.type, data.node, app.assistantName, app.go);
+  return (
+    <Composer
+      context={discussion.context}
+      placeholder={discussion.placeholder}
+      onSend={(text, files, contextIds) => startConversation(app, text, data.node.id, files, contextIds)}
+    />
+  );
+}
+
+export function NodeDetail({ data, reload }: { data: NodeData; reload: () => void }) {
+  const app = useApp();
+  return (
+    <>
+      <DocumentTitle where={data.node.title} assistantName={app.assistantName} companyName={app.companyName} />
+      <NodeHeader data={data} reload={reload} />
+      <NodeView data={data} reload={reload} presentation={typePresentation(data.type)} />
+      {!app.pane && <DocumentComposer data={data} />}
+    </>
+  );
+}
+
+function LoadFailure({ message, onRetry, padding }: { message: string; onRetry?: () => void; padding: number }) {
+  return (
+    <div style={{ padding }}>
+      <Alert onRetry={onRetry}>{message}</Alert>
+    </div>
+  );
+}
+
+/** A conversation keeps its own page; the frame's top bar will show its scope above it once it lands. */
+function ConversationNode({ conversationKey }: { conversationKey: string }) {
+  return <ConversationPage key={conversationKey} conversationKey={conversationKey} />;
+}
+
+export function NodePage() {
+  const app = useApp();
+  const { route } = app;
+  const key = route.key ?? '';
+  if (route.screen === 'conv') return <ConversationNode conversationKey={key} />;
+  return <DocumentNode nodeKey={key} />;
+}
+
+function DocumentNode({ nodeKey }: { nodeKey: string }) {
+  const app = useApp();
+  const loaded = useNode(nodeKey);
+  if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.failed.retry ? loaded.reload : undefined} padding={32} />;
+  if (!loaded.data) return null;
+  if (loaded.data.node.type === 'conversation') return <ConversationNode conversationKey={nodeKey} />;
+  if (app.route.view === 'reader') return <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} />;
+  return <NodeDetail data={loaded.data} reload={loaded.reload} />;
+}
+
+function StartNote({ noteKey }: { noteKey: string }) {
+  const { goRoot } = useApp();
+  const loaded = useNode(noteKey);
+  const gone = (loaded.failed && !loaded.failed.retry) || loaded.data?.node.archived === true;
+  useEffect(() => {
+    if (gone) goRoot({ screen: 'home' });
+  }, [gone, goRoot]);
+  if (gone) return null;
+  if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.reload} padding={32} />;
+  if (!loaded.data) return null;
+  return <NodeReader data={loaded.data} reload={loaded.reload} />;
+}
+
+export function StartPage() {
+  const { reference, me, goRoot } = useApp();
+  const key = startPageKey(reference, me.id);
+  useEffect(() => {
+    if (!key) goRoot({ screen: 'home' });
+  }, [key, goRoot]);
+  return key ? <StartNote key={key} noteKey={key} /> : null;
+}

@@ -1,0 +1,59 @@
+// What the document screens' component tests share: a small company, a note, and the application around them.
+import type { ReactNode } from 'react';
+import { AppProvider, type AppParts } from '../core/app';
+import type { Node, NodeType, ReferenceData, User } from '../core/data/records';
+
+export const ME: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno Lemaire', role: 'member', active: true };
+export const COLLEAGUE: User = { id: 'u-claire', email: 'claire@exemple.fr', name: 'Claire Roux', role: 'member', active: true };
+
+export const NOTE_TYPE: NodeType = {
+  type: 'note', label: 'Note', label_plural: 'Notes', icon: 'file-text', behaviors: { body: 'markdown' }, properties_schema: {}, content_schema: null, deprecated_properties: null,
+};
+
+export function testReference(types: NodeType[] = [NOTE_TYPE]): ReferenceData {
+  return {
+    types,
+    edgeKinds: [],
+    workspaces: [
+      { code: 'atelier', label: 'Atelier', private_to: null, confidentiality: null, archived: false },
+      { code: 'ventes', label: 'Ventes', private_to: null, confidentiality: null, archived: false },
+    ],
+    users: [ME, COLLEAGUE],
+    accounts: [],
+    me: ME,
+    memberships: [
+      { user_id: ME.id, workspace: 'atelier', read_only: false },
+      { user_id: COLLEAGUE.id, workspace: 'atelier', read_only: false },
+      { user_id: ME.id, workspace: 'ventes', read_only: true },
+    ],
+    settings: {},
+    userSettings: {},
+    templates: {},
+    preferredWorkspaces: {},
+    mailScreen: false,
+  };
+}
+
+const PARTS: AppParts = {
+  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
+  bottomNav: { bar: [], setBar: async () => {} },
+  loadSources: async () => ({}),
+  isSettingsRoute: () => false,
+  Boundary: ({ children }) => <>{children}</>,
+};
+
+export function WithApp({ reference, children }: { reference: ReferenceData; children: ReactNode }) {
+  return (
+    <AppProvider reference={reference} me={ME} refresh={() => {}} parts={PARTS}>
+      {children}
+    </AppProvider>
+  );
+}
+
+export function testNode(fields: Partial<Node> = {}): Node {
+  return {
+    id: 'n-journal', type: 'note', workspace: 'atelier', key: 'journal', title: 'Journal de l’atelier', status: null, kind: null, origin: 'human',
+    planned_at: null, cron: null, last_run_at: null, failure_count: 0, run_as: null, summary: null, properties: {}, version: 3,
+    created_at: '2026-01-01T10:00:00Z', updated_at: '2026-01-02T10:00:00Z', archived: false, content: 'Lundi : vernis.', content_html: null, ...fields,
+  };
+}

@@ -1,0 +1,408 @@
+// The engine host: one QuickJS-ng runtime per page, run in turns under fixed budgets of time, memory, host
+// calls, timers and output. It runs inside the worker; the clock, the timers and the way out are given to it,
+// so that it runs the same under a test's fake clock.
+import type { QuickJSContext, QuickJSHandle, QuickJSRuntime, QuickJSWASMModule } from 'quickjs-emscripten-core';
+import {
+  DATA_CODES,
+  ENGINE_KIT,
+  ENGINE_POLICY,
+  LIMITS,
+  MESSAGES,
+  REQUEST_METHODS,
+  clampDelay,
+  type BridgeResponse,
+  type DiagnosticPhase,
+  type FromWorker,
+  type InteractiveDocument,
+  type InteractiveEvent,
+  type PageDiagnostic,
+  type RequestMethod,
+  type ToWorker,
+} from './protocol';
+
+export interface EngineHost {
+  now(): number;
+  setTimer(callback: () => void, ms: number): unknown;
+  clearTimer(handle: unknown): void;
+  post(message: FromWorker): void;
+}
+
+/** The host of a real page: the platform's clock and timers. */
+export function realTimeHost(post: (message: FromWorker) => void): EngineHost {
+  return {
+    now: () => performance.now(),
+    setTimer: (callback, ms) => setTimeout(callback, ms),
+    clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+    post,
+  };
+}
+
+export interface EngineScripts {
+  /** linkedom and the page glue, evaluated as `interactive-dom.js` */
+  dom: string;
+  /** the page kit, evaluated as `ferlow-kit.js` when there is one */
+  kit: string | null;
+}
+
+type TurnKind = 'initialization' | 'event' | 'response' | 'timer';
+
+/** A failure that ends the page: its message, and what the diagnostic keeps of it. */
+class PageStop extends Error {
+  constructor(message: string, readonly code?: string, readonly optionPath?: string, readonly pageStack?: string) {
+    super(message);
+  }
+}
+
+const isSafeId = (value: unknown): value is number => Number.isSafeInteger(value);
+
+export class InteractiveEngine {
+  private runtime: QuickJSRuntime | null = null;
+  private context: QuickJSContext | null = null;
+  private ui: QuickJSHandle | null = null;
+  private deadline = 0;
+  private hostCalls = 0;
+  private turnSeq = 0;
+  private lastEventSeq = 0;
+  private readonly timers = new Map<number, unknown>();
+  private firedTimers: number[] = [];
+  private batchHandle: unknown = null;
+  private lastBatchAt = -Infinity;
+  private stopped = false;
+  /** the WebAssembly instance failed under a call (its host stack ran out): it is left alone, not freed */
+  private broken = false;
+
+  constructor(
+    private readonly quickjs: QuickJSWASMModule,
+    private readonly host: EngineHost,
+    private readonly scripts: EngineScripts,
+  ) {}
+
+  get running(): boolean {
+    return this.context !== null && !this.stopped;
+  }
+
+  /** Engine memory in use, for the benchmark. */
+  memoryUsed(): number {
+    if (!this.runtime || !this.context) return 0;
+    const usage = this.runtime.computeMemoryUsage();
+    try {
+      return (this.context.dump(usage) as { memory_used_size: number }).memory_used_size;
+    } finally {
+      usage.dispose();
+    }
+  }
+
+  start(document: InteractiveDocument, reducedMotion: boolean): void {
+    if (this.runtime || this.stopped) return;
+    const runtime = this.quickjs.newRuntime();
+    this.runtime = runtime;
+    runtime.setMemoryLimit(LIMITS.memoryBytes);
+    runtime.setMaxStackSize(LIMITS.stackBytes);
+    runtime.setInterruptHandler(() => this.host.now() > this.deadline);
+    runtime.setModuleLoader(() => ({ error: new Error('External imports are disabled') }));
+    const context = runtime.newContext();
+    this.context = context;
+    this.install(context);
+    if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) {
+      this.fail(new PageStop(MESSAGES.incompatible), 'initialization', undefined);
+      return;
+    }
+    // The document model, the mounted body and the kit are the engine's own work: they have a budget of their
+    // own, so that a cold engine (the first page after start, on a busy machine) does not spend the page's.
+    this.deadline = this.host.now() + LIMITS.startupTurnMs;
+    try {
+      this.evaluate(this.scripts.dom, 'interactive-dom.js');
+      this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
+      this.ui = context.getProp(context.global, '__interactiveUI');
+      if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');
+    } catch (error) {
+      this.fail(error, 'initialization', undefined);
+      return;
+    }
+    this.turn('initialization', LIMITS.startupTurnMs, 0, undefined, () => {
+      document.scripts.forEach((script, index) => this.evaluate(script, `page-script-${index + 1}.js`));
+      this.evaluate(
+        'document.dispatchEvent(new Event("DOMContentLoaded", { bubbles: true })); window.dispatchEvent(new Event("load"));',
+        'interactive-start.js',
+      );
+    });
+  }
+
+  event(event: InteractiveEvent): void {
+    if (!this.running) return;
+    this.turn('event', LIMITS.turnMs, event.seq, event.type, () => this.callUI('event', JSON.stringify(event)));
+  }
+
+  response(response: BridgeResponse): void {
+    if (!this.running) return;
+    this.turn('response', LIMITS.turnMs, 0, undefined, () => this.callUI('settle', JSON.stringify(response)));
+  }
+
+  /** Stops the page without a message (the web client let go of it). */
+  dispose(): void {
+    if (this.stopped) return;
+    this.stopped = true;
+    for (const handle of this.timers.values()) this.host.clearTimer(handle);
+    this.timers.clear();
+    if (this.batchHandle !== null) this.host.clearTimer(this.batchHandle);
+    this.batchHandle = null;
+    this.firedTimers = [];
+    if (!this.broken) {
+      this.ui?.dispose();
+      this.context?.dispose();
+      this.runtime?.dispose();
+    }
+    this.ui = null;
+    this.context = null;
+    this.runtime = null;
+  }
+
+  private turn(kind: TurnKind, budget: number, seq: number, eventType: string | undefined, work: () => void): void {
+    const context = this.context;
+    const runtime = this.runtime;
+    if (!context || !runtime) return;
+    this.deadline = this.host.now() + budget;
+    this.hostCalls = 0;
+    this.turnSeq = seq;
+    if (seq > 0) this.lastEventSeq = seq;
+    try {
+      work();
+      const jobs = runtime.executePendingJobs();
+      if (jobs.error) {
+        const handle = jobs.error;
+        throw this.stopFrom(handle, MESSAGES.interrupted);
+      }
+      if (this.host.now() > this.deadline) throw new PageStop(MESSAGES.interrupted);
+      const snapshot = this.callUI('snapshot', '');
+      if (snapshot.length > LIMITS.snapshotChars) throw new PageStop(MESSAGES.renderTooLarge);
+      const { tree, actions } = JSON.parse(snapshot) as { tree: never; actions: never };
+      this.host.post({ kind: 'frame', frame: { tree, actions, seq: this.lastEventSeq, timer: kind === 'timer' } });
+    } catch (error) {
+      this.fail(error, kind, eventType);
+    }
+  }
+
+  private fail(error: unknown, phase: DiagnosticPhase, eventType: string | undefined): void {
+    if (this.stopped) return;
+    if (!(error instanceof PageStop)) this.broken = true;
+    const stop = error instanceof PageStop ? error : new PageStop(error instanceof Error && error.message ? error.message : MESSAGES.stopped);
+    this.dispose();
+    if (stop.code !== undefined && DATA_CODES.has(stop.code)) {
+      this.host.post({ kind: 'error', message: stop.message });
+      return;
+    }
+    const diagnostic: PageDiagnostic = { phase };
+    if (phase === 'event' && eventType) diagnostic.event = eventType;
+    if (stop.code) diagnostic.code = stop.code;
+    if (stop.optionPath) diagnostic.optionPath = stop.optionPath.slice(0, LIMITS.optionPathChars);
+    if (stop.pageStack) diagnostic.stack = stop.pageStack.slice(0, LIMITS.stackChars);
+    this.host.post({ kind: 'error', message: stop.message, diagnostic });
+  }
+
+  /** What a thrown guest value stands for; disposes the handle. */
+  private stopFrom(handle: QuickJSHandle, fallback: string): PageStop {
+    const context = this.context!;
+    try {
+      if (this.host.now() > this.deadline) return new PageStop(MESSAGES.interrupted);
+      if (context.typeof(handle) !== 'object' || context.dump(handle) === null) return new PageStop(MESSAGES.stopped);
+      const text = (name: string): string | undefined => {
+        const value = context.getProp(handle, name);
+        try {
+          const type = context.typeof(value);
+          return type === 'string' || type === 'number' ? String(context.dump(value)) : undefined;
+        } finally {
+          value.dispose();
+        }
+      };
+      const message = text('message');
+      return new PageStop(message ? message : fallback, text('code'), text('optionPath'), text('stack'));
+    } finally {
+      handle.dispose();
+    }
+  }
+
+  private evaluate(code: string, filename: string): void {
+    const context = this.context!;
+    const result = context.evalCode(code, filename, { type: 'global' });
+    if (result.error) throw this.stopFrom(result.error, MESSAGES.scriptFailed);
+    result.value.dispose();
+  }
+
+  private callGlobal(name: string, argument: string): string {
+    const context = this.context!;
+    const fn = context.getProp(context.global, name);
+    try {
+      return this.call(fn, context.global, argument, MESSAGES.scriptFailed);
+    } finally {
+      fn.dispose();
+    }
+  }
+
+  private callUI(name: 'snapshot' | 'event' | 'settle' | 'timer', argument: string): string {
+    const context = this.context!;
+    if (!this.ui) throw new PageStop(MESSAGES.actionFailed);
+    const fn = context.getProp(this.ui, name);
+    try {
+      return this.call(fn, this.ui, argument, MESSAGES.actionFailed);
+    } finally {
+      fn.dispose();
+    }
+  }
+
+  private call(fn: QuickJSHandle, self: QuickJSHandle, argument: string, fallback: string): string {
+    const context = this.context!;
+    if (context.typeof(fn) !== 'function') throw new PageStop(fallback);
+    const text = context.newString(argument);
+    try {
+      const result = context.callFunction(fn, self, text);
+      if (result.error) throw this.stopFrom(result.error, fallback);
+      const value = context.typeof(result.value) === 'string' ? context.getString(result.value) : '';
+      result.value.dispose();
+      return value;
+    } finally {
+      text.dispose();
+    }
+  }
+
+  private install(context: QuickJSContext): void {
+    const fail = (message: string) => ({ error: context.newError(message) });
+    const hostSend = context.newFunction('__hostSend', (payload) => {
+      this.hostCalls += 1;
+      if (this.hostCalls > LIMITS.hostCallsPerTurn || context.typeof(payload) !== 'string') return fail('Bridge quota exceeded');
+      const text = context.getString(payload);
+      if (text.length > LIMITS.hostPayloadChars) return fail('Bridge payload too large');
+      let message: Record<string, unknown>;
+      try {
+        message = JSON.parse(text) as Record<string, unknown>;
+      } catch {
+        return fail('Bridge operation is not allowed');
+      }
+      return this.hostOperation(message) ? context.undefined : fail('Bridge operation is not allowed');
+    });
+    const atob = context.newFunction('atob', (input) => {
+      const text = context.getString(input);
+      if (text.length > LIMITS.base64Chars) return fail('Base64 payload too large');
+      try {
+        return context.newString(globalThis.atob(text));
+      } catch {
+        return fail('The string to be decoded is not correctly encoded.');
+      }
+    });
+    const hostFormat = context.newFunction('__hostFormat', (kind, value, options) => {
+      const optionsText = context.typeof(options) === 'string' ? context.getString(options) : '{}';
+      if (optionsText.length > LIMITS.formatOptionsChars) return fail('Format options too large');
+      try {
+        const parsed = JSON.parse(optionsText) as Intl.NumberFormatOptions & Intl.DateTimeFormatOptions;
+        const number = context.getNumber(value);
+        const formatted = context.getString(kind) === 'date'
+          ? new Intl.DateTimeFormat('fr-FR', parsed).format(number)
+          : new Intl.NumberFormat('fr-FR', parsed).format(number);
+        return context.newString(formatted);
+      } catch (error) {
+        return fail(error instanceof Error ? error.message : 'Format options are not valid');
+      }
+    });
+    for (const [name, handle] of [['__hostSend', hostSend], ['atob', atob], ['__hostFormat', hostFormat]] as const) {
+      context.setProp(context.global, name, handle);
+      handle.dispose();
+    }
+  }
+
+  private hostOperation(message: Record<string, unknown>): boolean {
+    const { kind, id } = message;
+    if (!isSafeId(id)) return false;
+    if (kind === 'request') {
+      const { method, args } = message;
+      if (!REQUEST_METHODS.includes(method as RequestMethod)) return false;
+      if (typeof args !== 'object' || args === null || Array.isArray(args)) return false;
+      this.host.post({
+        kind: 'request',
+        request: { kind: 'request', id, method: method as RequestMethod, args: args as Record<string, unknown>, seq: this.turnSeq },
+      });
+      return true;
+    }
+    if (kind === 'timer') {
+      if (this.timers.has(id) || this.timers.size >= LIMITS.activeTimers) return false;
+      const handle = this.host.setTimer(() => this.fired(id), clampDelay(message.delay));
+      this.timers.set(id, handle);
+      return true;
+    }
+    if (kind === 'clear') {
+      const handle = this.timers.get(id);
+      if (handle === undefined) return false;
+      this.host.clearTimer(handle);
+      this.timers.delete(id);
+      this.firedTimers = this.firedTimers.filter((fired) => fired !== id);
+      return true;
+    }
+    return false;
+  }
+
+  private fired(id: number): void {
+    if (!this.running) return;
+    this.firedTimers.push(id);
+    if (this.batchHandle !== null) return;
+    const wait = Math.max(0, this.lastBatchAt + LIMITS.timerBatchGapMs - this.host.now());
+    this.batchHandle = this.host.setTimer(() => this.runBatch(), wait);
+  }
+
+  private runBatch(): void {
+    this.batchHandle = null;
+    if (!this.running || this.firedTimers.length === 0) return;
+    this.lastBatchAt = this.host.now();
+    const batch = this.firedTimers;
+    this.firedTimers = [];
+    this.turn('timer', LIMITS.turnMs, 0, undefined, () => {
+      for (const id of batch) {
+        // A timer cleared by an earlier callback of the same batch no longer runs.
+        if (!this.timers.delete(id)) continue;
+        this.callUI('timer', String(id));
+      }
+    });
+  }
+}
+
+/**
+ * The worker's message handler: the first `start` loads the engine and mounts the page; later `start`s are
+ * ignored; events and responses that come while the engine loads wait their turn.
+ */
+export function serveEngine(
+  load: () => Promise<QuickJSWASMModule>,
+  host: EngineHost,
+  scripts: () => EngineScripts,
+): (message: ToWorker) => void {
+  let engine: InteractiveEngine | null = null;
+  let starting = false;
+  const waiting: ToWorker[] = [];
+
+  const dispatch = (message: ToWorker) => {
+    if (message.kind === 'event') engine?.event(message.event);
+    else if (message.kind === 'response') engine?.response(message.response);
+  };
+
+  async function boot(document: InteractiveDocument, reducedMotion: boolean): Promise<void> {
+    let quickjs: QuickJSWASMModule;
+    try {
+      quickjs = await load();
+    } catch {
+      host.post({ kind: 'error', message: MESSAGES.engineDown, diagnostic: { phase: 'initialization' } });
+      return;
+    }
+    host.post({ kind: 'loaded' });
+    engine = new InteractiveEngine(quickjs, host, scripts());
+    engine.start(document, reducedMotion);
+    for (const message of waiting.splice(0)) dispatch(message);
+  }
+
+  return (message) => {
+    if (message.kind === 'start') {
+      if (starting) return;
+      starting = true;
+      void boot(message.document, message.reducedMotion);
+    } else if (engine) {
+      dispatch(message);
+    } else {
+      waiting.push(message);
+    }
+  };
+}

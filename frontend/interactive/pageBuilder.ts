@@ -1,0 +1,69 @@
+// Builds the two nested pages an interactive page is drawn in: the outer page (the relay) embeds the
+// renderer page, which carries everything it needs inline, since neither may load anything.
+import { ECHARTS_SCRIPT, FONTS_STYLE, KIT_STYLE, TOKENS_STYLE } from 'virtual:interactive-runtime';
+import { FERLOW_KIT_SCRIPT } from './kit';
+import relaySource from './relay.js?raw';
+import rendererSource from './renderer.js?raw';
+
+const BASE_STYLE =
+  "html,body{margin:0;background:transparent;}body{font-family:'IBM Plex Sans',sans-serif;color:var(--text-primary);}*{box-sizing:border-box;}";
+const OUTER_STYLE = 'html,body{margin:0;overflow:hidden}iframe{width:100%;border:0;display:block}';
+
+function drawNonce(): string {
+  const bytes = crypto.getRandomValues(new Uint8Array(24));
+  return btoa(String.fromCharCode(...bytes));
+}
+
+function policy(nonce: string): string {
+  return [
+    "default-src 'none'",
+    `script-src 'nonce-${nonce}'`,
+    "style-src 'unsafe-inline'",
+    'font-src data:',
+    "img-src 'none'",
+    "connect-src 'none'",
+    "form-action 'none'",
+    "base-uri 'none'",
+    "object-src 'none'",
+    "worker-src 'none'",
+    'frame-src about:',
+  ].join('; ');
+}
+
+/** A page's own style sheet cannot close its style element. */
+export function pageStyle(css: string): string {
+  return css.replaceAll('<', '\\3c ');
+}
+
+function inlineScript(nonce: string, source: string): string {
+  return `<script nonce="${nonce}">${source.replace(/<\/script/gi, '<\\/script')}</script>`;
+}
+
+/**
+ * The outer page's HTML, for the `srcdoc` of the web client's frame. The theme is the one the web client
+ * shows ("dark", else light), so the page draws with the same colours.
+ */
+export function buildInteractivePage(css: string, theme: string): string {
+  const nonce = drawNonce();
+  const scheme = theme === 'dark' ? 'dark' : 'light';
+  const head =
+    '<meta charset="utf-8">' +
+    `<meta http-equiv="Content-Security-Policy" content="${policy(nonce)}">` +
+    '<meta name="referrer" content="no-referrer">' +
+    '<meta name="viewport" content="width=device-width, initial-scale=1">';
+  const rendererPage =
+    `<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}` +
+    `<style>${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n${pageStyle(css)}</style></head>` +
+    '<body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>' +
+    inlineScript(nonce, ECHARTS_SCRIPT) +
+    inlineScript(nonce, FERLOW_KIT_SCRIPT) +
+    inlineScript(nonce, rendererSource) +
+    '</body></html>';
+  const relay = relaySource.replace('__KELVO_RENDERER_PAGE__', () => JSON.stringify(rendererPage).replaceAll('<', '\\u003c'));
+  return (
+    `<!doctype html><html lang="fr"><head>${head}<style>${OUTER_STYLE}</style></head><body>` +
+    '<iframe id="content" title="Contenu interactif" sandbox="allow-scripts allow-forms" referrerpolicy="no-referrer" scrolling="no"></iframe>' +
+    inlineScript(nonce, relay) +
+    '</body></html>'
+  );
+}

@@ -1,0 +1,18 @@
+declare module 'virtual:interactive-runtime' {
+  /** ECharts with the charts and components pages may use; defines the global `echarts`. */
+  export const ECHARTS_SCRIPT: string;
+  /** The web client's design tokens, both themes. */
+  export const TOKENS_STYLE: string;
+  /** The IBM Plex faces as data URLs. */
+  export const FONTS_STYLE: string;
+  /** The page kit's style sheet (ferlow-kit.css). */
+  export const KIT_STYLE: string;
+}
+
+declare module 'echarts/i18n/langFR-obj.js' {
+  const lang: Parameters<typeof import('echarts/core').registerLocale>[1];
+  export default lang;
+}
+
+/** Where the page builder writes the renderer page into the relay script (relay.js). */
+declare const __KELVO_RENDERER_PAGE__: string;

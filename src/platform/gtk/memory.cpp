@@ -1,0 +1,49 @@
+#include "platform/gtk/memory.hpp"
+
+#include <EGL/egl.h>
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+
+namespace kelvo::platform::gtk {
+namespace {
+
+// Sets an environment variable for a scope and then puts back what was there: the web and network
+// processes, started later, inherit this process's environment and must not see it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = g_getenv(name)) old_ = old;
+    g_setenv(name, value, TRUE);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      g_setenv(name_, old_->c_str(), TRUE);
+    } else {
+      g_unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+bool open_display(bool gpu) {
+  if (gpu) return gtk_init_check(nullptr, nullptr);
+  // Without a GPU, GL here would be Mesa's software renderer (with LLVM), ~25 MB, and WebKit hands pages
+  // to this process in shared memory without it. GDK reads GDK_GL once, at display open; libglvnd reads its
+  // list of EGL vendors once, at the first EGL call, made here with an empty list. Called before any
+  // thread starts. The web process keeps GL: WebKit needs an EGL display there.
+  ScopedVariable no_gdk_gl("GDK_GL", "disable");
+  ScopedVariable no_egl_vendor("__EGL_VENDOR_LIBRARY_FILENAMES", "");
+  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  return gtk_init_check(nullptr, nullptr);
+}
+
+}  // namespace kelvo::platform::gtk

@@ -1,0 +1,137 @@
+// Reading, printing and replacing documents in Chromium, against the stand-in: the real web client served by
+// Vite; screenshots are kept to be looked at.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { ViteDevServer } from 'vite';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { launchChromium, type LaunchedChromium } from './chromium';
+import type { StandIn } from '../server/server';
+import { DOCUMENT_PAGES } from '../server/fixtures';
+import { closeAll, openSignedIn, startClient } from './client';
+
+export const SCREENS = join(tmpdir(), 'kelvo-document-screens');
+
+/** Counts the prints asked in the page and in its frames (a sandboxed frame tells the page by message). */
+const COUNT_PRINTS = () => {
+  const own = window as unknown as { __prints?: number };
+  window.print = () => {
+    if (window === window.top) own.__prints = (own.__prints ?? 0) + 1;
+    else window.top?.postMessage('test:printed', '*');
+  };
+  if (window === window.top) {
+    addEventListener('message', (event) => {
+      if (event.data === 'test:printed') own.__prints = (own.__prints ?? 0) + 1;
+    });
+  }
+};
+
+/** Records what the page opened instead of opening it. */
+const RECORD_OPENED = () => {
+  const own = window as unknown as { __opened?: string[] };
+  own.__opened = [];
+  window.open = ((url?: string | URL) => {
+    own.__opened!.push(String(url));
+    return null;
+  }) as typeof window.open;
+};
+
+const prints = (page: Page) => page.evaluate(() => (window as unknown as { __prints?: number }).__prints ?? 0);
+
+describe('documents, in Chromium', () => {
+  let vite: ViteDevServer;
+  let standIn: StandIn;
+  let chromium: LaunchedChromium;
+  let origin: string;
+
+  beforeAll(async () => {
+    mkdirSync(SCREENS, { recursive: true });
+    ({ vite, origin, standIn } = await startClient());
+    chromium = await launchChromium();
+  });
+  afterAll(() => closeAll(chromium, standIn, vite));
+  beforeEach(async () => {
+    for (const open of chromium.context.pages()) await open.close();
+  });
+
+  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+
+  /** A signed-in tab on the route, with the given scripts run in each of its documents from the start. */
+  async function open(hash: string, setup: (() => void)[] = []): Promise<Page> {
+    const page = await openSignedIn(chromium, origin, standIn);
+    for (const script of setup) await page.addInitScript(script);
+    await page.goto(`${origin}/#${hash}`);
+    await page.reload();
+    return page;
+  }
+
+  async function storedContent(id: string): Promise<{ content: string | null; content_html: string | null }> {
+    const { rows } = await standIn.db.pg.query<{ content: string | null; content_html: string | null }>('select content, content_html from nodes where id = $1', [id]);
+    return rows[0]!;
+  }
+
+  it('a contact’s site opens only over http(s); a javascript: site offers the copy alone and runs nothing', async () => {
+    const page = await open(`fiche:${DOCUMENT_PAGES.unsafeContact.key}`, [RECORD_OPENED]);
+    const dialogs: string[] = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      void dialog.dismiss();
+    });
+    await page.getByRole('button', { name: 'javascript:alert(1)' }).click();
+    await page.getByRole('menuitem', { name: 'Copier le lien' }).waitFor();
+    expect(await page.getByRole('menuitem', { name: 'Ouvrir le site' }).count()).toBe(0);
+    await shot(page, 'contact-unsafe-site');
+
+    await page.goto(`${origin}/#fiche:${DOCUMENT_PAGES.contact.key}`);
+    await page.getByRole('button', { name: 'verrerie-croix-rousse.fr', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Ouvrir le site' }).click();
+    expect(await page.evaluate(() => (window as unknown as { __opened: string[] }).__opened)).toEqual(['https://verrerie-croix-rousse.fr/']);
+    await shot(page, 'contact');
+    expect(dialogs).toEqual([]);
+  });
+
+  it('printing a Markdown note from its reader opens its content view and prints once', async () => {
+    const page = await open(`fiche:${DOCUMENT_PAGES.markdownNote.key}/reader`, [COUNT_PRINTS]);
+    await page.getByRole('heading', { name: 'Journal de l’atelier' }).waitFor();
+    await shot(page, 'reader-markdown');
+    await page.getByRole('button', { name: 'Imprimer' }).click();
+    await page.waitForURL(new RegExp(`#fiche:${DOCUMENT_PAGES.markdownNote.key}/content$`));
+    await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
+    await page.waitForTimeout(2_000);
+    expect(await prints(page)).toBe(1);
+    await shot(page, 'content-view');
+  });
+
+  it('printing an HTML document from its reader opens its document view, whose frame prints once', async () => {
+    const page = await open(`fiche:${DOCUMENT_PAGES.htmlNote.key}/reader`, [COUNT_PRINTS]);
+    await page.getByRole('heading', { name: 'Guide de pose des suspensions', level: 1 }).first().waitFor();
+    await page.getByRole('button', { name: 'Imprimer' }).click();
+    await page.waitForURL(new RegExp(`#fiche:${DOCUMENT_PAGES.htmlNote.key}/document$`));
+    await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
+    await page.waitForTimeout(1_500);
+    expect(await prints(page)).toBe(1);
+    await shot(page, 'document-view-html');
+  });
+
+  it('refuses a Latin-1 Markdown file in French, before asking anything, and writes nothing', async () => {
+    const page = await open(`fiche:${DOCUMENT_PAGES.markdownNote.key}`);
+    const before = await storedContent(DOCUMENT_PAGES.markdownNote.id);
+    await page.getByRole('button', { name: 'Autres actions' }).first().click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('menuitem', { name: 'Remplacer le contenu…' }).click();
+    await (await chooser).setFiles({ name: 'vieux.md', mimeType: 'text/markdown', buffer: Buffer.from('Caf\xe9 cr\xe8me', 'latin1') });
+    await page.getByText('« vieux.md » n’est pas en UTF-8 : réenregistrez-le dans cet encodage avant de le déposer.').waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    await shot(page, 'replace-refused');
+    expect(await storedContent(DOCUMENT_PAGES.markdownNote.id)).toEqual(before);
+
+    await page.getByRole('button', { name: 'Autres actions' }).first().click();
+    const again = page.waitForEvent('filechooser');
+    await page.getByRole('menuitem', { name: 'Remplacer le contenu…' }).click();
+    await (await again).setFiles({ name: 'propre.md', mimeType: 'text/markdown', buffer: Buffer.from('# Café crème\n\nEn UTF-8.', 'utf8') });
+    await page.getByRole('dialog').getByText('« propre.md » prend sa place. La version actuelle reste dans l’historique du document.').waitFor();
+    await page.getByRole('button', { name: 'Remplacer', exact: true }).click();
+    await expect.poll(async () => (await storedContent(DOCUMENT_PAGES.markdownNote.id)).content).toBe('# Café crème\n\nEn UTF-8.');
+  });
+});

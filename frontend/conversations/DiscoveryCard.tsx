@@ -1,7 +1,7 @@
 // The discovery card for new accounts: a guided first conversation, and questions to start with.
 import { useApp } from '../core/app';
 import { Button, FaceImage } from '../frame/kit';
-import { fillComposer } from '../frame/navigation';
+import { focusComposer } from '../documents/discussion';
 
 export const SUGGESTED_PROMPTS = [
   'Qu’est-ce qui mérite mon attention aujourd’hui ?',
@@ -65,7 +65,7 @@ export function DiscoveryCard({ mobile, onStart }: { mobile: boolean; onStart: (
         <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>Ou posez directement une question</div>
         <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
           {SUGGESTED_PROMPTS.map((prompt) => (
-            <Button key={prompt} variant="plain" size="sm" onClick={() => fillComposer(app, prompt)}>
+            <Button key={prompt} variant="plain" size="sm" onClick={() => focusComposer(app.set, prompt)}>
               {prompt}
             </Button>
           ))}

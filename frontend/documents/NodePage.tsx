@@ -8,8 +8,9 @@ import { startPageKey } from '../core/router';
 import { canEditNode, canWriteSpace, isPrivateSpaceCode, spaceDotColor, spaceLabel, spaceUsers, typePresentation, writableSpaces } from '../core/rules';
 import { Composer } from '../conversations/Composer';
 import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
+import { MobileNodeHeader, TopBar } from '../frame/TopBar';
 import { accessLossToast } from './accessLoss';
-import { Alert, AvatarStack, CrumbTrail, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
+import { Alert, AvatarStack, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { nodeDiscussion, nodeRoute } from './discussion';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
@@ -90,24 +91,24 @@ export function nodeBreadcrumbs(
   return { scope, crumbs };
 }
 
-/** The scope, the parent crumb and who sees the document; the frame's top bar will hold them once it lands. */
+/** The scope, the parent crumb and who sees the document, in the frame's top bar (the phone's header). */
 function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
   const app = useApp();
   const { reference, me } = app;
   const move = useAccessLossNotice();
   const { scope, crumbs } = nodeBreadcrumbs(app, data, reload, move);
+  if (app.mobile) return <MobileNodeHeader scope={scope} />;
   const workspace = data.node.workspace;
   const audience = isPrivateSpaceCode(reference, workspace) ? [] : spaceUsers(reference, workspace).filter((user) => user.id !== me.id);
+  const visibleBy = !isPrivateSpaceCode(reference, workspace) && (
+    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
+      Visible par
+      <AvatarStack people={audience.map((user) => ({ name: user.name || user.email }))} size={26} max={3} ring="var(--surface-card)" />
+    </span>
+  );
   return (
-    <div className="no-print" style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '12px 32px 0', flexWrap: 'wrap' }}>
-      {scope}
-      {crumbs.length > 0 && <CrumbTrail items={crumbs} />}
-      {!isPrivateSpaceCode(reference, workspace) && (
-        <span style={{ marginLeft: 'auto', display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
-          Visible par
-          <AvatarStack people={audience.map((user) => ({ name: user.name || user.email }))} size={26} max={3} ring="var(--surface-card)" />
-        </span>
-      )}
+    <div className="no-print">
+      <TopBar scope={scope} crumbs={crumbs} right={visibleBy || undefined} />
     </div>
   );
 }

@@ -6,13 +6,13 @@ import { isApp } from '../core/session';
 import { INTEGRATOR_DOCS_URL } from '../core/settingsMenu';
 import { openDownloadPage, openUrl } from '../core/shell';
 import { BottomBar, CountBadge, FaceImage, HiddenText, Icon, IconButton, PersonAvatar, RunStateMark, TRUNCATE, NOTE_COLORS } from './kit';
+import { focusComposer } from '../documents/discussion';
 import { useNavData } from './NavData';
 import {
   HELP_PROMPT,
   MOBILE_NAV_ITEMS,
   activeNavKey,
   extraNavItems,
-  fillComposer,
   navKeyOfRoute,
   navRoute,
   runStateLabel,
@@ -158,7 +158,7 @@ export function NavSheet() {
           onClick={() => {
             close();
             app.goRoot({ screen: 'home' });
-            fillComposer(app, HELP_PROMPT);
+            focusComposer(app.set, HELP_PROMPT);
           }}
         />
         <div style={{ marginTop: 'auto', paddingTop: 12, borderTop: 'var(--hairline)', display: 'flex', flexDirection: 'column', gap: 2 }}>

@@ -9,8 +9,9 @@ import { defaultCrumb } from './navigation';
 
 export interface Crumb {
   label: string;
-  /** Where the crumb leads; without it the crumb is plain text. */
+  /** Where the crumb leads; without it (or `onClick`) the crumb is plain text. */
   go?: Route;
+  onClick?: () => void;
   icon?: string;
   dot?: string;
 }
@@ -45,7 +46,7 @@ export function Breadcrumbs({ scope, crumbs }: { scope?: ReactNode; crumbs?: rea
     label: crumb.label,
     icon: crumb.icon,
     dot: crumb.dot,
-    onClick: crumb.go ? () => go(crumb.go!) : undefined,
+    onClick: crumb.onClick ?? (crumb.go ? () => go(crumb.go!) : undefined),
   }));
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 9, minWidth: 0, fontSize: 14, color: 'var(--text-secondary)' }}>

@@ -158,14 +158,6 @@ export function creditIndicator(envelope: { monthly?: unknown; used?: unknown } 
 
 export const HELP_PROMPT = 'J’ai besoin que tu m’aides sur le sujet suivant : ';
 
-/**
- * Puts a text into the frame's composer, in place of the draft. The composer's own focusing (caret at the
- * end) is `focusComposer` of the document pages, called here once it lands.
- */
-export function fillComposer(app: Pick<AppContext, 'set'>, text: string): void {
-  app.set({ draft: text });
-}
-
 interface NotificationBridge {
   setBadge?: (count: number) => unknown;
   clearBadge?: () => unknown;

@@ -280,6 +280,7 @@ describe('navigation, in Chromium', () => {
       const page = await openHome(1280, PEOPLE.sophie.email);
       await page.getByRole('button', { name: 'Montre-moi les sujets qui semblent bloqués.' }).click();
       expect(await page.locator('textarea[name="draft"]').inputValue()).toBe('Montre-moi les sujets qui semblent bloqués.');
+      await expect.poll(() => page.evaluate(() => (document.activeElement as HTMLTextAreaElement | null)?.name), SOON).toBe('draft');
       expect(page.url()).not.toMatch(/#conv:/);
       await shot(page, 'home-discovery');
 
@@ -334,7 +335,15 @@ describe('navigation, in Chromium', () => {
       await page.getByRole('button', { name: 'Menu', exact: true }).click();
       await sheet.getByRole('button', { name: 'Aide' }).click();
       await page.waitForURL(/#home/);
-      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue(), SOON).toBe('J’ai besoin que tu m’aides sur le sujet suivant : ');
+      const help = 'J’ai besoin que tu m’aides sur le sujet suivant : ';
+      await expect.poll(() => page.locator('textarea[name="draft"]').inputValue(), SOON).toBe(help);
+      // The caret waits at the end of the sentence, in the focused field.
+      const caret = () =>
+        page.evaluate(() => {
+          const field = document.activeElement;
+          return field instanceof HTMLTextAreaElement && field.name === 'draft' ? [field.selectionStart, field.selectionEnd, field.value.length] : null;
+        });
+      await expect.poll(caret, SOON).toEqual([help.length, help.length, help.length]);
       await shot(page, 'phone-help');
     });
   });

@@ -72,7 +72,7 @@ describe('a document page’s header', () => {
   it('on a phone, is the node header with the menu, and shows no audience', () => {
     narrow(true);
     show('atelier');
-    expect(screen.getByRole('button', { name: 'Menu', exact: true })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Menu' })).toBeInTheDocument();
     expect(screen.queryByText('Visible par')).not.toBeInTheDocument();
   });
 });

@@ -1,6 +1,6 @@
 // What every piece of the navigation shows (unread count, credit indicator, recent conversations), loaded once
 // by the frame and read by the sidebar, the bell, the sheet and the bottom bar.
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
 import ArrowUpRight from 'lucide-react/icons/arrow-up-right';
 import CheckSquare from 'lucide-react/icons/check-square';
 import CircleHelp from 'lucide-react/icons/circle-help';
@@ -34,7 +34,9 @@ export function NavDataProvider({ children }: { children: ReactNode }) {
   const unread = useNotificationCount(app);
   const credits = useCreditsBadge(app);
   const recent = useRecentConversations(app);
-  return <Context.Provider value={{ unread, credits, recent }}>{children}</Context.Provider>;
+  // A value made anew on each of the frame's renders would draw every reader again with it.
+  const value = useMemo(() => ({ unread, credits, recent }), [unread, credits, recent]);
+  return <Context.Provider value={value}>{children}</Context.Provider>;
 }
 
 export function useNavData(): NavData {

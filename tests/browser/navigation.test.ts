@@ -72,6 +72,41 @@ describe('navigation, in Chromium', () => {
       await shot(page, 'desktop-conversation');
     });
 
+    it('opens the conversation sent from home, then draws nothing more while nothing changes', { timeout: 150_000 }, async () => {
+      // React's developer hook, counting the frame's commits: a render or effect loop keeps it climbing.
+      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', async (tab) => {
+        await tab.addInitScript(() => {
+          const counted = window as unknown as { commits: number; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
+          counted.commits = 0;
+          counted.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+            supportsFiber: true,
+            renderers: new Map(),
+            inject: () => 1,
+            onCommitFiberRoot: () => void (counted.commits += 1),
+            onCommitFiberUnmount: () => {},
+            onPostCommitFiberRoot: () => {},
+            checkDCE: () => {},
+          };
+        });
+      });
+      await page.getByRole('heading', { name: /^Bonjour/ }).waitFor({ timeout: 90_000 });
+      const commits = () => page.evaluate(() => (window as unknown as { commits: number }).commits);
+      expect(await commits()).toBeGreaterThan(0);
+      await page.locator('textarea[name="draft"]').fill('Où en est le devis des suspensions ?');
+      await page.locator('textarea[name="draft"]').press('Enter');
+      await page.waitForURL(/#conv:/);
+      await expect.poll(() => page.title(), SOON).toMatch(/^Où en est le devis des suspensions \? — /);
+      // Once the stand-in's answer is over, nothing on the page changes any more.
+      await expect.poll(() => page.getByRole('button', { name: 'Arrêter la réponse' }).count(), SOON).toBe(0);
+      await page.waitForTimeout(1_000);
+      const settled = await commits();
+      await page.waitForTimeout(2_000);
+      expect((await commits()) - settled).toBeLessThanOrEqual(2);
+      // The page still answers a person at once.
+      await page.keyboard.press('Control+k');
+      await expect.poll(() => dialog(page).count(), SOON).toBe(1);
+    });
+
     it('closes the account menu with Escape before anything else hears it', async () => {
       const page = await openHome();
       await page.getByRole('button', { name: /Camille Martin/ }).click();

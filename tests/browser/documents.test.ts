@@ -114,6 +114,29 @@ describe('documents, in Chromium', () => {
     await shot(page, 'document-view-html');
   });
 
+  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then leaves editing', async () => {
+    const { id, key } = DOCUMENT_PAGES.markdownNote;
+    const revisions = async () => (await standIn.db.pg.query<{ n: number }>('select count(*)::int as n from node_revisions where node_id = $1', [id])).rows[0]!.n;
+    const before = await revisions();
+    const page = await open(`fiche:${key}/edit`);
+    const patches: string[] = [];
+    page.on('request', (request) => {
+      if (request.method() === 'PATCH' && request.url().includes('/db/nodes')) patches.push(request.url());
+    });
+    const editor = page.locator('[contenteditable="true"]').first();
+    await editor.waitFor();
+    await editor.click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Mardi : câblage.');
+    const save = page.getByRole('button', { name: 'Enregistrer' });
+    await save.dblclick();
+    await expect.poll(() => page.url()).not.toContain('/edit');
+    await shot(page, 'saved-twice');
+    expect(patches).toHaveLength(1);
+    expect(await revisions()).toBe(before + 1);
+    expect((await storedContent(id)).content).toContain('Mardi : câblage.');
+  });
+
   it('refuses a Latin-1 Markdown file in French, before asking anything, and writes nothing', async () => {
     const page = await open(`fiche:${DOCUMENT_PAGES.markdownNote.key}`);
     const before = await storedContent(DOCUMENT_PAGES.markdownNote.id);

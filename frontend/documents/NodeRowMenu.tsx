@@ -8,7 +8,7 @@ import { useApp } from '../core/app';
 import { copyText } from '../core/copy';
 import { isAwaitingReply } from '../core/data/conversations';
 import { moveNode, nodeByKey, updateNode } from '../core/data/nodes';
-import type { NodeType, ReferenceData, Relation, User, Workspace } from '../core/data/records';
+import type { Node, NodeType, ReferenceData, Relation, User, Workspace } from '../core/data/records';
 import { unlinkNodes } from '../core/data/relations';
 import {
   automationStatusOptions,
@@ -32,7 +32,7 @@ import './icons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
 import { downloadBody, downloadFile } from './downloads';
 import { openDocument } from './openDocument';
-import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DocumentNode, type DownloadEntry, type RowInput, type RowNode } from './rows';
+import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
 
 export const MENU_WIDTH = 318;
 const EDGE = 8;
@@ -253,7 +253,7 @@ const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
 export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close }: NodeRowMenuProps) {
   const app = useApp();
   const { me, mobile, go } = app;
-  const [fresh, setFresh] = useState<DocumentNode | null>(null);
+  const [fresh, setFresh] = useState<Node | null>(null);
   const [view, setView] = useState<MenuView>('root');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -265,7 +265,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   useEffect(() => {
     let live = true;
     nodeByKey(other.key).then(
-      (found) => live && setFresh(found as DocumentNode),
+      (found) => live && setFresh(found),
       (cause: unknown) => live && setError(failure(cause).message),
     );
     return () => {
@@ -351,12 +351,12 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     <div
       data-row-menu-layer=""
       onPointerDown={(event) => {
-        if (menuRef.current?.contains(event.target as Node)) return;
+        if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();
         else pressedOutside.current = true;
       }}
       onClick={(event) => {
-        if (menuRef.current?.contains(event.target as Node)) return;
+        if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (pressedOutside.current) close();
         pressedOutside.current = false;
       }}
@@ -418,7 +418,7 @@ interface BodyProps {
   busy: boolean;
   hint: string | null;
   setHint: (key: string | null) => void;
-  fresh: DocumentNode | null;
+  fresh: Node | null;
 }
 
 function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps) {

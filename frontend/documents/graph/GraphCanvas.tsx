@@ -19,6 +19,11 @@ interface DrawnLink extends LinkObject<DrawnNode> {
 }
 
 const LABEL_FONT = '"IBM Plex Sans", system-ui, sans-serif';
+/**
+ * Beyond this many links, links get no hit area: the component paints every link's area anew on a hidden
+ * canvas several times a second while the layout moves, which alone takes seconds for tens of thousands.
+ */
+export const LINK_HOVER_LIMIT = 2000;
 
 interface Colours {
   ink: string;
@@ -71,7 +76,7 @@ export interface GraphCanvasProps {
 export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen = false, edgeKinds, typeLabel, theme, onOpen }: GraphCanvasProps) {
   const holder = useRef<HTMLDivElement>(null);
   const graph = useRef<ForceGraph<DrawnNode, DrawnLink> | null>(null);
-  const hovered = useRef<string | null>(null);
+  const hovered = useRef<DrawnNode | null>(null);
   const fitted = useRef(false);
   const colours = useRef<Colours | null>(null);
   const probe = useRef<HTMLSpanElement | null>(null);
@@ -100,13 +105,12 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
     let pendingHover: ReturnType<typeof setTimeout> | undefined;
     const titleOf = (end: string | DrawnNode) => (typeof end === 'string' ? end : end.title);
     const touchesHovered = (link: DrawnLink) => {
-      const id = hovered.current;
-      if (id === null) return false;
+      const id = hovered.current?.id;
+      if (id === undefined) return false;
       const source = typeof link.source === 'string' ? link.source : link.source.id;
       const target = typeof link.target === 'string' ? link.target : link.target.id;
       return source === id || target === id;
     };
-    const hoveredNode = () => instance.graphData().nodes.find((node) => node.id === hovered.current);
 
     instance
       .maxZoom(MAX_ZOOM)
@@ -119,9 +123,9 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         const { look: shown, focusId: focus } = current.current;
         const x = node.x ?? 0;
         const y = node.y ?? 0;
-        const over = hoveredNode();
+        const over = hovered.current;
         const isFocus = node.id === focus;
-        const isHovered = node.id === hovered.current;
+        const isHovered = node === over;
         context.globalAlpha = over && !over.neighbours.has(node.id) && !isFocus ? shown.dimmedAlpha : 1;
         context.beginPath();
         context.arc(x, y, node.radius, 0, 2 * Math.PI);
@@ -156,7 +160,7 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
       .onNodeHover((node) => {
         clearTimeout(pendingHover);
         pendingHover = setTimeout(() => {
-          hovered.current = node?.id ?? null;
+          hovered.current = node;
           element.style.cursor = node ? 'pointer' : '';
           // Colours and widths are read again only when their accessors are given again.
           instance.linkColor(instance.linkColor()).linkWidth(instance.linkWidth()).nodeCanvasObject(instance.nodeCanvasObject());
@@ -215,6 +219,8 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
       }
     }
     fitted.current = false;
+    hovered.current = null;
+    instance.linkPointerAreaPaint(data.links.length > LINK_HOVER_LIMIT ? () => {} : (null as never));
     instance.graphData(data);
     instance.d3ReheatSimulation();
   }, [data, frozen, focusId, width, height]);

@@ -10,6 +10,7 @@ import { useAction, useLoad } from '../frame/errors';
 import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
 import { actorName, byAssistant } from './activity';
 import { ActivitySection } from './ActivitySection';
+import { MiniGraph } from './graph/MiniGraph';
 import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
 import { focusComposer } from './discussion';
@@ -218,6 +219,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       />
     );
   }
+  sections.graph = <MiniGraph nodeId={node.id} nodeKey={node.key} height={mobile && presentation === 'link' ? 160 : 260} />;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />

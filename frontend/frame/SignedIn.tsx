@@ -27,6 +27,7 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const GraphScreen = lazy(() => import('../documents/graph/Graph'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -118,7 +119,7 @@ function FrameScreen({ app }: { app: AppContext }) {
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {!hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {route.screen === 'graph' ? <GraphScreen /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }

@@ -18,6 +18,7 @@ import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { PublicationArea } from './publication';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -229,7 +230,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
-      {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
+      {/* Archived notice and favorite star join here with archiving and favorites. */}
+      <PublicationArea data={data} editable={flags.editable} reload={reload} />
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         <KindChip node={node} type={type} editable={flags.editable} run={run} reload={reload} />

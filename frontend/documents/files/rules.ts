@@ -1,0 +1,200 @@
+// Rules of the file, dataset and external folder sections: what a file can become, what its extraction
+// says, and how a drive folder's stored listing is read.
+import type { TransformTarget } from '../../core/datasets';
+
+const TRANSFORMS: readonly [readonly string[], readonly TransformTarget[]][] = [
+  [['docx', 'dotx', 'odt', 'txt', 'md', 'html', 'htm', 'epub', 'pdf'], ['note', 'template', 'skill']],
+  [['eml', 'msg'], ['note', 'skill']],
+  [['pptx', 'potx', 'jpg', 'jpeg', 'png', 'webp', 'avif'], ['note']],
+  [['csv', 'tsv', 'xlsx', 'xlsm', 'xls', 'ods'], ['dataset']],
+];
+
+export const TARGET_LABELS: Record<TransformTarget, string> = { note: 'note', template: 'gabarit', skill: 'compétence', dataset: 'base de données' };
+
+/** The type whose icon stands for a target (a template is a note). */
+export const TARGET_TYPES: Record<TransformTarget, string> = { note: 'note', template: 'note', skill: 'skill', dataset: 'dataset' };
+
+/** The lower-case part after the last dot, or '' without one. */
+function lowerExtension(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
+}
+
+/** What a file can become; without extracted text, only a dataset (its rows are read again from the file). */
+export function transformTargets(fileName: string, text: string | null | undefined): TransformTarget[] {
+  const extension = lowerExtension(fileName);
+  const targets = TRANSFORMS.find(([extensions]) => extensions.includes(extension))?.[1] ?? [];
+  return text?.trim() ? [...targets] : targets.filter((target) => target === 'dataset');
+}
+
+/** The extension a file section shows: after the last dot (the whole name without one), capitals, 4 at most. */
+export function sectionExtension(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return (dot < 0 ? name : name.slice(dot + 1)).toUpperCase().slice(0, 4);
+}
+
+/** A file document's stored facts; older documents keep them in their properties. */
+export interface FileFacts {
+  filename: string;
+  size: number;
+  mimeType: string;
+  storageKey: string;
+  method: string | null;
+  unreadPages: number[];
+}
+
+function record(value: unknown): Record<string, unknown> {
+  return value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+}
+
+export function fileFacts(contentJson: unknown, properties: unknown, title: string): FileFacts {
+  const content = record(contentJson);
+  const props = record(properties);
+  const extraction = record(content.extraction);
+  const text = (value: unknown) => (typeof value === 'string' ? value : '');
+  const pages = Array.isArray(extraction.unread_pages) ? extraction.unread_pages.filter((page): page is number => typeof page === 'number') : [];
+  return {
+    filename: text(content.filename) || title,
+    size: Number(content.size ?? props.size ?? 0) || 0,
+    mimeType: text(content.mime_type) || text(props.mime),
+    storageKey: text(content.storage_key) || text(props.storage_key),
+    method: typeof extraction.method === 'string' ? extraction.method : null,
+    unreadPages: pages,
+  };
+}
+
+const METHOD_NOTICES: Record<string, string> = {
+  'skipped:too_large': 'Trop volumineux pour être lu. Le fichier reste stocké et téléchargeable.',
+  'skipped:unreachable': 'Le stockage n’a pas répondu au moment du dépôt : le texte n’a pas été extrait.',
+  unsupported: 'Ce format ne se lit pas encore. Le fichier reste stocké et téléchargeable.',
+};
+
+/** What the section says about the text the server read from the file, or null when all is read. */
+export function extractionNotice(contentJson: unknown, text: string | null | undefined): string | null {
+  const extraction = record(record(contentJson).extraction);
+  const unread = Array.isArray(extraction.unread_pages) ? extraction.unread_pages.length : 0;
+  if (text?.trim()) {
+    if (unread === 0) return null;
+    return `${unread} ${unread > 1 ? 'pages' : 'page'} sans texte — sûrement un scan. Leur lecture demande la reconnaissance de texte.`;
+  }
+  const method = typeof extraction.method === 'string' ? extraction.method : null;
+  if (method === null) return 'Pas encore lu.';
+  return (
+    METHOD_NOTICES[method] ??
+    (unread > 0
+      ? 'Sans texte — sûrement un scan ou une photo. Sa lecture demande la reconnaissance de texte.'
+      : 'Aucun texte n’a pu être extrait de ce fichier.')
+  );
+}
+
+const LOSS = 'Le fichier d’origine disparaît : il ne sera plus téléchargeable.';
+
+/** The transformation dialog's explanation, then what is left behind. */
+export function transformExplanation(target: TransformTarget, fileName: string, unreadPages: number): string[] {
+  const lines: string[] = [];
+  if (target === 'note') lines.push('Son texte devient une note que l’on modifie. Le fichier d’origine disparaît, avec sa mise en page et ses images : il ne sera plus téléchargeable.');
+  if (target === 'template') lines.push(`Son texte devient un gabarit, une note dont on écrit ensuite les trous {{nom}}. ${LOSS}`);
+  if (target === 'skill') {
+    lines.push(
+      `Son texte devient une compétence que l’assistante relit quand la demande correspond à son résumé. Elle naît en brouillon : l’assistante ne s’en sert qu’une fois activée. ${LOSS}`,
+    );
+  }
+  if (target === 'dataset') {
+    const rows = ['csv', 'tsv'].includes(lowerExtension(fileName));
+    lines.push(
+      rows
+        ? `Ses lignes deviennent une base de données en lecture seule. ${LOSS}`
+        : `Le premier onglet visible et rempli devient une base de données en lecture seule ; les autres ne sont pas repris. ${LOSS}`,
+    );
+  } else if (unreadPages === 1) {
+    lines.push('La page sans texte n’est pas reprise.');
+  } else if (unreadPages > 1) {
+    lines.push(`Les ${unreadPages} pages sans texte ne sont pas reprises.`);
+  }
+  return lines;
+}
+
+export function describePrompt(title: string): string {
+  return `Aide-moi à décrire « ${title} ».`;
+}
+
+// ---- Drives
+
+export type DriveProvider = 'google' | 'microsoft' | 'synology';
+
+export const DRIVE_PROVIDERS: Record<DriveProvider, { name: string; logo: string }> = {
+  google: { name: 'Google Drive', logo: '/logos/google_drive.png' },
+  microsoft: { name: 'OneDrive', logo: '/logos/onedrive.svg' },
+  synology: { name: 'Synology Drive', logo: '/logos/synology_drive.png' },
+};
+
+function isDriveProvider(value: unknown): value is DriveProvider {
+  return typeof value === 'string' && Object.hasOwn(DRIVE_PROVIDERS, value);
+}
+
+export interface ExternalItem {
+  name: string;
+  kind: 'folder' | 'file';
+  size: number | null;
+  modified: Date | null;
+  url: string | null;
+}
+
+export interface ExternalListing {
+  provider: DriveProvider;
+  url: string | null;
+  listedAt: Date;
+  items: ExternalItem[];
+}
+
+/** Only secure web addresses become links: anything else (http, javascript:…) stays plain text. */
+function secureUrl(value: unknown): string | null {
+  return typeof value === 'string' && value.startsWith('https://') ? value : null;
+}
+
+function dateOf(value: unknown): Date | null {
+  if (typeof value !== 'string' && typeof value !== 'number') return null;
+  const date = new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** A drive folder's stored one-level listing, or null when it is not one. */
+export function parseExternalListing(contentJson: unknown): ExternalListing | null {
+  const content = record(contentJson);
+  const listedAt = dateOf(content.listed_at);
+  if (!isDriveProvider(content.provider) || !Array.isArray(content.items) || !listedAt) return null;
+  const items = content.items.flatMap((raw): ExternalItem[] => {
+    const item = record(raw);
+    if (typeof item.name !== 'string' || !item.name) return [];
+    return [
+      {
+        name: item.name,
+        kind: item.kind === 'folder' ? 'folder' : 'file',
+        size: typeof item.size === 'number' && Number.isFinite(item.size) ? item.size : null,
+        modified: dateOf(item.modified),
+        url: secureUrl(item.url),
+      },
+    ];
+  });
+  return { provider: content.provider, url: secureUrl(content.url), listedAt, items };
+}
+
+const ITEM_ICONS: readonly [string, readonly string[]][] = [
+  ['file-spreadsheet', ['xls', 'xlsx', 'xlsm', 'csv', 'ods']],
+  ['file-text', ['pdf', 'doc', 'docx', 'txt', 'md', 'odt', 'rtf']],
+  ['file-image', ['png', 'jpg', 'jpeg', 'gif', 'webp', 'svg', 'heic']],
+  ['presentation', ['ppt', 'pptx', 'odp', 'key']],
+];
+
+export function listingItemIcon(item: Pick<ExternalItem, 'name' | 'kind'>): string {
+  if (item.kind === 'folder') return 'folder';
+  const extension = lowerExtension(item.name);
+  return ITEM_ICONS.find(([, extensions]) => extensions.includes(extension))?.[0] ?? 'file';
+}
+
+const COLLATOR = new Intl.Collator('fr');
+
+/** Folders first, then by name. */
+export function sortListing(items: readonly ExternalItem[]): ExternalItem[] {
+  return [...items].sort((a, b) => (a.kind === b.kind ? COLLATOR.compare(a.name, b.name) : a.kind === 'folder' ? -1 : 1));
+}

@@ -19,6 +19,10 @@ import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
 import { PublicationArea } from './publication';
+import { DatasetSection } from './files/DatasetSection';
+import { ExternalFolderView } from './files/ExternalFolderView';
+import { FileSection } from './files/FileSection';
+import { parseExternalListing } from './files/rules';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -219,6 +223,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       />
     );
   }
+  const media = mediaSection(node, flags.editable, presentation, reload);
+  if (media) sections.media = media;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
@@ -260,6 +266,14 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
     </Page>
   );
+}
+
+/** What a file, a dataset or a linked drive folder carries besides text. */
+function mediaSection(node: Node, editable: boolean, presentation: Presentation, reload: () => void): ReactNode {
+  if (node.type === 'file') return <FileSection node={node} editable={editable} onReplaced={reload} />;
+  if (node.type === 'dataset') return <DatasetSection node={node} readOnly={node.properties?.read_only === true} editable={editable} onReplaced={reload} />;
+  const listing = presentation === 'file_tree' ? parseExternalListing(node.content_json) : null;
+  return listing ? <ExternalFolderView listing={listing} /> : null;
 }
 
 function contentLabel(node: Node): string {

@@ -198,3 +198,50 @@ const COLLATOR = new Intl.Collator('fr');
 export function sortListing(items: readonly ExternalItem[]): ExternalItem[] {
   return [...items].sort((a, b) => (a.kind === b.kind ? COLLATOR.compare(a.name, b.name) : a.kind === 'folder' ? -1 : 1));
 }
+
+// ---- Datasets
+
+export function datasetText(readOnly: boolean, assistant: string): string {
+  if (readOnly) {
+    return 'Ces données sont la copie d’un export, déposé à la main. Un nouvel export remplace toutes les lignes ; la définition reste. S’il lui manque une colonne, il est refusé.';
+  }
+  return `Base gérée dans Kelvo : ses lignes s’ajoutent, se corrigent et se suppriment en le demandant à ${assistant}, par un calculateur, ou dans un tableur — téléchargez le CSV, modifiez-le, redéposez-le. Chaque ligne garde son _id ; une ligne sans _id est ajoutée, une ligne absente supprimée. La version d’avant est gardée 15 jours.`;
+}
+
+export interface InfoRow {
+  label: string;
+  value: string;
+  mono?: boolean;
+}
+
+const GROUPED = new Intl.NumberFormat('fr-FR');
+const HOUR = new Intl.DateTimeFormat('fr-FR', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+
+/** The dataset's facts for its properties; `personName` names an account id. */
+export function datasetInfoRows(
+  contentJson: unknown,
+  readOnly: boolean,
+  assistant: string,
+  personName: (id: string) => string,
+  formatDay: (date: Date) => string,
+): InfoRow[] {
+  const content = record(contentJson);
+  const data = record(content.data);
+  const rows: InfoRow[] = [];
+  if (typeof data.rows === 'number') rows.push({ label: 'Lignes', value: GROUPED.format(data.rows) });
+  if (typeof data.source_name === 'string' && data.source_name) rows.push({ label: 'Fichier', value: data.source_name, mono: true });
+  const updated = dateOf(data.updated_at);
+  if (updated) rows.push({ label: readOnly ? 'Dernier dépôt' : 'Modifiée', value: `${formatDay(updated)} à ${HOUR.format(updated)}` });
+  if (typeof data.updated_by === 'string' && data.updated_by) {
+    const author = personName(data.updated_by);
+    rows.push({ label: 'Par', value: data.updated_origin === 'agent' ? `${assistant}, pour ${author}` : author });
+  }
+  if (typeof content.origin === 'string' && content.origin) rows.push({ label: 'Origine', value: content.origin });
+  return rows;
+}
+
+/** The deposit a dataset accepts: a spreadsheet export, another export, or a managed base's CSV. */
+export function datasetAccept(readOnly: boolean, contentJson: unknown): string {
+  if (!readOnly) return '.csv,text/csv';
+  return record(record(contentJson).import).format === 'excel' ? '.xlsx,.xlsm,.xls,.ods' : '.csv,.tsv,text/csv,text/tab-separated-values';
+}

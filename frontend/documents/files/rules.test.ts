@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileSize } from '../../core/files';
-import { extractionNotice, listingItemIcon, parseExternalListing, sectionExtension, sortListing, transformExplanation, transformTargets } from './rules';
+import { driveCrumb, driveSize, extractionNotice, listingItemIcon, offeredDrives, parseExternalListing, sectionExtension, sortListing, transformExplanation, transformTargets } from './rules';
 
 describe('transformTargets', () => {
   it.each([
@@ -127,4 +127,24 @@ describe('listingItemIcon', () => {
     ['salon.key', 'file', 'presentation'],
     ['sauvegarde.zip', 'file', 'file'],
   ] as const)('%s → %s', (name, kind, icon) => expect(listingItemIcon({ name, kind })).toBe(icon));
+});
+
+describe('driveCrumb', () => {
+  it.each([
+    ['a site', 'microsoft', { id: 's1', name: 'Intranet', kind: 'site' }, { label: 'Intranet', query: { site: 's1' } }],
+    ['a Google shared drive', 'google', { id: 'd1', name: 'Équipe', kind: 'drive' }, { label: 'Équipe', query: { drive: 'd1' }, folder: { driveId: 'd1', folderId: 'd1' } }],
+    ['a OneDrive drive', 'microsoft', { id: 'd2', name: 'Docs', kind: 'drive' }, { label: 'Docs', query: { drive: 'd2' }, folder: { driveId: 'd2', folderId: 'root' } }],
+    ['a folder in a drive', 'google', { id: 'f1', name: 'Plans', kind: 'folder', drive_id: 'd1' }, { label: 'Plans', query: { drive: 'd1', folder: 'f1' }, folder: { driveId: 'd1', folderId: 'f1' } }],
+    ['a folder of my drive', 'synology', { id: 'f2', name: 'Perso', kind: 'folder' }, { label: 'Perso', query: { folder: 'f2' }, folder: { driveId: '', folderId: 'f2' } }],
+  ] as const)('%s', (_case, provider, entry, crumb) => expect(driveCrumb(provider, entry)).toEqual(crumb));
+});
+
+describe('driveSize and offeredDrives', () => {
+  it.each([[100, '1 Ko'], [1_048_575, '1024 Ko'], [1_572_864, '2 Mo']])('%i bytes read %s', (bytes, text) => expect(driveSize(bytes)).toBe(text));
+
+  it('offers usable drives only, each once', () => {
+    expect(offeredDrives([
+      { key: 'google_drive', usable: true }, { key: 'onedrive', usable: false }, { key: 'gmail', usable: true }, { key: 'google_drive', usable: true }, { key: 'synology_drive', usable: true },
+    ])).toEqual(['google', 'synology']);
+  });
 });

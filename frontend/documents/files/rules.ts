@@ -245,3 +245,64 @@ export function datasetAccept(readOnly: boolean, contentJson: unknown): string {
   if (!readOnly) return '.csv,text/csv';
   return record(record(contentJson).import).format === 'excel' ? '.xlsx,.xlsm,.xls,.ods' : '.csv,.tsv,text/csv,text/tab-separated-values';
 }
+
+// ---- Drive picker
+
+export interface DrivePlace {
+  label: string;
+  query: Record<string, string>;
+}
+
+export const DRIVE_PLACES: Record<DriveProvider, DrivePlace[]> = {
+  synology: [
+    { label: 'Dossiers d’équipe', query: { place: 'team' } },
+    { label: 'Mon Drive', query: { place: 'mine' } },
+  ],
+  microsoft: [
+    { label: 'Mon OneDrive', query: { place: 'mine' } },
+    { label: 'Partagés avec moi', query: { place: 'shared' } },
+    { label: 'Sites SharePoint', query: { place: 'sites' } },
+  ],
+  google: [
+    { label: 'Mon Drive', query: { place: 'mine' } },
+    { label: 'Partagés avec moi', query: { place: 'shared' } },
+    { label: 'Drives partagés', query: { place: 'drives' } },
+  ],
+};
+
+export interface DriveEntry {
+  id: string;
+  name: string;
+  kind: 'folder' | 'file' | 'site' | 'drive';
+  drive_id?: string | null;
+  size?: number | null;
+  modified?: string | null;
+}
+
+export interface DriveCrumb {
+  label: string;
+  query: Record<string, string>;
+  /** where a folder can be linked from; places and sites have none */
+  folder?: { driveId: string; folderId: string };
+}
+
+/** The crumb an opened entry adds to the path. */
+export function driveCrumb(provider: DriveProvider, entry: DriveEntry): DriveCrumb {
+  if (entry.kind === 'site') return { label: entry.name, query: { site: entry.id } };
+  if (entry.kind === 'drive') return { label: entry.name, query: { drive: entry.id }, folder: { driveId: entry.id, folderId: provider === 'google' ? entry.id : 'root' } };
+  const driveId = entry.drive_id ?? '';
+  return { label: entry.name, query: { ...(driveId ? { drive: driveId } : {}), folder: entry.id }, folder: { driveId, folderId: entry.id } };
+}
+
+/** A drive listing's size: whole kilobytes below a mebibyte (at least 1), else whole megabytes. */
+export function driveSize(bytes: number): string {
+  return bytes < 1_048_576 ? `${Math.max(1, Math.round(bytes / 1024))} Ko` : `${Math.round(bytes / 1_048_576)} Mo`;
+}
+
+const DRIVE_MODULES: Record<string, DriveProvider> = { google_drive: 'google', onedrive: 'microsoft', synology_drive: 'synology' };
+
+/** The drives offered: usable integration sources that are drives, each once. */
+export function offeredDrives(modules: readonly { key: string; usable?: boolean }[]): DriveProvider[] {
+  const found = modules.flatMap((module) => (module.usable && DRIVE_MODULES[module.key] ? [DRIVE_MODULES[module.key]!] : []));
+  return [...new Set(found)];
+}

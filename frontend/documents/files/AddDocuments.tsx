@@ -9,6 +9,7 @@ import { sourceModules } from '../../core/integrations';
 import { canWriteSpace, spaceLabel, spaceUsers, writableSpaces } from '../../core/rules';
 import { Alert, Button, Icon, Modal } from '../../frame/kit';
 import { focusComposer } from '../discussion';
+import { FileChooser } from './FileChooser';
 import { DrivePicker, type LinkedFolder } from './DrivePicker';
 import { DRIVE_PROVIDERS, describePrompt, offeredDrives, type DriveProvider } from './rules';
 
@@ -198,19 +199,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
             )}
           </div>
         )}
-        <input
-          ref={files}
-          type="file"
-          multiple
-          hidden
-          aria-hidden="true"
-          tabIndex={-1}
-          onChange={(event) => {
-            const chosen = [...(event.currentTarget.files ?? [])];
-            event.currentTarget.value = '';
-            void send(chosen);
-          }}
-        />
+        <FileChooser ref={files} multiple onChoose={(chosen) => void send(chosen)} />
         {mobile ? (
           <Button variant="plain" fullWidth iconLeft={<Icon name="file" size={16} />} onClick={() => files.current?.click()}>
             Fichiers

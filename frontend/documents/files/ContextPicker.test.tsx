@@ -9,9 +9,9 @@ vi.mock('../../core/data/nodes', () => ({ searchNodes: vi.fn() }));
 const search = vi.mocked(searchNodes);
 
 const HITS = [
-  { id: 'n1', key: 'devis-bellecour', title: 'Devis Bellecour', type: 'note', workspace: 'ventes' },
-  { id: 'n2', key: 'marges-atelier', title: 'Marges de l’atelier', type: 'note', workspace: 'atelier' },
-  { id: 'n3', key: 'planning', title: 'Planning', type: 'note', workspace: 'ventes' },
+  { id: 'n1', key: 'devis-bellecour', title: 'Devis Bellecour', type: 'note', workspace: 'ventes', total: 3 },
+  { id: 'n2', key: 'marges-atelier', title: 'Marges de l’atelier', type: 'note', workspace: 'atelier', total: 3 },
+  { id: 'n3', key: 'planning', title: 'Planning', type: 'note', workspace: 'ventes', total: 3 },
 ];
 
 const add = vi.fn();

@@ -8,6 +8,7 @@ import type { Node } from '../../core/data/records';
 import { shellBridge, openUrl } from '../../core/shell';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, Icon, PropertyRow, Section } from '../../frame/kit';
+import { FileChooser } from './FileChooser';
 import { datasetAccept, datasetInfoRows, datasetText } from './rules';
 
 /** Inside the desktop shell the system opens the address; in a browser the page goes to it. */
@@ -37,22 +38,15 @@ export function DatasetSection({ node, readOnly, editable, onReplaced }: { node:
       <p style={{ margin: 0 }}>{datasetText(readOnly, assistantName)}</p>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>{readOnly ? [deposit, download] : [download, deposit]}</div>
-      <input
+      <FileChooser
         ref={chooser}
-        type="file"
-        hidden
-        aria-hidden="true"
-        tabIndex={-1}
         accept={datasetAccept(readOnly, node.content_json)}
-        onChange={(event) => {
-          const file = event.currentTarget.files?.[0];
-          event.currentTarget.value = '';
-          if (!file) return;
+        onChoose={([file]) =>
           action.run(async () => {
-            await replaceDatasetFile(node.key, uploadedKey(await uploadChatFile(file)));
+            await replaceDatasetFile(node.key, uploadedKey(await uploadChatFile(file!)));
             onReplaced();
-          });
-        }}
+          })
+        }
       />
       {rows.length > 0 && (
         <div>

@@ -11,6 +11,7 @@ import { DownloadFeedback, useDownloadFeedback } from '../DownloadFeedback';
 import { downloadFile } from '../downloads';
 import { openStoredFile } from '../openDocument';
 import { TARGET_LABELS, TARGET_TYPES, describePrompt, extractionNotice, fileFacts, sectionExtension, transformTargets } from './rules';
+import { FileChooser } from './FileChooser';
 import { TransformDialog } from './TransformDialog';
 
 const PREVIEWABLE = new Set(['image/jpeg', 'image/png', 'image/gif', 'image/webp', 'image/avif', 'image/svg+xml', 'image/bmp']);
@@ -123,18 +124,7 @@ export function FileSection({ node, editable, onReplaced }: { node: Node; editab
   );
   return (
     <Section label="Fichier" action={actions}>
-      <input
-        ref={chooser}
-        type="file"
-        hidden
-        aria-hidden="true"
-        tabIndex={-1}
-        onChange={(event) => {
-          const file = event.currentTarget.files?.[0];
-          event.currentTarget.value = '';
-          if (file) setReplacing(file);
-        }}
-      />
+      <FileChooser ref={chooser} onChoose={([file]) => setReplacing(file!)} />
       {previewable && preview === null ? null : showImage ? (
         <figure style={{ margin: 0, display: 'flex', flexDirection: 'column', gap: 8 }}>
           <button type="button" aria-label={`Agrandir « ${facts.filename} »`} onClick={open} style={{ border: 0, padding: 0, background: 'none', cursor: 'zoom-in' }}>

@@ -1,6 +1,6 @@
 // The one message field of the client: the draft, sending, the session's queue, pasted images and files,
 // @-mentions of documents, and the level picker. The field itself is the kit's `ComposerInput`.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { searchNodes, type SearchHit } from '../core/data/nodes';
@@ -21,6 +21,10 @@ import {
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
+
+// The context picker and the add sheet come in one chunk, fetched the first time one of them opens.
+const ContextPicker = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.ContextPicker })));
+const AddDocuments = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.AddDocuments })));
 
 export interface ComposerChip {
   key: string;
@@ -256,6 +260,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const [files, setFiles] = useState<ChatFile[]>([]);
   const [uploads, setUploads] = useState<ImageUpload[]>([]);
   const [picked, setPicked] = useState<PickedDocument[]>([]);
+  const [adding, setAdding] = useState<'picker' | 'sheet' | null>(null);
   const [mention, setMention] = useState<OpenMention | null>(null);
   const [dismissed, setDismissed] = useState<number | null>(null);
   const [results, setResults] = useState<MentionResults | null>(null);
@@ -283,6 +288,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     setFiles([]);
     setUploads([]);
     setPicked([]);
+    setAdding(null);
     setMention(null);
     return () => {
       const held = editingRef.current;
@@ -599,7 +605,33 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 ))}
               </div>
             )}
+            {adding === 'picker' && (
+              <Suspense fallback={null}>
+                <ContextPicker
+                  open
+                  close={() => setAdding(null)}
+                  add={(hit) => setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: hit.key, title: hit.title, type: hit.type }]))}
+                  onImport={() => setAdding('sheet')}
+                  present={[...context.flatMap((chip) => (chip.key ? [chip.key] : [])), ...picked.map((document) => document.key)]}
+                  conversationWorkspace={conversationWorkspace}
+                />
+              </Suspense>
+            )}
+            {adding === 'sheet' && (
+              <Suspense fallback={null}>
+                <AddDocuments
+                  open
+                  close={() => setAdding(null)}
+                  conversationId={conversationId}
+                  onJoined={(joined) => {
+                    const file = joined as ChatFile;
+                    setFiles((list) => (file.id && list.some((entry) => entry.id === file.id) ? list : [...list, file]));
+                  }}
+                />
+              </Suspense>
+            )}
             <ComposerInput
+              onAttach={() => setAdding(adding === 'picker' ? null : 'picker')}
               key={fieldKey}
               name="draft"
               value={draft}

@@ -14,6 +14,7 @@ import { nodeDiscussion, nodeRoute } from './discussion';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
 import { NodeView } from './NodeView';
+import { PublishButton } from './publication';
 
 /** Which linked types make a document's parent crumb. */
 export const PARENT_TYPES: Readonly<Record<string, readonly string[]>> = {
@@ -102,6 +103,7 @@ function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
     <div className="no-print" style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '12px 32px 0', flexWrap: 'wrap' }}>
       {scope}
       {crumbs.length > 0 && <CrumbTrail items={crumbs} />}
+      <PublishButton node={data.node} type={data.type} publication={data.publication} />
       {!isPrivateSpaceCode(reference, workspace) && (
         <span style={{ marginLeft: 'auto', display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
           Visible par

@@ -19,6 +19,11 @@ import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { PublicationArea } from './publication';
+import { DatasetSection } from './files/DatasetSection';
+import { ExternalFolderView } from './files/ExternalFolderView';
+import { FileSection } from './files/FileSection';
+import { parseExternalListing } from './files/rules';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -220,6 +225,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     );
   }
   sections.graph = <MiniGraph nodeId={node.id} nodeKey={node.key} height={mobile && presentation === 'link' ? 160 : 260} />;
+  const media = mediaSection(node, flags.editable, presentation, reload);
+  if (media) sections.media = media;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
@@ -231,7 +238,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
-      {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
+      {/* Archived notice and favorite star join here with archiving and favorites. */}
+      <PublicationArea data={data} editable={flags.editable} reload={reload} />
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         <KindChip node={node} type={type} editable={flags.editable} run={run} reload={reload} />
@@ -260,6 +268,14 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
     </Page>
   );
+}
+
+/** What a file, a dataset or a linked drive folder carries besides text. */
+function mediaSection(node: Node, editable: boolean, presentation: Presentation, reload: () => void): ReactNode {
+  if (node.type === 'file') return <FileSection node={node} editable={editable} onReplaced={reload} />;
+  if (node.type === 'dataset') return <DatasetSection node={node} readOnly={node.properties?.read_only === true} editable={editable} onReplaced={reload} />;
+  const listing = presentation === 'file_tree' ? parseExternalListing(node.content_json) : null;
+  return listing ? <ExternalFolderView listing={listing} /> : null;
 }
 
 function contentLabel(node: Node): string {

@@ -24,7 +24,7 @@ function signature(context: Context, key: string): string {
 }
 
 /** The address of the storage on this server, as the caller reached it. */
-function storageUrl(context: Context, exchange: Exchange, key: string): string {
+export function storageUrl(context: Context, exchange: Exchange, key: string): string {
   return `${exchange.origin}/storage/${key}?sig=${signature(context, key)}`;
 }
 
@@ -35,7 +35,7 @@ function grantFor(context: Context, exchange: Exchange, key: string, mime: strin
 const slug = (text: string) =>
   text.normalize('NFKD').replace(/[^\x00-\x7f]/g, '').toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 60) || 'fichier';
 
-const uniqueKey = (title: string) => `${slug(title)}-${randomBytes(3).toString('hex')}`;
+export const uniqueKey = (title: string) => `${slug(title)}-${randomBytes(3).toString('hex')}`;
 
 interface Upload {
   filename: string;
@@ -73,7 +73,7 @@ async function existingFile(tx: Transaction, checksum: string) {
   return found.rows[0];
 }
 
-async function linkAll(tx: Transaction, source: string, targets: readonly string[]) {
+export async function linkAll(tx: Transaction, source: string, targets: readonly string[]) {
   for (const target of targets) {
     await tx.query(`insert into edges (source, target) values ($1, $2) on conflict do nothing`, [source, target]);
   }
@@ -103,7 +103,7 @@ async function createFileNode(tx: Transaction, fields: { workspace: string; titl
 }
 
 /** Refuses a write in a workspace the caller only reads (or does not belong to). */
-async function checkWritable(tx: Transaction, workspace: string) {
+export async function checkWritable(tx: Transaction, workspace: string) {
   const found = await tx.query<{ writable: boolean }>('select can_write_workspace($1) as writable', [workspace]);
   if (!found.rows[0]?.writable) throw new ApiError(403, 'forbidden', 'Vous n’avez que la lecture dans cet espace.');
 }

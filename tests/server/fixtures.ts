@@ -103,3 +103,23 @@ export const INTERACTIVE = {
   draftCalculator: { id: '10000000-0000-4000-8000-000000000062', key: 'calcul-remise-brouillon' },
   proposedRun: '20000000-0000-4000-8000-000000000010',
 } as const;
+
+/** Files, datasets and drives (db/areas/library-files.sql). */
+export const LIBRARY_FILES = {
+  /** a managed base: `_id`, `reference`, `quantite`; last changed by the assistant */
+  managedDataset: { id: '1f000000-0000-4000-8000-000000000001', key: 'stock-laiton', columns: ['_id', 'reference', 'quantite'] },
+  /** a `read_only` copy of a spreadsheet export */
+  exportCopy: { id: '1f000000-0000-4000-8000-000000000002', key: 'export-commandes' },
+  /** a Google Drive folder listing: a folder, an https file, an `http://` file, a file without address */
+  driveFolder: { id: '1f000000-0000-4000-8000-000000000003', key: 'drive-chantiers' },
+  /** a PDF whose pages 2 and 3 have no text */
+  scannedPdf: { id: '1f000000-0000-4000-8000-000000000004', key: 'catalogue-scanne-pdf' },
+  png: { id: '1f000000-0000-4000-8000-000000000005', key: 'photo-vitrine-png' },
+  /** a CSV without extracted text */
+  csv: { id: '1f000000-0000-4000-8000-000000000006', key: 'tarifs-fournisseurs-csv' },
+  /** Camille's two Google accounts, the first one used by default */
+  googleAccounts: [
+    { instance: 'g-atelier', label: 'camille.martin@atelier-lumiere.fr' },
+    { instance: 'g-perso', label: 'camille.martin.perso@gmail.com' },
+  ],
+} as const;

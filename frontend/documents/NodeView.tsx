@@ -1,5 +1,5 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
-import type { ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
@@ -18,6 +18,9 @@ import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { LinkedPanel, LinkedSection } from './LinkedSection';
+
+const TableView = lazy(() => import('./TableView'));
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -219,6 +222,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     );
   }
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
+  const Linked = presentation === 'link' ? LinkedPanel : LinkedSection;
+  sections.links ??= <Linked node={node} relations={data.relations} reference={reference} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
   );
@@ -255,7 +260,13 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       </div>
       {notice && <Alert>{notice}</Alert>}
       {goLive.dialog}
-      <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      {presentation === 'grid' ? (
+        <Suspense fallback={null}>
+          <TableView key={node.id} data={data} />
+        </Suspense>
+      ) : (
+        <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      )}
     </Page>
   );
 }

@@ -103,3 +103,11 @@ export const INTERACTIVE = {
   draftCalculator: { id: '10000000-0000-4000-8000-000000000062', key: 'calcul-remise-brouillon' },
   proposedRun: '20000000-0000-4000-8000-000000000010',
 } as const;
+
+/** Table documents (db/areas/tables.sql). */
+export const TABLES = {
+  /** the workshop's tasks: title, status and due date, soonest first */
+  tasks: { id: '7ab1e000-0000-4000-8000-000000000001', key: 'taches-atelier', title: 'Tâches de l’atelier' },
+  /** every contact by name, 33 pages of 50 */
+  contacts: { id: '7ab1e000-0000-4000-8000-000000000002', key: 'tous-les-contacts', title: 'Tous les contacts' },
+} as const;

@@ -52,13 +52,9 @@ function useRelationFilter(groups: readonly RelationGroup[], total: number) {
   return { value, slot };
 }
 
-function LinkAction({ node }: { node: Node }) {
+function useLinkRequest(node: Node): () => void {
   const { set } = useApp();
-  return (
-    <Button variant="ghost" size="sm" iconLeft={<Icon name="link" size={16} />} onClick={() => focusComposer(set, `J’aimerais lier « ${node.title} » à : `)}>
-      Lier à…
-    </Button>
-  );
+  return () => focusComposer(set, `J’aimerais lier « ${node.title} » à : `);
 }
 
 function EmptyLinks({ children }: { children: ReactNode }) {
@@ -70,8 +66,18 @@ export function LinkedSection({ node, relations, reference, reload }: LinkedProp
   const groups = typeGroups(node, relations, reference.types);
   const filter = useRelationFilter(groups, relations.length);
   const shown = groups.filter((group) => filter.value === ALL || group.key === filter.value);
+  const requestLink = useLinkRequest(node);
   return (
-    <Section label="Éléments liés" action={<LinkAction node={node} />}>
+    <Section
+      label="Éléments liés"
+      action={
+        <span style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
+          <Icon name="link" size={14} />
+          Lier à…
+        </span>
+      }
+      onAction={requestLink}
+    >
       {relations.length === 0 ? (
         <EmptyLinks>Rien n’est lié.</EmptyLinks>
       ) : (
@@ -154,6 +160,7 @@ export function LinkedPanel({ node, relations, reference, reload, addAction }: L
   const all = typeGroups(node, relations, reference.types);
   const filter = useRelationFilter(all, relations.length);
   const chosenType = reference.types.find((type) => type.type === filter.value);
+  const requestLink = useLinkRequest(node);
   const groups =
     filter.value === ALL
       ? all
@@ -165,7 +172,9 @@ export function LinkedPanel({ node, relations, reference, reload, addAction }: L
       action={
         <span style={{ display: 'inline-flex', gap: 8 }}>
           {addAction}
-          <LinkAction node={node} />
+          <Button variant="ghost" size="sm" iconLeft={<Icon name="link" size={16} />} onClick={requestLink}>
+            Lier à…
+          </Button>
         </span>
       }
     >

@@ -89,7 +89,10 @@ function useSavedView(nodeId: string, stored: unknown, view: TableViewConfig, ed
     const timer = window.setTimeout(save, SAVE_DELAY_MS);
     return () => window.clearTimeout(timer);
   }, [view, editable, save]);
-  useEffect(() => (editable ? save : undefined), [editable, save]);
+  useEffect(() => {
+    if (!editable) return undefined;
+    return () => save();
+  }, [editable, save]);
   return failed;
 }
 
@@ -490,7 +493,9 @@ interface TableGridProps {
 function TableGrid({ type, fields, view, rows, selected, relations, onSort, onOpen }: TableGridProps) {
   const columns = view.columns.flatMap((key) => (key === SUMMARY_FIELD.key ? [SUMMARY_FIELD] : fields.filter((field) => field.key === key)));
   const selectedRef = useRef<HTMLTableRowElement>(null);
-  useEffect(() => selectedRef.current?.scrollIntoView?.({ block: 'nearest' }), [selected]);
+  useEffect(() => {
+    selectedRef.current?.scrollIntoView({ block: 'nearest' });
+  }, [selected]);
   const cell = { padding: '8px 12px', borderBottom: 'var(--hairline)', textAlign: 'left' as const, whiteSpace: 'nowrap' as const };
   return (
     <div style={{ overflowX: 'auto', border: 'var(--hairline)', borderRadius: 'var(--radius-md)', background: 'var(--surface-card)' }}>

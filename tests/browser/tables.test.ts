@@ -145,6 +145,23 @@ describe('table documents, in Chromium', () => {
     expect(await page.getByText('101–150 sur').count()).toBe(1);
   });
 
+  it('offers a retry when the rows cannot be read', async () => {
+    const page = await openSignedIn(chromium, origin, standIn);
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    let refusing = true;
+    await page.route('**/db/rpc/table_rows', (route) =>
+      refusing ? route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }) : route.continue(),
+    );
+    await page.goto(`${origin}/#fiche:${TABLES.tasks.key}`);
+    const retry = page.getByRole('button', { name: 'Réessayer' });
+    await retry.waitFor({ timeout: 15_000 });
+    expect(await page.locator('tr.table-row').count()).toBe(0);
+    refusing = false;
+    await retry.click();
+    await expect.poll(() => rowTitles(page).then((titles) => titles.length)).toBeGreaterThan(0);
+    expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
+  });
+
   it('keeps the view when saving fails, and says why', async () => {
     const { page } = await open(`fiche:${TABLES.tasks.key}`);
     await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);

@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { AppProvider } from '../core/app';
 import type { Node, Relation } from '../core/data/records';
 import { LinkedPanel, LinkedSection } from './LinkedSection';
-import { TEST_PARTS, TYPES, camille, nodeType, reference } from './testApp';
+import { TEST_PARTS, TYPES, camille, nodeType, reference, testRelation } from './testApp';
 
 const folderReference = {
   ...reference,
@@ -24,26 +24,7 @@ const folder = { id: 'f', key: 'dossier', title: 'Dossier client', type: 'folder
 let ids = 0;
 function relation(title: string, type: string, updated_at: string, options: { kind?: string; direct?: boolean; otherKind?: string; id?: string } = {}): Relation {
   ids += 1;
-  return {
-    kind: options.kind ?? 'related_to',
-    direct: options.direct ?? true,
-    created_at: updated_at,
-    other: {
-      id: options.id ?? `n${ids}`,
-      key: `k${ids}`,
-      title,
-      type,
-      status: null,
-      kind: options.otherKind ?? null,
-      origin: null,
-      workspace: 'common',
-      planned_at: null,
-      updated_at,
-      summary: null,
-      properties: null,
-      content_json: null,
-    },
-  };
+  return testRelation(options.id ?? `n${ids}`, title, type, updated_at, options);
 }
 
 function show(Linked: typeof LinkedSection, node: Node, relations: Relation[]) {

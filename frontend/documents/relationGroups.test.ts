@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { EdgeKind, NodeType, Relation } from '../core/data/records';
+import type { EdgeKind, NodeType } from '../core/data/records';
+import { testRelation } from './testApp';
 import { edgeLabel, folderTypeOrder, groupRelationsByKind, groupRelationsByType, relationKey, sortRelationGroups } from './relationGroups';
 
 const edgeKinds: EdgeKind[] = [
@@ -8,28 +9,8 @@ const edgeKinds: EdgeKind[] = [
   { kind: 'mentions', label: 'Mentionne', inverse_label: null },
 ];
 
-function relation(id: string, type: string, updated_at: string, otherKind: string | null = null, edgeKind = 'related_to'): Relation {
-  return {
-    kind: edgeKind,
-    created_at: updated_at,
-    direct: true,
-    other: {
-      id,
-      key: id,
-      title: id,
-      type,
-      status: null,
-      kind: otherKind,
-      origin: null,
-      workspace: 'common',
-      planned_at: null,
-      updated_at,
-      summary: null,
-      properties: null,
-      content_json: null,
-    },
-  };
-}
+const relation = (id: string, type: string, updated_at: string, otherKind: string | null = null, edgeKind = 'related_to') =>
+  testRelation(id, id, type, updated_at, { otherKind, kind: edgeKind });
 
 describe('edgeLabel', () => {
   it.each([

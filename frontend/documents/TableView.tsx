@@ -13,9 +13,11 @@ import { saveContentJson, tableRows, titlesByKey } from '../core/data/nodes';
 import type { NodeType, Relation } from '../core/data/records';
 import { canEditNode, isPrivateSpaceCode, kindLabel, memberSpaces, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon, Menu, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
+import { Alert, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
 import { failure, type Failure } from '../core/api';
 import { NodePane } from './NodePane';
+import { NodeRowMenu, type Anchor } from './NodeRowMenu';
+import { rowRelation, type RowNode } from './rows';
 import type { NodeData } from './nodeData';
 import {
   FILTER_OPERATORS,
@@ -115,6 +117,7 @@ function Table({ data, type, view, setView }: TableProps) {
   const [editing, setEditing] = useState(false);
   const [columnsOpen, setColumnsOpen] = useState(false);
   const [changes, setChanges] = useState(0);
+  const [rowMenu, setRowMenu] = useState<{ index: number; anchor: Anchor; from: HTMLElement | null } | null>(null);
 
   const query = completeView(view);
   const queryKey = JSON.stringify({ source_type: query.source_type, filters: query.filters, sort: query.sort });
@@ -172,7 +175,7 @@ function Table({ data, type, view, setView }: TableProps) {
   const stepRef = useRef(step);
   stepRef.current = step;
   useEffect(() => {
-    if (selected === null) return;
+    if (selected === null || rowMenu !== null) return;
     const onKey = (event: KeyboardEvent) => {
       const target = event.target as HTMLElement | null;
       if (target && (target.closest('input, textarea, [contenteditable="true"]') !== null)) return;
@@ -185,7 +188,7 @@ function Table({ data, type, view, setView }: TableProps) {
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
-  }, [selected, chooser, columnsOpen]);
+  }, [selected, chooser, columnsOpen, rowMenu]);
 
   const selectedRow = selected === null ? undefined : rows[selected];
   return (
@@ -227,6 +230,9 @@ function Table({ data, type, view, setView }: TableProps) {
             view={view}
             rows={rows}
             selected={selected}
+            menuOpen={rowMenu?.index ?? null}
+            mobile={mobile}
+            onMenu={(index, anchor, from) => setRowMenu({ index, anchor, from })}
             relations={relations.data}
             onSort={(field) => changeQuery((before) => ({ ...before, sort: nextSort(before.sort, field) }))}
             onOpen={(index) => {
@@ -239,6 +245,21 @@ function Table({ data, type, view, setView }: TableProps) {
             setSelected(null);
           }} />
         </>
+      )}
+      {rowMenu && rows[rowMenu.index] && (
+        <NodeRowMenu
+          node={tableRowNode(rows[rowMenu.index]!)}
+          relation={rowRelation(tableRowNode(rows[rowMenu.index]!))}
+          reference={reference}
+          anchor={rowMenu.anchor}
+          standalone
+          reload={() => setChanges((count) => count + 1)}
+          open={() => go({ screen: 'fiche', key: rows[rowMenu.index]!.key })}
+          close={() => {
+            rowMenu.from?.focus();
+            setRowMenu(null);
+          }}
+        />
       )}
       {selectedRow && !mobile && (
         <NodePane
@@ -479,18 +500,26 @@ function ColumnsMenu({ type, fields, view, open, setOpen, toggle }: { type: Node
   );
 }
 
+/** A row as a standalone document for its menu: the server leaves its content out. */
+function tableRowNode(row: TableRowData): RowNode {
+  return { ...(row as unknown as RowNode), content_json: {} };
+}
+
 interface TableGridProps {
   type: NodeType;
   fields: FilterField[];
   view: TableViewConfig;
   rows: TableRowData[];
   selected: number | null;
+  menuOpen: number | null;
+  mobile: boolean;
+  onMenu: (index: number, anchor: Anchor, from: HTMLElement | null) => void;
   relations: Map<string, Relation[]> | null;
   onSort: (field: string) => void;
   onOpen: (index: number) => void;
 }
 
-function TableGrid({ type, fields, view, rows, selected, relations, onSort, onOpen }: TableGridProps) {
+function TableGrid({ type, fields, view, rows, selected, menuOpen, mobile, onMenu, relations, onSort, onOpen }: TableGridProps) {
   const columns = view.columns.flatMap((key) => (key === SUMMARY_FIELD.key ? [SUMMARY_FIELD] : fields.filter((field) => field.key === key)));
   const selectedRef = useRef<HTMLTableRowElement>(null);
   useEffect(() => {
@@ -522,12 +551,15 @@ function TableGrid({ type, fields, view, rows, selected, relations, onSort, onOp
                 </th>
               );
             })}
+            <th style={{ ...cell, position: 'sticky', right: 0, background: 'var(--surface-card)', width: 1 }}>
+              <span style={{ position: 'absolute', width: 1, height: 1, overflow: 'hidden', clip: 'rect(0 0 0 0)' }}>Actions</span>
+            </th>
           </tr>
         </thead>
         <tbody>
           {rows.length === 0 ? (
             <tr>
-              <td colSpan={columns.length} style={{ ...cell, color: 'var(--text-secondary)' }}>
+              <td colSpan={columns.length + 1} style={{ ...cell, color: 'var(--text-secondary)' }}>
                 Aucune ligne ne correspond à ces filtres.
               </td>
             </tr>
@@ -536,9 +568,13 @@ function TableGrid({ type, fields, view, rows, selected, relations, onSort, onOp
               <tr
                 key={row.id}
                 ref={index === selected ? selectedRef : undefined}
-                className={`table-row${index === selected ? ' selected' : ''}`}
+                className={`table-row${index === selected ? ' selected' : ''}${index === menuOpen ? ' menu-open' : ''}`}
                 aria-selected={index === selected}
                 onClick={() => onOpen(index)}
+                onContextMenu={(event) => {
+                  event.preventDefault();
+                  onMenu(index, { x: event.clientX, y: event.clientY }, null);
+                }}
                 style={{ cursor: 'pointer', background: index === selected ? 'var(--accent-tonal)' : undefined }}
               >
                 {columns.map((field, at) => (
@@ -554,6 +590,18 @@ function TableGrid({ type, fields, view, rows, selected, relations, onSort, onOp
                     <TableCell type={type} field={field} row={row} relations={relations?.get(row.id)} />
                   </td>
                 ))}
+                <td style={{ ...cell, position: 'sticky', right: 0, background: 'inherit', padding: '2px 8px' }}>
+                  <RowMenuButton
+                    label={`Actions pour « ${row.title} »`}
+                    size={mobile ? 40 : 30}
+                    expanded={index === menuOpen}
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      const box = event.currentTarget.getBoundingClientRect();
+                      onMenu(index, { x: box.right - 318, y: box.bottom + 4 }, event.currentTarget);
+                    }}
+                  />
+                </td>
               </tr>
             ))
           )}

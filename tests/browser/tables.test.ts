@@ -162,6 +162,19 @@ describe('table documents, in Chromium', () => {
     expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
   });
 
+  it('opens a row’s menu from its actions button and gives the focus back on closing', async () => {
+    const { page } = await open(`fiche:${TABLES.tasks.key}`);
+    const actions = page.getByRole('button', { name: 'Actions pour « Commander le laiton »' });
+    await actions.click({ timeout: 15_000 });
+    await expect.poll(() => page.getByRole('menu').count()).toBe(1);
+    expect(await page.locator('tr.table-row.menu-open').count()).toBe(1);
+    expect(await page.locator('tr.table-row.selected').count()).toBe(0);
+    await shot(page, 'row-menu');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
+    expect(await actions.evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+
   it('keeps the view when saving fails, and says why', async () => {
     const { page } = await open(`fiche:${TABLES.tasks.key}`);
     await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);

@@ -1,5 +1,5 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
-import type { ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
@@ -24,6 +24,9 @@ import { DatasetSection } from './files/DatasetSection';
 import { ExternalFolderView } from './files/ExternalFolderView';
 import { FileSection } from './files/FileSection';
 import { parseExternalListing } from './files/rules';
+import { LinkedPanel, LinkedSection } from './LinkedSection';
+
+const TableView = lazy(() => import('./TableView'));
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -228,6 +231,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   const media = mediaSection(node, flags.editable, presentation, reload);
   if (media) sections.media = media;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
+  const Linked = presentation === 'link' ? LinkedPanel : LinkedSection;
+  sections.links ??= <Linked node={node} relations={data.relations} reference={reference} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
   );
@@ -265,7 +270,13 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       </div>
       {notice && <Alert>{notice}</Alert>}
       {goLive.dialog}
-      <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      {presentation === 'grid' ? (
+        <Suspense fallback={null}>
+          <TableView key={node.id} data={data} />
+        </Suspense>
+      ) : (
+        <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      )}
     </Page>
   );
 }

@@ -28,6 +28,7 @@ const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
 const GraphScreen = lazy(() => import('../documents/graph/Graph'));
+const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -200,7 +201,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   }, []);
 
   if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document')) return <DocumentScreen />;
-  if (route.screen === 'fiche' && route.view === 'links') return <Screen key={route.key ?? ''} title="" />;
+  if (route.screen === 'fiche' && route.view === 'links') return <NodeLinksPage key={`${route.key ?? ''}/${route.linkType ?? ''}`} />;
   if (route.screen === 'call') return <CallPage />;
   if (route.screen === 'pub' && route.key) return <PublicLinkPage path={route.key} />;
   if (route.screen === 'capture' && route.key) {

@@ -122,4 +122,10 @@ export const LIBRARY_FILES = {
     { instance: 'g-atelier', label: 'camille.martin@atelier-lumiere.fr' },
     { instance: 'g-perso', label: 'camille.martin.perso@gmail.com' },
   ],
+/** Table documents (db/areas/tables.sql). */
+export const TABLES = {
+  /** the workshop's tasks: title, status and due date, soonest first */
+  tasks: { id: '7ab1e000-0000-4000-8000-000000000001', key: 'taches-atelier', title: 'Tâches de l’atelier' },
+  /** every contact by name, 33 pages of 50 */
+  contacts: { id: '7ab1e000-0000-4000-8000-000000000002', key: 'tous-les-contacts', title: 'Tous les contacts' },
 } as const;

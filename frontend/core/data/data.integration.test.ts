@@ -184,8 +184,9 @@ describe('nodes', () => {
   });
 
   it('reads table rows and counts', async () => {
-    const rows = await data.tableRows({ type: 'contact', workspace: 'ventes' }, 10, 5);
+    const rows = await data.tableRows({ source_type: 'contact', filters: [{ field: 'workspace', op: 'in', value: ['ventes'] }] }, 10, 5);
     expect(rows).toHaveLength(10);
+    expect(rows.every((row) => row.type === 'contact' && row.workspace === 'ventes')).toBe(true);
     const counts = await data.countByType();
     expect(counts.contact).toBeGreaterThan(1000);
     expect(await data.countBySpaceType(true)).toEqual(expect.arrayContaining([expect.objectContaining({ workspace: 'salon-2024', type: 'note' })]));

@@ -122,6 +122,8 @@ export const LIBRARY_FILES = {
     { instance: 'g-atelier', label: 'camille.martin@atelier-lumiere.fr' },
     { instance: 'g-perso', label: 'camille.martin.perso@gmail.com' },
   ],
+} as const;
+
 /** Table documents (db/areas/tables.sql). */
 export const TABLES = {
   /** the workshop's tasks: title, status and due date, soonest first */

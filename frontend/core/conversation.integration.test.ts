@@ -213,13 +213,14 @@ describe('the files client', () => {
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await file.arrayBuffer()));
   });
 
-  it('replaces a document’s file, and erases the document only when its title is retyped', async () => {
+  it('replaces a document’s file, and erases the archived document only when its title is retyped', async () => {
     const uploaded = await core.files.uploadDocument(freshFile('tarifs-2026.pdf'), 'common');
     const replacement = freshFile('tarifs-2027.pdf', 96);
     await core.files.replaceFile(uploaded.id, replacement);
     const bytes = await (await fetch(await core.files.fileUrl(uploaded.id))).arrayBuffer();
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await replacement.arrayBuffer()));
 
+    await core.data.updateNode(uploaded.id, { archived: true });
     expect(await core.files.loadErasure(uploaded.id)).toMatchObject({ title: 'tarifs-2027.pdf' });
     await expect(core.files.eraseFile(uploaded.id, 'tarifs')).rejects.toThrow('Le titre retapé ne correspond pas.');
     await core.files.eraseFile(uploaded.id, 'tarifs-2027.pdf');

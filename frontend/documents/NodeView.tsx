@@ -1,5 +1,5 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
@@ -12,6 +12,8 @@ import { actorName, byAssistant } from './activity';
 import { ActivitySection } from './ActivitySection';
 import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
+import { EraseDialog } from './EraseDialog';
+import { DocumentKeeping, canErase } from './favorites';
 import { focusComposer } from './discussion';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
@@ -176,6 +178,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   const goLive = useGoLive(type, node, (status) => run(() => updateNode(node.id, { status }).then(reload)));
   const whole = presentation === 'content';
   const notice = failureNotice(type, node);
+  const [erasing, setErasing] = useState(false);
 
   const sections: Sections = { ...extra };
   if (node.summary) {
@@ -229,7 +232,9 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
-      {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
+      <DocumentKeeping node={node} editable={flags.editable} reload={reload} run={run} erase={canErase(node, me.role, flags.editable) ? () => setErasing(true) : undefined} />
+      {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={app.back} />}
+      {/* The publication banner joins here with publication. */}
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         <KindChip node={node} type={type} editable={flags.editable} run={run} reload={reload} />

@@ -27,6 +27,12 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const LIBRARY_SCREENS: Readonly<Record<string, ComponentType>> = {
+  docs: lazy(() => import('../documents/DocsPage')),
+  favorites: lazy(() => import('../documents/FavoritesPage')),
+  notifs: lazy(() => import('../documents/NotifsPage')),
+  welcome: lazy(() => import('../documents/WelcomePage')),
+};
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -115,10 +121,12 @@ function FrameScreen({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
+  const LibraryScreen = LIBRARY_SCREENS[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {!hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {LibraryScreen && <LibraryScreen key={`${route.screen}:${route.key ?? ''}`} />}
+      {!hidden && !LibraryScreen && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }

@@ -1,33 +1,16 @@
 // Starring a document (itself, or only its content), archiving it and the notice an archived one shows.
 import { useApp } from '../core/app';
-import { addFavorite, isAwaitingReply, removeFavorite, setFavoriteContentOnly, type FavoriteNode } from '../core/data/conversations';
+import { isAwaitingReply } from '../core/data/conversations';
 import { updateNode } from '../core/data/nodes';
-import type { Node, User } from '../core/data/records';
-import { hasCapability } from '../core/rules';
+import type { Node } from '../core/data/records';
 import { Button, Icon } from '../frame/kit';
 import './libraryIcons';
+import { archiveNode, favoriteOf, pinFavorite } from './keeping';
 import { MenuConfirm } from './menuParts';
 
 export const FAVORITE_COLOR = '#E0A32E';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
-
-/** The node's favorite entry, whatever its form. */
-export function favoriteOf(favorites: readonly FavoriteNode[] | null, nodeId: string): FavoriteNode | undefined {
-  return favorites?.find((favorite) => favorite.id === nodeId);
-}
-
-/**
- * Archives a node. `archived` is written first: an archive the server refuses must not have cost the user
- * the favorite. The favorite goes once the node is archived.
- */
-export async function archiveNode(nodeId: string, favorites: readonly FavoriteNode[] | null, reloadFavorites: () => void): Promise<void> {
-  await updateNode(nodeId, { archived: true });
-  if (favoriteOf(favorites, nodeId)) {
-    await removeFavorite(nodeId);
-    reloadFavorites();
-  }
-}
 
 export interface FavoriteModel {
   pinned: boolean;
@@ -46,12 +29,7 @@ export function useFavorite(node: Pick<Node, 'id'>, reload: () => void, run: Act
     ready,
     pin: () => {
       if (!ready) return;
-      run(async () => {
-        if (pinned) await removeFavorite(node.id);
-        else if (entry) await setFavoriteContentOnly(node.id, contentOnly);
-        else await addFavorite(me.id, node.id, contentOnly);
-        reloadFavorites();
-      });
+      run(() => pinFavorite(favorites ?? [], me.id, node.id, contentOnly).then(reloadFavorites));
     },
     archive: () => run(() => archiveNode(node.id, favorites, reloadFavorites).then(reload)),
   };
@@ -191,13 +169,6 @@ export function ArchivedNotice({ restore, erase }: ArchivedNoticeProps) {
       )}
     </div>
   );
-}
-
-const ERASABLE_TYPES = new Set(['file', 'dataset']);
-
-/** Only an administrator erases, only files and datasets, only where they may edit. */
-export function canErase(node: Pick<Node, 'type' | 'workspace' | 'run_as'>, role: User['role'] | null | undefined, editable: boolean): boolean {
-  return editable && hasCapability(role, 'administer') && ERASABLE_TYPES.has(node.type);
 }
 
 export interface DocumentKeepingProps {

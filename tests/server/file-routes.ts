@@ -335,20 +335,15 @@ export const fileRoutes = routes(
           `select n.title, n.type from edges e join nodes n on n.id = case when e.source = $1 then e.target else e.source end
             where (e.source = $1 or e.target = $1) and not e.archived order by n.title`, [node.id],
         );
-        const linked = await context.db.pg.query<{ total: number }>(
-          `select count(*)::int as total from edges e where (e.source = $1 or e.target = $1) and not e.archived`, [node.id],
-        );
-        const shared = await context.db.pg.query<{ total: number }>(
-          `select count(*)::int as total from nodes n where n.id <> $1 and n.properties->>'storage_key' is not null
-              and n.properties->>'storage_key' = (select properties->>'storage_key' from nodes where id = $1)`, [node.id],
-        );
+        const counts = await tx.query<{ links: number; shared_objects: number }>('select * from erasure_counts($1)', [node.id]);
+        const { links, shared_objects } = counts.rows[0]!;
         const documents = visible.rows.filter((row) => row.type !== 'conversation');
         return {
           title: node.title,
           linked: documents.map((row) => row.title),
-          linked_hidden: linked.rows[0]!.total - visible.rows.length,
+          linked_hidden: links - visible.rows.length,
           conversations: visible.rows.length - documents.length,
-          shared_objects: shared.rows[0]!.total,
+          shared_objects,
         };
       });
       exchange.json(200, answer);

@@ -27,3 +27,12 @@ insert into edges (source, target, kind, created_at) values
 insert into settings (key, value, workspace, user_id) values
   ('company.welcome_page', '{"node": "10000000-0000-4000-8000-000000000001", "shown_at": "2025-01-01T09:00:00+01:00"}', null, null),
   ('company.news_page', '{"node": "1b0a0000-0000-4000-8000-000000000001", "shown_at": "2025-01-01T09:00:00+01:00"}', null, null);
+
+-- What erasing a document takes away, counted past the row rules: links the caller cannot see count too.
+create function erasure_counts(p_node uuid) returns table (links integer, shared_objects integer)
+language sql stable security definer as $$
+  select (select count(*)::int from edges e where (e.source = p_node or e.target = p_node) and not e.archived),
+         (select count(*)::int from nodes n, nodes f
+           where f.id = p_node and n.id <> f.id and f.properties->>'storage_key' is not null
+             and n.properties->>'storage_key' = f.properties->>'storage_key')
+$$;

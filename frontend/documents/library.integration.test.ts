@@ -1,19 +1,14 @@
 // @vitest-environment node
 // Favorites, archiving, the library's lists and counts, deposits and definitive deletion against the stand-in:
 // its real SQL, row rules and storage. The storage PUT goes through jsdom's XMLHttpRequest, as a page's would.
-import { createRequire } from 'node:module';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { DOCUMENT_PAGES, LIBRARY, NODES, PEOPLE, VENTES_LIVE_NODES } from '../../tests/server/fixtures';
-import { stubPageGlobals } from '../../tests/server/page-globals';
+import { stubPageWithRequests } from '../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { signIn } from '../../tests/server/testing';
 import type { NodeType } from '../core/data/records';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
-const { JSDOM } = createRequire(import.meta.url)('jsdom') as {
-  JSDOM: new (html: string, options: { url: string }) => { window: { XMLHttpRequest: typeof XMLHttpRequest } };
-};
-
 let server: StandIn;
 let types: NodeType[];
 let core: {
@@ -23,19 +18,6 @@ let core: {
   favorites: typeof import('./keeping');
   library: typeof import('./library');
 };
-
-function stubPage() {
-  stubPageGlobals(PAGE_ORIGIN);
-  const page = new JSDOM('', { url: PAGE_ORIGIN }).window;
-  // jsdom's request takes its own Blob only: Node's file goes as its bytes.
-  class PageRequest extends page.XMLHttpRequest {
-    override send(body?: unknown) {
-      if (body instanceof Blob) void body.arrayBuffer().then((bytes) => super.send(new Uint8Array(bytes)));
-      else super.send(body as XMLHttpRequestBodyInit);
-    }
-  }
-  vi.stubGlobal('XMLHttpRequest', PageRequest);
-}
 
 async function signInAs(email: string) {
   core.api.setSession(await signIn(server, email));
@@ -63,7 +45,7 @@ const choice = (fields: Partial<import('./library').LibraryChoice>) => ({ archiv
 
 beforeAll(async () => {
   server = await startServer({ port: 0 });
-  stubPage();
+  stubPageWithRequests(PAGE_ORIGIN);
   core = {
     api: await import('../core/api'),
     data: await import('../core/data'),

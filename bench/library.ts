@@ -58,6 +58,7 @@ async function main() {
     await page.waitForTimeout(1_000);
     await longest();
 
+    await page.mouse.move(640, 500);
     const start = Date.now();
     while ((await rows.count()) < ROWS) {
       await page.mouse.wheel(0, 20_000);

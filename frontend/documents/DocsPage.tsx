@@ -1,6 +1,6 @@
 // The library: every document the user may see, by type, workspace and archive state, searchable, growing
 // by pages as it scrolls, and a drop target that deposits files.
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { ArchiveMode } from '../core/data/nodes';
@@ -71,7 +71,8 @@ function useLibraryList(choice: LibraryChoice, limit: number, deposited: number,
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, limit, deposited, attempt]);
   const current = shown?.key === key ? shown : null;
-  return { shown, current, failed, retry: () => setAttempt((count) => count + 1) };
+  const retry = useCallback(() => setAttempt((count) => count + 1), []);
+  return { shown, current, failed, retry };
 }
 
 function typeSlot(

@@ -1,5 +1,6 @@
 // One document of the library or the favorites: its type's tile, title, type and kind, status, workspace and
 // when it last changed, with the row's action menu.
+import { memo } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType } from '../core/data/records';
@@ -28,7 +29,7 @@ export interface LibraryRowProps {
   open?: () => void;
 }
 
-export function LibraryRow({ node, type, grouped = false, mobile, last = false, reload, open }: LibraryRowProps) {
+function LibraryRowView({ node, type, grouped = false, mobile, last = false, reload, open }: LibraryRowProps) {
   const { reference, me } = useApp();
   const status = node.status ? statusOf(type, node.status) : null;
   const when = relativeTime(node.updated_at).text;
@@ -55,7 +56,8 @@ export function LibraryRow({ node, type, grouped = false, mobile, last = false, 
   const border = last ? undefined : 'var(--hairline)';
 
   return (
-    <NodeRow node={node} reload={reload} open={open}>
+    // Rows out of view skip layout and paint: a grown library holds thousands.
+    <NodeRow node={node} reload={reload} open={open} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${mobile ? 96 : 56}px` }}>
       {mobile ? (
         <div style={{ display: 'flex', gap: 12, padding: '12px 16px', borderBottom: border }}>
           {tile}
@@ -94,3 +96,16 @@ export function LibraryRow({ node, type, grouped = false, mobile, last = false, 
     </NodeRow>
   );
 }
+
+const SHOWN_FIELDS = ['id', 'title', 'type', 'kind', 'status', 'workspace', 'archived', 'updated_at'] as const;
+
+/** Every reload brings new row objects: a row draws again only when what it shows changed. */
+function sameRow(before: LibraryRowProps, after: LibraryRowProps): boolean {
+  return (
+    SHOWN_FIELDS.every((field) => before.node[field] === after.node[field]) &&
+    before.type === after.type && before.grouped === after.grouped && before.mobile === after.mobile &&
+    before.last === after.last && before.reload === after.reload && before.open === after.open
+  );
+}
+
+export const LibraryRow = memo(LibraryRowView, sameRow);

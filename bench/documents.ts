@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import type { Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
+import { signedInBenchPage } from './signed-in-page';
 import { DOCUMENT_PAGES } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
 import { signIn } from '../tests/server/testing';
@@ -53,25 +54,7 @@ async function main() {
     if (!ok) failed = true;
   };
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        if (!sessionStorage.getItem('bench-prepared')) {
-          sessionStorage.setItem('bench-prepared', '1');
-          localStorage.clear();
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
+    const page = await signedInBenchPage(chromium, server.url, tokens);
 
     const home = await fetchedScripts(page, async () => {
       await page.goto(`${server.url}/#home`);

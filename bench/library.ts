@@ -2,6 +2,7 @@
 // search is typed over it.
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
+import { signedInBenchPage } from './signed-in-page';
 import { startServer } from '../tests/server/server';
 import { signIn } from '../tests/server/testing';
 
@@ -28,25 +29,7 @@ async function main() {
     if (!ok) failed = true;
   };
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        if (!sessionStorage.getItem('bench-prepared')) {
-          sessionStorage.setItem('bench-prepared', '1');
-          localStorage.clear();
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
+    const page = await signedInBenchPage(chromium, server.url, tokens);
     const longest = async () => {
       const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks.splice(0));
       return { count: tasks.filter((duration) => duration > GOAL_TASK_MS).length, max: tasks.length ? Math.max(...tasks) : 0 };

@@ -1,5 +1,5 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
-import { lazy, Suspense, type ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
@@ -13,6 +13,9 @@ import { ActivitySection } from './ActivitySection';
 import { MiniGraph } from './graph/MiniGraph';
 import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
+import { EraseDialog } from './EraseDialog';
+import { DocumentKeeping } from './favorites';
+import { canErase } from './keeping';
 import { focusComposer } from './discussion';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
@@ -185,6 +188,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   const goLive = useGoLive(type, node, (status) => run(() => updateNode(node.id, { status }).then(reload)));
   const whole = presentation === 'content';
   const notice = failureNotice(type, node);
+  const [erasing, setErasing] = useState(false);
 
   const sections: Sections = { ...extra };
   if (node.summary) {
@@ -243,7 +247,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
-      {/* Archived notice and favorite star join here with archiving and favorites. */}
+      <DocumentKeeping node={node} editable={flags.editable} reload={reload} run={run} erase={canErase(node, me.role, flags.editable) ? () => setErasing(true) : undefined} />
+      {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={app.back} />}
       <PublicationArea data={data} editable={flags.editable} reload={reload} />
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>

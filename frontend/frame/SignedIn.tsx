@@ -27,7 +27,13 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
-const GraphScreen = lazy(() => import('../documents/graph/Graph'));
+const LIBRARY_SCREENS: Readonly<Record<string, ComponentType>> = {
+  docs: lazy(() => import('../documents/DocsPage')),
+  favorites: lazy(() => import('../documents/FavoritesPage')),
+  notifs: lazy(() => import('../documents/NotifsPage')),
+  welcome: lazy(() => import('../documents/WelcomePage')),
+  graph: lazy(() => import('../documents/graph/Graph')),
+};
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 
 /** Titles of the screens, by route screen. */
@@ -117,10 +123,12 @@ function FrameScreen({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
+  const LibraryScreen = LIBRARY_SCREENS[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {route.screen === 'graph' ? <GraphScreen /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {LibraryScreen && <LibraryScreen key={`${route.screen}:${route.key ?? ''}`} />}
+      {!hidden && !LibraryScreen && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }

@@ -131,3 +131,12 @@ export const TABLES = {
   /** every contact by name, 33 pages of 50 */
   contacts: { id: '7ab1e000-0000-4000-8000-000000000002', key: 'tous-les-contacts', title: 'Tous les contacts' },
 } as const;
+
+/** The library: an archived file linked from the welcome note and Julien's draft, and a type the library hides. */
+export const LIBRARY = {
+  archivedFile: { id: '1b0a0000-0000-4000-8000-000000000002', key: 'ancien-tarif-pdf', title: 'ancien-tarif.pdf' },
+  hiddenType: 'memo',
+  hiddenMemo: { id: '1b0a0000-0000-4000-8000-000000000003', key: 'memo-livraison' },
+  /** the company's news page, shown on 1 January 2025, before anyone was welcomed; the welcome page is `NODES.welcome` */
+  news: { id: '1b0a0000-0000-4000-8000-000000000001', key: 'actualite-decembre', shownAt: '2025-01-01T09:00:00+01:00' },
+} as const;

@@ -225,7 +225,7 @@ describe('writes and functions the client makes', () => {
     ['rpc/search', { q: 'devis', lim: 5 }, (rows: Rows) => expect(rows[0]).toMatchObject({ id: expect.any(String), total: expect.any(Number) })],
     ['rpc/search', { q: 'devis', type_filter: ['note'], p_workspace: 'common', p_archive: 'mix' }, (rows: Rows) => expect(rows.map((row) => row.key)).toEqual(['procedure-devis'])],
     ['rpc/count_by_type', {}, (rows: Rows) => expect(rows).toContainEqual({ type: 'calculator', total: 3 })],
-    ['rpc/count_by_space_type', { p_archived: true }, (rows: Rows) => expect(rows).toEqual([{ workspace: 'salon-2024', type: 'note', total: 1 }])],
+    ['rpc/count_by_space_type', { p_archived: true }, (rows: Rows) => expect(rows).toContainEqual({ workspace: 'salon-2024', type: 'note', total: 1 })],
     ['rpc/table_rows', { config: { source_type: 'task' }, row_limit: 2, row_offset: 0 }, (rows: Rows) => expect(rows).toHaveLength(2)],
     ['rpc/accounts_never_signed_in', {}, (rows: Rows) => expect(rows).toEqual([{ user_id: PEOPLE.lucas.id }])],
     ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-chloe', 'perso-julien', 'perso-lucas', 'perso-sophie'])],

@@ -3,7 +3,7 @@
 // text the database interface would refuse.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../../tests/server/server';
-import { NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
+import { LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
 import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
@@ -482,7 +482,7 @@ describe('settings, workspaces and accounts', () => {
   });
 
   it('sets welcome and news pages and marks them seen', async () => {
-    expect(await data.newsPageSetting()).toEqual({});
+    expect(await data.newsPageSetting()).toMatchObject({ node: LIBRARY.news.id });
     await data.setNewsPage('10000000-0000-4000-8000-000000000004');
     expect(await data.newsPageSetting()).toMatchObject({ node: '10000000-0000-4000-8000-000000000004' });
     await data.setWelcomePage(NODES.welcome.id);

@@ -13,6 +13,7 @@ import { ActivitySection } from './ActivitySection';
 import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
 import { focusComposer } from './discussion';
+import { InteractiveBody } from './InteractiveBody';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
@@ -291,7 +292,7 @@ function ContentSection({
   if (editor.writing) {
     body = <MarkdownBody markdown={node.content ?? ''} source={source} renderCitation={citationsExcept(node.key)} onChange={editor.change} onSave={editor.save} />;
   } else if (flags.interactive) {
-    body = null; // interactive content lands with the interactive pages
+    body = <InteractiveBody node={node} editable={flags.editable} reload={reload} />;
   } else if (node.content_html) {
     body = <HtmlPreview html={node.content_html} whole={whole} onMore={more('document')} />;
   } else {

@@ -120,7 +120,8 @@ export function convertValues(fields: readonly FieldShape[], values: FormValues)
   const converted: JsonObject = {};
   for (const field of fields) {
     const value = values[field.key];
-    if (value === undefined) continue;
+    // No file chosen yet: there is no key to send.
+    if (value === undefined || (field.control === 'file' && value === '')) continue;
     if (value === null || typeof value !== 'string' || (field.control !== 'text' && field.control !== 'date' && field.control !== 'json')) {
       converted[field.key] = value;
       continue;

@@ -153,7 +153,7 @@ export function CalculatorView({ node, document, editable, onSaved, onOpen, onRa
         />
         <NoticeLine notice={saveNotice} />
         <div>
-          <Button size="sm" disabled={!runnable || busy !== null} onClick={() => void save()}>
+          <Button size="sm" disabled={!runnable || !editable || busy !== null} onClick={() => void save()}>
             {busy === 'save' ? 'Enregistrement…' : 'Enregistrer'}
           </Button>
         </div>

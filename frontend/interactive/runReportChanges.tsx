@@ -2,7 +2,7 @@
 import { lazy, Suspense, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import type { Run } from '../core/data/records';
-import { outcomeOf } from '../conversations/runs/text';
+import type { Outcome } from '../conversations/runs/text';
 
 const InteractiveRunChanges = lazy(() => import('./InteractiveRunChanges'));
 
@@ -19,7 +19,7 @@ function RunChanges({ run, close }: { run: Run; close: () => void }) {
   };
   return (
     <Suspense fallback={null}>
-      <InteractiveRunChanges id={run.id} outcome={outcomeOf(run)} seeCards={seeCards} onOpen={open} />
+      <InteractiveRunChanges id={run.id} outcome={(run.outcome ?? {}) as Outcome} seeCards={seeCards} onOpen={open} />
     </Suspense>
   );
 }

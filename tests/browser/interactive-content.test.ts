@@ -93,5 +93,11 @@ describe('interactive content on document pages, in Chromium', () => {
       await expect.poll(() => calcul.getByRole('button', { name: 'Calculer' }).isEnabled()).toBe(true);
     }
     expect((await notes())[0]!.n).toBe(1);
+
+    // The calculator's own page shows the same forms.
+    await page.getByRole('button', { name: 'Agrandir' }).click();
+    await page.waitForURL(/#fiche:calcul-marge\/document$/);
+    await page.getByRole('region', { name: 'Paramètres' }).getByRole('textbox', { name: /^Coût de revient/ }).waitFor();
+    await shot(page, 'calculator-page');
   }, 120_000);
 });

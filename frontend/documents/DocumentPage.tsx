@@ -8,6 +8,7 @@ import { sandboxHtml } from '../core/sandboxHtml';
 import { Alert, Button, Icon } from '../frame/kit';
 import { bodyFlags } from './flags';
 import { useFrameMessages } from './htmlFrame';
+import { InteractiveBody } from './InteractiveBody';
 import { useDocumentRun, useNode, type NodeData } from './nodeData';
 import { useSaveOnLeave, useSavedText } from './savedText';
 
@@ -213,8 +214,16 @@ export function NodeDocumentPage({ renderBody }: { renderBody: MarkdownPageProps
   if (!loaded.data) return null;
   const { node } = loaded.data;
   const flags = bodyFlags(app.reference, app.me.id, node, loaded.data.type);
-  // Interactive documents and calculators are shown by the interactive pages once they land.
-  if (flags.interactive) return null;
+  if (flags.interactive) {
+    return (
+      <div className="doc-page" style={{ flex: 1 }}>
+        <DocumentToolbar node={node} onBack={app.back} wide={false} />
+        <div className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
+          <InteractiveBody node={node} editable={flags.editable} reload={loaded.reload} />
+        </div>
+      </div>
+    );
+  }
   if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={app.back} print={route.print === true} />;
   return <MarkdownPage key={node.id} data={loaded.data} reload={loaded.reload} running={running} renderBody={renderBody} />;
 }

@@ -17,6 +17,7 @@ import { EraseDialog } from './EraseDialog';
 import { DocumentKeeping } from './favorites';
 import { canErase } from './keeping';
 import { focusComposer } from './discussion';
+import { InteractiveBody } from './InteractiveBody';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
@@ -325,7 +326,7 @@ function ContentSection({
   if (editor.writing) {
     body = <MarkdownBody markdown={node.content ?? ''} source={source} renderCitation={citationsExcept(node.key)} onChange={editor.change} onSave={editor.save} />;
   } else if (flags.interactive) {
-    body = null; // interactive content lands with the interactive pages
+    body = <InteractiveBody node={node} editable={flags.editable} reload={reload} />;
   } else if (node.content_html) {
     body = <HtmlPreview html={node.content_html} whole={whole} onMore={more('document')} />;
   } else {

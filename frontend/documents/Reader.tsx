@@ -9,6 +9,7 @@ import { bodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
 import { MarkdownView } from './markdown';
 import { useDocumentRun, type NodeData } from './nodeData';
+import { InteractiveBody } from './InteractiveBody';
 
 const FRAME_INITIAL = 600;
 
@@ -85,6 +86,5 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
       )}
     </>
   );
-  // Interactive documents are shown by the interactive pages once they land; the document chat joins them.
-  return <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <span /> : undefined} />;
+  return <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <InteractiveBody node={node} editable={flags.editable} reload={reload} /> : undefined} />;
 }

@@ -49,6 +49,8 @@ export interface ComposerProps {
   /** a text shown instead of the field */
   closed?: ReactNode;
   sendReady?: boolean;
+  /** what stands above the field: the settings chat on its screens */
+  above?: ReactNode;
   onSend: (text: string, files: ChatFile[], contextIds: string[]) => Promise<unknown>;
 }
 
@@ -250,7 +252,7 @@ interface MentionResults {
   failed: boolean;
 }
 
-export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, onSend }: ComposerProps) {
+export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, above, onSend }: ComposerProps) {
   const app = useApp();
   const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
   const [files, setFiles] = useState<ChatFile[]>([]);
@@ -532,6 +534,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
           </div>
         ) : (
           <>
+            {above}
             {waiting && !waiting.unavailable && (
               <div role="status" style={{ display: 'flex', alignItems: 'center', gap: 12, fontSize: 14, color: 'var(--text-secondary)' }}>
                 <span>

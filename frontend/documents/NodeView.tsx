@@ -18,6 +18,10 @@ import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { RunsPanel } from '../conversations/runs/RunsPanel';
+
+/** Types whose runs are listed on their page. */
+const RUN_REPORTING_TYPES: ReadonlySet<string> = new Set(['automation', 'calculator']);
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -218,6 +222,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       />
     );
   }
+  if (RUN_REPORTING_TYPES.has(node.type)) sections.executions ??= <RunsPanel node={node} refresh={`${node.version}:${node.last_run_at ?? ''}`} />;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />

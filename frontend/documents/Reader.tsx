@@ -1,6 +1,7 @@
 // The reader: a document as an article to read, with printing and editing at hand.
 import { useRef, type ReactNode } from 'react';
 import { isApp } from '../core/api';
+import { DocumentChat } from '../conversations/DocumentChat';
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { sandboxHtml } from '../core/sandboxHtml';
@@ -85,6 +86,12 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
       )}
     </>
   );
-  // Interactive documents are shown by the interactive pages once they land; the document chat joins them.
-  return <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <span /> : undefined} />;
+  const chat = flags.editable && (flags.editableBody || Boolean(node.content_html) || flags.interactive);
+  // Interactive documents are shown by the interactive pages once they land.
+  return (
+    <>
+      <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <span /> : undefined} />
+      {chat && <DocumentChat node={node} />}
+    </>
+  );
 }

@@ -144,8 +144,9 @@ export function DocumentChat({ node }: { node: Pick<Node, 'id' | 'key' | 'title'
     if (!move) return;
     event.preventDefault();
     const rect = pill.current?.getBoundingClientRect();
-    if (!rect) return;
-    store(clampDocChatPosition({ x: rect.left + move.x, y: rect.top + move.y }, drag.size()));
+    const from = shown ?? (rect ? { x: rect.left, y: rect.top } : null);
+    if (!from) return;
+    store(clampDocChatPosition({ x: from.x + move.x, y: from.y + move.y }, drag.size()));
   };
 
   if (open) {

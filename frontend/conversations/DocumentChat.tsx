@@ -91,18 +91,24 @@ export function useFloatingDrag(box: () => HTMLElement | null, onMove: (position
   };
 }
 
-/** Keeps a placed box inside the window when the window (or the box) changes size. */
-export function useKeptInside(box: () => HTMLElement | null, position: Position | null, place: (position: Position) => void) {
-  const current = useRef(position);
-  current.current = position;
+/**
+ * Places a box where it is wanted, as far as the window allows, again whenever the window (or the box) changes
+ * size: a window grown again gives back the wanted place.
+ */
+export function useKeptInside(box: () => HTMLElement | null, wanted: Position | null, place: (position: Position) => void) {
+  const current = useRef(wanted);
+  current.current = wanted;
+  const placed = useRef(wanted);
   const clamp = useCallback(() => {
     const element = box();
     if (!current.current || !element) return;
     const rect = element.getBoundingClientRect();
     const inside = clampDocChatPosition(current.current, { width: rect.width, height: rect.height });
-    if (inside.x !== current.current.x || inside.y !== current.current.y) place(inside);
+    if (placed.current && inside.x === placed.current.x && inside.y === placed.current.y) return;
+    placed.current = inside;
+    place(inside);
   }, [box, place]);
-  useLayoutEffect(clamp, [clamp, position]);
+  useLayoutEffect(clamp, [clamp, wanted]);
   useEffect(() => {
     window.addEventListener('resize', clamp);
     const element = box();
@@ -127,8 +133,10 @@ export function DocumentChat({ node }: { node: Pick<Node, 'id' | 'key' | 'title'
   }, []);
   // Pulled back inside a smaller window, the pill keeps the place the person chose: only what is drawn moves.
   const [shown, setShown] = useState<Position | null>(position);
-  useEffect(() => setShown(position), [position]);
-  useKeptInside(box, shown, setShown);
+  useEffect(() => {
+    if (!position) setShown(null);
+  }, [position]);
+  useKeptInside(box, position, setShown);
   const drag = useFloatingDrag(box, setShown, store);
 
   // Another document: a chat open on the previous one closes.

@@ -172,6 +172,7 @@ export function DocumentChat({ node }: { node: Pick<Node, 'id' | 'key' | 'title'
     <button
       ref={pill}
       type="button"
+      aria-label="Modifier en discutant"
       className="doc-chat-pill no-print"
       onPointerDown={drag.onPointerDown}
       onPointerMove={drag.onPointerMove}

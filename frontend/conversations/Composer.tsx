@@ -8,10 +8,7 @@ import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
 import { LevelPicker } from '../core/levels';
 import {
-  clearQueue,
-  holdQueued,
   isRunActive,
-  releaseQueued,
   removeQueued,
   sendQueuedNow,
   settingsContext,
@@ -21,6 +18,7 @@ import {
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
+import { useQueuedEdit } from './queuedEdit';
 
 export interface ComposerChip {
   key: string;
@@ -262,12 +260,9 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const [dismissed, setDismissed] = useState<number | null>(null);
   const [results, setResults] = useState<MentionResults | null>(null);
   const [active, setActive] = useState(-1);
-  const [editing, setEditing] = useState<{ sessionId: string; id: string; savedDraft: string } | null>(null);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const generation = useRef(0);
   const uploadChain = useRef<Promise<void>>(Promise.resolve());
-  const editingRef = useRef(editing);
-  editingRef.current = editing;
   useComposerHeight(box);
 
   const screenContext = settingsContext(route);
@@ -276,6 +271,8 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const record = useSessionRun(summary?.sessionId);
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
+  const queued = useQueuedEdit(record, draft, (text) => set({ draft: text }));
+  const editing = queued.editing;
   const slot = conversation ?? '';
   const fieldKey = conversation ?? `${route.screen}:${route.key ?? ''}`;
 
@@ -287,11 +284,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     setPicked([]);
     setMention(null);
     return () => {
-      const held = editingRef.current;
-      if (held) {
-        releaseQueued(held.sessionId, held.id, '');
-        set({ draft: held.savedDraft });
-      }
+      queued.cancel();
     };
     // The route's screen and key name the screen.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -405,12 +398,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     if (!text || !sendReady || uploads.length > 0) return;
     if (dictation.listening) dictation.abort();
     dictation.reset();
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, text);
-      set({ draft: editing.savedDraft });
-      setEditing(null);
-      return;
-    }
+    if (queued.finish(text)) return;
     const attached = files;
     set({ draft: '', sendFailed: null });
     setMention(null);
@@ -477,31 +465,9 @@ export function Composer({ context = [], placeholder, conversation, conversation
     });
   };
 
-  const edit = (id: string) => {
-    if (!record) return;
-    let savedDraft = draft;
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, draft);
-      savedDraft = editing.savedDraft;
-    }
-    const text = holdQueued(record.sessionId, id);
-    if (text === null) return;
-    setEditing({ sessionId: record.sessionId, id, savedDraft });
-    set({ draft: text });
-  };
-
-  const cancelEdit = () => {
-    if (!editing) return;
-    releaseQueued(editing.sessionId, editing.id, '');
-    set({ draft: editing.savedDraft });
-    setEditing(null);
-  };
-
-  const stop = () => {
-    if (!record) return;
-    const texts = clearQueue(record.sessionId);
-    if (texts.length > 0) set({ draft: texts.join('\n\n') });
-  };
+  const edit = queued.edit;
+  const cancelEdit = queued.cancel;
+  const stop = queued.stop;
 
   const waiting = record?.waiting ?? null;
   useEffect(() => {
@@ -555,11 +521,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 onSendNow={(id) => {
                   if (!record) return;
                   sendQueuedNow(record.sessionId, id);
-                  if (editing) {
-                    releaseQueued(editing.sessionId, editing.id, draft);
-                    set({ draft: editing.savedDraft });
-                    setEditing(null);
-                  }
+                  queued.finish(draft);
                 }}
               />
             )}

@@ -8,10 +8,7 @@ import { nodeByKey } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { RunFailureActions } from '../core/RunFailureActions';
 import {
-  clearQueue,
-  holdQueued,
   isRunActive,
-  releaseQueued,
   removeQueued,
   sendMessage,
   sendQueuedNow,
@@ -31,15 +28,10 @@ import { documentChatSender, documentContext } from './documentChat';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
 import { useRunReport } from './runs/openRun';
+import { useQueuedEdit } from './queuedEdit';
 
 const BOTTOM = 24;
 const BOTTOM_MOBILE = 12;
-
-interface Editing {
-  sessionId: string;
-  id: string;
-  savedDraft: string;
-}
 
 export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 'id' | 'key' | 'title'>; onClose: () => void }) {
   const app = useApp();
@@ -58,22 +50,15 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
   const runReport = useRunReport();
 
   const [draft, setDraft] = useState('');
-  const [editing, setEditing] = useState<Editing | null>(null);
   const [failed, setFailed] = useState<Failure | null>(null);
   const [creating, setCreating] = useState(false);
   const [dismissedAt, setDismissedAt] = useState<number | null>(null);
   const sender = useMemo(() => documentChatSender(app, node, setCreating), [app.reference, app.me, node.id, node.key]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  const queued = useQueuedEdit(record, draft, setDraft);
+  const { editing, edit, stop } = queued;
   // Closing or changing document gives a message held for editing back to the queue.
-  const editingRef = useRef(editing);
-  editingRef.current = editing;
-  useEffect(
-    () => () => {
-      const held = editingRef.current;
-      if (held) releaseQueued(held.sessionId, held.id, '');
-    },
-    [node.key],
-  );
+  useEffect(() => () => void queued.cancel(), [node.key]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
@@ -83,12 +68,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
   const send = () => {
     const text = draft.trim();
     if (!text || creating) return;
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, text);
-      setDraft(editing.savedDraft);
-      setEditing(null);
-      return;
-    }
+    if (queued.finish(text)) return;
     setDraft('');
     setFailed(null);
     sender.send(text).then(
@@ -102,29 +82,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
     );
   };
 
-  const edit = (id: string) => {
-    if (!record) return;
-    let savedDraft = draft;
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, draft);
-      savedDraft = editing.savedDraft;
-    }
-    const text = holdQueued(record.sessionId, id);
-    if (text === null) return;
-    setEditing({ sessionId: record.sessionId, id, savedDraft });
-    setDraft(text);
-  };
-  const cancelEdit = () => {
-    if (!editing) return;
-    releaseQueued(editing.sessionId, editing.id, '');
-    setDraft(editing.savedDraft);
-    setEditing(null);
-  };
-  const stop = () => {
-    if (!record) return;
-    const texts = clearQueue(record.sessionId);
-    if (texts.length > 0) setDraft(texts.join('\n\n'));
-  };
+  const cancelEdit = queued.cancel;
   const close = () => {
     cancelEdit();
     onClose();
@@ -209,7 +167,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
             onRemove={(id) => removeQueued(record.sessionId, id)}
             onSendNow={(id) => {
               sendQueuedNow(record.sessionId, id);
-              cancelEdit();
+              queued.finish(draft);
             }}
           />
         )}

@@ -1,9 +1,16 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PublicError } from '../core/api';
 import { DOC_CHAT_POSITION_KEY } from '../documents/docChatPosition';
 import { InApp } from '../documents/testApp';
 import { DocumentChat, keyMove } from './DocumentChat';
+
+const sending = vi.hoisted(() => ({ send: vi.fn<(text: string) => Promise<boolean>>() }));
+vi.mock('./documentChat', async (actual) => ({
+  ...(await actual<typeof import('./documentChat')>()),
+  documentChatSender: () => ({ creating: false, send: sending.send }),
+}));
 
 const NOTE = { id: 'n-procedure', key: 'procedure-devis', title: 'Procédure de devis' };
 
@@ -18,7 +25,10 @@ function renderChat() {
 const pill = () => screen.getByRole('button', { name: /Modifier en discutant/ });
 const stored = () => localStorage.getItem(DOC_CHAT_POSITION_KEY);
 
-beforeEach(() => localStorage.clear());
+beforeEach(() => {
+  localStorage.clear();
+  sending.send.mockReset();
+});
 afterEach(cleanup);
 
 describe('the document chat pill', () => {
@@ -65,6 +75,44 @@ describe('the document chat pill', () => {
     await user.click(screen.getByRole('button', { name: 'Réduire la conversation' }));
     expect(panel).not.toBeInTheDocument();
     expect(pill()).toBeVisible();
+  });
+});
+
+describe('sending from the document chat', () => {
+  async function openChat() {
+    const user = userEvent.setup();
+    renderChat();
+    await user.click(pill());
+    const field = await screen.findByPlaceholderText('Demander une modification à l’assistant…', {}, { timeout: 10_000 });
+    return { user, field };
+  }
+
+  it('sends the trimmed text and empties the field', async () => {
+    sending.send.mockResolvedValue(true);
+    const { user, field } = await openChat();
+    await user.type(field, '  Ajoute une étape de relance  {Enter}');
+    expect(sending.send).toHaveBeenCalledWith('Ajoute une étape de relance');
+    expect(field).toHaveValue('');
+  });
+
+  it('puts the text back with the failure, and sends it again on "Réessayer"', async () => {
+    sending.send.mockRejectedValueOnce(new PublicError('forbidden', 'Vous ne pouvez pas écrire ici.', false)).mockResolvedValueOnce(true);
+    const { user, field } = await openChat();
+    await user.type(field, 'Ajoute une étape de relance{Enter}');
+    expect(await screen.findByText('Vous ne pouvez pas écrire ici.')).toBeVisible();
+    expect(field).toHaveValue('Ajoute une étape de relance');
+    await user.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(sending.send).toHaveBeenLastCalledWith('Ajoute une étape de relance');
+    expect(sending.send).toHaveBeenCalledTimes(2);
+    expect(screen.queryByText('Vous ne pouvez pas écrire ici.')).toBeNull();
+    expect(field).toHaveValue('');
+  });
+
+  it('keeps the text in the field when the message was not taken', async () => {
+    sending.send.mockResolvedValue(false);
+    const { user, field } = await openChat();
+    await user.type(field, 'Ajoute une étape{Enter}');
+    await expect.poll(() => (field as HTMLTextAreaElement).value).toBe('Ajoute une étape');
   });
 });
 

@@ -121,7 +121,13 @@ export function useKeptInside(box: () => HTMLElement | null, wanted: Position | 
   }, [box, clamp]);
 }
 
-export function DocumentChat({ node }: { node: Pick<Node, 'id' | 'key' | 'title'> }) {
+export interface DocumentChatProps {
+  node: Pick<Node, 'id' | 'key' | 'title'>;
+  /** on the phone, above the reader's own bottom bar */
+  raised?: boolean;
+}
+
+export function DocumentChat({ node, raised = false }: DocumentChatProps) {
   const { assistantName, avatar, mobile } = useApp();
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<Position | null>(loadDocChatPosition);
@@ -167,7 +173,7 @@ export function DocumentChat({ node }: { node: Pick<Node, 'id' | 'key' | 'title'
   const edge = mobile ? 'max(16px, env(safe-area-inset-right))' : `${EDGE}px`;
   const place = shown
     ? { left: shown.x, top: shown.y }
-    : { right: edge, bottom: mobile ? 'max(16px, env(safe-area-inset-bottom))' : EDGE };
+    : { right: edge, bottom: mobile ? (raised ? 'calc(100px + env(safe-area-inset-bottom))' : 'max(16px, env(safe-area-inset-bottom))') : EDGE };
   return (
     <button
       ref={pill}

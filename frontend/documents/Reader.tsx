@@ -91,7 +91,7 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
   return (
     <>
       <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <span /> : undefined} />
-      {chat && <DocumentChat node={node} />}
+      {chat && <DocumentChat node={node} raised />}
     </>
   );
 }

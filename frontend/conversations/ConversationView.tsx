@@ -21,6 +21,7 @@ import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
 import { useRunReport } from './runs/openRun';
+import { useScrollFollower } from './scrollFollower';
 import { fromStored, liveDisplayTurns, pendingQuestions, validQuestions, type DisplayTurn } from './displayTurns';
 
 export interface ConversationData {
@@ -35,51 +36,7 @@ export interface ConversationViewProps {
 }
 
 const ANSWERS_DEEPEN = 'Approfondis ta réponse.';
-const STICK_PX = 1;
 const SHOWN_TURNS = 40;
-const NEAR_PX = 80;
-
-/** Keeps the transcript at its bottom while the person has not scrolled up. */
-export function useScrollFollower(liveUserTurns: number) {
-  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
-  const stuck = useRef(true);
-  const lastTop = useRef(0);
-  const [atBottom, setAtBottom] = useState(true);
-  const toBottom = useCallback(
-    (smooth = false) => {
-      if (!scroller) return;
-      scroller.scrollTo({ top: scroller.scrollHeight, behavior: smooth ? 'smooth' : 'auto' });
-    },
-    [scroller],
-  );
-  useLayoutEffect(() => {
-    if (!scroller) return;
-    stuck.current = true;
-    toBottom();
-    const onScroll = () => {
-      const distance = scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight;
-      const down = scroller.scrollTop > lastTop.current;
-      if (scroller.scrollTop < lastTop.current - STICK_PX) stuck.current = false;
-      if (distance <= STICK_PX || (down && distance <= NEAR_PX)) stuck.current = true;
-      lastTop.current = scroller.scrollTop;
-      setAtBottom(distance <= NEAR_PX);
-    };
-    scroller.addEventListener('scroll', onScroll, { passive: true });
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => stuck.current && toBottom());
-    observer?.observe(scroller);
-    if (scroller.firstElementChild) observer?.observe(scroller.firstElementChild);
-    return () => {
-      scroller.removeEventListener('scroll', onScroll);
-      observer?.disconnect();
-    };
-  }, [scroller, toBottom]);
-  useLayoutEffect(() => {
-    stuck.current = true;
-    toBottom();
-  }, [liveUserTurns, toBottom]);
-  return { ref: setScroller, atBottom, toBottom: () => toBottom(true) };
-}
-
 
 /** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
 function useChatFileLinks(conversationId: string) {

@@ -28,6 +28,7 @@ import { documentChatSender, documentContext } from './documentChat';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
 import { useRunReport } from './runs/openRun';
+import { useScrollFollower } from './scrollFollower';
 import { useQueuedEdit } from './queuedEdit';
 
 const BOTTOM = 24;
@@ -48,6 +49,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
   const chat = useChatTurns(record, stored, runIds);
   useMarkSeen(record);
   const runReport = useRunReport();
+  const follower = useScrollFollower(chat.turns.filter((turn) => turn.live && turn.role === 'user').length);
 
   const [draft, setDraft] = useState('');
   const [failed, setFailed] = useState<Failure | null>(null);
@@ -139,7 +141,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
           </IconButton>
         </span>
       </header>
-      <div className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
+      <div ref={follower.ref} className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
         {conversation.failed && <Alert onRetry={conversation.reload}>{conversation.failed.message}</Alert>}
         <CompactTranscript chat={chat} onOpenRun={runReport.open} />
         {record && <RunFailureActions record={record} />}

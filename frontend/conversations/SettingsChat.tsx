@@ -10,6 +10,7 @@ import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
 import { useRunReport } from './runs/openRun';
+import { useScrollFollower } from './scrollFollower';
 
 const HEIGHT = 340;
 const TALL_MARGIN = 200;
@@ -22,6 +23,7 @@ export default function SettingsChat() {
   const record = useSessionRun(summary?.sessionId);
   const chat = useChatTurns(record);
   const runReport = useRunReport();
+  const follower = useScrollFollower(chat.turns.filter((turn) => turn.live && turn.role === 'user').length);
   const [dismissedAt, setDismissedAt] = useState<number | null>(null);
   const pending = dismissedAt === chat.turns.length ? [] : pendingQuestions(chat.turns, chat.streaming);
   const hasSession = Boolean(summary);
@@ -64,7 +66,7 @@ export default function SettingsChat() {
           <Icon name="x" size={16} />
         </IconButton>
       </header>
-      <div className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
+      <div ref={follower.ref} className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
         <CompactTranscript chat={chat} onOpenRun={runReport.open} />
         <RunFailureActions record={record} />
       </div>

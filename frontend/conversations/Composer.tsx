@@ -9,8 +9,6 @@ import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/
 import { LevelPicker } from '../core/levels';
 import {
   isRunActive,
-  removeQueued,
-  sendQueuedNow,
   settingsContext,
   useRunSummaries,
   useSessionRun,
@@ -222,6 +220,18 @@ export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRe
         ))}
       </ol>
     </section>
+  );
+}
+
+/** Said while a queued message is back in the field to be changed. */
+export function EditingStatus({ onCancel }: { onCancel: () => void }) {
+  return (
+    <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+      Modification d’un message en attente
+      <button type="button" className="ds-link-button" onClick={onCancel} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
+        Annuler
+      </button>
+    </div>
   );
 }
 
@@ -517,22 +527,11 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 busy={busy}
                 mobile={mobile}
                 onEdit={edit}
-                onRemove={(id) => record && removeQueued(record.sessionId, id)}
-                onSendNow={(id) => {
-                  if (!record) return;
-                  sendQueuedNow(record.sessionId, id);
-                  queued.finish(draft);
-                }}
+                onRemove={queued.remove}
+                onSendNow={queued.sendNow}
               />
             )}
-            {editing && (
-              <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
-                Modification d’un message en attente
-                <button type="button" className="ds-link-button" onClick={cancelEdit} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
-                  Annuler
-                </button>
-              </div>
-            )}
+            {editing && <EditingStatus onCancel={cancelEdit} />}
             {mention && (
               <MentionList
                 results={results}

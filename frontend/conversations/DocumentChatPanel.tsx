@@ -9,9 +9,7 @@ import type { Node } from '../core/data/records';
 import { RunFailureActions } from '../core/RunFailureActions';
 import {
   isRunActive,
-  removeQueued,
   sendMessage,
-  sendQueuedNow,
   useContextRun,
   useMarkSeen,
   useRunProjection,
@@ -21,7 +19,7 @@ import { storedTurns } from '../core/turns';
 import { clampDocChatPosition, DOC_CHAT_SIZE, type Position } from '../documents/docChatPosition';
 import { useLoad } from '../frame/errors';
 import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit';
-import { QueuedMessages } from './Composer';
+import { EditingStatus, QueuedMessages } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './DocumentChat';
 import { documentChatSender, documentContext } from './documentChat';
@@ -166,21 +164,11 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
             busy={busy}
             mobile
             onEdit={edit}
-            onRemove={(id) => removeQueued(record.sessionId, id)}
-            onSendNow={(id) => {
-              sendQueuedNow(record.sessionId, id);
-              queued.finish(draft);
-            }}
+            onRemove={queued.remove}
+            onSendNow={queued.sendNow}
           />
         )}
-        {editing && (
-          <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
-            Modification d’un message en attente
-            <button type="button" className="ds-link-button" onClick={cancelEdit} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
-              Annuler
-            </button>
-          </div>
-        )}
+        {editing && <EditingStatus onCancel={cancelEdit} />}
         <ComposerInput
           name="doc-chat"
           value={draft}

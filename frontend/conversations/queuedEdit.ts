@@ -1,7 +1,7 @@
 // Taking a queued message back into a field to change it, as the composer and the document chat do: the
 // message is held out of the queue meanwhile, and the draft it replaced comes back afterwards.
 import { useRef, useState } from 'react';
-import { clearQueue, holdQueued, releaseQueued, type SessionRun } from '../core/runs';
+import { clearQueue, holdQueued, releaseQueued, removeQueued, sendQueuedNow, type SessionRun } from '../core/runs';
 
 export interface QueuedEditing {
   sessionId: string;
@@ -45,6 +45,15 @@ export function useQueuedEdit(record: SessionRun | undefined, draft: string, set
     /** the edited text goes back in place of the message */
     finish: (text: string) => release(text),
     cancel: () => release(''),
+    remove(id: string) {
+      if (record) removeQueued(record.sessionId, id);
+    },
+    /** sends a queued message at once; one being edited goes back to the queue with the field's text */
+    sendNow(id: string) {
+      if (!record) return;
+      sendQueuedNow(record.sessionId, id);
+      release(draft);
+    },
     /** stops the turn; the queued messages come back into the field */
     stop() {
       if (!record) return;

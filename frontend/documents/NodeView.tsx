@@ -31,6 +31,10 @@ import { parseExternalListing } from './files/rules';
 import { LinkedPanel, LinkedSection } from './LinkedSection';
 
 const TableView = lazy(() => import('./TableView'));
+import { RunsPanel } from '../conversations/runs/RunsPanel';
+
+/** Types whose runs are listed on their page. */
+const RUN_REPORTING_TYPES: ReadonlySet<string> = new Set(['automation', 'calculator']);
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -235,6 +239,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   sections.graph = <MiniGraph nodeId={node.id} nodeKey={node.key} height={mobile && presentation === 'link' ? 160 : 260} />;
   const media = mediaSection(node, flags.editable, presentation, reload);
   if (media) sections.media = media;
+  if (RUN_REPORTING_TYPES.has(node.type)) sections.executions ??= <RunsPanel node={node} refresh={`${node.version}:${node.last_run_at ?? ''}`} />;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
   const Linked = presentation === 'link' ? LinkedPanel : LinkedSection;
   sections.links ??= <Linked node={node} relations={data.relations} reference={reference} reload={reload} />;

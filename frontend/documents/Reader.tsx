@@ -1,6 +1,7 @@
 // The reader: a document as an article to read, with printing and editing at hand.
 import { useRef, type ReactNode } from 'react';
 import { isApp } from '../core/api';
+import { DocumentChat } from '../conversations/DocumentChat';
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { sandboxHtml } from '../core/sandboxHtml';
@@ -86,5 +87,11 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
       )}
     </>
   );
-  return <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <InteractiveBody node={node} editable={flags.editable} reload={reload} /> : undefined} />;
+  const chat = flags.editable && (flags.editableBody || Boolean(node.content_html) || flags.interactive);
+  return (
+    <>
+      <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <InteractiveBody node={node} editable={flags.editable} reload={reload} /> : undefined} />
+      {chat && <DocumentChat node={node} raised />}
+    </>
+  );
 }

@@ -19,6 +19,7 @@ import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
 import { composerContext, composerPlaceholder, sendFromComposer } from '../core/composerSend';
 import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
+import { settingsContext } from '../core/runs';
 
 /** The page of one conversation; the document page mounts it for `conv:<key>` too. */
 export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
@@ -35,6 +36,7 @@ const LIBRARY_SCREENS: Readonly<Record<string, ComponentType>> = {
   graph: lazy(() => import('../documents/graph/Graph')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
+const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -136,7 +138,12 @@ function FrameScreen({ app }: { app: AppContext }) {
 /** The composer of the frame's own screens: each message starts a conversation. */
 function FrameComposer({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(app.route.screen) || !showsComposer(app.route.screen, app.mobile)) return null;
-  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
+  const settingsChat = settingsContext(app.route) && (
+    <Suspense fallback={null}>
+      <SettingsChat />
+    </Suspense>
+  );
+  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} above={settingsChat} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
 }
 
 /** The call panel's text starts a conversation in this window. */

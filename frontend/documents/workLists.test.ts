@@ -11,7 +11,7 @@ import {
   todayIn,
   toggleDoneStatus,
   type DayContext,
-} from './taskDays';
+} from '../core/taskDays';
 import { ANY_STATUS, folderTypeOrder, quietNote, shownStatuses, sortAutomations, sortTasks, statusValue, toggleStatus } from './workLists';
 
 const TASK: NodeType = {

@@ -1,7 +1,7 @@
 // Days of the task lists, counted in the company's time zone whatever the browser's own: a task due at
 // 02:00 Paris time is due "today" for a colleague reading from New York too.
-import type { Node, NodeType } from '../core/data/records';
-import { statusPhase, typeProperties, typeSchema, typeStatuses } from '../core/rules';
+import type { Node, NodeType } from './data/records';
+import { statusPhase, typeProperties, typeSchema, typeStatuses } from './rules';
 
 export const DEFAULT_TIME_ZONE = 'Europe/Paris';
 const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;

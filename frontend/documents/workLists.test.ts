@@ -113,6 +113,7 @@ describe('quiet projects', () => {
     [20, null],
     [21, null],
     [60, 'Aucune activité depuis 2 mois'],
+    [35, 'Aucune activité depuis 1 mois'],
   ])('last active %i days ago → %s', (days, note) => {
     expect(quietNote(new Date(now - days * 86_400_000).toISOString(), now)).toBe(note);
   });

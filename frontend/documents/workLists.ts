@@ -1,5 +1,5 @@
 // Rules of the projects, tasks and automations lists: status choices, orders, quiet projects.
-import { joinOr, relativeTime } from '../core/dates';
+import { elapsedSince, joinOr } from '../core/dates';
 import type { Node, NodeType } from '../core/data/records';
 import { typeKinds, typeStatuses, type StatusEntry } from '../core/rules';
 
@@ -98,7 +98,7 @@ export const QUIET_AFTER_MS = 21 * 86_400_000;
 export function quietNote(lastActivity: string, now: number = Date.now()): string | null {
   const at = Date.parse(lastActivity);
   if (Number.isNaN(at) || now - at <= QUIET_AFTER_MS) return null;
-  return `Aucune activité depuis ${relativeTime(lastActivity, now).text.replace(/^il y a /, '')}`;
+  return `Aucune activité depuis ${elapsedSince(lastActivity, now)}`;
 }
 
 // ---- Folders

@@ -27,6 +27,11 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const WORK_LISTS: Readonly<Record<string, ReturnType<typeof lazy>>> = {
+  projects: lazy(() => import('../documents/ProjectsPage')),
+  tasks: lazy(() => import('../documents/TasksPage')),
+  automations: lazy(() => import('../documents/AutomationsPage')),
+};
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -114,6 +119,15 @@ function FrameScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
+  const WorkList = WORK_LISTS[route.screen];
+  if (WorkList) {
+    return (
+      <>
+        <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
+        <WorkList key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} />
+      </>
+    );
+  }
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   return (
     <>

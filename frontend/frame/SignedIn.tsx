@@ -161,11 +161,11 @@ function useCallMessages(app: AppContext): void {
 
 function Toasts() {
   const { toast, set } = useApp();
-  const shown = toast as { title?: ReactNode; body?: ReactNode; duration?: number } | null;
+  const shown = toast as { id?: string; title?: ReactNode; body?: ReactNode; duration?: number } | null;
   return (
     <ToastViewport>
       {shown && (
-        <Toast tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
+        <Toast key={shown.id} tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
           {shown.body}
         </Toast>
       )}

@@ -100,7 +100,7 @@ describe('work lists, in Chromium', () => {
 
   it('"Mes tâches": a tick shows done at once, moves under "Faites aujourd’hui" 700 ms later and stores the day', async () => {
     const page = await open('tasks');
-    const today = page.getByRole('region', { name: 'Aujourd’hui' });
+    const today = page.getByRole('region', { name: 'Aujourd’hui', exact: true });
     await today.getByRole('link', { name: WORK_LISTS.sharedTask.title }).waitFor();
     await page.getByRole('region', { name: 'En retard' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
     await shot(page, 'my-tasks');
@@ -127,7 +127,34 @@ describe('work lists, in Chromium', () => {
 
   it('"Mes tâches" read from New York keeps a task due at 02:00 Paris time under "Aujourd’hui"', async () => {
     const page = await open('tasks', PEOPLE.camille.email, 'America/New_York');
-    await page.getByRole('region', { name: 'Aujourd’hui' }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();
+    await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();
     expect(await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone)).toBe('America/New_York');
+  });
+
+  it('"Mes tâches": "Demain" on a selected task, then "Annuler", brings back its date and its place in the selection', async () => {
+    const page = await open('tasks');
+    await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).waitFor({ timeout: 20_000 });
+    const { rows: setting } = await standIn.db.pg.query<{ value: string }>(
+      "select value #>> '{}' as value from settings where key = 'tasks.day_folder' and user_id = $1",
+      [PEOPLE.camille.id],
+    );
+    const folder = setting[0]!.value;
+    await standIn.db.pg.query("insert into edges (source, target, kind) values ($1, $2, 'related_to')", [folder, WORK_LISTS.sandTask.id]);
+    const liveLinks = async () =>
+      (await standIn.db.pg.query('select 1 from edges where source = $1 and target = $2 and not archived', [folder, WORK_LISTS.sandTask.id])).rows.length;
+    await page.reload();
+
+    const row = page.getByRole('region', { name: 'Sans échéance' }).getByRole('link', { name: WORK_LISTS.sandTask.title });
+    await row.getByRole('button', { name: `Actions pour « ${WORK_LISTS.sandTask.title} »` }).click();
+    const menu = page.getByRole('menu');
+    await menu.getByRole('menuitem', { name: /Demain/ }).click();
+    await page.getByRole('status').getByText('Échéance modifiée').waitFor();
+    expect((await stored(WORK_LISTS.sandTask.id)).planned_at).not.toBeNull();
+    expect(await liveLinks()).toBe(0);
+    await shot(page, 'undo-toast');
+
+    await page.getByRole('status').getByRole('button', { name: 'Annuler' }).click();
+    await expect.poll(async () => (await stored(WORK_LISTS.sandTask.id)).planned_at).toBeNull();
+    await expect.poll(liveLinks).toBe(1);
   });
 });

@@ -18,6 +18,7 @@ import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { SelectionBanner } from './SelectionBanner';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -229,6 +230,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
+      {node.type === 'task' && <SelectionBanner task={node} relations={data.relations} followers={data.followers} reload={reload} run={run} />}
       {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>

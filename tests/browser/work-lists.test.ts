@@ -157,4 +157,17 @@ describe('work lists, in Chromium', () => {
     await expect.poll(async () => (await stored(WORK_LISTS.sandTask.id)).planned_at).toBeNull();
     await expect.poll(liveLinks).toBe(1);
   });
+
+  it('a followed task due later offers "Ajouter à ma sélection" on its page, then "Dans ma sélection"', async () => {
+    const page = await open(`fiche:${WORK_LISTS.zincTask.key}`);
+    await page.getByRole('button', { name: 'Ajouter à ma sélection' }).click({ timeout: 20_000 });
+    await page.getByRole('button', { name: /Dans ma sélection/ }).waitFor();
+    const { rows } = await standIn.db.pg.query(
+      `select 1 from edges e join settings s on s.key = 'tasks.day_folder' and s.user_id = $1 and e.source::text = s.value #>> '{}'
+        where e.target = $2 and not e.archived`,
+      [PEOPLE.camille.id, WORK_LISTS.zincTask.id],
+    );
+    expect(rows).toHaveLength(1);
+    await shot(page, 'selection-banner');
+  });
 });

@@ -95,7 +95,9 @@ function AllTaskRow({ task, data, list, reload }: { task: Node; data: AllTasks; 
         </div>
         {!mobile && (
           <>
-            <StatusPill phase={status.phase}>{status.label}</StatusPill>
+            <StatusPill phase={status.phase} style={{ justifySelf: 'start' }}>
+              {status.label}
+            </StatusPill>
             {dueColumn}
           </>
         )}

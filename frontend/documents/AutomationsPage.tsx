@@ -115,7 +115,11 @@ export default function AutomationsPage() {
                       )}
                       {notice && <span style={{ fontSize: 13, color: 'var(--danger)' }}>{notice}</span>}
                     </div>
-                    {status && <StatusPill phase={status.phase}>{status.label}</StatusPill>}
+                    {status && (
+                      <StatusPill phase={status.phase} style={{ justifySelf: 'start' }}>
+                        {status.label}
+                      </StatusPill>
+                    )}
                     {!mobile && <span style={{ fontSize: 13 }}>{schedule}</span>}
                     {!mobile && (
                       <span style={{ display: 'flex', flexDirection: 'column', fontSize: 13 }}>

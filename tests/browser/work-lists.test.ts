@@ -11,6 +11,8 @@ import { NODES, PEOPLE, WORK_LISTS } from '../server/fixtures';
 import { closeAll, openSignedIn, startClient } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-work-lists');
+/** Seeded: Camille and Sophie follow it, due today. */
+const CALL_TASK = { id: '10000000-0000-4000-8000-000000000021', title: 'Rappeler le fournisseur de verre' };
 
 describe('work lists, in Chromium', () => {
   let vite: ViteDevServer;
@@ -101,15 +103,15 @@ describe('work lists, in Chromium', () => {
   it('"Mes tâches": a tick shows done at once, moves under "Faites aujourd’hui" 700 ms later and stores the day', async () => {
     const page = await open('tasks');
     const today = page.getByRole('region', { name: 'Aujourd’hui', exact: true });
-    await today.getByRole('link', { name: WORK_LISTS.sharedTask.title }).waitFor();
+    await today.getByRole('link', { name: CALL_TASK.title }).waitFor();
     await page.getByRole('region', { name: 'En retard' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
     await shot(page, 'my-tasks');
 
-    const row = today.getByRole('link', { name: WORK_LISTS.sharedTask.title });
+    const row = today.getByRole('link', { name: CALL_TASK.title });
     await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
     await page.getByRole('checkbox', { name: 'Rouvrir la tâche' }).waitFor({ timeout: 600 });
-    await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: WORK_LISTS.sharedTask.title }).waitFor();
-    const task = await stored(WORK_LISTS.sharedTask.id);
+    await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: CALL_TASK.title }).waitFor();
+    const task = await stored(CALL_TASK.id);
     expect(task.status).toBe('done');
     expect(task.properties.done_on).toMatch(/^\d{4}-\d{2}-\d{2}$/);
   });
@@ -126,7 +128,7 @@ describe('work lists, in Chromium', () => {
   });
 
   it('"Mes tâches" read from New York keeps a task due at 02:00 Paris time under "Aujourd’hui"', async () => {
-    const page = await open('tasks', PEOPLE.camille.email, 'America/New_York');
+    const page = await open('tasks', PEOPLE.sophie.email, 'America/New_York');
     await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();
     expect(await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone)).toBe('America/New_York');
   });

@@ -112,13 +112,13 @@ export const WORK_LISTS = {
   zincTask: { id: '7a5c0000-0000-4000-8000-000000000021', key: 'zinguer-verriere', title: 'Zinguer la verrière' },
   /** Camille follows it; no due date */
   sandTask: { id: '7a5c0000-0000-4000-8000-000000000022', key: 'poncer-pieds-lampe', title: 'Poncer les pieds de lampe' },
-  /** Camille follows it; due today at 02:00 Paris time */
+  /** Sophie follows it; due today at 02:00 Paris time */
   nightTask: { id: '7a5c0000-0000-4000-8000-000000000023', key: 'livrer-suspensions', title: 'Livrer les suspensions à 2 h' },
   /** Camille follows it; due in twenty days */
   shadesTask: { id: '7a5c0000-0000-4000-8000-000000000024', key: 'commander-abat-jour', title: 'Commander les abat-jour' },
   /** Julien follows it alone */
   julienTask: { id: '7a5c0000-0000-4000-8000-000000000030', key: 'preparer-salon-julien', title: 'Préparer le stand du salon' },
-  /** Julien and Camille follow it; due today; part of the Bellecour project */
+  /** Julien and Sophie follow it; due today; part of the Bellecour project */
   sharedTask: { id: '7a5c0000-0000-4000-8000-000000000031', key: 'chiffrer-bellecour', title: 'Chiffrer les suspensions Bellecour' },
   quietProject: { key: 'refonte-vitrine', title: 'Refonte de la vitrine' },
   neverRun: { key: 'rapport-mensuel', title: 'Rapport mensuel des ventes' },

@@ -164,15 +164,25 @@ describe('the selection folder', () => {
 });
 
 describe('task loaders', () => {
-  it('finds the followed tasks due by the end of today on the company clock, open or done today', async () => {
+  it.each([
+    ['Camille', PEOPLE.camille, [NODES.brassTask.key, 'rappeler-fournisseur'], [WORK_LISTS.writeTask.key, 'inventaire-2025', WORK_LISTS.nightTask.key]],
+    ['Sophie', PEOPLE.sophie, ['rappeler-fournisseur', WORK_LISTS.nightTask.key, WORK_LISTS.sharedTask.key], [NODES.brassTask.key]],
+  ])('finds the tasks %s follows due by the end of today on the company clock', async (_, person, due, notDue) => {
+    await signIn(person.email);
+    const reference = await loadReference(person.id);
+    const taskType = reference.types.find((type) => type.type === 'task');
+    const keys = (await dueTodayTasks(person.id, taskType, today, 'Europe/Paris')).map((task) => task.key);
+    expect(keys).toEqual(expect.arrayContaining(due));
+    for (const key of notDue) expect(keys).not.toContain(key);
+  });
+
+  it('keeps a task done today and drops one done before', async () => {
     const reference = await loadReference(PEOPLE.camille.id);
     const taskType = reference.types.find((type) => type.type === 'task');
-    const due = await dueTodayTasks(PEOPLE.camille.id, taskType, today, 'Europe/Paris');
-    const keys = due.map((task) => task.key);
-    expect(keys).toEqual(expect.arrayContaining([NODES.brassTask.key, 'rappeler-fournisseur', WORK_LISTS.nightTask.key, WORK_LISTS.sharedTask.key]));
-    expect(keys).not.toContain(WORK_LISTS.writeTask.key);
-    expect(keys).not.toContain('inventaire-2025');
-    expect(keys).not.toContain(WORK_LISTS.julienTask.key);
+    await write(`nodes?id=eq.${NODES.brassTask.id}`, 'PATCH', { status: 'done' }, 'return=minimal');
+    expect((await dueTodayTasks(PEOPLE.camille.id, taskType, today, 'Europe/Paris')).map((task) => task.key)).toContain(NODES.brassTask.key);
+    expect((await dueTodayTasks(PEOPLE.camille.id, taskType, addDays(today, 1), 'Europe/Paris')).map((task) => task.key)).not.toContain(NODES.brassTask.key);
+    await write(`nodes?id=eq.${NODES.brassTask.id}`, 'PATCH', { status: 'todo' }, 'return=minimal');
   });
 
   it('reads the live tasks linked to each document, in both directions', async () => {

@@ -1,5 +1,6 @@
 -- Work lists: folders (the day selection is one), task importance, project and automation kinds, automations
--- in service, failing and never run, and tasks followed by Camille and Julien around today.
+-- in service, failing and never run, and tasks followed by Camille, Julien and Sophie around today (none of
+-- Camille's due today, which the shared queries count).
 
 insert into node_types (type, label, label_plural, icon, behaviors, properties_schema, content_schema) values
   ('folder', 'Dossier', 'Dossiers', 'folder', '{"presentation": "link"}',
@@ -22,10 +23,6 @@ update node_types
               "paused": {"label": "Suspendue", "phase": "done", "order": 4},
               "error": {"label": "En erreur", "phase": "doing", "order": 5}}'::jsonb)
  where type = 'automation';
-
-update nodes set kind = 'internal' where key = 'catalogue-2027';
-update nodes set kind = 'client' where key = 'hotel-bellecour';
-update nodes set kind = 'reminder' where key = 'relance-devis';
 
 insert into nodes (id, type, workspace, key, title, status, kind, planned_at, cron, last_run_at, failure_count, properties, created_at, updated_at) values
   -- a project nobody touched for five weeks, one delivered
@@ -61,11 +58,11 @@ insert into node_people (node_id, user_id, created_by) values
   ('7a5c0000-0000-4000-8000-000000000020', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001'),
   ('7a5c0000-0000-4000-8000-000000000021', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001'),
   ('7a5c0000-0000-4000-8000-000000000022', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001'),
-  ('7a5c0000-0000-4000-8000-000000000023', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001'),
+  ('7a5c0000-0000-4000-8000-000000000023', '00000000-0000-4000-8000-000000000003', '00000000-0000-4000-8000-000000000003'),
   ('7a5c0000-0000-4000-8000-000000000024', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000001'),
   ('7a5c0000-0000-4000-8000-000000000030', '00000000-0000-4000-8000-000000000002', '00000000-0000-4000-8000-000000000002'),
   ('7a5c0000-0000-4000-8000-000000000031', '00000000-0000-4000-8000-000000000002', '00000000-0000-4000-8000-000000000002'),
-  ('7a5c0000-0000-4000-8000-000000000031', '00000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000002');
+  ('7a5c0000-0000-4000-8000-000000000031', '00000000-0000-4000-8000-000000000003', '00000000-0000-4000-8000-000000000002');
 
 insert into edges (source, target, kind, created_at) values
   ('7a5c0000-0000-4000-8000-000000000020', '10000000-0000-4000-8000-000000000011', 'part_of', now() - interval '3 days'),

@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../../tests/server/server';
 import { NODES, PEOPLE, WORK_LISTS } from '../../../tests/server/fixtures';
+import { signIn as signInAt } from '../../../tests/server/testing';
 import { row, rows, setServer, setSession, write } from '../api';
 import { todayIn, addDays } from '../taskDays';
 import { loadReference } from './reference';
@@ -22,13 +23,7 @@ const realFetch = globalThis.fetch;
 let sent: string[] = [];
 
 async function signIn(email: string) {
-  const response = await realFetch(`${standIn.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email, password: standIn.settings.password }),
-  });
-  expect(response.status).toBe(200);
-  setSession(await response.json());
+  setSession(await signInAt(standIn, email));
 }
 
 async function selectionOf(userId: string): Promise<string> {

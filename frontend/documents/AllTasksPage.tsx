@@ -210,7 +210,8 @@ export function AllTasksPage() {
         {data && shown.length > 0 && (
           <div role="list" aria-label="Tâches" className="ds-card" style={{ borderRadius: 'var(--radius-lg)', overflow: 'hidden', boxShadow: 'var(--shadow-card)' }}>
             {shown.map((task) => (
-              <div role="listitem" key={task.id}>
+              // Rows out of view skip layout and paint: the list may hold thousands.
+              <div role="listitem" key={task.id} style={{ contentVisibility: 'auto', containIntrinsicSize: 'auto 78px' }}>
                 <AllTaskRow task={task} data={data} list={list} reload={loaded.reload} />
               </div>
             ))}

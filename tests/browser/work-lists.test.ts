@@ -135,7 +135,8 @@ describe('work lists, in Chromium', () => {
 
   it('"Mes tâches": "Demain" on a selected task, then "Annuler", brings back its date and its place in the selection', async () => {
     const page = await open('tasks');
-    await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).waitFor({ timeout: 20_000 });
+    // Loaded: the selection folder exists from here on.
+    await page.getByRole('button', { name: 'Toutes vos tâches' }).waitFor({ timeout: 20_000 });
     const { rows: setting } = await standIn.db.pg.query<{ value: string }>(
       "select value #>> '{}' as value from settings where key = 'tasks.day_folder' and user_id = $1",
       [PEOPLE.camille.id],

@@ -5,7 +5,7 @@ import { listNodes } from '../core/data/nodes';
 import type { Node, Relation } from '../core/data/records';
 import { peopleByNode, relationsByNode } from '../core/data/relations';
 import { statusOf } from '../core/rules';
-import { dueDay, isLate } from '../core/taskDays';
+import { dueDay, isLate, type DayContext } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, type SentenceOption } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
@@ -44,10 +44,9 @@ function FollowersLine({ ids }: { ids: readonly string[] }) {
   );
 }
 
-function AllTaskRow({ task, data, list, reload }: { task: Node; data: AllTasks; list: TaskListModel; reload: () => void }) {
+function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: AllTasks; list: TaskListModel; reload: () => void; context: DayContext }) {
   const { mobile, go, reference } = useApp();
   const type = useTaskType();
-  const context = useDayContext();
   const status = statusOf(type, task.status ?? '');
   const day = dueDay(task.planned_at, context.zone);
   const late = isLate(type, task, context);
@@ -111,6 +110,7 @@ export function AllTasksPage() {
   const app = useApp();
   const { me, reference, taskOwner, taskStatuses, taskSort, set } = app;
   const type = useTaskType();
+  const context = useDayContext();
   const loaded = useLoad(loadAllTasks, []);
   const list = useTaskList(loaded.reload);
 
@@ -212,7 +212,7 @@ export function AllTasksPage() {
             {shown.map((task) => (
               // Rows out of view skip layout and paint: the list may hold thousands.
               <div role="listitem" key={task.id} style={{ contentVisibility: 'auto', containIntrinsicSize: 'auto 78px' }}>
-                <AllTaskRow task={task} data={data} list={list} reload={loaded.reload} />
+                <AllTaskRow task={task} data={data} list={list} reload={loaded.reload} context={context} />
               </div>
             ))}
           </div>

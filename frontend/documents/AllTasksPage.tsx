@@ -7,11 +7,16 @@ import { peopleByNode, relationsByNode } from '../core/data/relations';
 import { statusOf } from '../core/rules';
 import { dueDay, isLate, type DayContext } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, type SentenceOption } from '../frame/kit';
+import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, VirtualList, type SentenceOption } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { openDocument } from './openDocument';
 import { TaskPane, useDayContext, useTaskList, useTaskType, WriteFailure, type TaskListModel } from './taskList';
 import { TASK_SORTS, passesStatus, shownStatuses, sortTasks, statusValue, toggleStatus } from './workLists';
+
+const ROW_HEIGHT = 78;
+/** Above this many rows the list draws only the rows in view. */
+const LONG_LIST = 200;
+const LONG_LIST_HEIGHT = 720;
 
 interface AllTasks {
   tasks: Node[];
@@ -64,7 +69,7 @@ function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: A
           gridTemplateColumns: mobile ? 'minmax(0,1fr) auto' : 'minmax(0,1fr) 120px 124px auto',
           alignItems: 'center',
           gap: 12,
-          minHeight: 78,
+          ...(mobile ? { minHeight: ROW_HEIGHT } : { height: ROW_HEIGHT, boxSizing: 'border-box', overflow: 'hidden' }),
           padding: '10px 16px',
           borderTop: 'var(--hairline)',
           background: list.opened === task.key ? 'var(--accent-tonal)' : undefined,
@@ -207,11 +212,22 @@ export function AllTasksPage() {
             <p style={{ margin: '6px 0 0', color: 'var(--text-secondary)' }}>Élargissez les filtres pour en afficher.</p>
           </div>
         )}
-        {data && shown.length > 0 && (
+        {data && !app.mobile && shown.length > LONG_LIST && (
+          // Thousands of rows: only those in view are drawn, each at the row's fixed height.
+          <VirtualList
+            label="Tâches"
+            items={shown}
+            rowHeight={ROW_HEIGHT}
+            maxHeight={LONG_LIST_HEIGHT}
+            itemKey={(task) => task.id}
+            renderRow={(task) => <AllTaskRow task={task} data={data} list={list} reload={loaded.reload} context={context} />}
+            style={{ background: 'var(--surface-card)', borderRadius: 'var(--radius-lg)', boxShadow: 'var(--shadow-card)' }}
+          />
+        )}
+        {data && shown.length > 0 && (app.mobile || shown.length <= LONG_LIST) && (
           <div role="list" aria-label="Tâches" className="ds-card" style={{ borderRadius: 'var(--radius-lg)', overflow: 'hidden', boxShadow: 'var(--shadow-card)' }}>
             {shown.map((task) => (
-              // Rows out of view skip layout and paint: the list may hold thousands.
-              <div role="listitem" key={task.id} style={{ contentVisibility: 'auto', containIntrinsicSize: 'auto 78px' }}>
+              <div role="listitem" key={task.id}>
                 <AllTaskRow task={task} data={data} list={list} reload={loaded.reload} context={context} />
               </div>
             ))}

@@ -11,7 +11,8 @@ import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, Virtua
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { openDocument } from './openDocument';
 import { TaskPane, useDayContext, useTaskList, useTaskType, WriteFailure, type TaskListModel } from './taskList';
-import { TASK_SORTS, passesStatus, shownStatuses, sortTasks, statusValue, toggleStatus } from './workLists';
+import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from './workLists';
+import { statusLine } from './ProjectsPage';
 
 const ROW_HEIGHT = 78;
 /** Above this many rows the list draws only the rows in view. */
@@ -151,7 +152,6 @@ export function AllTasksPage() {
       count: countFor(user.id),
     })),
   ];
-  const statuses = type?.properties_schema?.statuses ? Object.entries(type.properties_schema.statuses) : [];
   const sortEntry = TASK_SORTS.find((entry) => entry.key === taskSort) ?? TASK_SORTS[0]!;
 
   return (
@@ -174,23 +174,7 @@ export function AllTasksPage() {
                 onPick: (key) => set({ taskOwner: key }),
               },
             ],
-            [
-              'qui sont',
-              {
-                key: 'status',
-                title: 'Statuts',
-                kind: 'many',
-                value: statusValue(selected, type),
-                selected,
-                options: statuses.map(([key, status]) => ({
-                  key,
-                  label: status.label,
-                  phase: status.phase,
-                  count: owned.filter((task) => task.status === key).length,
-                })),
-                onPick: (key) => set({ taskStatuses: toggleStatus(taskStatuses, type, 'todo', key) }),
-              },
-            ],
+            statusLine(type, taskStatuses, 'todo', owned, (statuses) => set({ taskStatuses: statuses })),
             [
               'triées',
               {

@@ -6,8 +6,8 @@ import { failureNotice, kindLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
 import { Alert, Icon, Page, PageHeader, Sentence, StatusPill, Tag } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
-import { natureSlot, statusOptions } from './ProjectsPage';
-import { AUTOMATION_SORTS, passesStatus, shownStatuses, sortAutomations, statusValue, toggleStatus } from './workLists';
+import { natureSlot, statusLine } from './ProjectsPage';
+import { AUTOMATION_SORTS, passesStatus, shownStatuses, sortAutomations } from './workLists';
 
 const ALL = 'Toutes';
 
@@ -47,18 +47,7 @@ export default function AutomationsPage() {
             'Afficher',
             { key: 'nature', title: 'Nature de l’automatisation', kind: 'one', value: nature.value, selected: automationNature, options: nature.options, onPick: (key) => set({ automationNature: key }) },
           ],
-          [
-            'qui sont',
-            {
-              key: 'status',
-              title: 'Statuts',
-              kind: 'many',
-              value: statusValue(selected, type),
-              selected,
-              options: statusOptions(type, ofNature),
-              onPick: (key) => set({ automationStatuses: toggleStatus(automationStatuses, type, 'open', key) }),
-            },
-          ],
+          statusLine(type, automationStatuses, 'open', ofNature, (statuses) => set({ automationStatuses: statuses })),
           [
             'triées',
             {

@@ -6,10 +6,10 @@ import type { Node, NodeType } from '../core/data/records';
 import { latestRevisions } from '../core/data/relations';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel, statusOf, typeKinds, typeStatuses } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Page, PageHeader, ProjectCard, Sentence } from '../frame/kit';
+import { Alert, Page, PageHeader, ProjectCard, Sentence, type SentenceWord } from '../frame/kit';
 import { byAssistant, revisionSentence } from './activity';
 import { NodeRow } from './NodeRow';
-import { passesStatus, quietNote, shownStatuses, statusValue, toggleStatus } from './workLists';
+import { passesStatus, quietNote, shownStatuses, statusValue, toggleStatus, type DefaultStatuses } from './workLists';
 
 const ALL = 'Toutes';
 
@@ -40,6 +40,23 @@ export function statusOptions(type: NodeType | undefined, nodes: readonly Node[]
   }));
 }
 
+/** The "qui sont" line: the status chooser, counted among the given nodes; a pick stores the toggled set. */
+export function statusLine(type: NodeType | undefined, stored: readonly string[] | null, which: DefaultStatuses, nodes: readonly Node[], store: (statuses: string[]) => void): SentenceWord[] {
+  const selected = shownStatuses(stored, type, which);
+  return [
+    'qui sont',
+    {
+      key: 'status',
+      title: 'Statuts',
+      kind: 'many',
+      value: statusValue(selected, type),
+      selected,
+      options: statusOptions(type, nodes),
+      onPick: (key) => store(toggleStatus(stored, type, which, key)),
+    },
+  ];
+}
+
 export default function ProjectsPage() {
   const app = useApp();
   const { reference, me, projectNature, projectStatuses, set, mobile, assistantName } = app;
@@ -68,18 +85,7 @@ export default function ProjectsPage() {
         mobile={mobile}
         lines={[
           ['Afficher', { key: 'nature', title: 'Nature', kind: 'one', value: nature.value, selected: projectNature, options: nature.options, onPick: (key) => set({ projectNature: key }) }],
-          [
-            'qui sont',
-            {
-              key: 'status',
-              title: 'Statuts',
-              kind: 'many',
-              value: statusValue(selected, type),
-              selected,
-              options: statusOptions(type, ofNature),
-              onPick: (key) => set({ projectStatuses: toggleStatus(projectStatuses, type, 'open', key) }),
-            },
-          ],
+          statusLine(type, projectStatuses, 'open', ofNature, (statuses) => set({ projectStatuses: statuses })),
         ]}
       />
       <div role="list" aria-label="Projets" style={{ display: 'grid', gridTemplateColumns: mobile ? '1fr' : 'repeat(3, minmax(0, 1fr))', gap: 16 }}>

@@ -8,6 +8,7 @@ import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel, statusOf, typ
 import { useLoad } from '../frame/errors';
 import { Alert, Page, PageHeader, ProjectCard, Sentence, type SentenceWord } from '../frame/kit';
 import { byAssistant, revisionSentence } from './activity';
+import './icons';
 import { NodeRow } from './NodeRow';
 import { passesStatus, quietNote, shownStatuses, statusValue, toggleStatus, type DefaultStatuses } from './workLists';
 

@@ -4,6 +4,7 @@ import ChevronsRight from 'lucide-react/icons/chevrons-right';
 import CircleDot from 'lucide-react/icons/circle-dot';
 import FileUp from 'lucide-react/icons/file-up';
 import FolderInput from 'lucide-react/icons/folder-input';
+import FolderKanban from 'lucide-react/icons/folder-kanban';
 import Maximize2 from 'lucide-react/icons/maximize-2';
 import Monitor from 'lucide-react/icons/monitor';
 import Phone from 'lucide-react/icons/phone';
@@ -19,4 +20,4 @@ import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
 import { registerIcons } from '../frame/kit';
 
-registerIcons({ CalendarCheck, ChevronsRight, CircleDot, FileUp, FolderInput, Maximize2, Monitor, Phone, Pin, Printer, ScanEye, Sparkle, Sun, Sunrise, Sunset, Tag, Unlink, Users });
+registerIcons({ CalendarCheck, ChevronsRight, CircleDot, FileUp, FolderInput, FolderKanban, Maximize2, Monitor, Phone, Pin, Printer, ScanEye, Sparkle, Sun, Sunrise, Sunset, Tag, Unlink, Users });

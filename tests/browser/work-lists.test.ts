@@ -54,7 +54,8 @@ describe('work lists, in Chromium', () => {
   it('"Projets": unticking every status shows every project, and the choice stays after leaving', async () => {
     const page = await open('projects');
     const projects = page.getByRole('list', { name: 'Projets' });
-    await projects.getByRole('listitem').first().waitFor({ timeout: 20_000 });
+    // The first page of the file waits for Vite to compile the client.
+    await projects.getByRole('listitem').first().waitFor({ timeout: 60_000 });
     await expect.poll(() => projects.getByRole('listitem').count()).toBe(3);
     await expect.poll(() => page.getByText('Aucune activité depuis 1 mois').count()).toBe(1);
     expect(await page.getByText('Salon de Lyon 2026').count()).toBe(0);

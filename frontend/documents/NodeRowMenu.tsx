@@ -32,6 +32,7 @@ import './icons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
 import { downloadBody, downloadFile } from './downloads';
 import { openDocument } from './openDocument';
+import { TaskGestures } from './TaskGestures';
 import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
 
 export const MENU_WIDTH = 318;
@@ -87,6 +88,7 @@ export interface MenuActions {
   view: (view: MenuView) => void;
   go: (route: Route) => void;
   open: (() => void) | undefined;
+  reload: () => void;
 }
 
 type Section = 'gestures' | 'open' | 'change' | 'link' | 'remove';
@@ -308,7 +310,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
         },
       );
   };
-  const actions: MenuActions = { run, view: setView, go, open };
+  const actions: MenuActions = { run, view: setView, go, open, reload };
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>(ENABLED_ITEMS) ?? []);
@@ -427,6 +429,10 @@ function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps
     case 'root': {
       const shown = ROOT_ENTRIES.filter((entry) => entry.shown(menu) && (entry.section !== 'change' || hasChoices(menu)));
       const parts: ReactNode[] = [];
+      if (isTaskWithGestures(menu)) {
+        parts.push(<TaskGestures key="gestures" task={row} type={type} editable={menu.editable} busy={busy} run={actions.run} reload={actions.reload} />);
+        parts.push(<Rule key="rule-gestures" />);
+      }
       shown.forEach((entry, index) => {
         if (index > 0 && shown[index - 1]!.section !== entry.section) parts.push(<Rule key={`rule-${entry.id}`} />);
         const item = entry.item(menu, actions);

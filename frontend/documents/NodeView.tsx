@@ -29,9 +29,10 @@ import { ExternalFolderView } from './files/ExternalFolderView';
 import { FileSection } from './files/FileSection';
 import { parseExternalListing } from './files/rules';
 import { LinkedPanel, LinkedSection } from './LinkedSection';
+import { RunsPanel } from '../conversations/runs/RunsPanel';
+import { SelectionBanner } from './SelectionBanner';
 
 const TableView = lazy(() => import('./TableView'));
-import { RunsPanel } from '../conversations/runs/RunsPanel';
 
 /** Types whose runs are listed on their page. */
 const RUN_REPORTING_TYPES: ReadonlySet<string> = new Set(['automation', 'calculator']);
@@ -253,6 +254,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
+      {node.type === 'task' && <SelectionBanner task={node} relations={data.relations} followers={data.followers} reload={reload} run={run} />}
       <DocumentKeeping node={node} editable={flags.editable} reload={reload} run={run} erase={canErase(node, me.role, flags.editable) ? () => setErasing(true) : undefined} />
       {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={app.back} />}
       <PublicationArea data={data} editable={flags.editable} reload={reload} />

@@ -28,7 +28,11 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
-const LIBRARY_SCREENS: Readonly<Record<string, ComponentType>> = {
+/** The screens whose own modules have landed, each in its own chunk. */
+const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
+  projects: lazy(() => import('../documents/ProjectsPage')),
+  tasks: lazy(() => import('../documents/TasksPage')),
+  automations: lazy(() => import('../documents/AutomationsPage')),
   docs: lazy(() => import('../documents/DocsPage')),
   favorites: lazy(() => import('../documents/FavoritesPage')),
   notifs: lazy(() => import('../documents/NotifsPage')),
@@ -125,12 +129,11 @@ function FrameScreen({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
-  const LibraryScreen = LIBRARY_SCREENS[route.screen];
+  const ScreenPage = SCREEN_PAGES[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {LibraryScreen && <LibraryScreen key={`${route.screen}:${route.key ?? ''}`} />}
-      {!hidden && !LibraryScreen && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {ScreenPage ? <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }
@@ -164,11 +167,11 @@ function useCallMessages(app: AppContext): void {
 
 function Toasts() {
   const { toast, set } = useApp();
-  const shown = toast as { title?: ReactNode; body?: ReactNode; duration?: number } | null;
+  const shown = toast as { id?: string; title?: ReactNode; body?: ReactNode; duration?: number } | null;
   return (
     <ToastViewport>
       {shown && (
-        <Toast tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
+        <Toast key={shown.id} tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
           {shown.body}
         </Toast>
       )}

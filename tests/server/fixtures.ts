@@ -140,3 +140,25 @@ export const LIBRARY = {
   /** the company's news page, shown on 1 January 2025, before anyone was welcomed; the welcome page is `NODES.welcome` */
   news: { id: '1b0a0000-0000-4000-8000-000000000001', key: 'actualite-decembre', shownAt: '2025-01-01T09:00:00+01:00' },
 } as const;
+
+/** Work lists: tasks around today (Paris days), automations, and the day selection's usual key. */
+export const WORK_LISTS = {
+  /** Camille follows it; due tomorrow, urgent */
+  writeTask: { id: '7a5c0000-0000-4000-8000-000000000020', key: 'ecrire-client-bellecour', title: 'Écrire au client Bellecour' },
+  /** Camille follows it; due in six days */
+  zincTask: { id: '7a5c0000-0000-4000-8000-000000000021', key: 'zinguer-verriere', title: 'Zinguer la verrière' },
+  /** Camille follows it; no due date */
+  sandTask: { id: '7a5c0000-0000-4000-8000-000000000022', key: 'poncer-pieds-lampe', title: 'Poncer les pieds de lampe' },
+  /** Sophie follows it; due today at 02:00 Paris time */
+  nightTask: { id: '7a5c0000-0000-4000-8000-000000000023', key: 'livrer-suspensions', title: 'Livrer les suspensions à 2 h' },
+  /** Camille follows it; due in twenty days */
+  shadesTask: { id: '7a5c0000-0000-4000-8000-000000000024', key: 'commander-abat-jour', title: 'Commander les abat-jour' },
+  /** Julien follows it alone */
+  julienTask: { id: '7a5c0000-0000-4000-8000-000000000030', key: 'preparer-salon-julien', title: 'Préparer le stand du salon' },
+  /** Julien and Sophie follow it; due today; part of the Bellecour project */
+  sharedTask: { id: '7a5c0000-0000-4000-8000-000000000031', key: 'chiffrer-bellecour', title: 'Chiffrer les suspensions Bellecour' },
+  quietProject: { key: 'refonte-vitrine', title: 'Refonte de la vitrine' },
+  neverRun: { key: 'rapport-mensuel', title: 'Rapport mensuel des ventes' },
+  failing: { key: 'import-fournisseurs', title: 'Import des tarifs fournisseurs' },
+  selectionKeyPrefix: 'mes-taches-pour-aujourd-hui-00000000',
+} as const;

@@ -103,6 +103,13 @@ describe('DocsPage', () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText('Aucun document.')).toBeInTheDocument();
   });
+
+  it('"Ajouter" opens the add sheet of the library', async () => {
+    vi.useRealTimers();
+    show();
+    fireEvent.click(await screen.findByRole('button', { name: 'Ajouter' }));
+    expect(await screen.findByRole('dialog', { name: 'Ajouter à la Bibliothèque' })).toBeInTheDocument();
+  });
 });
 
 describe('library rules', () => {

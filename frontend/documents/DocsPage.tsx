@@ -1,6 +1,6 @@
 // The library: every document the user may see, by type, workspace and archive state, searchable, growing
 // by pages as it scrolls, and a drop target that deposits files.
-import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { ArchiveMode } from '../core/data/nodes';
@@ -31,6 +31,8 @@ import {
 } from './library';
 import { LibraryRow } from './LibraryRow';
 import './libraryIcons';
+
+const AddDocuments = lazy(() => import('./files/adding').then((chunk) => ({ default: chunk.AddDocuments })));
 
 /** The text after the user stopped typing for `delay`, trimmed. */
 function useSettledText(text: string, delay: number): string {
@@ -335,6 +337,11 @@ export default function DocsPage() {
           )}
           {!runId && <ArchiveFooter archives={archives} pick={(mode) => set({ archives: mode })} />}
         </div>
+      )}
+      {app.adding && (
+        <Suspense fallback={null}>
+          <AddDocuments open close={() => set({ adding: false })} library defaultWorkspace={space === ALL_SPACES ? undefined : space} />
+        </Suspense>
       )}
     </Page>
   );

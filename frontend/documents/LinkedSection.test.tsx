@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { AppProvider } from '../core/app';
@@ -85,4 +85,17 @@ it('groups one chosen type by kind in a folder’s panel, “Sans nature” for 
   await userEvent.click(screen.getByRole('button', { name: /tout ce qui est lié/ }));
   await userEvent.click(screen.getByRole('button', { name: /^Tâches/ }));
   expect(groupNames()).toEqual(['Appel', 'Sans nature']);
+});
+
+it('opens the add sheet from a folder’s panel, which Escape closes', async () => {
+  show(LinkedPanel, folder, []);
+  await userEvent.click(screen.getByRole('button', { name: 'Ajouter…' }));
+  expect(await screen.findByRole('dialog', { name: 'Ajouter des documents' })).toBeTruthy();
+  await userEvent.keyboard('{Escape}');
+  await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+});
+
+it('offers no adding in a plain document’s section', () => {
+  show(LinkedSection, { ...folder, type: 'project' }, []);
+  expect(screen.queryByRole('button', { name: 'Ajouter…' })).toBeNull();
 });

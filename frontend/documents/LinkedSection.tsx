@@ -1,5 +1,5 @@
 // A document's related documents: the "Éléments liés" section, and its roomier form for folders and the like.
-import { useState, type ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType, ReferenceData, Relation } from '../core/data/records';
@@ -16,6 +16,8 @@ import {
   sortRelationGroups,
   type RelationGroup,
 } from './relationGroups';
+
+const AddDocuments = lazy(() => import('./files/adding').then((chunk) => ({ default: chunk.AddDocuments })));
 
 export interface LinkedProps {
   node: Node;
@@ -156,7 +158,24 @@ export function RelationRow({ parent, relation, reference, reload }: { parent: N
 }
 
 /** The links section of folders and similar containers: grouped lists, by kind once a type is chosen. */
-export function LinkedPanel({ node, relations, reference, reload, addAction }: LinkedProps & { addAction?: ReactNode }) {
+/** "Ajouter…": the add sheet, its new documents linked to this one, in its workspace. */
+function AddToLinked({ node }: { node: Node }) {
+  const [adding, setAdding] = useState(false);
+  return (
+    <>
+      <Button variant="ghost" size="sm" iconLeft={<Icon name="plus" size={16} />} onClick={() => setAdding(true)}>
+        Ajouter…
+      </Button>
+      {adding && (
+        <Suspense fallback={null}>
+          <AddDocuments open close={() => setAdding(false)} anchor={{ links: [node.id], workspace: node.workspace }} />
+        </Suspense>
+      )}
+    </>
+  );
+}
+
+export function LinkedPanel({ node, relations, reference, reload }: LinkedProps) {
   const all = typeGroups(node, relations, reference.types);
   const filter = useRelationFilter(all, relations.length);
   const chosenType = reference.types.find((type) => type.type === filter.value);
@@ -171,7 +190,7 @@ export function LinkedPanel({ node, relations, reference, reload, addAction }: L
       size="lg"
       action={
         <span style={{ display: 'inline-flex', gap: 8 }}>
-          {addAction}
+          <AddToLinked node={node} />
           <Button variant="ghost" size="sm" iconLeft={<Icon name="link" size={16} />} onClick={requestLink}>
             Lier à…
           </Button>

@@ -3,13 +3,14 @@
 import { useState } from 'react';
 import { useApp } from '../core/app';
 import { listFavorites } from '../core/data/conversations';
-import { nodeByKey } from '../core/data/nodes';
+import { nodeByKey, tableRows } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
 import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../core/data/tasks';
 import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
 import { Alert, Button, Icon, Page, PageHeader, Sentence } from '../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
+import { normalizeTableView } from './tableQuery';
 import { TaskGroups, TaskPane, useDayContext, useTaskList, useTaskType, WriteFailure } from './taskList';
 import './icons';
 
@@ -169,6 +170,18 @@ export function MyTasksPage() {
   );
 }
 
+/** How many rows of a table of tasks stand for its tasks. */
+const TABLE_TASKS = 200;
+
+/** A table of tasks: its first rows, as its own query gives them. Any other document: the tasks linked to it. */
+async function documentTasks(document: Node): Promise<Node[]> {
+  const view = document.type === 'table' ? normalizeTableView(document.content_json) : null;
+  if (view?.source_type === 'task') {
+    return (await tableRows({ source_type: view.source_type, filters: view.filters, sort: view.sort }, TABLE_TASKS, 0)) as unknown as Node[];
+  }
+  return (await tasksByDocument([document.id])).get(document.id) ?? [];
+}
+
 export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
   const { me, reference } = useApp();
   const type = useTaskType();
@@ -177,8 +190,8 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
   const [sort, setSort] = useState<TaskSort>(hasImportance ? 'importance' : 'due');
   const loaded = useLoad(async () => {
     const document = await nodeByKey(documentKey);
-    const [linked, followed] = await Promise.all([tasksByDocument([document.id]), followedIds(me.id)]);
-    return { document, tasks: (linked.get(document.id) ?? []).filter((task) => followed.has(task.id)) };
+    const [tasks, followed] = await Promise.all([documentTasks(document), followedIds(me.id)]);
+    return { document, tasks: tasks.filter((task) => followed.has(task.id)) };
   }, [documentKey, me.id]);
   const list = useTaskList(loaded.reload);
 

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
 import type { StandIn } from '../server/server';
-import { NODES, PEOPLE, WORK_LISTS } from '../server/fixtures';
+import { NODES, PEOPLE, TABLES, WORK_LISTS } from '../server/fixtures';
 import { closeAll, openSignedIn, startClient } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-work-lists');
@@ -99,6 +99,22 @@ describe('work lists, in Chromium', () => {
       .poll(async () => (await list.getByRole('link').evaluateAll((links) => links.map((link) => link.getAttribute('aria-label')))).sort())
       .toEqual([WORK_LISTS.julienTask.title, 'Visite du showroom avec l’architecte'].sort());
     await shot(page, 'all-tasks-julien');
+  });
+
+  it('a table of tasks lists the followed ones of its own rows; a refused query says so with a retry', async () => {
+    const page = await open(`tasks:${TABLES.tasks.key}`);
+    await page.getByRole('heading', { name: TABLES.tasks.title }).waitFor();
+    await page.getByRole('link', { name: WORK_LISTS.writeTask.title }).waitFor();
+    expect(await page.getByRole('link', { name: WORK_LISTS.julienTask.title }).count()).toBe(0);
+    await shot(page, 'table-tasks');
+
+    await page.route('**/db/rpc/table_rows', (route) => route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
+    await page.reload();
+    await page.getByRole('button', { name: 'Réessayer' }).waitFor();
+    expect(await page.getByText('Rien à faire pour vous ici').count()).toBe(0);
+    await page.unroute('**/db/rpc/table_rows');
+    await page.getByRole('button', { name: 'Réessayer' }).click();
+    await page.getByRole('link', { name: WORK_LISTS.writeTask.title }).waitFor();
   });
 
   it('"Mes tâches": a tick shows done at once, moves under "Faites aujourd’hui" 700 ms later and stores the day', async () => {

@@ -1,8 +1,8 @@
--- Files, datasets and drives: a drive folder type, datasets kept as CSV with their columns, connected drive
+-- Files, datasets and drives: a type for folders kept in a drive, datasets kept as CSV with their columns, connected drive
 -- accounts, and the documents the file and data sections show.
 
 insert into node_types (type, label, label_plural, icon, behaviors, properties_schema, content_schema) values
-  ('folder', 'Dossier', 'Dossiers', 'folder', '{"presentation": "file_tree", "content_immutable": true}', '{}', '{}'),
+  ('drive_folder', 'Dossier de stockage', 'Dossiers de stockage', 'folder-open', '{"presentation": "file_tree", "content_immutable": true}', '{}', '{}'),
   ('skill', 'Compétence', 'Compétences', 'sparkles', '{"presentation": "content", "body": "markdown"}',
    '{"statuses": {"draft": {"label": "Brouillon", "phase": "todo", "order": 1}, "active": {"label": "Active", "phase": "doing", "order": 2}}, "initial_status": "draft"}', '{}')
 on conflict (type) do nothing;
@@ -43,7 +43,7 @@ insert into nodes (id, type, workspace, key, title, summary, properties, content
    'Copie de l’export mensuel des commandes.',
    '{"data": {"rows": 2, "source_name": "commandes-novembre.xlsx", "updated_at": "2026-12-01T08:05:00Z", "updated_by": "00000000-0000-4000-8000-000000000002"}, "origin": "export", "import": {"format": "excel"}}',
    now() - interval '40 days', now() - interval '16 days'),
-  ('1f000000-0000-4000-8000-000000000003', 'folder', 'atelier', 'drive-chantiers', 'Chantiers 2026', null, '{}', null,
+  ('1f000000-0000-4000-8000-000000000003', 'drive_folder', 'atelier', 'drive-chantiers', 'Chantiers 2026', null, '{}', null,
    '{"provider": "google", "url": "https://drive.google.com/drive/folders/chantiers-2026", "listed_at": "2026-12-15T10:00:00Z", "items": [
       {"name": "Plans", "kind": "folder", "modified": "2026-12-10T09:00:00Z", "url": "https://drive.google.com/drive/folders/plans"},
       {"name": "devis-bellecour.pdf", "kind": "file", "size": 1572864, "modified": "2026-12-12T16:30:00Z", "url": "https://drive.google.com/file/d/devis"},

@@ -3,7 +3,7 @@
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { startServer } from '../tests/server/server';
-import { signIn } from '../tests/server/testing';
+import { openBenchPage, takeLongTaskTimes } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const DOCUMENTS = 5_000;
@@ -30,32 +30,13 @@ async function main() {
     [STEPS, DOCUMENTS],
   );
   const chromium = await launchChromium();
-  const tokens = await signIn(server);
   let failed = false;
   const report = (line: string, ok: boolean) => {
     console.log(`${line}${ok ? '' : '   (over the goal)'}`);
     if (!ok) failed = true;
   };
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        if (!sessionStorage.getItem('bench-prepared')) {
-          sessionStorage.setItem('bench-prepared', '1');
-          localStorage.clear();
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-        const tasks: Array<{ start: number; duration: number }> = [];
-        (window as unknown as { benchTasks: typeof tasks }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push({ start: entry.startTime, duration: entry.duration }))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
+    const page = await openBenchPage(chromium, server);
     await page.goto(`${server.url}/#home`);
     await page.waitForFunction("document.title.startsWith('Chat — ')");
     await page.waitForLoadState('networkidle');
@@ -94,7 +75,7 @@ async function main() {
       });
       console.log([...self].sort((a, b) => b[1] - a[1]).slice(0, 15).map(([name, ms]) => `${ms.toFixed(0)} ms ${name}`).join('\n'));
     }
-    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: Array<{ start: number; duration: number }> }).benchTasks);
+    const tasks = await takeLongTaskTimes(page);
     if (process.env.BENCH_DEBUG) console.log(await page.evaluate(() => [...document.querySelectorAll('canvas')].map((canvas) => `${canvas.width}×${canvas.height}`).join(' ')));
     if (process.env.BENCH_DEBUG) console.log(tasks.map((task) => `${(task.start - opened).toFixed(0)}+${task.duration.toFixed(0)}`).join(' '), (drawn - opened).toFixed(0));
     const loading = tasks.filter((task) => task.start >= opened && task.start < drawn);

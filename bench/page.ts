@@ -5,7 +5,13 @@ import { openSignedIn } from '../tests/browser/client';
 import { PEOPLE } from '../tests/server/fixtures';
 import type { StandIn } from '../tests/server/server';
 
-type BenchWindow = { benchTasks: number[] };
+type BenchWindow = { benchTasks: LongTask[] };
+
+/** A main-thread task over 50 ms: when it started, in ms since the page's start, and how long it took. */
+export interface LongTask {
+  start: number;
+  duration: number;
+}
 
 /** A tab signed in on the stand-in serving the built client, opened on the hash; its long tasks are recorded. */
 export async function openBenchPage(chromium: LaunchedChromium, server: StandIn, hash = '', email: string = PEOPLE.camille.email): Promise<Page> {
@@ -17,11 +23,11 @@ export async function openBenchPage(chromium: LaunchedChromium, server: StandIn,
 export async function recordLongTasks(chromium: LaunchedChromium): Promise<void> {
   await chromium.context.addInitScript({ content: 'window.__name = (target) => target;' });
   await chromium.context.addInitScript(() => {
-    const tasks: number[] = [];
-    (window as unknown as BenchWindow).benchTasks = tasks;
+    const tasks: { start: number; duration: number }[] = [];
+    (window as unknown as { benchTasks: typeof tasks }).benchTasks = tasks;
     new PerformanceObserver((list) =>
       list.getEntries().forEach((entry) => {
-        tasks.push(entry.duration);
+        tasks.push({ start: entry.startTime, duration: entry.duration });
         if (localStorage.getItem('bench-debug')) console.log('longtask', Math.round(entry.startTime), Math.round(entry.duration));
       }),
     ).observe({ type: 'longtask', buffered: true });
@@ -29,6 +35,11 @@ export async function recordLongTasks(chromium: LaunchedChromium): Promise<void>
 }
 
 /** The long tasks recorded since the last call, forgotten. */
-export function takeLongTasks(page: Page): Promise<number[]> {
+export function takeLongTaskTimes(page: Page): Promise<LongTask[]> {
   return page.evaluate(() => (window as unknown as BenchWindow).benchTasks.splice(0));
+}
+
+/** How long each long task recorded since the last call took; they are forgotten. */
+export async function takeLongTasks(page: Page): Promise<number[]> {
+  return (await takeLongTaskTimes(page)).map((task) => task.duration);
 }

@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
-import { signIn } from '../tests/server/testing';
+import { openBenchPage, takeLongTasks } from './page';
 import { fileURLToPath } from 'node:url';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
@@ -87,32 +87,13 @@ async function main() {
   await seed(server);
   await seedRevisions(server);
   const chromium = await launchChromium();
-  const tokens = await signIn(server);
   let failed = false;
   const report = (line: string, ok: boolean) => {
     console.log(`${line}${ok ? '' : '   (over the goal)'}`);
     if (!ok) failed = true;
   };
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        if (!sessionStorage.getItem('bench-prepared')) {
-          sessionStorage.setItem('bench-prepared', '1');
-          localStorage.clear();
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
+    const page = await openBenchPage(chromium, server);
     await page.goto(`${server.url}/#home`);
     await page.waitForFunction("document.title.startsWith('Chat — ')");
     // The chunks come from a warm cache, as for a returning user.
@@ -133,14 +114,14 @@ async function main() {
     });
     report(`Sort change painted after ${sortMs.toFixed(0)} ms (goal ${GOAL_SORT_MS} ms)`, sortMs <= GOAL_SORT_MS);
 
-    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    await takeLongTasks(page);
     for (let step = 0; step < 30; step += 1) {
       await page.mouse.move(640, 500);
       await page.mouse.wheel(0, 900);
       await page.waitForTimeout(30);
     }
     await page.waitForTimeout(500);
-    const long = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const long = await takeLongTasks(page);
     const longest = long.length ? Math.max(...long) : 0;
     report(`Scrolling: ${long.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`, longest <= GOAL_TASK_MS);
 

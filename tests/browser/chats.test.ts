@@ -1,36 +1,19 @@
 // The bound chats in Chromium against the stand-in, as a person uses them: a message written on the types
 // screen opens the settings chat above the composer, and a note's chat opens its conversation without leaving
 // the page. Screenshots are kept to be looked at.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { DOCUMENT_PAGES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = process.env.KELVO_SHOTS ?? join(tmpdir(), 'kelvo-chats-screens');
 
 describe('the bound chats, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const suite = clientSuite(SCREENS);
 
   it('a message on the types screen opens the settings chat with the answer, and stays on the screen', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '#types');
+    const page = await suite.signedIn(undefined, '#types');
     const field = page.getByPlaceholder('J’aimerais un nouveau type de document…');
     await field.fill('Ajoute un type Fournisseur');
     await field.press('Enter');
@@ -38,7 +21,7 @@ describe('the bound chats, in Chromium', () => {
     await chat.getByText('Ajoute un type Fournisseur', { exact: true }).waitFor({ timeout: 15_000 });
     await chat.getByRole('button', { name: 'Copier le message' }).nth(1).waitFor({ timeout: 15_000 });
     expect(page.url()).toMatch(/#types$/);
-    await shot(page, 'settings-chat');
+    await suite.shot(page, 'settings-chat');
     await chat.getByRole('button', { name: 'Fermer' }).click();
     await page.getByRole('button', { name: 'Reprendre la conversation' }).click();
     await chat.waitFor();
@@ -46,7 +29,7 @@ describe('the bound chats, in Chromium', () => {
   });
 
   it('a note’s chat opens the note’s conversation in the panel, without leaving the page', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}/content`);
+    const page = await suite.signedIn(undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}/content`);
     await page.getByRole('button', { name: 'Modifier en discutant' }).click();
     const panel = page.getByRole('region', { name: /^Modifier « / });
     const field = panel.getByRole('textbox');
@@ -55,7 +38,7 @@ describe('the bound chats, in Chromium', () => {
     await panel.getByText('Ajoute la date du vernis', { exact: true }).waitFor({ timeout: 15_000 });
     await panel.getByRole('button', { name: 'Copier le message' }).nth(1).waitFor({ timeout: 15_000 });
     expect(page.url()).toMatch(new RegExp(`#fiche:${DOCUMENT_PAGES.markdownNote.key}/content$`));
-    await shot(page, 'document-chat');
+    await suite.shot(page, 'document-chat');
     await page.close();
   });
 });

@@ -1,15 +1,11 @@
 // The graph views in Chromium against the stand-in: the whole base with its legend, and a document's mini
 // graph. Screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { NODES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-graph-screens');
 
@@ -25,23 +21,10 @@ const canvasIsBlank = (page: Page) =>
   });
 
 describe('graph views, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
+  const suite = clientSuite(SCREENS);
 
   it('hiding every type in the legend empties the canvas; showing one brings back only its nodes', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '#graph');
+    const page = await suite.signedIn(undefined, '#graph');
     await page.getByRole('heading', { name: 'La base en graphe' }).waitFor();
     await page.locator('[data-graph-canvas] canvas').first().waitFor();
     const legend = page.locator('li').getByRole('button', { pressed: true });
@@ -65,7 +48,7 @@ describe('graph views, in Chromium', () => {
   });
 
   it('shows catalogue-2027’s neighbourhood on its page, saying how much of it is drawn, and opens it whole', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${NODES.catalogue.key}`);
+    const page = await suite.signedIn(undefined, `#fiche:${NODES.catalogue.key}`);
     const mini = page.getByRole('region', { name: 'Graphe du voisinage' });
     await mini.getByText('les 103 plus proches sur 203').waitFor();
     await mini.locator('canvas').first().waitFor();

@@ -1,36 +1,22 @@
 // Interactive content on a document's page in the whole client, in Chromium against the stand-in, as a person
 // uses it: a form note saved into PGlite, and the margin calculator saved, run and applied. Screens are kept.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { INTERACTIVE, NODES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-interactive-content-screens');
 
 describe('interactive content on document pages, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
+  const suite = clientSuite(SCREENS, { startTimeout: 120_000 });
 
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  }, 120_000);
-  afterAll(() => closeAll(chromium, standIn, vite));
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`), fullPage: true });
-  const query = async <T>(sql: string, params: unknown[]) => (await standIn.db.pg.query<T>(sql, params)).rows;
+  const shot = (page: Page, name: string) => suite.shot(page, name, true);
+  const query = async <T>(sql: string, params: unknown[]) => (await suite.standIn.db.pg.query<T>(sql, params)).rows;
 
   it('a person saves the form note from its page, and the data lands in PGlite', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${INTERACTIVE.formNote.key}`);
+    const page = await suite.signedIn(undefined, `#fiche:${INTERACTIVE.formNote.key}`);
     const note = page.frameLocator('iframe[title="Compte rendu de visite"]').frameLocator('#content');
     // The first page compiles the runtime and the engine, which takes a while on a cold server.
     await note.getByText('Prêt à être enregistré.').waitFor({ timeout: 120_000 });
@@ -49,7 +35,7 @@ describe('interactive content on document pages, in Chromium', () => {
     (await query<{ params: Record<string, unknown>; version: number }>(`select interactive_config->'params' as params, version from nodes where id = $1`, [NODES.calculator.id]))[0]!;
 
   it('the margin calculator: “12,5” is saved as 12.5, “abc” is refused, a stale save shows the latest version', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${NODES.calculator.key}`);
+    const page = await suite.signedIn(undefined, `#fiche:${NODES.calculator.key}`);
     const parameters = page.getByRole('region', { name: 'Paramètres' });
     const cost = parameters.getByRole('textbox', { name: /^Coût de revient/ });
     await cost.waitFor({ timeout: 60_000 });
@@ -64,7 +50,7 @@ describe('interactive content on document pages, in Chromium', () => {
     await shot(page, 'calculator-invalid');
 
     // Someone else saves in between.
-    await standIn.db.pg.query(`update nodes set version = version + 1, interactive_config = jsonb_set(interactive_config, '{params,cout}', '600') where id = $1`, [NODES.calculator.id]);
+    await suite.standIn.db.pg.query(`update nodes set version = version + 1, interactive_config = jsonb_set(interactive_config, '{params,cout}', '600') where id = $1`, [NODES.calculator.id]);
     const calcul = page.getByRole('region', { name: 'Calcul' });
     await calcul.getByRole('textbox', { name: /^Client/ }).fill('Hôtel Bellecour');
     await parameters.getByRole('textbox', { name: /^Taux/ }).fill('40');
@@ -77,7 +63,7 @@ describe('interactive content on document pages, in Chromium', () => {
   }, 120_000);
 
   it('the margin calculator computes, and applying twice writes the note once', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${NODES.calculator.key}`);
+    const page = await suite.signedIn(undefined, `#fiche:${NODES.calculator.key}`);
     const calcul = page.getByRole('region', { name: 'Calcul' });
     await calcul.getByRole('textbox', { name: /^Quantité/ }).waitFor({ timeout: 60_000 });
     await calcul.getByRole('textbox', { name: /^Quantité/ }).fill('12');

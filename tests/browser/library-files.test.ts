@@ -1,38 +1,21 @@
 // Files, drive folders and the add sheet in Chromium, against the stand-in; screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { DOCUMENT_PAGES, LIBRARY_FILES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-files-screens');
 
 describe('files and drives, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
+  const suite = clientSuite(SCREENS);
 
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`), fullPage: true });
+  const shot = (page: Page, name: string) => suite.shot(page, name, true);
 
   async function open(hash: string): Promise<Page> {
-    const page = await openSignedIn(chromium, origin, standIn);
-    await page.goto(`${origin}/#${hash}`);
+    const page = await suite.signedIn();
+    await page.goto(`${suite.origin}/#${hash}`);
     await page.reload();
     return page;
   }

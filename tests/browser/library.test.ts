@@ -1,42 +1,22 @@
 // The library in Chromium, as a person uses it, against the stand-in: a search sent once after the last key,
 // tasks grouped by kind, and a favorite starred from its page. Screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { DOCUMENT_PAGES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-screens');
 
 describe('the library, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const suite = clientSuite(SCREENS);
 
   it('searches once, 300 ms after the last key, and says how many matched', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '#docs');
+    const page = await suite.signedIn(undefined, '#docs');
     const box = page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' });
     await box.waitFor();
     await page.getByText('Archivés masqués.').waitFor();
-    await shot(page, 'library');
+    await suite.shot(page, 'library');
 
     const searches: number[] = [];
     page.on('request', (request) => {
@@ -49,11 +29,11 @@ describe('the library, in Chromium', () => {
     expect(searches).toHaveLength(1);
     expect(searches[0]! - lastKey).toBeGreaterThanOrEqual(250);
     expect(lastKey - typedAt).toBeGreaterThan(300);
-    await shot(page, 'library-search');
+    await suite.shot(page, 'library-search');
   });
 
   it('groups the tasks by kind under the type’s own titles', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '#docs');
+    const page = await suite.signedIn(undefined, '#docs');
     await page.getByRole('button', { name: 'tous les documents' }).click();
     await page.getByRole('option', { name: /Tâches/ }).or(page.getByRole('button', { name: /^Tâches/ })).first().click();
     const region = page.getByRole('region', { name: 'Documents de la bibliothèque' });
@@ -61,16 +41,16 @@ describe('the library, in Chromium', () => {
     const headings = await region.getByRole('heading').allTextContents();
     expect(headings.map((text) => text.replace(/\d+$/, ''))).toEqual(expect.arrayContaining(['Appel', 'Visite']));
     expect(headings.findIndex((text) => text.startsWith('Appel'))).toBeLessThan(headings.findIndex((text) => text.startsWith('Visite')));
-    await shot(page, 'library-tasks');
+    await suite.shot(page, 'library-tasks');
   });
 
   it('a document starred from its page is listed in the favorites', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}`);
+    const page = await suite.signedIn(undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}`);
     await page.getByRole('button', { name: 'Ajouter aux favoris' }).click();
     await page.getByRole('button', { name: 'Retirer des favoris' }).waitFor();
-    await shot(page, 'document-starred');
-    await page.goto(`${origin}/#favorites`);
+    await suite.shot(page, 'document-starred');
+    await page.goto(`${suite.origin}/#favorites`);
     await page.getByRole('link', { name: 'Journal de l’atelier' }).waitFor();
-    await shot(page, 'favorites');
+    await suite.shot(page, 'favorites');
   });
 });

@@ -1,14 +1,10 @@
 // Table documents and the links page in Chromium, against the stand-in, worked as a person would.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page, Request } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { NODES, TABLES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-table-screens');
 
@@ -19,22 +15,8 @@ interface SentQuery {
 }
 
 describe('table documents, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
+  const suite = clientSuite(SCREENS);
 
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
   let pageErrors: string[] = [];
   beforeEach(() => {
     pageErrors = [];
@@ -44,7 +26,7 @@ describe('table documents, in Chromium', () => {
   });
 
   async function open(hash: string): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     page.on('pageerror', (error) => pageErrors.push(error.message));
     const queries: SentQuery[] = [];
     const saves: number[] = [];
@@ -55,12 +37,12 @@ describe('table documents, in Chromium', () => {
       }
       if (request.method() === 'PATCH' && request.url().includes('/db/nodes?id=eq.')) saves.push(Date.now());
     });
-    await page.goto(`${origin}/#${hash}`);
+    await page.goto(`${suite.origin}/#${hash}`);
     return { page, queries, saves };
   }
 
   async function storedView(id: string): Promise<{ filters: unknown[] }> {
-    const { rows } = await standIn.db.pg.query<{ content_json: { filters: unknown[] } }>('select content_json from nodes where id = $1', [id]);
+    const { rows } = await suite.standIn.db.pg.query<{ content_json: { filters: unknown[] } }>('select content_json from nodes where id = $1', [id]);
     return rows[0]!.content_json;
   }
 
@@ -85,7 +67,7 @@ describe('table documents, in Chromium', () => {
     const titles = await rowTitles(page);
     expect(titles.length).toBeGreaterThan(0);
     expect(titles).not.toContain('Inventaire annuel'); // done
-    await shot(page, 'status-filter');
+    await suite.shot(page, 'status-filter');
   });
 
   it('sends no query while a number of days is out of range, and drops the unfinished filter on closing', async () => {
@@ -121,7 +103,7 @@ describe('table documents, in Chromium', () => {
     await page.locator('body').press('ArrowUp');
     await expect.poll(() => page.getByText('51–100 sur').count()).toBe(1);
     await expect.poll(() => page.locator('tr.table-row').last().getAttribute('class')).toContain('selected');
-    await shot(page, 'stepping');
+    await suite.shot(page, 'stepping');
   });
 
   it('never shows a slow answer for an older page', async () => {
@@ -146,13 +128,13 @@ describe('table documents, in Chromium', () => {
   });
 
   it('offers a retry when the rows cannot be read', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     page.on('pageerror', (error) => pageErrors.push(error.message));
     let refusing = true;
     await page.route('**/db/rpc/table_rows', (route) =>
       refusing ? route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }) : route.continue(),
     );
-    await page.goto(`${origin}/#fiche:${TABLES.tasks.key}`);
+    await page.goto(`${suite.origin}/#fiche:${TABLES.tasks.key}`);
     const retry = page.getByRole('button', { name: 'Réessayer' });
     await retry.waitFor({ timeout: 15_000 });
     expect(await page.locator('tr.table-row').count()).toBe(0);
@@ -169,7 +151,7 @@ describe('table documents, in Chromium', () => {
     await expect.poll(() => page.getByRole('menu').count()).toBe(1);
     expect(await page.locator('tr.table-row.menu-open').count()).toBe(1);
     expect(await page.locator('tr.table-row.selected').count()).toBe(0);
-    await shot(page, 'row-menu');
+    await suite.shot(page, 'row-menu');
     await page.keyboard.press('Escape');
     await expect.poll(() => page.getByRole('menu').count()).toBe(0);
     expect(await actions.evaluate((button) => button === document.activeElement)).toBe(true);
@@ -184,17 +166,17 @@ describe('table documents, in Chromium', () => {
     await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').click();
     await expect.poll(() => page.getByRole('alert').count(), { timeout: 5_000 }).toBeGreaterThan(0);
     expect(await page.getByRole('columnheader', { name: 'Nom' }).getAttribute('aria-sort')).toBe('ascending');
-    await shot(page, 'save-failed');
+    await suite.shot(page, 'save-failed');
   });
 
   it('says when the type the table shows no longer exists', async () => {
-    await standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
+    await suite.standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
     try {
       const { page } = await open(`fiche:${TABLES.contacts.key}`);
       await expect.poll(() => page.getByText('Le type « x » que ce tableau montre n\'existe pas ou plus.').count(), { timeout: 15_000 }).toBe(1);
       expect(await page.locator('table').count()).toBe(0);
     } finally {
-      await standIn.db.pg.query(
+      await suite.standIn.db.pg.query(
         `update nodes set content_json = '{"source_type": "contact", "filters": [], "columns": ["title", "kind", "workspace", "updated_at"], "sort": {"field": "title", "dir": "asc"}}' where id = $1`,
         [TABLES.contacts.id],
       );
@@ -211,7 +193,7 @@ describe('table documents, in Chromium', () => {
       expect(await page.getByText('Rien n’est lié.').count()).toBe(1);
     } else {
       await expect.poll(() => page.getByText(/^Boutique|^Hôtel|^Restaurant|^Cabinet|^Galerie|^Librairie/).count()).toBe(count);
-      await shot(page, 'links-page');
+      await suite.shot(page, 'links-page');
     }
   });
 });

@@ -1,50 +1,31 @@
 // Projects, tasks and "Mes tâches" in Chromium, against the stand-in, used as a person would.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { NODES, PEOPLE, TABLES, WORK_LISTS } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-work-lists');
 /** Seeded: Camille and Sophie follow it, due today. */
 const CALL_TASK = { id: '10000000-0000-4000-8000-000000000021', title: 'Rappeler le fournisseur de verre' };
 
 describe('work lists, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const suite = clientSuite(SCREENS);
 
   async function open(hash: string, email: string = PEOPLE.camille.email, timeZone?: string): Promise<Page> {
-    const page = await openSignedIn(chromium, origin, standIn, email);
+    const page = await suite.signedIn(email);
     if (timeZone) {
       const cdp = await page.context().newCDPSession(page);
       await cdp.send('Emulation.setTimezoneOverride', { timezoneId: timeZone });
     }
-    await page.goto(`${origin}/#${hash}`);
+    await page.goto(`${suite.origin}/#${hash}`);
     await page.reload();
     return page;
   }
 
   async function stored(id: string): Promise<{ status: string; planned_at: string | null; properties: Record<string, unknown> }> {
-    const { rows } = await standIn.db.pg.query<{ status: string; planned_at: string | null; properties: Record<string, unknown> }>(
+    const { rows } = await suite.standIn.db.pg.query<{ status: string; planned_at: string | null; properties: Record<string, unknown> }>(
       'select status, planned_at, properties from nodes where id = $1',
       [id],
     );
@@ -59,7 +40,7 @@ describe('work lists, in Chromium', () => {
     await expect.poll(() => projects.getByRole('listitem').count()).toBe(3);
     await expect.poll(() => page.getByText('Aucune activité depuis 1 mois').count()).toBe(1);
     expect(await page.getByText('Salon de Lyon 2026').count()).toBe(0);
-    await shot(page, 'projects');
+    await suite.shot(page, 'projects');
 
     await page.getByRole('button', { name: 'idée ou en cours' }).click();
     const statuses = page.getByRole('dialog', { name: 'Statuts' });
@@ -84,7 +65,7 @@ describe('work lists, in Chromium', () => {
     const titles = await rows.evaluateAll((items) => items.map((item) => item.querySelector('[data-node-row]')?.getAttribute('aria-label')));
     expect(titles.at(-1)).toBe(WORK_LISTS.neverRun.title);
     expect(await page.getByText('3 échecs consécutifs.', { exact: false }).count()).toBe(1);
-    await shot(page, 'automations');
+    await suite.shot(page, 'automations');
   });
 
   it('"Tâches": searching "jul" for the owner shows Julien Bernard’s tasks only', async () => {
@@ -98,7 +79,7 @@ describe('work lists, in Chromium', () => {
     await expect
       .poll(async () => (await list.getByRole('link').evaluateAll((links) => links.map((link) => link.getAttribute('aria-label')))).sort())
       .toEqual([WORK_LISTS.julienTask.title, 'Visite du showroom avec l’architecte'].sort());
-    await shot(page, 'all-tasks-julien');
+    await suite.shot(page, 'all-tasks-julien');
   });
 
   it('a table of tasks lists the followed ones of its own rows; a refused query says so with a retry', async () => {
@@ -106,7 +87,7 @@ describe('work lists, in Chromium', () => {
     await page.getByRole('heading', { name: TABLES.tasks.title }).waitFor();
     await page.getByRole('link', { name: WORK_LISTS.writeTask.title }).waitFor();
     expect(await page.getByRole('link', { name: WORK_LISTS.julienTask.title }).count()).toBe(0);
-    await shot(page, 'table-tasks');
+    await suite.shot(page, 'table-tasks');
 
     await page.route('**/db/rpc/table_rows', (route) => route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
     await page.reload();
@@ -122,7 +103,7 @@ describe('work lists, in Chromium', () => {
     const today = page.getByRole('region', { name: 'Aujourd’hui', exact: true });
     await today.getByRole('link', { name: CALL_TASK.title }).waitFor();
     await page.getByRole('region', { name: 'En retard' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
-    await shot(page, 'my-tasks');
+    await suite.shot(page, 'my-tasks');
 
     const row = today.getByRole('link', { name: CALL_TASK.title });
     await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
@@ -154,14 +135,14 @@ describe('work lists, in Chromium', () => {
     const page = await open('tasks');
     // Loaded: the selection folder exists from here on.
     await page.getByRole('button', { name: 'Toutes vos tâches' }).waitFor({ timeout: 20_000 });
-    const { rows: setting } = await standIn.db.pg.query<{ value: string }>(
+    const { rows: setting } = await suite.standIn.db.pg.query<{ value: string }>(
       "select value #>> '{}' as value from settings where key = 'tasks.day_folder' and user_id = $1",
       [PEOPLE.camille.id],
     );
     const folder = setting[0]!.value;
-    await standIn.db.pg.query("insert into edges (source, target, kind) values ($1, $2, 'related_to')", [folder, WORK_LISTS.sandTask.id]);
+    await suite.standIn.db.pg.query("insert into edges (source, target, kind) values ($1, $2, 'related_to')", [folder, WORK_LISTS.sandTask.id]);
     const liveLinks = async () =>
-      (await standIn.db.pg.query('select 1 from edges where source = $1 and target = $2 and not archived', [folder, WORK_LISTS.sandTask.id])).rows.length;
+      (await suite.standIn.db.pg.query('select 1 from edges where source = $1 and target = $2 and not archived', [folder, WORK_LISTS.sandTask.id])).rows.length;
     await page.reload();
 
     const row = page.getByRole('region', { name: 'Sans échéance' }).getByRole('link', { name: WORK_LISTS.sandTask.title });
@@ -171,7 +152,7 @@ describe('work lists, in Chromium', () => {
     await page.getByRole('status').getByText('Échéance modifiée').waitFor();
     expect((await stored(WORK_LISTS.sandTask.id)).planned_at).not.toBeNull();
     expect(await liveLinks()).toBe(0);
-    await shot(page, 'undo-toast');
+    await suite.shot(page, 'undo-toast');
 
     await page.getByRole('status').getByRole('button', { name: 'Annuler' }).click();
     await expect.poll(async () => (await stored(WORK_LISTS.sandTask.id)).planned_at).toBeNull();
@@ -182,12 +163,12 @@ describe('work lists, in Chromium', () => {
     const page = await open(`fiche:${WORK_LISTS.zincTask.key}`);
     await page.getByRole('button', { name: 'Ajouter à ma sélection' }).click({ timeout: 20_000 });
     await page.getByRole('button', { name: /Dans ma sélection/ }).waitFor();
-    const { rows } = await standIn.db.pg.query(
+    const { rows } = await suite.standIn.db.pg.query(
       `select 1 from edges e join settings s on s.key = 'tasks.day_folder' and s.user_id = $1 and e.source::text = s.value #>> '{}'
         where e.target = $2 and not e.archived`,
       [PEOPLE.camille.id, WORK_LISTS.zincTask.id],
     );
     expect(rows).toHaveLength(1);
-    await shot(page, 'selection-banner');
+    await suite.shot(page, 'selection-banner');
   });
 });

@@ -8,7 +8,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { DOCUMENT_PAGES } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
-import { openBenchPage, takeLongTasks } from './page';
+import { goalReport, openBenchPage, takeLongTasks } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const PARAGRAPHS = 3_000;
@@ -46,11 +46,8 @@ async function main() {
   const server = await startServer({ staticDir: www });
   await server.db.pg.query('update nodes set content = $1 where id = $2', [longNote(), DOCUMENT_PAGES.markdownNote.id]);
   const chromium = await launchChromium();
-  let failed = false;
-  const report = (line: string, ok: boolean) => {
-    console.log(`${line}${ok ? '' : '   (over the goal)'}`);
-    if (!ok) failed = true;
-  };
+  const goals = goalReport();
+  const { report } = goals;
   try {
     const page = await openBenchPage(chromium, server);
     const home = await fetchedScripts(page, async () => {
@@ -109,7 +106,7 @@ async function main() {
     await chromium.close();
     await server.close();
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(goals.missed ? 1 : 0);
 }
 
 void main();

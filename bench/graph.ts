@@ -3,7 +3,7 @@
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { startServer } from '../tests/server/server';
-import { openBenchPage, takeLongTaskTimes } from './page';
+import { goalReport, openBenchPage, takeLongTaskTimes } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const DOCUMENTS = 5_000;
@@ -30,11 +30,8 @@ async function main() {
     [STEPS, DOCUMENTS],
   );
   const chromium = await launchChromium();
-  let failed = false;
-  const report = (line: string, ok: boolean) => {
-    console.log(`${line}${ok ? '' : '   (over the goal)'}`);
-    if (!ok) failed = true;
-  };
+  const goals = goalReport();
+  const { report } = goals;
   try {
     const page = await openBenchPage(chromium, server);
     await page.goto(`${server.url}/#home`);
@@ -87,7 +84,7 @@ async function main() {
     await chromium.close();
     await server.close();
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(goals.missed ? 1 : 0);
 }
 
 void main();

@@ -2,7 +2,7 @@
 // search is typed over it.
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
-import { openBenchPage, takeLongTasks } from './page';
+import { goalReport, openBenchPage, takeLongTasks } from './page';
 import { startServer } from '../tests/server/server';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
@@ -21,11 +21,8 @@ async function main() {
   const server = await startServer({ staticDir: www });
   await server.db.pg.query(BENCH_ROWS);
   const chromium = await launchChromium();
-  let failed = false;
-  const report = (line: string, ok: boolean) => {
-    console.log(`${line}${ok ? '' : '   (over the goal)'}`);
-    if (!ok) failed = true;
-  };
+  const goals = goalReport();
+  const { report } = goals;
   try {
     const page = await openBenchPage(chromium, server);
     const longest = async () => {
@@ -61,7 +58,7 @@ async function main() {
     await chromium.close();
     await server.close();
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(goals.missed ? 1 : 0);
 }
 
 void main();

@@ -43,3 +43,17 @@ export function takeLongTaskTimes(page: Page): Promise<LongTask[]> {
 export async function takeLongTasks(page: Page): Promise<number[]> {
   return (await takeLongTaskTimes(page)).map((task) => task.duration);
 }
+
+/** Prints each figure with its goal, marking those over it; `missed` tells whether any was. */
+export function goalReport(): { report(line: string, ok: boolean): void; readonly missed: boolean } {
+  let missed = false;
+  return {
+    report(line, ok) {
+      console.log(`${line}${ok ? '' : '   (over the goal)'}`);
+      if (!ok) missed = true;
+    },
+    get missed() {
+      return missed;
+    },
+  };
+}

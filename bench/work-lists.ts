@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
-import { openBenchPage, takeLongTasks } from './page';
+import { goalReport, openBenchPage, takeLongTasks } from './page';
 import { fileURLToPath } from 'node:url';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
@@ -87,11 +87,8 @@ async function main() {
   await seed(server);
   await seedRevisions(server);
   const chromium = await launchChromium();
-  let failed = false;
-  const report = (line: string, ok: boolean) => {
-    console.log(`${line}${ok ? '' : '   (over the goal)'}`);
-    if (!ok) failed = true;
-  };
+  const goals = goalReport();
+  const { report } = goals;
   try {
     const page = await openBenchPage(chromium, server);
     await page.goto(`${server.url}/#home`);
@@ -132,7 +129,7 @@ async function main() {
     await chromium.close();
     await server.close();
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(goals.missed ? 1 : 0);
 }
 
 void main();

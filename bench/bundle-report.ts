@@ -34,8 +34,11 @@ async function main() {
   const server = await startServer({ staticDir: www });
   const chromium = await launchChromium();
   const tokens = await signIn(server);
+  // The graph views' canvas and its libraries come only with the graph screen or a document's mini graph.
+  const GRAPH_CHUNK = /(^|\/)Graph-/;
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
-    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')" },
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_CHUNK },
+    { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },

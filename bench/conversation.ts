@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { NODES } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
-import { signIn } from '../tests/server/testing';
+import { openBenchPage, takeLongTasks } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const TURNS = 400;
@@ -54,26 +54,9 @@ async function main() {
   const runs = Array.from({ length: TURNS }, (_, index) => storedRun(index));
   await server.db.pg.query('update nodes set content_json = $1::jsonb where id = $2', [JSON.stringify({ runs }), NODES.conversation.id]);
   const chromium = await launchChromium();
-  const tokens = await signIn(server);
   let failed = false;
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    // tsx keeps function names through a helper the page does not have.
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        localStorage.clear();
-        localStorage.setItem('kelvo.device', '1');
-        localStorage.setItem('kelvo.access', session.access_token);
-        localStorage.setItem('kelvo.refresh', session.refresh_token);
-        localStorage.setItem('kelvo.sessionServer', origin);
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => { tasks.push(entry.duration); if (localStorage.getItem('bench-debug')) console.log('longtask', Math.round(entry.startTime), Math.round(entry.duration)); })).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
+    const page = await openBenchPage(chromium, server);
     // Once to warm the HTTP cache as a returning user would have it, then measured.
     await page.goto(`${server.url}/#conv:${NODES.conversation.key}`);
     await page.getByText(LAST).waitFor({ timeout: 30_000 });
@@ -98,7 +81,7 @@ async function main() {
 
     // The opening's own work (and its garbage) settles before the streaming is measured.
     await page.waitForTimeout(5_000);
-    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    await takeLongTasks(page);
     if (process.env.BENCH_DEBUG) {
       await page.evaluate(() => localStorage.setItem('bench-debug', '1'));
       page.on('console', (message) => message.text().startsWith('longtask') && console.log(message.text()));
@@ -116,7 +99,7 @@ async function main() {
     if (process.env.BENCH_DEBUG) await page.evaluate(() => console.log('longtask end-at', Math.round(performance.now()), 0));
     await page.waitForTimeout(4_000);
     await trace?.end(`${process.env.BENCH_TRACE}.send.json`);
-    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const tasks = await takeLongTasks(page);
     const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
     const taskOk = longest <= GOAL_TASK_MS;
     console.log(`Streaming a long answer: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
@@ -130,7 +113,7 @@ async function main() {
       (window as unknown as { benchPicture: File }).benchPicture = new File(parts, name, { type: 'image/png' });
     }, [PICTURE, PICTURE_BYTES] as const);
     await page.waitForTimeout(2_000);
-    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    await takeLongTasks(page);
     await trace?.start();
     const uploaded = await page.evaluate(async (name) => {
       const field = document.querySelector('textarea[name="draft"]')!;
@@ -150,7 +133,7 @@ async function main() {
     }, PICTURE);
     await page.waitForTimeout(2_000);
     await trace?.end(`${process.env.BENCH_TRACE}.paste.json`);
-    const uploadTasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const uploadTasks = await takeLongTasks(page);
     const uploadLongest = uploadTasks.length > 0 ? Math.max(...uploadTasks) : 0;
     const uploadOk = uploadLongest <= GOAL_TASK_MS;
     console.log(`Pasting a ${PICTURE_BYTES >> 20} MiB picture: sent after ${uploaded.toFixed(0)} ms, ${uploadTasks.length} tasks over 50 ms, the longest ${uploadLongest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${uploadOk ? '' : '   (over the goal)'}`);

@@ -8,7 +8,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { DOCUMENT_PAGES } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
-import { signIn } from '../tests/server/testing';
+import { goalReport, openBenchPage, takeLongTasks } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const PARAGRAPHS = 3_000;
@@ -46,33 +46,10 @@ async function main() {
   const server = await startServer({ staticDir: www });
   await server.db.pg.query('update nodes set content = $1 where id = $2', [longNote(), DOCUMENT_PAGES.markdownNote.id]);
   const chromium = await launchChromium();
-  const tokens = await signIn(server);
-  let failed = false;
-  const report = (line: string, ok: boolean) => {
-    console.log(`${line}${ok ? '' : '   (over the goal)'}`);
-    if (!ok) failed = true;
-  };
+  const goals = goalReport();
+  const { report } = goals;
   try {
-    const page = await chromium.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 860 });
-    await page.addInitScript({ content: 'window.__name = (target) => target;' });
-    await page.addInitScript(
-      ([session, origin]) => {
-        if (!sessionStorage.getItem('bench-prepared')) {
-          sessionStorage.setItem('bench-prepared', '1');
-          localStorage.clear();
-          localStorage.setItem('kelvo.device', '1');
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-        const tasks: number[] = [];
-        (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-        new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-      },
-      [tokens, server.url] as const,
-    );
-
+    const page = await openBenchPage(chromium, server);
     const home = await fetchedScripts(page, async () => {
       await page.goto(`${server.url}/#home`);
       await page.waitForFunction("document.title.startsWith('Chat — ')");
@@ -119,17 +96,17 @@ async function main() {
       selection.removeAllRanges();
       selection.addRange(end);
     });
-    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    await takeLongTasks(page);
     await page.keyboard.type(TYPED, { delay: 30 });
     await page.waitForTimeout(1_500);
-    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const tasks = await takeLongTasks(page);
     const longest = tasks.length ? Math.max(...tasks) : 0;
     report(`${TYPED.length} characters typed at its end: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`, longest <= GOAL_TASK_MS);
   } finally {
     await chromium.close();
     await server.close();
   }
-  process.exit(failed ? 1 : 0);
+  process.exit(goals.missed ? 1 : 0);
 }
 
 void main();

@@ -3,7 +3,7 @@ import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
 import { startServer, type StandIn } from '../tests/server/server';
-import { openSignedIn } from '../tests/browser/client';
+import { openBenchPage, takeLongTasks } from './page';
 
 const www = fileURLToPath(new URL('../www', import.meta.url));
 const DOCUMENTS = 5_000;
@@ -54,12 +54,7 @@ async function main() {
   let failed = false;
   try {
     await seed(server);
-    await chromium.context.addInitScript(() => {
-      const tasks: number[] = [];
-      (window as unknown as { benchTasks: number[] }).benchTasks = tasks;
-      new PerformanceObserver((list) => list.getEntries().forEach((entry) => tasks.push(entry.duration))).observe({ type: 'longtask', buffered: true });
-    });
-    const page = await openSignedIn(chromium, server.url, server, PEOPLE.camille.email, `#conv:${CONVERSATION}`);
+    const page = await openBenchPage(chromium, server, `#conv:${CONVERSATION}`);
     await page.getByRole('button', { name: '1 étape' }).click();
     const detail = page.getByRole('button', { name: 'Voir le détail' });
     await detail.waitFor();
@@ -92,7 +87,7 @@ async function main() {
     if (!firstOk) failed = true;
 
     await page.waitForTimeout(1_000);
-    await page.evaluate(() => ((window as unknown as { benchTasks: number[] }).benchTasks.length = 0));
+    await takeLongTasks(page);
     const search = page.getByRole('searchbox', { name: 'Rechercher dans les documents' });
     await search.click();
     await page.keyboard.type('annecy 42', { delay: 60 });
@@ -106,7 +101,7 @@ async function main() {
       await page.waitForTimeout(16);
     }
     await page.waitForTimeout(500);
-    const tasks = await page.evaluate(() => (window as unknown as { benchTasks: number[] }).benchTasks);
+    const tasks = await takeLongTasks(page);
     const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
     const taskOk = longest <= GOAL_TASK_MS;
     console.log(`Typing in the search and scrolling: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);

@@ -1,6 +1,6 @@
 // The one message field of the client: the draft, sending, the session's queue, pasted images and files,
 // @-mentions of documents, and the level picker. The field itself is the kit's `ComposerInput`.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { searchNodes, type SearchHit } from '../core/data/nodes';
@@ -8,12 +8,7 @@ import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
 import { LevelPicker } from '../core/levels';
 import {
-  clearQueue,
-  holdQueued,
   isRunActive,
-  releaseQueued,
-  removeQueued,
-  sendQueuedNow,
   settingsContext,
   useRunSummaries,
   useSessionRun,
@@ -21,6 +16,11 @@ import {
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
+import { useQueuedEdit } from './queuedEdit';
+
+// The context picker and the add sheet come in one chunk, fetched the first time one of them opens.
+const ContextPicker = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.ContextPicker })));
+const AddDocuments = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.AddDocuments })));
 
 export interface ComposerChip {
   key: string;
@@ -49,6 +49,8 @@ export interface ComposerProps {
   /** a text shown instead of the field */
   closed?: ReactNode;
   sendReady?: boolean;
+  /** what stands above the field: the settings chat on its screens */
+  above?: ReactNode;
   onSend: (text: string, files: ChatFile[], contextIds: string[]) => Promise<unknown>;
 }
 
@@ -225,6 +227,18 @@ export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRe
   );
 }
 
+/** Said while a queued message is back in the field to be changed. */
+export function EditingStatus({ onCancel }: { onCancel: () => void }) {
+  return (
+    <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+      Modification d’un message en attente
+      <button type="button" className="ds-link-button" onClick={onCancel} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
+        Annuler
+      </button>
+    </div>
+  );
+}
+
 function useComposerHeight(element: HTMLElement | null): void {
   useLayoutEffect(() => {
     if (!element || typeof ResizeObserver === 'undefined') return;
@@ -250,22 +264,20 @@ interface MentionResults {
   failed: boolean;
 }
 
-export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, onSend }: ComposerProps) {
+export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, above, onSend }: ComposerProps) {
   const app = useApp();
   const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
   const [files, setFiles] = useState<ChatFile[]>([]);
   const [uploads, setUploads] = useState<ImageUpload[]>([]);
   const [picked, setPicked] = useState<PickedDocument[]>([]);
+  const [adding, setAdding] = useState<'picker' | 'sheet' | null>(null);
   const [mention, setMention] = useState<OpenMention | null>(null);
   const [dismissed, setDismissed] = useState<number | null>(null);
   const [results, setResults] = useState<MentionResults | null>(null);
   const [active, setActive] = useState(-1);
-  const [editing, setEditing] = useState<{ sessionId: string; id: string; savedDraft: string } | null>(null);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const generation = useRef(0);
   const uploadChain = useRef<Promise<void>>(Promise.resolve());
-  const editingRef = useRef(editing);
-  editingRef.current = editing;
   useComposerHeight(box);
 
   const screenContext = settingsContext(route);
@@ -274,6 +286,8 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const record = useSessionRun(summary?.sessionId);
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
+  const queued = useQueuedEdit(record, draft, (text) => set({ draft: text }));
+  const editing = queued.editing;
   const slot = conversation ?? '';
   const fieldKey = conversation ?? `${route.screen}:${route.key ?? ''}`;
 
@@ -283,13 +297,10 @@ export function Composer({ context = [], placeholder, conversation, conversation
     setFiles([]);
     setUploads([]);
     setPicked([]);
+    setAdding(null);
     setMention(null);
     return () => {
-      const held = editingRef.current;
-      if (held) {
-        releaseQueued(held.sessionId, held.id, '');
-        set({ draft: held.savedDraft });
-      }
+      queued.cancel();
     };
     // The route's screen and key name the screen.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -403,12 +414,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     if (!text || !sendReady || uploads.length > 0) return;
     if (dictation.listening) dictation.abort();
     dictation.reset();
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, text);
-      set({ draft: editing.savedDraft });
-      setEditing(null);
-      return;
-    }
+    if (queued.finish(text)) return;
     const attached = files;
     set({ draft: '', sendFailed: null });
     setMention(null);
@@ -475,31 +481,9 @@ export function Composer({ context = [], placeholder, conversation, conversation
     });
   };
 
-  const edit = (id: string) => {
-    if (!record) return;
-    let savedDraft = draft;
-    if (editing) {
-      releaseQueued(editing.sessionId, editing.id, draft);
-      savedDraft = editing.savedDraft;
-    }
-    const text = holdQueued(record.sessionId, id);
-    if (text === null) return;
-    setEditing({ sessionId: record.sessionId, id, savedDraft });
-    set({ draft: text });
-  };
-
-  const cancelEdit = () => {
-    if (!editing) return;
-    releaseQueued(editing.sessionId, editing.id, '');
-    set({ draft: editing.savedDraft });
-    setEditing(null);
-  };
-
-  const stop = () => {
-    if (!record) return;
-    const texts = clearQueue(record.sessionId);
-    if (texts.length > 0) set({ draft: texts.join('\n\n') });
-  };
+  const edit = queued.edit;
+  const cancelEdit = queued.cancel;
+  const stop = queued.stop;
 
   const waiting = record?.waiting ?? null;
   useEffect(() => {
@@ -532,6 +516,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
           </div>
         ) : (
           <>
+            {above}
             {waiting && !waiting.unavailable && (
               <div role="status" style={{ display: 'flex', alignItems: 'center', gap: 12, fontSize: 14, color: 'var(--text-secondary)' }}>
                 <span>
@@ -548,26 +533,11 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 busy={busy}
                 mobile={mobile}
                 onEdit={edit}
-                onRemove={(id) => record && removeQueued(record.sessionId, id)}
-                onSendNow={(id) => {
-                  if (!record) return;
-                  sendQueuedNow(record.sessionId, id);
-                  if (editing) {
-                    releaseQueued(editing.sessionId, editing.id, draft);
-                    set({ draft: editing.savedDraft });
-                    setEditing(null);
-                  }
-                }}
+                onRemove={queued.remove}
+                onSendNow={queued.sendNow}
               />
             )}
-            {editing && (
-              <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
-                Modification d’un message en attente
-                <button type="button" className="ds-link-button" onClick={cancelEdit} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
-                  Annuler
-                </button>
-              </div>
-            )}
+            {editing && <EditingStatus onCancel={cancelEdit} />}
             {mention && (
               <MentionList
                 results={results}
@@ -599,7 +569,33 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 ))}
               </div>
             )}
+            {adding === 'picker' && (
+              <Suspense fallback={null}>
+                <ContextPicker
+                  open
+                  close={() => setAdding(null)}
+                  add={(hit) => setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: hit.key, title: hit.title, type: hit.type }]))}
+                  onImport={() => setAdding('sheet')}
+                  present={[...context.flatMap((chip) => (chip.key ? [chip.key] : [])), ...picked.map((document) => document.key)]}
+                  conversationWorkspace={conversationWorkspace}
+                />
+              </Suspense>
+            )}
+            {adding === 'sheet' && (
+              <Suspense fallback={null}>
+                <AddDocuments
+                  open
+                  close={() => setAdding(null)}
+                  conversationId={conversationId}
+                  onJoined={(joined) => {
+                    const file = joined as ChatFile;
+                    setFiles((list) => (file.id && list.some((entry) => entry.id === file.id) ? list : [...list, file]));
+                  }}
+                />
+              </Suspense>
+            )}
             <ComposerInput
+              onAttach={() => setAdding(adding === 'picker' ? null : 'picker')}
               key={fieldKey}
               name="draft"
               value={draft}

@@ -21,7 +21,8 @@ import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
 import { useRunReport } from './runs/openRun';
-import type { TurnStep } from './steps/labels';
+import { useScrollFollower } from './scrollFollower';
+import { fromStored, liveDisplayTurns, pendingQuestions, validQuestions, type DisplayTurn } from './displayTurns';
 
 export interface ConversationData {
   node: Node;
@@ -34,112 +35,8 @@ export interface ConversationViewProps {
   onSession: (sessionId: string | null) => void;
 }
 
-/** A turn as the transcript draws it, stored or live. */
-export interface DisplayTurn {
-  id: string;
-  role: 'user' | 'assistant';
-  text: string;
-  steps: TurnStep[];
-  failed: boolean;
-  failure?: Failure | null;
-  files: ChatFile[];
-  level?: string;
-  duration?: number;
-  author?: string;
-  replyTo?: string;
-  automation?: string;
-  views: StepView[];
-  voice?: boolean;
-  live: boolean;
-}
-
 const ANSWERS_DEEPEN = 'Approfondis ta réponse.';
-const STICK_PX = 1;
 const SHOWN_TURNS = 40;
-const NEAR_PX = 80;
-
-function fromStored(turn: StoredTurn, index: number): DisplayTurn {
-  return { id: `${turn.runId ?? 'stored'}-${turn.role}-${index}`, role: turn.role, text: turn.text, steps: turn.steps, failed: turn.failed, files: turn.files, level: turn.level, duration: turn.duration, author: turn.author, replyTo: turn.replyTo, automation: turn.automation, views: turn.views, voice: turn.voice, live: false };
-}
-
-function lastView(steps: readonly ToolStep[]): StepView[] {
-  const views = steps.map((step) => step.view).filter((view): view is StepView => view !== null);
-  return views.length > 0 ? [views[views.length - 1]!] : [];
-}
-
-function fromLive(message: TranscriptMessage, index: number, me: string): DisplayTurn {
-  const steps = message.steps ?? [];
-  return {
-    id: `${message.turnId}-${message.role}-${index}`,
-    role: message.role,
-    text: message.text,
-    steps,
-    failed: Boolean(message.failed),
-    failure: message.failed ?? null,
-    files: (message.files ?? []) as ChatFile[],
-    level: message.level,
-    duration: message.duration,
-    author: message.role === 'user' ? me : undefined,
-    replyTo: message.role === 'assistant' ? me : undefined,
-    views: lastView(steps),
-    live: true,
-  };
-}
-
-function validQuestions(steps: readonly ToolStep[]): Question[] {
-  for (let index = steps.length - 1; index >= 0; index -= 1) {
-    const questions = questionsOfStep(steps[index]!);
-    if (questions.length > 0) return questions;
-  }
-  return [];
-}
-
-function asksInvalidly(steps: readonly ToolStep[]): boolean {
-  const asked = steps.filter((step) => step.tool === 'ask_questions' && step.done);
-  return asked.length > 0 && asked.every((step) => questionsOfStep(step).length === 0);
-}
-
-/** Keeps the transcript at its bottom while the person has not scrolled up. */
-export function useScrollFollower(liveUserTurns: number) {
-  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
-  const stuck = useRef(true);
-  const lastTop = useRef(0);
-  const [atBottom, setAtBottom] = useState(true);
-  const toBottom = useCallback(
-    (smooth = false) => {
-      if (!scroller) return;
-      scroller.scrollTo({ top: scroller.scrollHeight, behavior: smooth ? 'smooth' : 'auto' });
-    },
-    [scroller],
-  );
-  useLayoutEffect(() => {
-    if (!scroller) return;
-    stuck.current = true;
-    toBottom();
-    const onScroll = () => {
-      const distance = scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight;
-      const down = scroller.scrollTop > lastTop.current;
-      if (scroller.scrollTop < lastTop.current - STICK_PX) stuck.current = false;
-      if (distance <= STICK_PX || (down && distance <= NEAR_PX)) stuck.current = true;
-      lastTop.current = scroller.scrollTop;
-      setAtBottom(distance <= NEAR_PX);
-    };
-    scroller.addEventListener('scroll', onScroll, { passive: true });
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => stuck.current && toBottom());
-    observer?.observe(scroller);
-    if (scroller.firstElementChild) observer?.observe(scroller.firstElementChild);
-    return () => {
-      scroller.removeEventListener('scroll', onScroll);
-      observer?.disconnect();
-    };
-  }, [scroller, toBottom]);
-  useLayoutEffect(() => {
-    stuck.current = true;
-    toBottom();
-  }, [liveUserTurns, toBottom]);
-  return { ref: setScroller, atBottom, toBottom: () => toBottom(true) };
-}
-
 
 /** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
 function useChatFileLinks(conversationId: string) {
@@ -196,17 +93,9 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
 
   const stored = useMemo(() => storedTurns(node.content_json, turnState.owner ?? null), [node.content_json, turnState.owner]);
   const transcript = record ? runTranscript(record, runIds) : null;
-  const liveTurns = useMemo(() => {
-    const turns = (transcript?.messages ?? []).map((message, index) => fromLive(message, index, me.id));
-    const lastFailed = record && (record.status === 'error' || record.status === 'cancelled' || asksInvalidly(record.runs[record.runs.length - 1]?.steps ?? []));
-    if (lastFailed) {
-      const from = turns.map((turn) => turn.role).lastIndexOf('user');
-      for (let index = Math.max(0, from); index < turns.length; index += 1) turns[index] = { ...turns[index]!, failed: true };
-    }
-    return turns;
-    // The transcript is derived from the record.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [record, runIds, me.id]);
+  // The transcript is derived from the record.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const liveTurns = useMemo(() => liveDisplayTurns(record, transcript, me.id), [record, runIds, me.id]);
   const storedDisplay = useMemo(() => stored.map(fromStored), [stored]);
   const turns = useMemo(() => [...storedDisplay, ...liveTurns], [storedDisplay, liveTurns]);
   const streaming = transcript?.streaming ?? false;
@@ -243,9 +132,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
 
   // Pending questions: those of the last answer still standing, until dismissed at this transcript length.
   const [dismissedAt, setDismissedAt] = useState<number | null>(null);
-  const standing = turns.filter((turn, index) => !turn.failed && !(turn.role === 'user' && turns[index + 1]?.failed));
-  const lastStanding = standing[standing.length - 1];
-  const pending = lastStanding?.role === 'assistant' && !streaming && dismissedAt !== turns.length ? validQuestions(lastStanding.steps) : [];
+  const pending = dismissedAt !== turns.length ? pendingQuestions(turns, streaming) : [];
   const showCard = pending.length > 0 && canWrite && !closed;
 
   const liveUserTurns = liveTurns.filter((turn) => turn.role === 'user').length;

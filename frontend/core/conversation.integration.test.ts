@@ -2,21 +2,15 @@
 // The files client, conversation start and reply against the stand-in: its real routes, storage, SQL and run
 // streams. The stand-in needs Node's own URL and files, so this runs in Node with the few page globals the core
 // reads; the storage PUT goes through jsdom's XMLHttpRequest, which checks CORS as a page would.
-import { createRequire } from 'node:module';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CHAT_FILES, NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
-import { stubPageGlobals } from '../../tests/server/page-globals';
+import { stubPageWithRequests } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { ConversationApp } from './conversation';
 import type { ChatFile } from './files';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
-
-// jsdom comes without type declarations: its page window is described here.
-const { JSDOM } = createRequire(import.meta.url)('jsdom') as {
-  JSDOM: new (html: string, options: { url: string }) => { window: { XMLHttpRequest: typeof XMLHttpRequest } };
-};
 
 let server: StandIn;
 const requested: { method: string; path: string }[] = [];
@@ -32,20 +26,9 @@ let core: {
 };
 
 function stubPage() {
-  stubPageGlobals(PAGE_ORIGIN);
-  const page = new JSDOM('', { url: PAGE_ORIGIN }).window;
-  // jsdom's request takes its own Blob only: Node's file goes as its bytes.
-  class PageRequest extends page.XMLHttpRequest {
-    override open(method: string, url: string) {
-      if (method === 'PUT') storagePuts += 1;
-      super.open(method, url);
-    }
-    override send(body?: unknown) {
-      if (body instanceof Blob) void body.arrayBuffer().then((bytes) => super.send(new Uint8Array(bytes)));
-      else super.send(body as XMLHttpRequestBodyInit);
-    }
-  }
-  vi.stubGlobal('XMLHttpRequest', PageRequest);
+  stubPageWithRequests(PAGE_ORIGIN, (method) => {
+    if (method === 'PUT') storagePuts += 1;
+  });
 }
 
 async function signInAs(email: string = PEOPLE.camille.email) {
@@ -213,13 +196,14 @@ describe('the files client', () => {
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await file.arrayBuffer()));
   });
 
-  it('replaces a document’s file, and erases the document only when its title is retyped', async () => {
+  it('replaces a document’s file, and erases the archived document only when its title is retyped', async () => {
     const uploaded = await core.files.uploadDocument(freshFile('tarifs-2026.pdf'), 'common');
     const replacement = freshFile('tarifs-2027.pdf', 96);
     await core.files.replaceFile(uploaded.id, replacement);
     const bytes = await (await fetch(await core.files.fileUrl(uploaded.id))).arrayBuffer();
     expect(new Uint8Array(bytes)).toEqual(new Uint8Array(await replacement.arrayBuffer()));
 
+    await core.data.updateNode(uploaded.id, { archived: true });
     expect(await core.files.loadErasure(uploaded.id)).toMatchObject({ title: 'tarifs-2027.pdf' });
     await expect(core.files.eraseFile(uploaded.id, 'tarifs')).rejects.toThrow('Le titre retapé ne correspond pas.');
     await core.files.eraseFile(uploaded.id, 'tarifs-2027.pdf');

@@ -16,6 +16,7 @@ const monthFormat = new Intl.DateTimeFormat('fr-FR', { month: 'long' });
 const monthYearFormat = new Intl.DateTimeFormat('fr-FR', { month: 'long', year: 'numeric' });
 const relativeLong = new Intl.RelativeTimeFormat('fr-FR', { numeric: 'auto', style: 'long' });
 const relativeShort = new Intl.RelativeTimeFormat('fr-FR', { numeric: 'auto', style: 'short' });
+const relativeNumeric = new Intl.RelativeTimeFormat('fr-FR', { numeric: 'always', style: 'long' });
 
 /** A date-only text is midnight of that day in local time; anything else is a full date-time. */
 export function parseDate(value: DateValue): Date {
@@ -113,6 +114,11 @@ export function relativeTime(value: DateValue, now: number = Date.now(), short =
   const hours = Math.round(difference / 3_600_000);
   if (Math.abs(hours) < 24) return { text: formatter.format(hours, 'hour'), late };
   return { text: inLargerUnits(dayOffset(value, now), formatter), late };
+}
+
+/** How long ago, in whole units and without "il y a": "3 semaines", "1 mois". */
+export function elapsedSince(value: DateValue, now: number = Date.now()): string {
+  return inLargerUnits(dayOffset(value, now), relativeNumeric).replace(/^il y a /, '');
 }
 
 export function relativeDay(value: DateValue, now: number = Date.now(), short = false): Relative {

@@ -36,3 +36,35 @@ export async function loadSources(): Promise<unknown> {
   if (!response.ok) throw await responseError(response);
   return response.json();
 }
+
+/** One module of the `/sources` answer, as far as the client reads it. */
+export interface SourceModule {
+  key: string;
+  usable?: boolean;
+}
+
+/** The modules of a `/sources` answer (`{ tools: [...] }`); anything else lists none. */
+export function sourceModules(sources: unknown): SourceModule[] {
+  const tools = (sources as { tools?: unknown } | null)?.tools;
+  if (!Array.isArray(tools)) return [];
+  return tools.filter((tool): tool is SourceModule => typeof (tool as SourceModule | null)?.key === 'string');
+}
+
+export interface ConnectedAccount {
+  instance: string;
+  label: string;
+}
+
+/** A provider the user connected, with its accounts (several for some providers). */
+export interface ProviderConnection {
+  provider: string;
+  accounts: ConnectedAccount[];
+}
+
+/** The user's connected accounts, by provider. */
+export async function loadConnections(): Promise<ProviderConnection[]> {
+  const response = await call('/auth/connections');
+  if (!response.ok) throw await responseError(response);
+  const answer = (await response.json()) as { connections?: ProviderConnection[] };
+  return answer.connections ?? [];
+}

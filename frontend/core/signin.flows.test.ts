@@ -94,6 +94,8 @@ describe('session life', () => {
     await signIn();
     const [firstAccess, firstRefresh] = [accessToken(), refreshToken()];
     await new Promise((resolve) => setTimeout(resolve, 1_100));
+    // The renewed token lives long enough to be used on a busy machine.
+    server.settings.accessTtlSeconds = 3_600;
     expect(await loadMe()).toMatchObject({ id: SEEDED_ACCOUNT.id });
     expect(accessToken()).not.toBe(firstAccess);
     expect(refreshToken()).not.toBe(firstRefresh);

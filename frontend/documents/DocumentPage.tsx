@@ -1,6 +1,7 @@
 // The page views of a document (`content`, `edit`, `document`): a sheet to read, edit or print.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { isApp } from '../core/api';
+import { DocumentChat } from '../conversations/DocumentChat';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
@@ -8,6 +9,7 @@ import { sandboxHtml } from '../core/sandboxHtml';
 import { Alert, Button, Icon } from '../frame/kit';
 import { bodyFlags } from './flags';
 import { useFrameMessages } from './htmlFrame';
+import { InteractiveBody } from './InteractiveBody';
 import { useDocumentRun, useNode, type NodeData } from './nodeData';
 import { useSaveOnLeave, useSavedText } from './savedText';
 
@@ -90,7 +92,7 @@ export interface ScrollPosition {
 }
 
 /** An HTML document as a page; a reloaded frame (new content) returns to where the reader was. */
-export function HtmlPage({ node, onBack, print }: { node: Node; onBack: () => void; print: boolean }) {
+export function HtmlPage({ node, onBack, print, editable }: { node: Node; onBack: () => void; print: boolean; editable: boolean }) {
   const [portrait, setPortrait] = useState(true);
   const frame = useRef<HTMLIFrameElement>(null);
   const position = useRef<ScrollPosition | null>(null);
@@ -124,6 +126,7 @@ export function HtmlPage({ node, onBack, print }: { node: Node; onBack: () => vo
           style={{ flex: 1, width: '100%', border: 0, background: '#fff' }}
         />
       </div>
+      {editable && <DocumentChat node={node} />}
     </div>
   );
 }
@@ -193,6 +196,7 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
       <div ref={sheet} className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
         {renderBody({ node, editing, content: node.content ?? '', onChange: text.change, onSave: save, onDone: leave })}
       </div>
+      {!editing && flags.editableBody && <DocumentChat node={node} />}
     </div>
   );
 }
@@ -213,8 +217,17 @@ export function NodeDocumentPage({ renderBody }: { renderBody: MarkdownPageProps
   if (!loaded.data) return null;
   const { node } = loaded.data;
   const flags = bodyFlags(app.reference, app.me.id, node, loaded.data.type);
-  // Interactive documents and calculators are shown by the interactive pages once they land.
-  if (flags.interactive) return null;
-  if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={app.back} print={route.print === true} />;
+  if (flags.interactive) {
+    return (
+      <div className="doc-page" style={{ flex: 1 }}>
+        <DocumentToolbar node={node} onBack={app.back} wide={false} />
+        <div className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
+          <InteractiveBody node={node} editable={flags.editable} reload={loaded.reload} />
+        </div>
+        {flags.editable && <DocumentChat node={node} />}
+      </div>
+    );
+  }
+  if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={app.back} print={route.print === true} editable={flags.editable} />;
   return <MarkdownPage key={node.id} data={loaded.data} reload={loaded.reload} running={running} renderBody={renderBody} />;
 }

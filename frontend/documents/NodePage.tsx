@@ -15,6 +15,7 @@ import { nodeDiscussion, nodeRoute } from './discussion';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
 import { NodeView } from './NodeView';
+import { PublishButton } from './publication';
 
 /** Which linked types make a document's parent crumb. */
 export const PARENT_TYPES: Readonly<Record<string, readonly string[]>> = {
@@ -97,7 +98,8 @@ function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
   const { reference, me } = app;
   const move = useAccessLossNotice();
   const { scope, crumbs } = nodeBreadcrumbs(app, data, reload, move);
-  if (app.mobile) return <MobileNodeHeader scope={scope} />;
+  const publish = <PublishButton node={data.node} type={data.type} publication={data.publication} />;
+  if (app.mobile) return <MobileNodeHeader scope={scope} action={publish} />;
   const workspace = data.node.workspace;
   const audience = isPrivateSpaceCode(reference, workspace) ? [] : spaceUsers(reference, workspace).filter((user) => user.id !== me.id);
   const visibleBy = !isPrivateSpaceCode(reference, workspace) && (
@@ -108,7 +110,7 @@ function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
   );
   return (
     <div className="no-print">
-      <TopBar scope={scope} crumbs={crumbs} right={visibleBy || undefined} />
+      <TopBar scope={scope} crumbs={crumbs} action={publish} right={visibleBy || undefined} />
     </div>
   );
 }

@@ -8,7 +8,7 @@ import { useApp } from '../core/app';
 import { copyText } from '../core/copy';
 import { isAwaitingReply } from '../core/data/conversations';
 import { moveNode, nodeByKey, updateNode } from '../core/data/nodes';
-import type { NodeType, ReferenceData, Relation, User, Workspace } from '../core/data/records';
+import type { Node, NodeType, ReferenceData, Relation, User, Workspace } from '../core/data/records';
 import { unlinkNodes } from '../core/data/relations';
 import {
   automationStatusOptions,
@@ -32,7 +32,8 @@ import './icons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
 import { downloadBody, downloadFile } from './downloads';
 import { openDocument } from './openDocument';
-import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DocumentNode, type DownloadEntry, type RowInput, type RowNode } from './rows';
+import { TaskGestures } from './TaskGestures';
+import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
 
 export const MENU_WIDTH = 318;
 const EDGE = 8;
@@ -87,6 +88,7 @@ export interface MenuActions {
   view: (view: MenuView) => void;
   go: (route: Route) => void;
   open: (() => void) | undefined;
+  reload: () => void;
 }
 
 type Section = 'gestures' | 'open' | 'change' | 'link' | 'remove';
@@ -253,7 +255,7 @@ const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
 export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close }: NodeRowMenuProps) {
   const app = useApp();
   const { me, mobile, go } = app;
-  const [fresh, setFresh] = useState<DocumentNode | null>(null);
+  const [fresh, setFresh] = useState<Node | null>(null);
   const [view, setView] = useState<MenuView>('root');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -265,7 +267,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   useEffect(() => {
     let live = true;
     nodeByKey(other.key).then(
-      (found) => live && setFresh(found as DocumentNode),
+      (found) => live && setFresh(found),
       (cause: unknown) => live && setError(failure(cause).message),
     );
     return () => {
@@ -308,7 +310,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
         },
       );
   };
-  const actions: MenuActions = { run, view: setView, go, open };
+  const actions: MenuActions = { run, view: setView, go, open, reload };
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>(ENABLED_ITEMS) ?? []);
@@ -351,12 +353,12 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     <div
       data-row-menu-layer=""
       onPointerDown={(event) => {
-        if (menuRef.current?.contains(event.target as Node)) return;
+        if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();
         else pressedOutside.current = true;
       }}
       onClick={(event) => {
-        if (menuRef.current?.contains(event.target as Node)) return;
+        if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (pressedOutside.current) close();
         pressedOutside.current = false;
       }}
@@ -418,7 +420,7 @@ interface BodyProps {
   busy: boolean;
   hint: string | null;
   setHint: (key: string | null) => void;
-  fresh: DocumentNode | null;
+  fresh: Node | null;
 }
 
 function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps) {
@@ -427,6 +429,10 @@ function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps
     case 'root': {
       const shown = ROOT_ENTRIES.filter((entry) => entry.shown(menu) && (entry.section !== 'change' || hasChoices(menu)));
       const parts: ReactNode[] = [];
+      if (isTaskWithGestures(menu)) {
+        parts.push(<TaskGestures key="gestures" task={row} type={type} editable={menu.editable} busy={busy} run={actions.run} reload={actions.reload} />);
+        parts.push(<Rule key="rule-gestures" />);
+      }
       shown.forEach((entry, index) => {
         if (index > 0 && shown[index - 1]!.section !== entry.section) parts.push(<Rule key={`rule-${entry.id}`} />);
         const item = entry.item(menu, actions);

@@ -1,5 +1,5 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
-import type { ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
@@ -10,14 +10,32 @@ import { useAction, useLoad } from '../frame/errors';
 import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
 import { actorName, byAssistant } from './activity';
 import { ActivitySection } from './ActivitySection';
+import { MiniGraph } from './graph/MiniGraph';
 import { ContentActions, HtmlPreview, MarkdownPreview, citationsExcept, useInlineEditor } from './content';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from './markdown';
+import { EraseDialog } from './EraseDialog';
+import { DocumentKeeping } from './favorites';
+import { canErase } from './keeping';
 import { focusComposer } from './discussion';
+import { InteractiveBody } from './InteractiveBody';
 import { bodyFlags } from './flags';
 import { useGoLive } from './goLive';
 import { NodeViewLayout, type Sections } from './layout';
 import type { NodeData } from './nodeData';
 import { PropertiesSection } from './Properties';
+import { PublicationArea } from './publication';
+import { DatasetSection } from './files/DatasetSection';
+import { ExternalFolderView } from './files/ExternalFolderView';
+import { FileSection } from './files/FileSection';
+import { parseExternalListing } from './files/rules';
+import { LinkedPanel, LinkedSection } from './LinkedSection';
+import { RunsPanel } from '../conversations/runs/RunsPanel';
+import { SelectionBanner } from './SelectionBanner';
+
+const TableView = lazy(() => import('./TableView'));
+
+/** Types whose runs are listed on their page. */
+const RUN_REPORTING_TYPES: ReadonlySet<string> = new Set(['automation', 'calculator']);
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 
@@ -176,6 +194,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
   const goLive = useGoLive(type, node, (status) => run(() => updateNode(node.id, { status }).then(reload)));
   const whole = presentation === 'content';
   const notice = failureNotice(type, node);
+  const [erasing, setErasing] = useState(false);
 
   const sections: Sections = { ...extra };
   if (node.summary) {
@@ -218,7 +237,13 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       />
     );
   }
+  sections.graph = <MiniGraph nodeId={node.id} nodeKey={node.key} height={mobile && presentation === 'link' ? 160 : 260} />;
+  const media = mediaSection(node, flags.editable, presentation, reload);
+  if (media) sections.media = media;
+  if (RUN_REPORTING_TYPES.has(node.type)) sections.executions ??= <RunsPanel node={node} refresh={`${node.version}:${node.last_run_at ?? ''}`} />;
   sections.properties = <PropertiesSection node={node} type={type} run={run} reload={reload} />;
+  const Linked = presentation === 'link' ? LinkedPanel : LinkedSection;
+  sections.links ??= <Linked node={node} relations={data.relations} reference={reference} reload={reload} />;
   sections.activity = (
     <ActivitySection node={node} type={type} revisions={data.revisions} peopleRevisions={data.peopleRevisions} publicationEvents={data.publicationEvents} />
   );
@@ -229,7 +254,10 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
     <Page gap={16} padding={mobile ? '6px 16px 16px' : '12px 32px'} composer={!mobile && !pane}>
       {action.failed && <Alert>{action.failed.message}</Alert>}
       {node.type === 'automation' && <AwaitingReplies data={data} />}
-      {/* Archived notice, publication banner and favorite star join here with archiving, publication and favorites. */}
+      {node.type === 'task' && <SelectionBanner task={node} relations={data.relations} followers={data.followers} reload={reload} run={run} />}
+      <DocumentKeeping node={node} editable={flags.editable} reload={reload} run={run} erase={canErase(node, me.role, flags.editable) ? () => setErasing(true) : undefined} />
+      {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={app.back} />}
+      <PublicationArea data={data} editable={flags.editable} reload={reload} />
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>
         <KindChip node={node} type={type} editable={flags.editable} run={run} reload={reload} />
@@ -255,9 +283,23 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       </div>
       {notice && <Alert>{notice}</Alert>}
       {goLive.dialog}
-      <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      {presentation === 'grid' ? (
+        <Suspense fallback={null}>
+          <TableView key={node.id} data={data} />
+        </Suspense>
+      ) : (
+        <NodeViewLayout type={node.type} presentation={presentation} mobile={mobile} sections={sections} />
+      )}
     </Page>
   );
+}
+
+/** What a file, a dataset or a linked drive folder carries besides text. */
+function mediaSection(node: Node, editable: boolean, presentation: Presentation, reload: () => void): ReactNode {
+  if (node.type === 'file') return <FileSection node={node} editable={editable} onReplaced={reload} />;
+  if (node.type === 'dataset') return <DatasetSection node={node} readOnly={node.properties?.read_only === true} editable={editable} onReplaced={reload} />;
+  const listing = presentation === 'file_tree' ? parseExternalListing(node.content_json) : null;
+  return listing ? <ExternalFolderView listing={listing} /> : null;
 }
 
 function contentLabel(node: Node): string {
@@ -291,7 +333,7 @@ function ContentSection({
   if (editor.writing) {
     body = <MarkdownBody markdown={node.content ?? ''} source={source} renderCitation={citationsExcept(node.key)} onChange={editor.change} onSave={editor.save} />;
   } else if (flags.interactive) {
-    body = null; // interactive content lands with the interactive pages
+    body = <InteractiveBody node={node} editable={flags.editable} reload={reload} />;
   } else if (node.content_html) {
     body = <HtmlPreview html={node.content_html} whole={whole} onMore={more('document')} />;
   } else {

@@ -1,6 +1,7 @@
 // The reader: a document as an article to read, with printing and editing at hand.
 import { useRef, type ReactNode } from 'react';
 import { isApp } from '../core/api';
+import { DocumentChat } from '../conversations/DocumentChat';
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { sandboxHtml } from '../core/sandboxHtml';
@@ -9,6 +10,7 @@ import { bodyFlags } from './flags';
 import { useFrameHeight } from './htmlFrame';
 import { MarkdownView } from './markdown';
 import { useDocumentRun, type NodeData } from './nodeData';
+import { InteractiveBody } from './InteractiveBody';
 
 const FRAME_INITIAL = 600;
 
@@ -85,6 +87,11 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
       )}
     </>
   );
-  // Interactive documents are shown by the interactive pages once they land; the document chat joins them.
-  return <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <span /> : undefined} />;
+  const chat = flags.editable && (flags.editableBody || Boolean(node.content_html) || flags.interactive);
+  return (
+    <>
+      <ReaderArticle node={node} onClose={onClose} actions={actions} body={flags.interactive ? <InteractiveBody node={node} editable={flags.editable} reload={reload} /> : undefined} />
+      {chat && <DocumentChat node={node} raised />}
+    </>
+  );
 }

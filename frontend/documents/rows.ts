@@ -4,17 +4,10 @@ import type { Node, Relation, RelatedNode } from '../core/data/records';
 import { routeHash, type Route } from '../core/router';
 import { API, cloudName, isApp } from '../core/session';
 
-/** A node read with `select=*`: its bodies come along. */
-export type DocumentNode = Node & {
-  content?: string | null;
-  content_html?: string | null;
-  interactive_config?: unknown;
-};
-
 /** The row's side of a relation, with the columns a row may carry beyond the relation's own. */
-export type RowNode = RelatedNode & Partial<Pick<DocumentNode, 'run_as' | 'cron' | 'archived' | 'content' | 'content_html' | 'interactive_config'>>;
+export type RowNode = RelatedNode & Partial<Pick<Node, 'run_as' | 'cron' | 'archived' | 'content' | 'content_html' | 'interactive_config'>>;
 
-export type RowInput = RowNode | DocumentNode;
+export type RowInput = RowNode | Node;
 
 /** A row listed on its own stands for a relation of no kind to itself. */
 export function rowRelation(node: RowInput): Relation {

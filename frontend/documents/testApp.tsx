@@ -2,7 +2,7 @@
 // application context around what a test renders.
 import type { ReactNode } from 'react';
 import { AppProvider, type AppParts } from '../core/app';
-import type { NodeType, ReferenceData, User } from '../core/data/records';
+import type { NodeType, ReferenceData, Relation, User } from '../core/data/records';
 
 export const camille: User = { id: 'u-camille', email: 'camille@exemple.fr', name: 'Camille Martin', role: 'admin', active: true };
 export const sophie: User = { id: 'u-sophie', email: 'sophie@exemple.fr', name: 'Sophie Petit', role: 'member', active: true };
@@ -65,4 +65,14 @@ export function InApp({ me = camille, children }: { me?: User; children: ReactNo
       {children}
     </AppProvider>
   );
+}
+
+/** A relation to a bare document of the given type, updated at the given time. */
+export function testRelation(id: string, title: string, type: string, updated_at: string, fields: { kind?: string; direct?: boolean; otherKind?: string | null } = {}): Relation {
+  return {
+    kind: fields.kind ?? 'related_to',
+    direct: fields.direct ?? true,
+    created_at: updated_at,
+    other: { id, key: id, title, type, status: null, kind: fields.otherKind ?? null, origin: null, workspace: 'common', planned_at: null, updated_at, summary: null, properties: null, content_json: null },
+  };
 }

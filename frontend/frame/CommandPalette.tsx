@@ -8,7 +8,7 @@ import type { ChatFile } from '../core/files';
 import { shortcutLabel } from './palette';
 import { PaletteSearch } from './PaletteSearch';
 import { PaletteConversations } from './PaletteConversations';
-import { nodeRoute } from './navigation';
+import { nodeRoute } from '../documents/discussion';
 
 export interface CommandPaletteProps {
   open: boolean;

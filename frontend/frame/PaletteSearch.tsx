@@ -7,7 +7,7 @@ import type { Node } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel } from '../core/rules';
 import { FilterChip, Icon, Menu, SpacePill, Tag, TRUNCATE } from './kit';
 import { KeyCap } from './kit/palette';
-import { nodeRoute } from './navigation';
+import { nodeRoute } from '../documents/discussion';
 import { CHIP_GAP, fittingChips, typeChips, type TypeChip } from './paletteChips';
 
 export const PALETTE_DEBOUNCE_MS = 150;

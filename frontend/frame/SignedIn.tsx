@@ -27,6 +27,7 @@ import { Sidebar } from './Sidebar';
 import { MobileHeader, MobileSheetHeader, MobileTitleHeader, TopBar } from './TopBar';
 import { BottomNav, NavSheet } from './MobileNav';
 import { SearchButton, usePalette, type PaletteControl } from './palette';
+import { settingsContext } from '../core/runs';
 
 /** The page of one conversation; the document page mounts it for `conv:<key>` too. */
 export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
@@ -38,6 +39,19 @@ const CommandPalette = lazy(() => import('./CommandPalette'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+/** The screens whose own modules have landed, each in its own chunk. */
+const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
+  projects: lazy(() => import('../documents/ProjectsPage')),
+  tasks: lazy(() => import('../documents/TasksPage')),
+  automations: lazy(() => import('../documents/AutomationsPage')),
+  docs: lazy(() => import('../documents/DocsPage')),
+  favorites: lazy(() => import('../documents/FavoritesPage')),
+  notifs: lazy(() => import('../documents/NotifsPage')),
+  welcome: lazy(() => import('../documents/WelcomePage')),
+  graph: lazy(() => import('../documents/graph/Graph')),
+};
+const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
+const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
 
 /** Titles of the screens, by route screen. */
 export const SCREEN_TITLES: Readonly<Record<string, string>> = {
@@ -127,10 +141,17 @@ function FrameScreen({ app }: { app: AppContext }) {
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   const home = route.screen === 'home' || route.screen === 'homeEmpty';
+  const ScreenPage = SCREEN_PAGES[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {home ? <HomePage /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {home ? (
+        <HomePage />
+      ) : ScreenPage ? (
+        <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} />
+      ) : (
+        !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />
+      )}
     </>
   );
 }
@@ -138,7 +159,12 @@ function FrameScreen({ app }: { app: AppContext }) {
 /** The composer of the frame's own screens: each message starts a conversation. */
 function FrameComposer({ app }: { app: AppContext }) {
   if (DOCUMENT_SCREENS.has(app.route.screen) || !showsComposer(app.route.screen, app.mobile)) return null;
-  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
+  const settingsChat = settingsContext(app.route) && (
+    <Suspense fallback={null}>
+      <SettingsChat />
+    </Suspense>
+  );
+  return <Composer placeholder={composerPlaceholder(app)} context={composerContext(app)} above={settingsChat} onSend={(text, files, contextIds) => sendFromComposer(app, text, files, contextIds)} />;
 }
 
 /** The call panel's text starts a conversation in this window. */
@@ -159,11 +185,11 @@ function useCallMessages(app: AppContext): void {
 
 function Toasts() {
   const { toast, set } = useApp();
-  const shown = toast as { title?: ReactNode; body?: ReactNode; duration?: number } | null;
+  const shown = toast as { id?: string; title?: ReactNode; body?: ReactNode; duration?: number } | null;
   return (
     <ToastViewport>
       {shown && (
-        <Toast tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
+        <Toast key={shown.id} tone="info" title={shown.title} duration={shown.duration} onClose={() => set({ toast: null })}>
           {shown.body}
         </Toast>
       )}
@@ -217,7 +243,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   if (route.screen === 'fiche' && (route.view === 'content' || route.view === 'edit' || route.view === 'document' || route.view === 'links')) {
     return (
       <NavDataProvider>
-        {route.view === 'links' ? <Screen key={route.key ?? ''} title="" /> : <DocumentScreen />}
+        {route.view === 'links' ? <NodeLinksPage key={`${route.key ?? ''}/${route.linkType ?? ''}`} /> : <DocumentScreen />}
         <Palette app={app} palette={palette} />
       </NavDataProvider>
     );

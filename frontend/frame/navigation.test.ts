@@ -9,11 +9,11 @@ import {
   creditIndicator,
   defaultCrumb,
   favoriteRoute,
-  nodeRoute,
   runStateLabel,
   setAppBadge,
   taglineOfDay,
 } from './navigation';
+import { nodeRoute } from '../documents/discussion';
 import { shortcutLabel, shortcutMode } from './palette';
 import { CHIP_GAP, fittingChips, typeChips } from './paletteChips';
 

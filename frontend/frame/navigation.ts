@@ -2,8 +2,9 @@
 // tagline of the day, where a document or favorite opens, the credit indicator and the mobile apps' badge.
 import type { AppContext } from '../core/app';
 import type { FavoriteNode } from '../core/data/conversations';
-import type { Node, User } from '../core/data/records';
+import type { User } from '../core/data/records';
 import type { Route } from '../core/router';
+import { nodeRoute } from '../documents/discussion';
 import type { ConversationRunState } from '../core/runs';
 import { newsVisible, startPageKey, welcomeWindow } from '../core/startPages';
 
@@ -113,11 +114,6 @@ export function taglineOfDay(now: number = Date.now()): string {
   const today = new Date(now);
   const days = Math.floor(Date.UTC(today.getFullYear(), today.getMonth(), today.getDate()) / DAY_MS);
   return TAGLINES[((days % TAGLINES.length) + TAGLINES.length) % TAGLINES.length]!;
-}
-
-/** Where a document opens: a conversation on its own screen, anything else as a document. */
-export function nodeRoute(node: Pick<Node, 'key' | 'type'>): Route {
-  return node.type === 'conversation' ? { screen: 'conv', key: node.key } : { screen: 'fiche', key: node.key };
 }
 
 export function favoriteRoute(favorite: Pick<FavoriteNode, 'key' | 'type' | 'content_only'>): Route {

@@ -1,10 +1,12 @@
 // The real web client served by Vite against the stand-in, and tabs signed in on it, for browser tests.
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { createServer, type Plugin, type ViteDevServer } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import type { LaunchedChromium } from './chromium';
+import { launchChromium, type LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
@@ -100,4 +102,37 @@ export async function closeAll(chromium: LaunchedChromium | undefined, standIn: 
   await chromium?.close();
   await standIn?.close();
   await vite?.close();
+}
+
+/** A describe block's whole client, stand-in and Chromium, started once for its tests. */
+export interface ClientSuite {
+  vite: ViteDevServer;
+  standIn: StandIn;
+  chromium: LaunchedChromium;
+  origin: string;
+  /** A tab signed in as the person (Camille unless told) on a known device, opened on the hash. */
+  signedIn(email?: string, hash?: string): Promise<Page>;
+  /** Keeps a picture of the page, to be looked at, in the suite's folder. */
+  shot(page: Page, name: string, fullPage?: boolean): Promise<unknown>;
+}
+
+/**
+ * Starts the client, the stand-in and Chromium before the block's tests and ends them after; each test starts
+ * with no tab open. Pictures go to `screens`.
+ */
+export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number } = {}): ClientSuite {
+  const suite = {
+    signedIn: (email?: string, hash?: string) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash),
+    shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),
+  } as ClientSuite;
+  beforeAll(async () => {
+    mkdirSync(screens, { recursive: true });
+    Object.assign(suite, await startClient(options));
+    suite.chromium = await launchChromium();
+  }, options.startTimeout);
+  afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
+  beforeEach(async () => {
+    for (const open of suite.chromium.context.pages()) await open.close();
+  });
+  return suite;
 }

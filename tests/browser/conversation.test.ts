@@ -1,18 +1,14 @@
 // People write to the assistant in Chromium, against the stand-in: a first message opens a conversation, the
 // answer streams with its steps, levels, questions, the queue, another person's run, pasted images, and a
 // reader's page. The web client is the real one, served by Vite; screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { createHash } from 'node:crypto';
-import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { NODES, PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-conversation-screens');
 
@@ -28,28 +24,15 @@ async function paste(page: Page, files: { name: string; type: string; bytes: num
 }
 
 describe('conversations, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
+  const suite = clientSuite(SCREENS);
+  beforeEach(() => {
+    suite.standIn.settings.pacingMs = 1;
   });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-    standIn.settings.pacingMs = 1;
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
 
   it('opens a conversation from home with Enter, streams the answer with its step, and shows the same after a reload', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).waitFor();
-    await shot(page, 'home-composer');
+    await suite.shot(page, 'home-composer');
     await field(page).fill('Où en est le devis des suspensions ?');
     await field(page).press('Enter');
     await page.waitForURL(/#conv:/);
@@ -60,7 +43,7 @@ describe('conversations, in Chromium', () => {
     await page.locator('.ssheet').getByText('Demandé').waitFor();
     await page.locator('.ssheet').getByText('Reçu').waitFor();
     await expect.poll(() => page.locator('.ssheet').textContent()).toContain('Procédure de devis');
-    await shot(page, 'conversation-steps');
+    await suite.shot(page, 'conversation-steps');
 
     await page.reload();
     await answer.waitFor();
@@ -72,7 +55,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('answers at the level picked, then starts the next conversation at the default level', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await page.getByRole('button', { name: 'Niveau de réflexion : Au quotidien' }).click();
     await page.getByRole('menuitemradio', { name: /Analyse/ }).click();
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('name'))).toBe('draft');
@@ -81,12 +64,12 @@ describe('conversations, in Chromium', () => {
     await page.waitForURL(/#conv:/);
     await page.getByText(/^Analyse · \d+ s$/).waitFor();
     await page.getByRole('button', { name: 'Niveau de réflexion : Analyse' }).waitFor();
-    await page.goto(`${origin}/#home`);
+    await page.goto(`${suite.origin}/#home`);
     await page.getByRole('button', { name: 'Niveau de réflexion : Au quotidien' }).waitFor();
   });
 
   it('shows no picker when the agent offers only the everyday level', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await page.route('**/agents/kelvo', async (route) => {
       if (route.request().method() !== 'GET') return route.continue();
       const response = await route.fetch();
@@ -101,7 +84,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('lists the document an answer created under it', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).fill('Crée une note pour le devis');
     await field(page).press('Enter');
     await page.getByText('1 document créé').waitFor();
@@ -109,7 +92,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('asks a question, and sums up the answer given', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).fill('Une question sur le devis');
     await field(page).press('Enter');
     const card = page.locator('.questions-card');
@@ -119,8 +102,8 @@ describe('conversations, in Chromium', () => {
   });
 
   it('puts the queued texts back in the field when the answer is stopped', async () => {
-    standIn.settings.pacingMs = 60;
-    const page = await openSignedIn(chromium, origin, standIn);
+    suite.standIn.settings.pacingMs = 60;
+    const page = await suite.signedIn();
     await field(page).fill('Un long récit, s’il te plaît');
     await field(page).press('Enter');
     await page.waitForURL(/#conv:/);
@@ -135,15 +118,15 @@ describe('conversations, in Chromium', () => {
   });
 
   it('tells a person that another person’s run holds the thread', async () => {
-    standIn.settings.pacingMs = 80;
-    const julien = await signIn(standIn, PEOPLE.julien.email);
+    suite.standIn.settings.pacingMs = 80;
+    const julien = await signIn(suite.standIn, PEOPLE.julien.email);
     const form = new FormData();
     form.set('message', 'Un long point sur le devis');
     form.set('session_id', NODES.conversation.session);
     form.set('run_id', 'julien-run-0001');
     form.set('factory_input', JSON.stringify({ level: 'everyday' }));
-    const holding = fetch(`${standIn.url}/api/agents/kelvo/runs`, { method: 'POST', headers: { authorization: `Bearer ${julien.access_token}` }, body: form });
-    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
+    const holding = fetch(`${suite.standIn.url}/api/agents/kelvo/runs`, { method: 'POST', headers: { authorization: `Bearer ${julien.access_token}` }, body: form });
+    const page = await suite.signedIn(PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
     await field(page).fill('Peux-tu relancer le fournisseur ?');
     await field(page).press('Enter');
     await page.getByText(/^Julien Bernard échange avec .+ : votre message partira à la fin\.$/).waitFor();
@@ -151,7 +134,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('uploads pasted images as captures, sends nothing while one uploads, and refuses an empty one', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).waitFor();
     let release!: () => void;
     const held = new Promise<void>((resolve) => (release = resolve));
@@ -173,7 +156,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('uploads a picture that the paste event does not carry, read from the clipboard as WebKitGTK pastes one', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).waitFor();
     await field(page).evaluate((element) => {
       const picture = new Blob([new Uint8Array(3000).fill(7)], { type: 'image/png' });
@@ -186,12 +169,12 @@ describe('conversations, in Chromium', () => {
     await name.waitFor();
     await expect.poll(() => page.getByText(/^Transfert/).count(), { timeout: 20_000 }).toBe(0);
     const checksum = createHash('sha256').update(Buffer.alloc(3000, 7)).digest('hex');
-    const recorded = await standIn.db.pg.query<{ filename: string }>('select filename from chat_files where checksum = $1', [checksum]);
+    const recorded = await suite.standIn.db.pg.query<{ filename: string }>('select filename from chat_files where checksum = $1', [checksum]);
     expect(recorded.rows).toEqual([{ filename: await name.textContent() }]);
   });
 
   it('hashes a large pasted picture in a worker, to the sum of the bytes the storage received', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).waitFor();
     const workers: string[] = [];
     page.on('worker', (worker) => workers.push(worker.url()));
@@ -199,13 +182,13 @@ describe('conversations, in Chromium', () => {
     await paste(page, [{ name: 'plan-du-hall.png', type: 'image/png', bytes }]);
     await page.getByText('plan-du-hall.png').waitFor();
     await expect.poll(() => page.getByText(/^Transfert/).count(), { timeout: 20_000 }).toBe(0);
-    const recorded = await standIn.db.pg.query<{ checksum: string }>(`select checksum from chat_files where filename = 'plan-du-hall.png'`);
+    const recorded = await suite.standIn.db.pg.query<{ checksum: string }>(`select checksum from chat_files where filename = 'plan-du-hall.png'`);
     expect(recorded.rows.map((row) => row.checksum)).toEqual([createHash('sha256').update(Buffer.alloc(bytes, 137)).digest('hex')]);
     expect(workers).toEqual([expect.stringContaining('checksum.worker')]);
   });
 
   it('does not send on Enter during an input-method composition', async () => {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     await field(page).fill('にほんご');
     await field(page).evaluate((element) => {
       element.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', isComposing: true, bubbles: true, cancelable: true }));
@@ -216,13 +199,13 @@ describe('conversations, in Chromium', () => {
   });
 
   it('shows a thread’s files with the days they have left, and renames the thread in place', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
+    const page = await suite.signedIn(PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
     await page.getByText('Part dans 3 jours').waitFor();
     await page.getByText('Part dans 1 jour', { exact: true }).waitFor();
     const yesterday = new Intl.DateTimeFormat('fr-FR', { day: 'numeric', month: 'long' }).format(Date.now() - 86_400_000);
     await page.getByText(`Parti le ${yesterday}`).waitFor();
     await page.getByTitle('cahier-des-charges.pdf : ouvrir la fiche du document').waitFor();
-    await shot(page, 'conversation-files');
+    await suite.shot(page, 'conversation-files');
 
     await page.getByRole('heading', { name: 'Devis de l’hôtel Bellecour' }).click();
     await page.getByRole('textbox', { name: 'Titre de la conversation' }).fill('Devis Bellecour, version finale');
@@ -233,7 +216,7 @@ describe('conversations, in Chromium', () => {
   });
 
   it('gives a reader the transcript with a read-only text instead of the field', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, PEOPLE.sophie.email, `#conv:${NODES.conversation.key}`);
+    const page = await suite.signedIn(PEOPLE.sophie.email, `#conv:${NODES.conversation.key}`);
     await page.getByText('Vous n’avez que la lecture dans « Ventes » : cette conversation se lit, elle ne se poursuit pas.').waitFor();
     await expect.poll(() => field(page).count()).toBe(0);
   });

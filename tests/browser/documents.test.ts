@@ -1,15 +1,11 @@
 // Reading, printing and replacing documents in Chromium, against the stand-in: the real web client served by
 // Vite; screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { DOCUMENT_PAGES } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-document-screens');
 
@@ -40,34 +36,19 @@ const RECORD_OPENED = () => {
 const prints = (page: Page) => page.evaluate(() => (window as unknown as { __prints?: number }).__prints ?? 0);
 
 describe('documents, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-  });
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const suite = clientSuite(SCREENS);
 
   /** A signed-in tab on the route, with the given scripts run in each of its documents from the start. */
   async function open(hash: string, setup: (() => void)[] = []): Promise<Page> {
-    const page = await openSignedIn(chromium, origin, standIn);
+    const page = await suite.signedIn();
     for (const script of setup) await page.addInitScript(script);
-    await page.goto(`${origin}/#${hash}`);
+    await page.goto(`${suite.origin}/#${hash}`);
     await page.reload();
     return page;
   }
 
   async function storedContent(id: string): Promise<{ content: string | null; content_html: string | null }> {
-    const { rows } = await standIn.db.pg.query<{ content: string | null; content_html: string | null }>('select content, content_html from nodes where id = $1', [id]);
+    const { rows } = await suite.standIn.db.pg.query<{ content: string | null; content_html: string | null }>('select content, content_html from nodes where id = $1', [id]);
     return rows[0]!;
   }
 
@@ -81,26 +62,26 @@ describe('documents, in Chromium', () => {
     await page.getByRole('button', { name: 'javascript:alert(1)' }).click();
     await page.getByRole('menuitem', { name: 'Copier le lien' }).waitFor();
     expect(await page.getByRole('menuitem', { name: 'Ouvrir le site' }).count()).toBe(0);
-    await shot(page, 'contact-unsafe-site');
+    await suite.shot(page, 'contact-unsafe-site');
 
-    await page.goto(`${origin}/#fiche:${DOCUMENT_PAGES.contact.key}`);
+    await page.goto(`${suite.origin}/#fiche:${DOCUMENT_PAGES.contact.key}`);
     await page.getByRole('button', { name: 'verrerie-croix-rousse.fr', exact: true }).click();
     await page.getByRole('menuitem', { name: 'Ouvrir le site' }).click();
     expect(await page.evaluate(() => (window as unknown as { __opened: string[] }).__opened)).toEqual(['https://verrerie-croix-rousse.fr/']);
-    await shot(page, 'contact');
+    await suite.shot(page, 'contact');
     expect(dialogs).toEqual([]);
   });
 
   it('printing a Markdown note from its reader opens its content view and prints once', async () => {
     const page = await open(`fiche:${DOCUMENT_PAGES.markdownNote.key}/reader`, [COUNT_PRINTS]);
     await page.getByRole('heading', { name: 'Journal de l’atelier' }).waitFor();
-    await shot(page, 'reader-markdown');
+    await suite.shot(page, 'reader-markdown');
     await page.getByRole('button', { name: 'Imprimer' }).click();
     await page.waitForURL(new RegExp(`#fiche:${DOCUMENT_PAGES.markdownNote.key}/content$`));
     await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
     await page.waitForTimeout(2_000);
     expect(await prints(page)).toBe(1);
-    await shot(page, 'content-view');
+    await suite.shot(page, 'content-view');
   });
 
   it('printing an HTML document from its reader opens its document view, whose frame prints once', async () => {
@@ -111,7 +92,30 @@ describe('documents, in Chromium', () => {
     await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
     await page.waitForTimeout(1_500);
     expect(await prints(page)).toBe(1);
-    await shot(page, 'document-view-html');
+    await suite.shot(page, 'document-view-html');
+  });
+
+  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then leaves editing', async () => {
+    const { id, key } = DOCUMENT_PAGES.markdownNote;
+    const revisions = async () => (await suite.standIn.db.pg.query<{ n: number }>('select count(*)::int as n from node_revisions where node_id = $1', [id])).rows[0]!.n;
+    const before = await revisions();
+    const page = await open(`fiche:${key}/edit`);
+    const patches: string[] = [];
+    page.on('request', (request) => {
+      if (request.method() === 'PATCH' && request.url().includes('/db/nodes')) patches.push(request.url());
+    });
+    const editor = page.locator('[contenteditable="true"]').first();
+    await editor.waitFor();
+    await editor.click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' Mardi : câblage.');
+    const save = page.getByRole('button', { name: 'Enregistrer' });
+    await save.dblclick();
+    await expect.poll(() => page.url()).not.toContain('/edit');
+    await suite.shot(page, 'saved-twice');
+    expect(patches).toHaveLength(1);
+    expect(await revisions()).toBe(before + 1);
+    expect((await storedContent(id)).content).toContain('Mardi : câblage.');
   });
 
   it('refuses a Latin-1 Markdown file in French, before asking anything, and writes nothing', async () => {
@@ -123,7 +127,7 @@ describe('documents, in Chromium', () => {
     await (await chooser).setFiles({ name: 'vieux.md', mimeType: 'text/markdown', buffer: Buffer.from('Caf\xe9 cr\xe8me', 'latin1') });
     await page.getByText('« vieux.md » n’est pas en UTF-8 : réenregistrez-le dans cet encodage avant de le déposer.').waitFor();
     expect(await page.getByRole('dialog').count()).toBe(0);
-    await shot(page, 'replace-refused');
+    await suite.shot(page, 'replace-refused');
     expect(await storedContent(DOCUMENT_PAGES.markdownNote.id)).toEqual(before);
 
     await page.getByRole('button', { name: 'Autres actions' }).first().click();

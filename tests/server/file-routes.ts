@@ -24,7 +24,7 @@ function signature(context: Context, key: string): string {
 }
 
 /** The address of the storage on this server, as the caller reached it. */
-function storageUrl(context: Context, exchange: Exchange, key: string): string {
+export function storageUrl(context: Context, exchange: Exchange, key: string): string {
   return `${exchange.origin}/storage/${key}?sig=${signature(context, key)}`;
 }
 
@@ -35,7 +35,7 @@ function grantFor(context: Context, exchange: Exchange, key: string, mime: strin
 const slug = (text: string) =>
   text.normalize('NFKD').replace(/[^\x00-\x7f]/g, '').toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 60) || 'fichier';
 
-const uniqueKey = (title: string) => `${slug(title)}-${randomBytes(3).toString('hex')}`;
+export const uniqueKey = (title: string) => `${slug(title)}-${randomBytes(3).toString('hex')}`;
 
 interface Upload {
   filename: string;
@@ -73,7 +73,7 @@ async function existingFile(tx: Transaction, checksum: string) {
   return found.rows[0];
 }
 
-async function linkAll(tx: Transaction, source: string, targets: readonly string[]) {
+export async function linkAll(tx: Transaction, source: string, targets: readonly string[]) {
   for (const target of targets) {
     await tx.query(`insert into edges (source, target) values ($1, $2) on conflict do nothing`, [source, target]);
   }
@@ -103,7 +103,7 @@ async function createFileNode(tx: Transaction, fields: { workspace: string; titl
 }
 
 /** Refuses a write in a workspace the caller only reads (or does not belong to). */
-async function checkWritable(tx: Transaction, workspace: string) {
+export async function checkWritable(tx: Transaction, workspace: string) {
   const found = await tx.query<{ writable: boolean }>('select can_write_workspace($1) as writable', [workspace]);
   if (!found.rows[0]?.writable) throw new ApiError(403, 'forbidden', 'Vous n’avez que la lecture dans cet espace.');
 }
@@ -329,11 +329,22 @@ export const fileRoutes = routes(
     method: 'GET', path: /^\/files\/([^/]+)\/erasure$/, signedIn: true,
     async handle(context, exchange, match, caller) {
       const answer = await context.db.asUser(caller!.sub, async (tx) => {
-        const found = await tx.query<{ id: string; title: string }>('select id, title from nodes where id::text = $1', [decodeURIComponent(match[1]!)]);
-        const node = found.rows[0];
-        if (!node) throw notFound();
-        const links = await tx.query<{ total: number }>('select count(*)::int as total from edges where source = $1 or target = $1', [node.id]);
-        return { title: node.title, links: links.rows[0]!.total, revisions: true };
+        const node = await erasable(tx, decodeURIComponent(match[1]!));
+        // Linked documents as the caller sees them; the hidden ones are counted past the row rules.
+        const visible = await tx.query<{ title: string; type: string }>(
+          `select n.title, n.type from edges e join nodes n on n.id = case when e.source = $1 then e.target else e.source end
+            where (e.source = $1 or e.target = $1) and not e.archived order by n.title`, [node.id],
+        );
+        const counts = await tx.query<{ links: number; shared_objects: number }>('select * from erasure_counts($1)', [node.id]);
+        const { links, shared_objects } = counts.rows[0]!;
+        const documents = visible.rows.filter((row) => row.type !== 'conversation');
+        return {
+          title: node.title,
+          linked: documents.map((row) => row.title),
+          linked_hidden: links - visible.rows.length,
+          conversations: visible.rows.length - documents.length,
+          shared_objects,
+        };
       });
       exchange.json(200, answer);
     },
@@ -343,11 +354,7 @@ export const fileRoutes = routes(
     async handle(context, exchange, match, caller) {
       const { title } = exchange.jsonBody();
       await context.db.asUser(caller!.sub, async (tx) => {
-        const found = await tx.query<{ id: string; title: string; workspace: string }>(
-          'select id, title, workspace from nodes where id::text = $1', [decodeURIComponent(match[1]!)],
-        );
-        const node = found.rows[0];
-        if (!node) throw notFound();
+        const node = await erasable(tx, decodeURIComponent(match[1]!));
         await checkWritable(tx, node.workspace);
         if (title !== node.title) throw invalid('Le titre retapé ne correspond pas.');
         await tx.query('delete from nodes where id = $1', [node.id]);
@@ -356,6 +363,18 @@ export const fileRoutes = routes(
     },
   },
 );
+
+/** Only an administrator erases, and only an archived file or dataset. */
+async function erasable(tx: Transaction, id: string): Promise<{ id: string; title: string; workspace: string }> {
+  const found = await tx.query<{ id: string; title: string; workspace: string; type: string; archived: boolean; admin: boolean }>(
+    'select id, title, workspace, type, archived, is_admin() as admin from nodes where id::text = $1', [id],
+  );
+  const node = found.rows[0];
+  if (!node) throw notFound();
+  if (!node.admin) throw new ApiError(403, 'forbidden', 'Seul un administrateur supprime définitivement un document.');
+  if (!node.archived || !['file', 'dataset'].includes(node.type)) throw invalid('Seuls les fichiers et jeux de données archivés se suppriment définitivement.');
+  return node;
+}
 
 /** The storage: PUT and GET of raw bytes on a signed URL, outside the JSON interface. */
 export function handleStorage(context: Context, exchange: Exchange, key: string): void {

@@ -112,3 +112,62 @@ export const INTERACTIVE = {
   draftCalculator: { id: '10000000-0000-4000-8000-000000000062', key: 'calcul-remise-brouillon' },
   proposedRun: '20000000-0000-4000-8000-000000000010',
 } as const;
+
+/** Files, datasets and drives (db/areas/library-files.sql). */
+export const LIBRARY_FILES = {
+  /** a managed base: `_id`, `reference`, `quantite`; last changed by the assistant */
+  managedDataset: { id: '1f000000-0000-4000-8000-000000000001', key: 'stock-laiton', columns: ['_id', 'reference', 'quantite'] },
+  /** a `read_only` copy of a spreadsheet export */
+  exportCopy: { id: '1f000000-0000-4000-8000-000000000002', key: 'export-commandes' },
+  /** a Google Drive folder listing: a folder, an https file, an `http://` file, a file without address */
+  driveFolder: { id: '1f000000-0000-4000-8000-000000000003', key: 'drive-chantiers' },
+  /** a PDF whose pages 2 and 3 have no text */
+  scannedPdf: { id: '1f000000-0000-4000-8000-000000000004', key: 'catalogue-scanne-pdf' },
+  png: { id: '1f000000-0000-4000-8000-000000000005', key: 'photo-vitrine-png' },
+  /** a CSV without extracted text */
+  csv: { id: '1f000000-0000-4000-8000-000000000006', key: 'tarifs-fournisseurs-csv' },
+  /** Camille's two Google accounts, the first one used by default */
+  googleAccounts: [
+    { instance: 'g-atelier', label: 'camille.martin@atelier-lumiere.fr' },
+    { instance: 'g-perso', label: 'camille.martin.perso@gmail.com' },
+  ],
+} as const;
+
+/** Table documents (db/areas/tables.sql). */
+export const TABLES = {
+  /** the workshop's tasks: title, status and due date, soonest first */
+  tasks: { id: '7ab1e000-0000-4000-8000-000000000001', key: 'taches-atelier', title: 'Tâches de l’atelier' },
+  /** every contact by name, 33 pages of 50 */
+  contacts: { id: '7ab1e000-0000-4000-8000-000000000002', key: 'tous-les-contacts', title: 'Tous les contacts' },
+} as const;
+
+/** The library: an archived file linked from the welcome note and Julien's draft, and a type the library hides. */
+export const LIBRARY = {
+  archivedFile: { id: '1b0a0000-0000-4000-8000-000000000002', key: 'ancien-tarif-pdf', title: 'ancien-tarif.pdf' },
+  hiddenType: 'memo',
+  hiddenMemo: { id: '1b0a0000-0000-4000-8000-000000000003', key: 'memo-livraison' },
+  /** the company's news page, shown on 1 January 2025, before anyone was welcomed; the welcome page is `NODES.welcome` */
+  news: { id: '1b0a0000-0000-4000-8000-000000000001', key: 'actualite-decembre', shownAt: '2025-01-01T09:00:00+01:00' },
+} as const;
+
+/** Work lists: tasks around today (Paris days), automations, and the day selection's usual key. */
+export const WORK_LISTS = {
+  /** Camille follows it; due tomorrow, urgent */
+  writeTask: { id: '7a5c0000-0000-4000-8000-000000000020', key: 'ecrire-client-bellecour', title: 'Écrire au client Bellecour' },
+  /** Camille follows it; due in six days */
+  zincTask: { id: '7a5c0000-0000-4000-8000-000000000021', key: 'zinguer-verriere', title: 'Zinguer la verrière' },
+  /** Camille follows it; no due date */
+  sandTask: { id: '7a5c0000-0000-4000-8000-000000000022', key: 'poncer-pieds-lampe', title: 'Poncer les pieds de lampe' },
+  /** Sophie follows it; due today at 02:00 Paris time */
+  nightTask: { id: '7a5c0000-0000-4000-8000-000000000023', key: 'livrer-suspensions', title: 'Livrer les suspensions à 2 h' },
+  /** Camille follows it; due in twenty days */
+  shadesTask: { id: '7a5c0000-0000-4000-8000-000000000024', key: 'commander-abat-jour', title: 'Commander les abat-jour' },
+  /** Julien follows it alone */
+  julienTask: { id: '7a5c0000-0000-4000-8000-000000000030', key: 'preparer-salon-julien', title: 'Préparer le stand du salon' },
+  /** Julien and Sophie follow it; due today; part of the Bellecour project */
+  sharedTask: { id: '7a5c0000-0000-4000-8000-000000000031', key: 'chiffrer-bellecour', title: 'Chiffrer les suspensions Bellecour' },
+  quietProject: { key: 'refonte-vitrine', title: 'Refonte de la vitrine' },
+  neverRun: { key: 'rapport-mensuel', title: 'Rapport mensuel des ventes' },
+  failing: { key: 'import-fournisseurs', title: 'Import des tarifs fournisseurs' },
+  selectionKeyPrefix: 'mes-taches-pour-aujourd-hui-00000000',
+} as const;

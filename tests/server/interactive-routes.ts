@@ -344,7 +344,7 @@ export const interactiveRoutes = routes(
       const summary = await context.db.asUser(caller!.sub, async (tx) => {
         const run = (await tx.query<{ id: string; outcome: Json }>('select id, outcome from runs where id::text = $1', [runId])).rows[0];
         if (!run) throw new ApiError(404, 'NOT_FOUND', 'Ce calcul est introuvable.');
-        const proposed = run.outcome.proposed;
+        const proposed = run.outcome.proposed_changes;
         if (!Array.isArray(proposed) || proposed.length === 0) throw new ApiError(422, 'NOTHING_TO_APPLY', 'Ce calcul ne propose aucun changement.');
         const followUp = await tx.query(
           `select 1 from runs where outcome->>'from_run' = $1 and (status is null or status <> 'error') limit 1`,
@@ -422,7 +422,7 @@ export const interactiveRoutes = routes(
         const written = apply ? await applyChanges(tx, changes) : null;
         const outcome = written
           ? { result, summary, ...written }
-          : { result, summary, ...(calculator.writes && changes.length > 0 ? { proposed: changes, apply: { types: ['note'], links: [] } } : {}) };
+          : { result, summary, ...(calculator.writes && changes.length > 0 ? { proposed: changes.length, proposed_changes: changes, apply: { types: ['note'], links: [] } } : {}) };
         const run = await tx.query<{ id: string }>(
           `insert into runs (actor, status, via, capability, outcome, source_node_id, origin_node_id, finished_at)
            values ($1, 'completed', 'calculator', 'calculator.run', $2, $3, $3, clock_timestamp()) returning id`,

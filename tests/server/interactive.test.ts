@@ -175,7 +175,8 @@ describe('calculators', () => {
     const run = await api(`/interactive/${NODES.calculator.id}/calculator/run`, 'POST', { revision: 3, choices: { quantite: 12, client: 'Hôtel Bellecour' }, apply: false });
     expect(run).toMatchObject({ status: 200, body: { result: { prix_unitaire: 567, prix_total: 6804, marge: 1764 }, documents: [] } });
     const recorded = await server.db.pg.query<{ outcome: any }>('select outcome from runs where id = $1', [run.body.run_id]);
-    expect(recorded.rows[0]!.outcome.proposed).toEqual([expect.objectContaining({ operation: 'create', key: 'prix-hotel-bellecour-12' })]);
+    expect(recorded.rows[0]!.outcome).toMatchObject({ proposed: 1 });
+    expect(recorded.rows[0]!.outcome.proposed_changes).toEqual([expect.objectContaining({ operation: 'create', key: 'prix-hotel-bellecour-12' })]);
     expect((await server.db.pg.query('select 1 from nodes where key = $1', ['prix-hotel-bellecour-12'])).rows).toEqual([]);
   });
 

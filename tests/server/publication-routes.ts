@@ -20,6 +20,8 @@ export const publicationRoutes = routes(
         const target = found.rows[0];
         if (!target) throw new ApiError(404, 'not_found', 'Ce document est introuvable.');
         const published = [slug(String(folder ?? '')), target.key].filter(Boolean).join('/');
+        // A republish under another audience replaces the live publication: a document has one live row.
+        await tx.query('update publications set removing = true where node = $1 and path <> $2 and not removing', [node, published]);
         await tx.query(
           `insert into publications (path, node, folder, published_at, ends_at, removing)
            values ($1, $2, $3, now(), case when $4::int is null then null else now() + make_interval(days => $4::int) end, false)

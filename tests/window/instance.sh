@@ -78,4 +78,12 @@ sign_in() {
   page fill 'password text' 'Mot de passe' "$1"
   page fill entry 'Instance' "$instance"
   page click 'push button' 'Se connecter'
+  if [[ $1 == "$password" ]]; then leave_start_page; fi
+}
+
+# An account's first start shows the company's welcome or news page; Escape leaves it for the home screen.
+leave_start_page() {
+  local tail=' — Atelier Lumière · Maxime' shown
+  shown=$(page first 30 'document web' "Chat$tail" 'document web' "Bienvenue$tail" 'document web' "Actualité$tail") || return 0
+  if [[ $shown != "Chat$tail" ]]; then xdotool key --clearmodifiers Escape; fi
 }

@@ -5,6 +5,7 @@ a keyboard: controls are found by role and name, then clicked and typed into wit
   page.py wait ROLE NAME [SECONDS]     an element with this role and name is on screen
   page.py click ROLE NAME [SECONDS]    clicks the middle of it
   page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
+  page.py first SECONDS ROLE NAME...   prints the name of the first of these elements to be on screen
   page.py frames ROLE                  for each window shown: its width, its title and how many elements
                                        of ROLE it shows, one line each, tab-separated
   page.py dump                         prints the tree (roles and names), for a failing test's output
@@ -164,6 +165,17 @@ def main(argv):
         node = wait_for(arguments[0], arguments[1], seconds)
         if command == "click":
             click(node)
+    elif command == "first":
+        seconds, pairs = float(arguments[0]), list(zip(arguments[1::2], arguments[2::2]))
+        deadline = time.monotonic() + seconds
+        while True:
+            for role, name in pairs:
+                if find(role, name) is not None:
+                    print(name)
+                    return
+            if time.monotonic() > deadline:
+                sys.exit(f"page: none of {[name for _, name in pairs]!r} after {seconds} s")
+            time.sleep(0.1)
     elif command == "fill":
         role, name, text = arguments
         field = wait_for(role, name, 20)

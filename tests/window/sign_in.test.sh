@@ -12,6 +12,7 @@ page wait notification '' || fail "a wrong password was not refused"
 shot 5-refused
 page fill 'password text' 'Mot de passe' "$password"
 page click 'push button' 'Se connecter'
+leave_start_page
 
 # Signed in: the frame shows the assistant's name, the window is titled with the instance, and the
 # shell keeps the instance as the principal one.

@@ -38,6 +38,7 @@ expect_line "$browsed" '^second launch ended with 0$'
 
 # Signed in, as after a password: the frame shows the assistant's name, the window is titled with the
 # instance, and the shell keeps the instance as the principal one.
+leave_start_page
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after the sign-on's return"
 wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
 (($(visible_windows '^Kelvo( — .+)?$' | wc -l) == 1)) || fail "the return opened another window"

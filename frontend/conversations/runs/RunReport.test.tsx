@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ME, renderInApp, testReference } from '../../../tests/support/app';
+import { useApp } from '../../core/app';
 import type { Node, NodeType, Run } from '../../core/data/records';
 import type { ReportRevision } from '../../core/data/relations';
 
@@ -195,5 +196,58 @@ describe('the run report', () => {
     expect(text.split('\r\n').slice(1, 4)).toEqual(['Boulangerie Dupont;Créé;;;;', 'Atelier Martin;Créé;;;;', 'Café du Port;Modifié;;;;']);
     expect(text).toContain(';Non visibles;;;;1 document dans des espaces que vous ne voyez pas\r\n');
     await act(async () => {});
+  });
+});
+
+describe('a script run saved as a calculator', () => {
+  const SCRIPT: Run = {
+    ...RUN,
+    status: 'completed',
+    outcome: { script: true, code: 'print(42)', keys: ['devis-a'] },
+  };
+  function Draft() {
+    return <output aria-label="Brouillon">{useApp().draft}</output>;
+  }
+
+  it('puts the request into the composer and closes the report', async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    renderInApp(
+      <>
+        <RunReport run={SCRIPT} onClose={onClose} />
+        <Draft />
+      </>,
+      testReference({ types: [CLIENT] }),
+    );
+    await user.click(screen.getByRole('button', { name: 'Enregistrer comme calculateur' }));
+    expect(screen.getByLabelText('Brouillon').textContent).toBe(
+      'Enregistre ce script comme calculateur.\n\nCode du script :\n```python\nprint(42)\n```\n\nDocuments lus, par clé : devis-a',
+    );
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a failed run', { status: 'error' }],
+    ['someone else’s run', { actor: 'someone-else' }],
+    ['a run that is not a script', { outcome: { code: 'print(42)' } }],
+    ['a script without code', { outcome: { script: true } }],
+  ])('is not offered for %s', (_, change) => {
+    renderInApp(<RunReport run={{ ...SCRIPT, ...change } as Run} onClose={vi.fn()} />, testReference({ types: [CLIENT] }));
+    expect(screen.queryByRole('button', { name: 'Enregistrer comme calculateur' })).toBeNull();
+  });
+});
+
+describe('proposed changes in the report', () => {
+  it('are drawn by the slot, which can close the report', async () => {
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    const slot = (run: Run, close: () => void) => (
+      <button type="button" onClick={close}>
+        Changements de {run.id.slice(0, 8)}
+      </button>
+    );
+    renderInApp(<RunReport run={{ ...RUN, outcome: { proposed: 2 } }} onClose={onClose} proposedChanges={slot} />, testReference({ types: [CLIENT] }));
+    await user.click(screen.getByRole('button', { name: 'Changements de 5e1f0c2a' }));
+    expect(onClose).toHaveBeenCalled();
   });
 });

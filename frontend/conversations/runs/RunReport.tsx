@@ -10,6 +10,7 @@ import type { ReferenceData, Run } from '../../core/data/records';
 import { runById, runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, countLabel, EmptySearch, FilterChip, Mono, SearchInput, Tag, VirtualList } from '../../frame/kit';
+import { calculatorScriptPrompt } from '../../interactive/calculatorScriptPrompt';
 import { bilanCsv, changeText, downloadBilan, HIDDEN_SUFFIX, type ReportRow } from './bilan';
 import { changesOf } from './changes';
 import { reportRows } from './rows';
@@ -32,8 +33,8 @@ export interface RunReportProps {
   /** the run, or its id as a step carries it */
   run: Run | string;
   onClose: () => void;
-  /** the proposed changes of a run that has some, shown under the chips */
-  proposedChanges?: (run: Run) => ReactNode;
+  /** the proposed changes of a run that has some, shown under the chips; `close` closes the report */
+  proposedChanges?: (run: Run, close: () => void) => ReactNode;
 }
 
 /** The report in its side panel; given an id, it reads the run first. */
@@ -133,6 +134,11 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
     onClose();
     app.go({ screen: 'fiche', key });
   };
+  const savable = outcome.script === true && typeof outcome.code === 'string' && outcome.code !== '' && run.status === 'completed' && run.actor === me.id;
+  const saveAsCalculator = () => {
+    app.set({ draft: calculatorScriptPrompt(outcome) });
+    onClose();
+  };
   const openList = () => {
     app.set({ typeFilter: 'Tout', space: 'Tous' });
     onClose();
@@ -150,7 +156,7 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
       </header>
       <RunOutcomeChips run={run} />
       {run.status === 'error' && outcome.error_message && <Alert>{outcome.error_message}</Alert>}
-      {(outcome.proposed ?? 0) > 0 && proposedChanges?.(run)}
+      {(outcome.proposed ?? 0) > 0 && proposedChanges?.(run, onClose)}
       <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
         {rows && documents.complete && rows.length > 0 && (
           <Button variant="plain" size="sm" onClick={rows.length === 1 ? () => open(rows[0]!.key) : openList}>
@@ -160,6 +166,11 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
         {hasDocuments && rows && documents.complete && (
           <Button variant="plain" size="sm" onClick={() => downloadBilan(run.id, bilanCsv({ rows, errors: listed, unlisted, hidden, type }))}>
             Télécharger le bilan (.csv)
+          </Button>
+        )}
+        {savable && (
+          <Button variant="plain" size="sm" onClick={saveAsCalculator}>
+            Enregistrer comme calculateur
           </Button>
         )}
       </div>

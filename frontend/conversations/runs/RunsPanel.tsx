@@ -12,6 +12,7 @@ import { Alert, Tag, VirtualList } from '../../frame/kit';
 import { WARNING_CHIP } from './RunOutcomeChips';
 import { groupedRuns, LATEST_RUNS, RUN_PAGE, SHOWN_RUNS } from './runList';
 import { actorLine, runChip, runTitle } from './text';
+import { runReportChanges } from '../../interactive/runReportChanges';
 
 const RunReport = lazy(() => import('./RunReport'));
 
@@ -95,7 +96,7 @@ export function RunsPanel({ node, refresh }: RunsPanelProps) {
       )}
       {opened && (
         <Suspense fallback={null}>
-          <RunReport run={opened} onClose={() => setOpened(null)} />
+          <RunReport run={opened} onClose={() => setOpened(null)} proposedChanges={runReportChanges} />
         </Suspense>
       )}
     </section>

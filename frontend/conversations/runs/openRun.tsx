@@ -1,6 +1,7 @@
 // Opening a run's report from anywhere: the report's module is fetched the first time one opens.
 import { lazy, Suspense, useCallback, useState, type ReactNode } from 'react';
 import type { Run } from '../../core/data/records';
+import { runReportChanges } from '../../interactive/runReportChanges';
 
 const RunReport = lazy(() => import('./RunReport'));
 
@@ -9,7 +10,7 @@ export function useRunReport(): { open: (run: Run | string) => void; panel: Reac
   const open = useCallback((run: Run | string) => setOpened(run), []);
   const panel = opened !== null && (
     <Suspense fallback={null}>
-      <RunReport run={opened} onClose={() => setOpened(null)} />
+      <RunReport run={opened} onClose={() => setOpened(null)} proposedChanges={runReportChanges} />
     </Suspense>
   );
   return { open, panel };

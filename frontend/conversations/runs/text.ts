@@ -21,12 +21,19 @@ export interface Outcome {
   errors?: LineError[];
   more_errors?: number;
   applied?: boolean;
+  /** changes waiting to be applied */
   proposed?: number;
+  /** what applying them may write */
+  apply?: { types?: string[]; links?: string[] };
+  changes_document?: string;
   types?: string[];
   error_code?: string;
   error_message?: string;
   script?: boolean;
   code?: string;
+  /** the documents a script read, and its declared reads */
+  keys?: string[];
+  read?: unknown;
   revision?: string;
   trigger?: string;
   automation?: { title?: string };

@@ -251,7 +251,8 @@ function isDue(node: Node, types: readonly NodeType[], now: number): boolean {
   return phase === 'todo' || phase === 'doing';
 }
 
-function notificationTime(node: Node, types: readonly NodeType[], now: number): number {
+/** When an item became news: an automation output when written, a due item when it fell due. */
+export function notificationTime(node: Node, types: readonly NodeType[], now: number): number {
   const created = node.origin === 'automation' ? Date.parse(node.created_at) : 0;
   const planned = isDue(node, types, now) ? Date.parse(node.planned_at!) : 0;
   return Math.max(created || 0, planned || 0);

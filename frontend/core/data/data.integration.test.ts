@@ -3,7 +3,7 @@
 // text the database interface would refuse.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../../tests/server/server';
-import { NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
+import { LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
 import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
@@ -184,8 +184,9 @@ describe('nodes', () => {
   });
 
   it('reads table rows and counts', async () => {
-    const rows = await data.tableRows({ type: 'contact', workspace: 'ventes' }, 10, 5);
+    const rows = await data.tableRows({ source_type: 'contact', filters: [{ field: 'workspace', op: 'in', value: ['ventes'] }] }, 10, 5);
     expect(rows).toHaveLength(10);
+    expect(rows.every((row) => row.type === 'contact' && row.workspace === 'ventes')).toBe(true);
     const counts = await data.countByType();
     expect(counts.contact).toBeGreaterThan(1000);
     expect(await data.countBySpaceType(true)).toEqual(expect.arrayContaining([expect.objectContaining({ workspace: 'salon-2024', type: 'note' })]));
@@ -481,7 +482,7 @@ describe('settings, workspaces and accounts', () => {
   });
 
   it('sets welcome and news pages and marks them seen', async () => {
-    expect(await data.newsPageSetting()).toEqual({});
+    expect(await data.newsPageSetting()).toMatchObject({ node: LIBRARY.news.id });
     await data.setNewsPage('10000000-0000-4000-8000-000000000004');
     expect(await data.newsPageSetting()).toMatchObject({ node: '10000000-0000-4000-8000-000000000004' });
     await data.setWelcomePage(NODES.welcome.id);

@@ -8,3 +8,4 @@ export * from './graph';
 export * from './admin';
 export * from './publications';
 export { CHUNK_SIZE, MAX_IN_FLIGHT, inChunks } from './query';
+export * from './tasks';

@@ -27,8 +27,12 @@ function publicationSegments(path: string): string[] {
  * segment can neither climb a level, nor add a query or a fragment.
  */
 export function publicLinkAddress(path: string, proof: string): string {
-  const encodedPath = publicationSegments(path).map(encodeURIComponent).join('/');
-  return `${publicationUrl(encodedPath)}?proof=${encodeURIComponent(proof)}`;
+  return `${publicationAddress(path)}?proof=${encodeURIComponent(proof)}`;
+}
+
+/** The public address of a publication, each segment of its path encoded on its own (see above). */
+export function publicationAddress(path: string): string {
+  return publicationUrl(publicationSegments(path).map(encodeURIComponent).join('/'));
 }
 
 function isLive(publication: Publication, now: number): boolean {

@@ -155,6 +155,8 @@ export interface NodeType {
 export interface EdgeKind {
   kind: string;
   label: string;
+  /** the label read from the edge's target */
+  inverse_label?: string | null;
 }
 
 export interface Workspace {

@@ -5,13 +5,19 @@ import type { Node, PeopleRevision, Relation, RelatedNode, Revision, Run } from 
 
 type RelationRow = { node_id: string; kind: string; created_at: string; other: RelatedNode };
 
-export async function relationsByNode(ids: readonly string[]): Promise<Map<string, Relation[]>> {
+/** Lists read relations for their titles and tags only: the other documents' bodies stay on the server. */
+export interface RelationReadOptions {
+  withContent?: boolean;
+}
+
+export async function relationsByNode(ids: readonly string[], { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
   const byNode = new Map<string, Relation[]>();
   if (ids.length === 0) return byNode;
+  const columns = withContent ? RELATION_COLUMNS : RELATION_COLUMNS.replace(',content_json', '');
   const side = (own: 'source' | 'target', other: 'source' | 'target') =>
     inChunks(ids, (chunk) =>
       rows<RelationRow>(
-        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${RELATION_COLUMNS})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
+        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
       ),
     );
   const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
@@ -19,7 +25,7 @@ export async function relationsByNode(ids: readonly string[]): Promise<Map<strin
     for (const { node_id, kind, created_at, other } of found) {
       let list = byNode.get(node_id);
       if (!list) byNode.set(node_id, (list = []));
-      list.push({ kind, created_at, direct, other });
+      list.push({ kind, created_at, direct, other: { ...other, content_json: other.content_json ?? null } });
     }
   };
   add(outgoing, true);
@@ -71,13 +77,15 @@ export function nodeRevisions(id: string, limit = 6): Promise<Revision[]> {
   return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&node_id=eq.${id}&order=at.desc&limit=${limit}`);
 }
 
+/** The newest revision of each node: one row per node, not its whole history. */
 export async function latestRevisions(ids: readonly string[]): Promise<Map<string, Revision>> {
   const found = await inChunks(ids, (chunk) =>
-    rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&node_id=in.(${chunk})&order=at.desc`),
+    rows<{ id: string; latest: Revision[] }>(
+      `nodes?select=id,latest:node_revisions(${REVISION_COLUMNS})&id=in.(${chunk})&latest.order=at.desc&latest.limit=1`,
+    ),
   );
-  found.sort((a, b) => Date.parse(b.at) - Date.parse(a.at));
   const newest = new Map<string, Revision>();
-  for (const revision of found) if (!newest.has(revision.node_id)) newest.set(revision.node_id, revision);
+  for (const { id, latest } of found) if (latest[0]) newest.set(id, latest[0]);
   return newest;
 }
 

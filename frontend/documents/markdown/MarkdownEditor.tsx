@@ -195,8 +195,10 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
   latest.current.onBlur = onBlur;
 
   useEffect(() => {
-    const root = rootRef.current;
-    if (!root) return;
+    const container = rootRef.current;
+    if (!container) return;
+    // Each editor draws into its own element: the one before may finish tearing down after this one is drawn.
+    const root = container.appendChild(document.createElement('div'));
     const text = latest.current.markdown;
     let baselineDoc: ProseNode | null = null;
     let baselineMarkdown: string | null = null;
@@ -231,7 +233,7 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
 
     const showCursor = (view: EditorView) => {
       setFormat(cursorFormat(view.state));
-      const found = referenceAt(view, root.parentElement ?? root);
+      const found = referenceAt(view, container.parentElement ?? container);
       if (!found) dismissedAt.current = null;
       setReference(found && found.from !== dismissedAt.current ? found : null);
     };
@@ -297,7 +299,7 @@ export function MarkdownEditor({ markdown, onChange, onBlur, editable = true, pl
       clearTimeout(timer);
       viewRef.current = null;
       setReference(null);
-      void created.then(() => editor.destroy()).finally(() => root.replaceChildren());
+      void created.then(() => editor.destroy()).finally(() => root.remove());
     };
     // The setters are stable.
     // eslint-disable-next-line react-hooks/exhaustive-deps

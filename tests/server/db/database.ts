@@ -1,4 +1,5 @@
-import { readdir, readFile } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { mkdir, readdir, readFile, rename, writeFile } from 'node:fs/promises';
 import { PGlite, type Transaction } from '@electric-sql/pglite';
 
 /** What the translator may name: tables with their columns, foreign keys and callable functions, read from the catalog. */
@@ -42,11 +43,30 @@ export interface Database {
 
 const here = new URL('.', import.meta.url);
 const sqlFile = (name: string) => readFile(new URL(name, here), 'utf8');
+/**
+ * Empty databases with the schema and functions, kept between runs by the hash of what built them: a new
+ * database takes seconds to set up. The rows are written anew each time, their dates relative to now.
+ */
+const SNAPSHOTS = new URL('../../../node_modules/.cache/kelvo-stand-in/', here);
+
+async function structuredDatabase(schema: string[]): Promise<PGlite> {
+  const engine = await readFile(new URL('../../../node_modules/@electric-sql/pglite/package.json', here), 'utf8');
+  const name = `${createHash('sha256').update(engine).update(schema.join('\0')).digest('hex')}.tar.gz`;
+  const saved = await readFile(new URL(name, SNAPSHOTS)).catch(() => null);
+  if (saved) return PGlite.create({ loadDataDir: new Blob([saved]) });
+  const pg = await PGlite.create();
+  for (const script of schema) await pg.exec(script);
+  // Written aside then renamed: test files start stand-ins side by side.
+  const dump = Buffer.from(await (await pg.dumpDataDir('gzip')).arrayBuffer());
+  const partial = new URL(`${name}.${process.pid}.${Date.now()}`, SNAPSHOTS);
+  await mkdir(SNAPSHOTS, { recursive: true });
+  await writeFile(partial, dump);
+  await rename(partial, new URL(name, SNAPSHOTS));
+  return pg;
+}
 
 export async function openDatabase(): Promise<Database> {
-  const pg = await PGlite.create();
-  await pg.exec(await sqlFile('schema.sql'));
-  await pg.exec(await sqlFile('functions.sql'));
+  const pg = await structuredDatabase(await Promise.all(['schema.sql', 'functions.sql'].map(sqlFile)));
   await pg.exec(await sqlFile('seed.sql'));
   // Each area of the client brings its own tables, rules and rows, applied in name order.
   for (const name of (await readdir(new URL('areas/', here))).filter((file) => file.endsWith('.sql')).sort()) {

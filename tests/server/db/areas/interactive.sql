@@ -191,7 +191,7 @@ insert into nodes (id, type, workspace, key, title, interactive_config, created_
 insert into runs (id, session_id, started_at, finished_at, actor, status, via, capability, outcome, source_node_id, origin_node_id) values
   ('20000000-0000-4000-8000-000000000010', null, now() - interval '1 day', now() - interval '1 day' + interval '4 seconds',
    '00000000-0000-4000-8000-000000000001', 'completed', 'calculator', 'calculator.run',
-   '{"proposed": [
+   '{"proposed": 2, "proposed_changes": [
       {"operation": "create", "type": "note", "workspace": "ventes", "key": "prix-suspensions-bellecour", "title": "Prix des suspensions Bellecour",
        "content": "Prix unitaire : 647,01 €. Douze suspensions : 7 764,12 €.", "link": {"kind": "related_to", "target": "hotel-bellecour"}},
       {"operation": "update", "key": "hotel-bellecour", "changes": {"summary": "Prix des suspensions calculé : 7 764,12 €."}}

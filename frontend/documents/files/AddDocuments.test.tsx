@@ -1,0 +1,87 @@
+// Adding documents from this device, as a person dropping files on the sheet.
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { PublicError } from '../../core/api';
+import { useApp } from '../../core/app';
+import { WithApp, testReference } from '../testing';
+import { AddDocuments } from './AddDocuments';
+
+const calls = vi.hoisted(() => ({
+  uploadDocument: vi.fn(),
+  uploadCsvDataset: vi.fn(),
+}));
+vi.mock('../../core/files', async (original) => ({ ...(await original<typeof import('../../core/files')>()), uploadDocument: calls.uploadDocument }));
+vi.mock('../../core/datasets', async (original) => ({ ...(await original<typeof import('../../core/datasets')>()), uploadCsvDataset: calls.uploadCsvDataset }));
+
+const close = vi.fn();
+let seen: { screen: string; key?: string; deposited: number } = { screen: '', deposited: 0 };
+
+function Spy() {
+  const app = useApp();
+  seen = { screen: app.route.screen, key: app.route.key, deposited: app.deposited };
+  return null;
+}
+
+function show() {
+  render(
+    <WithApp reference={testReference()}>
+      <Spy />
+      <AddDocuments open close={close} defaultWorkspace="atelier" library />
+    </WithApp>,
+  );
+}
+
+const file = (name: string) => new File(['contenu'], name, { type: name.endsWith('.csv') ? 'text/csv' : 'application/pdf' });
+
+async function drop(...names: string[]) {
+  const zone = await screen.findByRole('button', { name: 'Parcourir les fichiers' });
+  fireEvent.drop(zone, { dataTransfer: { files: names.map(file) } });
+}
+
+beforeEach(() => {
+  window.history.replaceState(null, '', '/');
+  close.mockReset();
+  calls.uploadDocument.mockReset().mockImplementation(async (sent: File) => ({ key: sent.name, id: sent.name, title: sent.name, existed: false }));
+  calls.uploadCsvDataset.mockReset().mockResolvedValue({ id: 'd1', key: 'stock-verre', title: 'stock-verre', type: 'dataset' });
+});
+
+describe('adding documents', () => {
+  it('sends dropped files one after the other; a refused one fails alone', async () => {
+    calls.uploadDocument.mockImplementation(async (sent: File) => {
+      if (sent.name === 'b.pdf') throw new PublicError('storage_refused', 'Le stockage a refusé l’envoi (HTTP 403).');
+      return { key: sent.name, id: sent.name, title: sent.name, existed: sent.name === 'c.pdf' };
+    });
+    show();
+    await drop('a.pdf', 'b.pdf', 'c.pdf');
+    const list = await screen.findByRole('list', { name: 'Dépôts' });
+    expect(await within(list).findByText('« b.pdf » : Le stockage a refusé l’envoi (HTTP 403).')).toBeInTheDocument();
+    expect(await within(list).findByText('déjà là')).toBeInTheDocument();
+    expect(calls.uploadDocument.mock.calls.map(([sent, workspace]) => [(sent as File).name, workspace])).toEqual([['a.pdf', 'atelier'], ['b.pdf', 'atelier'], ['c.pdf', 'atelier']]);
+    expect(screen.getByRole('status')).toHaveTextContent('« c.pdf » était déjà là');
+    expect(seen.deposited).toBe(1);
+    expect(close).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Terminé' })).toBeInTheDocument();
+  });
+
+  it('a CSV the server refuses as a dataset is deposited as a file, with the reason', async () => {
+    calls.uploadCsvDataset.mockRejectedValue(new PublicError('invalid_dataset', 'La ligne 3 de « ventes.csv » a 3 valeurs pour 2 colonnes.'));
+    show();
+    await drop('ventes.csv');
+    expect(await screen.findByText('Déposé comme fichier : La ligne 3 de « ventes.csv » a 3 valeurs pour 2 colonnes.')).toBeInTheDocument();
+    expect(calls.uploadDocument).toHaveBeenCalledTimes(1);
+    expect(close).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['alone, opens the dataset and closes', ['stock-verre.csv'], true],
+    ['beside a failed file, stays open on the failure', ['stock-verre.csv', 'refuse.pdf'], false],
+  ])('a created dataset %s', async (_case, names, opens) => {
+    calls.uploadDocument.mockRejectedValue(new PublicError('storage_refused', 'Le stockage a refusé l’envoi (HTTP 403).'));
+    show();
+    await drop(...names);
+    await vi.waitFor(() => expect(seen.deposited).toBe(1));
+    expect(close).toHaveBeenCalledTimes(opens ? 1 : 0);
+    expect(seen.screen === 'fiche' && seen.key === 'stock-verre').toBe(opens);
+    if (!opens) expect(screen.getByText('« refuse.pdf » : Le stockage a refusé l’envoi (HTTP 403).')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,229 @@
+// The graph drawn on a canvas by force-graph, laid out by d3-force or frozen in rings around the focus.
+import { forceCollide, forceManyBody, forceX, forceY } from 'd3-force';
+import ForceGraph, { type LinkObject, type NodeObject } from 'force-graph';
+import { useEffect, useMemo, useRef } from 'react';
+import type { EdgeKind, GraphEdge, GraphNode } from '../../core/data';
+import { HOVER_SETTLE_MS, MAX_ZOOM, RING_GAP, cutLabel, linkTooltip, neighbourhoods, nodeRadius, type GraphLook } from './model';
+import { radialLayout } from './radialLayout';
+
+interface DrawnNode extends NodeObject, GraphNode {
+  id: string;
+  radius: number;
+  neighbours: Set<string>;
+}
+
+interface DrawnLink extends LinkObject<DrawnNode> {
+  source: string | DrawnNode;
+  target: string | DrawnNode;
+  kind: string;
+}
+
+const LABEL_FONT = '"IBM Plex Sans", system-ui, sans-serif';
+/**
+ * Beyond this many links, links get no hit area: the component paints every link's area anew on a hidden
+ * canvas several times a second while the layout moves, which alone takes seconds for tens of thousands.
+ */
+export const LINK_HOVER_LIMIT = 2000;
+
+interface Colours {
+  ink: string;
+  faint: string;
+  background: string;
+  hairline: string;
+  type: (type: string) => string;
+}
+
+/** The page's colours, resolved through a hidden element so that `var()` chains and the theme apply. */
+function readColours(probe: HTMLElement, background: string): Colours {
+  const cssColour = (variable: string, fallback: string) => {
+    probe.style.color = fallback;
+    probe.style.color = `var(${variable}, ${fallback})`;
+    return getComputedStyle(probe).color || fallback;
+  };
+  const types = new Map<string, string>();
+  return {
+    ink: cssColour('--text-primary', '#1C1C1A'),
+    faint: cssColour('--text-secondary', '#7D7D78'),
+    background: cssColour(background, background === '--surface-card' ? '#FFFFFF' : '#FCFCFB'),
+    hairline: cssColour('--graph-hairline', 'rgba(28,28,26,.18)'),
+    type: (type) => {
+      let colour = types.get(type);
+      if (colour === undefined) {
+        colour = cssColour(`--type-${type}`, '#7D7D78');
+        types.set(type, colour);
+      }
+      return colour;
+    },
+  };
+}
+
+export interface GraphCanvasProps {
+  nodes: readonly GraphNode[];
+  edges: readonly GraphEdge[];
+  focusId: string | null;
+  look: GraphLook;
+  width: number;
+  height: number;
+  /** the focus's neighbourhood frozen in rings (only with a focus) */
+  frozen?: boolean;
+  edgeKinds: readonly EdgeKind[];
+  typeLabel: (type: string) => string;
+  /** changes when the page's theme does, to read the colours again */
+  theme: string;
+  onOpen: (node: GraphNode) => void;
+}
+
+export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen = false, edgeKinds, typeLabel, theme, onOpen }: GraphCanvasProps) {
+  const holder = useRef<HTMLDivElement>(null);
+  const graph = useRef<ForceGraph<DrawnNode, DrawnLink> | null>(null);
+  const hovered = useRef<DrawnNode | null>(null);
+  const fitted = useRef(false);
+  const colours = useRef<Colours | null>(null);
+  const probe = useRef<HTMLSpanElement | null>(null);
+  const current = useRef({ onOpen, typeLabel, edgeKinds, look, focusId });
+  current.current = { onOpen, typeLabel, edgeKinds, look, focusId };
+
+  const data = useMemo(() => {
+    const around = neighbourhoods(nodes, edges);
+    const drawn: DrawnNode[] = nodes.map((node) => {
+      const { degree, neighbours } = around.get(node.id)!;
+      return { ...node, radius: nodeRadius(look, degree, node.id === focusId), neighbours };
+    });
+    return { nodes: drawn, links: edges.map((edge): DrawnLink => ({ ...edge })) };
+  }, [nodes, edges, focusId, look]);
+
+  // One canvas for the life of the view; data, size and mode are given to it below.
+  useEffect(() => {
+    const element = holder.current!;
+    const instance = new ForceGraph<DrawnNode, DrawnLink>(element);
+    graph.current = instance;
+    // Made after the component, which empties its element.
+    probe.current = document.createElement('span');
+    probe.current.style.display = 'none';
+    element.appendChild(probe.current);
+    const palette = () => (colours.current ??= readColours(probe.current!, current.current.look.background));
+    let pendingHover: ReturnType<typeof setTimeout> | undefined;
+    const titleOf = (end: string | DrawnNode) => (typeof end === 'string' ? end : end.title);
+    const touchesHovered = (link: DrawnLink) => {
+      const id = hovered.current?.id;
+      if (id === undefined) return false;
+      const source = typeof link.source === 'string' ? link.source : link.source.id;
+      const target = typeof link.target === 'string' ? link.target : link.target.id;
+      return source === id || target === id;
+    };
+
+    instance
+      .maxZoom(MAX_ZOOM)
+      .nodeId('id')
+      .nodeLabel(() => '')
+      .linkLabel((link) => linkTooltip(titleOf(link.source), link.kind, titleOf(link.target), current.current.edgeKinds))
+      .linkColor((link) => (touchesHovered(link) ? palette().faint : palette().hairline))
+      .linkWidth((link) => (touchesHovered(link) ? 1.5 : 1))
+      .nodeCanvasObject((node, context, scale) => {
+        const { look: shown, focusId: focus } = current.current;
+        const x = node.x ?? 0;
+        const y = node.y ?? 0;
+        const over = hovered.current;
+        const isFocus = node.id === focus;
+        const isHovered = node === over;
+        context.globalAlpha = over && !over.neighbours.has(node.id) && !isFocus ? shown.dimmedAlpha : 1;
+        context.beginPath();
+        context.arc(x, y, node.radius, 0, 2 * Math.PI);
+        context.fillStyle = palette().type(node.type);
+        context.fill();
+        if (isFocus || isHovered) {
+          context.lineWidth = 1.5 / scale;
+          context.strokeStyle = palette().ink;
+          context.stroke();
+        }
+        if (isFocus || isHovered || (shown.fullLabels && scale > 1)) {
+          context.textAlign = 'center';
+          context.textBaseline = 'top';
+          context.font = `600 ${12 / scale}px ${LABEL_FONT}`;
+          context.fillStyle = palette().ink;
+          const top = y + node.radius + 4 / scale;
+          context.fillText(cutLabel(node.title, shown.labelLength), x, top);
+          if (shown.fullLabels && (isFocus || isHovered)) {
+            context.font = `400 ${9.5 / scale}px ${LABEL_FONT}`;
+            context.fillStyle = palette().faint;
+            context.fillText(current.current.typeLabel(node.type), x, top + 20 / scale);
+          }
+        }
+        context.globalAlpha = 1;
+      })
+      .nodePointerAreaPaint((node, paint, context) => {
+        context.beginPath();
+        context.arc(node.x ?? 0, node.y ?? 0, node.radius + 2, 0, 2 * Math.PI);
+        context.fillStyle = paint;
+        context.fill();
+      })
+      .onNodeHover((node) => {
+        clearTimeout(pendingHover);
+        pendingHover = setTimeout(() => {
+          hovered.current = node;
+          element.style.cursor = node ? 'pointer' : '';
+          // Colours and widths are read again only when their accessors are given again.
+          instance.linkColor(instance.linkColor()).linkWidth(instance.linkWidth()).nodeCanvasObject(instance.nodeCanvasObject());
+        }, HOVER_SETTLE_MS);
+      })
+      .onNodeClick((node) => current.current.onOpen(node))
+      .onEngineTick(() => {
+        if (!fitted.current) instance.zoomToFit(0, current.current.look.fitPadding);
+      })
+      .onEngineStop(() => {
+        if (fitted.current) return;
+        fitted.current = true;
+        instance.zoomToFit(current.current.look.finalFitMs, current.current.look.fitPadding);
+      });
+    const charge = forceManyBody<DrawnNode>().strength(-40).distanceMax(180);
+    instance.d3Force('charge', charge as never);
+    instance.d3Force('center', null);
+    instance.d3Force('collide', forceCollide<DrawnNode>().radius((node) => node.radius + 2).strength(1) as never);
+    return () => {
+      clearTimeout(pendingHover);
+      instance._destructor();
+      graph.current = null;
+    };
+  }, []);
+
+  useEffect(() => {
+    const instance = graph.current!;
+    instance.cooldownTime(look.cooldownMs);
+    instance.d3Force('x', forceX<DrawnNode>(0).strength(look.centring) as never);
+    instance.d3Force('y', forceY<DrawnNode>(0).strength(look.centring) as never);
+  }, [look]);
+
+  useEffect(() => {
+    const instance = graph.current!;
+    colours.current = readColours(probe.current!, look.background);
+    instance.backgroundColor(colours.current.background);
+    // Accessors given again make the component draw with the new colours.
+    instance.linkColor(instance.linkColor()).nodeCanvasObject(instance.nodeCanvasObject());
+  }, [theme, look.background]);
+
+  useEffect(() => {
+    graph.current!.width(width).height(height);
+  }, [width, height]);
+
+  // New data, size or mode: the layout starts again and is fitted anew.
+  useEffect(() => {
+    const instance = graph.current!;
+    const rings = frozen && focusId !== null ? radialLayout(data.nodes, data.links, focusId, RING_GAP) : null;
+    for (const node of data.nodes) {
+      const place = rings?.get(node.id);
+      node.fx = place?.x;
+      node.fy = place?.y;
+      if (place) {
+        node.x = place.x;
+        node.y = place.y;
+      }
+    }
+    fitted.current = false;
+    hovered.current = null;
+    instance.linkPointerAreaPaint(data.links.length > LINK_HOVER_LIMIT ? () => {} : (null as never));
+    instance.graphData(data);
+    instance.d3ReheatSimulation();
+  }, [data, frozen, focusId, width, height]);
+
+  return <div ref={holder} data-graph-canvas="" style={{ width, height }} />;
+}

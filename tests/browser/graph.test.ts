@@ -1,0 +1,65 @@
+// The graph views in Chromium against the stand-in: the whole base with its legend, and a document's mini
+// graph. Screenshots are kept to be looked at.
+import { describe, expect, it } from 'vitest';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { NODES } from '../server/fixtures';
+import { clientSuite } from './client';
+
+const SCREENS = join(tmpdir(), 'kelvo-graph-screens');
+
+/** Whether every pixel of the view's canvas has the colour of its first one (nothing drawn on the background). */
+const canvasIsBlank = (page: Page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
+    const { data } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+    for (let index = 4; index < data.length; index += 4) {
+      if (data[index] !== data[0] || data[index + 1] !== data[1] || data[index + 2] !== data[2] || data[index + 3] !== data[3]) return false;
+    }
+    return true;
+  });
+
+describe('graph views, in Chromium', () => {
+  const suite = clientSuite(SCREENS);
+
+  it('hiding every type in the legend empties the canvas; showing one brings back only its nodes', async () => {
+    const page = await suite.signedIn(undefined, '#graph');
+    await page.getByRole('heading', { name: 'La base en graphe' }).waitFor();
+    await page.locator('[data-graph-canvas] canvas').first().waitFor();
+    const legend = page.locator('li').getByRole('button', { pressed: true });
+    await expect.poll(() => legend.count()).toBeGreaterThan(3);
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: join(SCREENS, 'graph.png') });
+    expect(await canvasIsBlank(page)).toBe(false);
+
+    const types = await legend.allTextContents();
+    while ((await legend.count()) > 0) await legend.first().click();
+    await expect.poll(() => page.getByText(/^0 document, 0 relation/).count()).toBe(1);
+    await expect.poll(() => canvasIsBlank(page)).toBe(true);
+    await page.screenshot({ path: join(SCREENS, 'graph-all-hidden.png') });
+
+    const first = page.locator('li').getByRole('button', { pressed: false }).first();
+    const count = (await first.locator('span').last().textContent())!;
+    await first.click();
+    await expect.poll(() => canvasIsBlank(page)).toBe(false);
+    expect(await page.getByText(new RegExp(`^${count} documents?, `)).count()).toBe(1);
+    expect(types.length).toBeGreaterThan(3);
+  });
+
+  it('shows catalogue-2027’s neighbourhood on its page, saying how much of it is drawn, and opens it whole', async () => {
+    const page = await suite.signedIn(undefined, `#fiche:${NODES.catalogue.key}`);
+    const mini = page.getByRole('region', { name: 'Graphe du voisinage' });
+    await mini.getByText('les 103 plus proches sur 203').waitFor();
+    await mini.locator('canvas').first().waitFor();
+    await page.waitForTimeout(1500);
+    await mini.screenshot({ path: join(SCREENS, 'mini-graph.png') });
+    await mini.getByRole('button', { name: 'Agrandir' }).click();
+    await page.getByRole('heading', { name: 'Le voisinage de « Catalogue 2027 »' }).waitFor();
+    await page.getByText('103 documents, 102 relations · les 103 plus proches sur 203').waitFor();
+    await page.getByRole('button', { name: 'Figer la position' }).click();
+    await page.getByRole('button', { name: 'Relâcher les forces' }).waitFor();
+    await page.waitForTimeout(800);
+    await page.screenshot({ path: join(SCREENS, 'graph-frozen.png') });
+  });
+});

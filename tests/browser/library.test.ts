@@ -1,0 +1,56 @@
+// The library in Chromium, as a person uses it, against the stand-in: a search sent once after the last key,
+// tasks grouped by kind, and a favorite starred from its page. Screenshots are kept to be looked at.
+import { describe, expect, it } from 'vitest';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { DOCUMENT_PAGES } from '../server/fixtures';
+import { clientSuite } from './client';
+
+const SCREENS = join(tmpdir(), 'kelvo-library-screens');
+
+describe('the library, in Chromium', () => {
+  const suite = clientSuite(SCREENS);
+
+  it('searches once, 300 ms after the last key, and says how many matched', async () => {
+    const page = await suite.signedIn(undefined, '#docs');
+    const box = page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' });
+    await box.waitFor();
+    await page.getByText('Archivés masqués.').waitFor();
+    await suite.shot(page, 'library');
+
+    const searches: number[] = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/db/rpc/search')) searches.push(Date.now());
+    });
+    const typedAt = Date.now();
+    await box.pressSequentially('générée', { delay: 60 });
+    const lastKey = Date.now();
+    await page.getByText('2340 résultats pour « générée ».').waitFor();
+    expect(searches).toHaveLength(1);
+    expect(searches[0]! - lastKey).toBeGreaterThanOrEqual(250);
+    expect(lastKey - typedAt).toBeGreaterThan(300);
+    await suite.shot(page, 'library-search');
+  });
+
+  it('groups the tasks by kind under the type’s own titles', async () => {
+    const page = await suite.signedIn(undefined, '#docs');
+    await page.getByRole('button', { name: 'tous les documents' }).click();
+    await page.getByRole('option', { name: /Tâches/ }).or(page.getByRole('button', { name: /^Tâches/ })).first().click();
+    const region = page.getByRole('region', { name: 'Documents de la bibliothèque' });
+    await region.getByRole('heading', { name: /^Appel/ }).waitFor();
+    const headings = await region.getByRole('heading').allTextContents();
+    expect(headings.map((text) => text.replace(/\d+$/, ''))).toEqual(expect.arrayContaining(['Appel', 'Visite']));
+    expect(headings.findIndex((text) => text.startsWith('Appel'))).toBeLessThan(headings.findIndex((text) => text.startsWith('Visite')));
+    await suite.shot(page, 'library-tasks');
+  });
+
+  it('a document starred from its page is listed in the favorites', async () => {
+    const page = await suite.signedIn(undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}`);
+    await page.getByRole('button', { name: 'Ajouter aux favoris' }).click();
+    await page.getByRole('button', { name: 'Retirer des favoris' }).waitFor();
+    await suite.shot(page, 'document-starred');
+    await page.goto(`${suite.origin}/#favorites`);
+    await page.getByRole('link', { name: 'Journal de l’atelier' }).waitFor();
+    await suite.shot(page, 'favorites');
+  });
+});

@@ -1,0 +1,199 @@
+// Table documents and the links page in Chromium, against the stand-in, worked as a person would.
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page, Request } from 'playwright-core';
+import { NODES, TABLES } from '../server/fixtures';
+import { clientSuite } from './client';
+
+const SCREENS = join(tmpdir(), 'kelvo-table-screens');
+
+interface SentQuery {
+  at: number;
+  config: { filters: { field: string; op: string; value?: unknown }[]; sort: unknown };
+  offset: number;
+}
+
+describe('table documents, in Chromium', () => {
+  const suite = clientSuite(SCREENS);
+
+  let pageErrors: string[] = [];
+  beforeEach(() => {
+    pageErrors = [];
+  });
+  afterEach(() => {
+    expect(pageErrors).toEqual([]);
+  });
+
+  async function open(hash: string): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
+    const page = await suite.signedIn();
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    const queries: SentQuery[] = [];
+    const saves: number[] = [];
+    page.on('request', (request: Request) => {
+      if (request.url().includes('/db/rpc/table_rows')) {
+        const body = JSON.parse(request.postData() ?? '{}') as { config: SentQuery['config']; row_offset: number };
+        queries.push({ at: Date.now(), config: body.config, offset: body.row_offset });
+      }
+      if (request.method() === 'PATCH' && request.url().includes('/db/nodes?id=eq.')) saves.push(Date.now());
+    });
+    await page.goto(`${suite.origin}/#${hash}`);
+    return { page, queries, saves };
+  }
+
+  async function storedView(id: string): Promise<{ filters: unknown[] }> {
+    const { rows } = await suite.standIn.db.pg.query<{ content_json: { filters: unknown[] } }>('select content_json from nodes where id = $1', [id]);
+    return rows[0]!.content_json;
+  }
+
+  const rowTitles = (page: Page) => page.locator('tr.table-row td:first-child').allTextContents();
+
+  it('adds a status filter by picking two statuses, and saves it 600 ms after the last change', async () => {
+    const { page, saves } = await open(`fiche:${TABLES.tasks.key}`);
+    await expect.poll(() => page.getByText('Les tâches, sans filtre').count(), { timeout: 15_000 }).toBe(1);
+    await page.getByRole('button', { name: 'Modifier' }).click();
+    await page.getByRole('button', { name: 'Ajouter un filtre' }).click();
+    await page.getByRole('menuitem', { name: 'Statut' }).click();
+    const picker = page.getByRole('dialog', { name: 'Statut' });
+    await picker.getByRole('button', { name: 'En cours' }).click();
+    const picking = Date.now();
+    await picker.getByRole('button', { name: 'À faire' }).click();
+    await picker.getByRole('button', { name: 'À faire' }).press('Escape');
+    await page.getByRole('button', { name: 'Terminé', exact: true }).click();
+    await expect.poll(() => page.getByText('au statut').locator('..').textContent()).toContain('au statut À faire ou En cours');
+    await expect.poll(() => storedView(TABLES.tasks.id), { timeout: 5_000 }).toMatchObject({ filters: [{ field: 'status', op: 'in', value: ['todo', 'doing'] }] });
+    expect(saves).toHaveLength(1);
+    expect(saves[0]! - picking).toBeGreaterThanOrEqual(600);
+    const titles = await rowTitles(page);
+    expect(titles.length).toBeGreaterThan(0);
+    expect(titles).not.toContain('Inventaire annuel'); // done
+    await suite.shot(page, 'status-filter');
+  });
+
+  it('sends no query while a number of days is out of range, and drops the unfinished filter on closing', async () => {
+    const { page, queries } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => rowTitles(page).then((titles) => titles.length), { timeout: 15_000 }).toBe(50);
+    await page.getByRole('button', { name: 'Modifier' }).click();
+    await page.getByRole('button', { name: 'Ajouter un filtre' }).click();
+    await page.getByRole('menuitem', { name: 'Date de création' }).click();
+    await page.getByRole('dialog', { name: 'Date de création' }).getByRole('button', { name: 'est dans les N derniers jours' }).click();
+    const before = queries.length;
+    await page.getByRole('spinbutton', { name: 'Nombre de jours' }).fill('3651');
+    await page.waitForTimeout(800);
+    expect(queries.slice(before).some((query) => query.config.filters.length > 0)).toBe(false);
+    await page.getByRole('spinbutton', { name: 'Nombre de jours' }).fill('365');
+    await expect.poll(() => queries.some((query) => query.config.filters.some((filter) => filter.op === 'last_days' && filter.value === 365))).toBe(true);
+    await page.getByRole('spinbutton', { name: 'Nombre de jours' }).fill('');
+    await page.getByRole('spinbutton', { name: 'Nombre de jours' }).press('Escape');
+    await page.getByRole('button', { name: 'Terminé', exact: true }).click();
+    await expect.poll(() => page.getByText('Les contacts, sans filtre').count()).toBe(1);
+  });
+
+  it('steps with Arrow Down from the last row of page 2 to the first row of page 3', async () => {
+    const { page, queries } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => rowTitles(page).then((titles) => titles.length), { timeout: 15_000 }).toBe(50);
+    await page.getByRole('navigation', { name: 'Pages' }).getByRole('button', { name: '2', exact: true }).click();
+    await expect.poll(() => page.getByText('51–100 sur').count()).toBe(1);
+    await page.locator('tr.table-row').last().click();
+    await expect.poll(() => page.locator('tr.table-row.selected').count()).toBe(1);
+    await page.locator('body').press('ArrowDown');
+    await expect.poll(() => page.getByText('101–150 sur').count()).toBe(1);
+    await expect.poll(() => page.locator('tr.table-row').first().getAttribute('class')).toContain('selected');
+    expect(queries.map((query) => query.offset)).toEqual(expect.arrayContaining([0, 50, 100]));
+    await page.locator('body').press('ArrowUp');
+    await expect.poll(() => page.getByText('51–100 sur').count()).toBe(1);
+    await expect.poll(() => page.locator('tr.table-row').last().getAttribute('class')).toContain('selected');
+    await suite.shot(page, 'stepping');
+  });
+
+  it('never shows a slow answer for an older page', async () => {
+    const { page } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => rowTitles(page).then((titles) => titles.length), { timeout: 15_000 }).toBe(50);
+    const firstPage = await rowTitles(page);
+    // Page 2's answer comes late; page 3 is asked meanwhile and answers at once.
+    await page.route('**/db/rpc/table_rows', async (route) => {
+      const body = JSON.parse(route.request().postData() ?? '{}') as { row_offset: number };
+      if (body.row_offset === 50) await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue();
+    });
+    const pager = page.getByRole('navigation', { name: 'Pages' });
+    await pager.getByRole('button', { name: '2', exact: true }).click();
+    await pager.getByRole('button', { name: '3', exact: true }).click();
+    await expect.poll(() => page.getByText('101–150 sur').count()).toBe(1);
+    const thirdPage = await rowTitles(page);
+    await page.waitForTimeout(2000);
+    expect(await rowTitles(page)).toEqual(thirdPage);
+    expect(thirdPage).not.toEqual(firstPage);
+    expect(await page.getByText('101–150 sur').count()).toBe(1);
+  });
+
+  it('offers a retry when the rows cannot be read', async () => {
+    const page = await suite.signedIn();
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    let refusing = true;
+    await page.route('**/db/rpc/table_rows', (route) =>
+      refusing ? route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }) : route.continue(),
+    );
+    await page.goto(`${suite.origin}/#fiche:${TABLES.tasks.key}`);
+    const retry = page.getByRole('button', { name: 'Réessayer' });
+    await retry.waitFor({ timeout: 15_000 });
+    expect(await page.locator('tr.table-row').count()).toBe(0);
+    refusing = false;
+    await retry.click();
+    await expect.poll(() => rowTitles(page).then((titles) => titles.length)).toBeGreaterThan(0);
+    expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
+  });
+
+  it('opens a row’s menu from its actions button and gives the focus back on closing', async () => {
+    const { page } = await open(`fiche:${TABLES.tasks.key}`);
+    const actions = page.getByRole('button', { name: 'Actions pour « Commander le laiton »' });
+    await actions.click({ timeout: 15_000 });
+    await expect.poll(() => page.getByRole('menu').count()).toBe(1);
+    expect(await page.locator('tr.table-row.menu-open').count()).toBe(1);
+    expect(await page.locator('tr.table-row.selected').count()).toBe(0);
+    await suite.shot(page, 'row-menu');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
+    expect(await actions.evaluate((button) => button === document.activeElement)).toBe(true);
+  });
+
+  it('keeps the view when saving fails, and says why', async () => {
+    const { page } = await open(`fiche:${TABLES.tasks.key}`);
+    await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);
+    await page.route('**/db/nodes?id=eq.*', (route) =>
+      route.request().method() === 'PATCH' ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"message":"panne"}' }) : route.continue(),
+    );
+    await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').click();
+    await expect.poll(() => page.getByRole('alert').count(), { timeout: 5_000 }).toBeGreaterThan(0);
+    expect(await page.getByRole('columnheader', { name: 'Nom' }).getAttribute('aria-sort')).toBe('ascending');
+    await suite.shot(page, 'save-failed');
+  });
+
+  it('says when the type the table shows no longer exists', async () => {
+    await suite.standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
+    try {
+      const { page } = await open(`fiche:${TABLES.contacts.key}`);
+      await expect.poll(() => page.getByText('Le type « x » que ce tableau montre n\'existe pas ou plus.').count(), { timeout: 15_000 }).toBe(1);
+      expect(await page.locator('table').count()).toBe(0);
+    } finally {
+      await suite.standIn.db.pg.query(
+        `update nodes set content_json = '{"source_type": "contact", "filters": [], "columns": ["title", "kind", "workspace", "updated_at"], "sort": {"field": "title", "dir": "asc"}}' where id = $1`,
+        [TABLES.contacts.id],
+      );
+    }
+  });
+
+  it.each([
+    ['contact', 70],
+    ['automation', 0],
+  ])('the links page of the catalogue for %s lists %i documents', async (type, count) => {
+    const { page } = await open(`fiche:${NODES.catalogue.key}/links/${type}`);
+    await expect.poll(() => page.getByRole('button', { name: '← Catalogue 2027' }).count(), { timeout: 15_000 }).toBe(1);
+    if (count === 0) {
+      expect(await page.getByText('Rien n’est lié.').count()).toBe(1);
+    } else {
+      await expect.poll(() => page.getByText(/^Boutique|^Hôtel|^Restaurant|^Cabinet|^Galerie|^Librairie/).count()).toBe(count);
+      await suite.shot(page, 'links-page');
+    }
+  });
+});

@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFetch, json } from '../../tests/support/fake-fetch';
 import { setServer, setSession } from '../core/api';
@@ -8,6 +8,9 @@ import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
 import bridge from '../../src/shell/scripts/bridge.json';
 import { CALL_MESSAGE } from '../core/shell';
 import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
+
+// The document screen's chunk never arrives here: what the frame shows while a screen is on its way.
+vi.mock('../documents/DocumentScreen', () => new Promise(() => {}));
 
 afterEach(() => {
   cleanup();
@@ -98,5 +101,21 @@ describe('the first signed-in start', () => {
       delete (window as unknown as Record<string, unknown>)[bridge.global];
       addListener.mockRestore();
     }
+  });
+
+  it('keeps the sidebar shown while the next screen is still on its way', async () => {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    installFetch(() => json([]));
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+    const sidebar = await screen.findByRole('complementary', { name: 'Navigation' }, { timeout: 5_000 });
+    await screen.findByRole('heading', { name: 'Bonjour Bruno.' });
+    act(() => {
+      window.location.hash = '#conv:devis-bellecour';
+      window.dispatchEvent(new HashChangeEvent('hashchange'));
+    });
+    await vi.waitFor(() => expect(screen.queryByRole('heading', { name: 'Bonjour Bruno.' })).not.toBeInTheDocument());
+    expect(sidebar).toBeVisible();
+    expect(screen.getByRole('navigation', { name: 'Destinations' })).toBeVisible();
   });
 });

@@ -134,8 +134,19 @@ function isListScreen(app: AppContext): boolean {
   return LIST_SCREENS.has(route.screen) || (app.mobile && isBottomNavRoute(route, app.depth, app.bottomNav));
 }
 
-/** The screen of a route inside the frame (document screens and the titled screens). */
+/**
+ * The screen of a route inside the frame. A screen whose chunk is still on its way leaves the frame around
+ * it (sidebar, bars, composer) shown, rather than hiding the whole window until it comes.
+ */
 function FrameScreen({ app }: { app: AppContext }) {
+  return (
+    <Suspense fallback={null}>
+      <RouteScreen app={app} />
+    </Suspense>
+  );
+}
+
+function RouteScreen({ app }: { app: AppContext }) {
   const { route, reference } = app;
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);

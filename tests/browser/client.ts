@@ -11,6 +11,7 @@ import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
 import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
+import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as const;
@@ -32,7 +33,7 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
     logLevel: 'silent',
     cacheDir: join(root, 'node_modules/.vite-fixtures'),
     plugins: [react(), interactiveRuntime(), ...plugins],
-    define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
+    define: VUE_FLAGS,
     optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
     server: VITE,
   });

@@ -169,6 +169,20 @@ describe('table documents, in Chromium', () => {
     await suite.shot(page, 'save-failed');
   });
 
+  it('saves a change made just before leaving the page', async () => {
+    const { page, saves } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);
+    // Sorted, then gone at once: well before the 600 ms pause after the last change.
+    await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').evaluate((button) => {
+      (button as HTMLButtonElement).click();
+      location.hash = 'home';
+    });
+    await expect.poll(() => saves.length).toBe(1);
+    const stored = (await storedView(TABLES.contacts.id)) as unknown as { sort: unknown };
+    expect(stored.sort).toEqual({ field: 'title', dir: 'desc' });
+    await suite.standIn.db.pg.query(`update nodes set content_json = jsonb_set(content_json, '{sort}', '{"field": "title", "dir": "asc"}') where id = $1`, [TABLES.contacts.id]);
+  });
+
   it('says when the type the table shows no longer exists', async () => {
     await suite.standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
     try {

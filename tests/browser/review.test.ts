@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { PEOPLE } from '../server/fixtures';
-import { reviewMonth } from '../../frontend/core/reviewDue';
+import { reviewMonth } from '../../frontend/admin/settings/reviewDue';
 import { shortMonth } from '../../frontend/admin/settings/review';
 import { clientSuite } from './client';
 

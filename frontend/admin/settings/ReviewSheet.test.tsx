@@ -3,9 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantRecap, saveAssistantReview } from '../../core/data/admin';
-import { REVIEW_SNOOZE_KEY } from '../../core/reviewDue';
 import { InApp, camille } from '../../documents/testApp';
 import ReviewSheet from './ReviewSheet';
+import { REVIEW_SNOOZE_KEY } from './reviewDue';
 
 vi.mock('../../core/data/admin', async (original) => ({
   ...(await original<typeof import('../../core/data/admin')>()),

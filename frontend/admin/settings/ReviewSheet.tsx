@@ -6,7 +6,6 @@ import TrendingUp from 'lucide-react/icons/trending-up';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantRecap, saveAssistantReview, type AssistantRecap } from '../../core/data/admin';
-import { reviewMonth, snoozeReview } from '../../core/reviewDue';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, FaceImage, Icon, IconButton, registerIcons, useModalFocus } from '../../frame/kit';
 import {
@@ -23,6 +22,7 @@ import {
   type ReviewQuestion,
   type Trend,
 } from './review';
+import { reviewMonth, snoozeReview } from './reviewDue';
 
 registerIcons({ FilePlus, TrendingUp });
 

@@ -7,7 +7,7 @@ import { LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/
 import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
-import { reviewMonth } from '../reviewDue';
+import { reviewMonth } from '../../admin/settings/reviewDue';
 
 interface Recorded {
   method: string;

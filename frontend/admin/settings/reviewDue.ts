@@ -1,13 +1,9 @@
 // When the assistant asks for its monthly review: kept small, it runs in the first screen after sign-in.
+import { isoDay } from '../../frame/kit/date-picker';
 
 /** Local storage: until when (ms since the epoch) this browser does not ask again. */
 export const REVIEW_SNOOZE_KEY = 'kelvo.reviewSnoozeUntil';
 export const REVIEW_SNOOZE_MS = 5 * 60 * 60 * 1000;
-
-function isoDay(date: Date): string {
-  const pad = (value: number) => String(value).padStart(2, '0');
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
 
 /** The month a review is about: the first day of the previous month, local time, "YYYY-MM-01". */
 export function reviewMonth(now: number = Date.now()): string {

@@ -226,7 +226,8 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
             const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
             if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
           })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
-    // The monthly review opens after the introduction, whose navigation would close it.
+    // The monthly review opens after the introduction, whose navigation would close it; never in the call panel.
+    if (route.screen === 'call') return;
     void Promise.all([assistantReviews(me.id), introduced]).then(
       ([reviews]) => {
         if (isReviewDue(reviews, me.created_at)) app.set({ review: true });

@@ -95,6 +95,18 @@ describe('assistant settings and the monthly review, in Chromium', () => {
     await suite.shot(page, 'settings-evaluation');
   });
 
+  it('on the phone, shows the face above the other faces and no page title', async () => {
+    const page = await suite.signedIn(PEOPLE.camille.email, '#settings');
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.reload();
+    const others = page.getByRole('group', { name: 'Autres visages' });
+    await others.waitFor({ timeout: 30_000 });
+    expect(await others.getByRole('button').count()).toBe(6);
+    await page.getByRole('img', { name: 'Le visage de Lumi' }).first().waitFor();
+    expect(await page.getByRole('heading', { name: 'Apparence', level: 1 }).count()).toBe(0);
+    await suite.shot(page, 'settings-phone');
+  });
+
   it('takes no 601st character about the person, and stores the text', async () => {
     const page = await suite.signedIn(PEOPLE.camille.email, '#settings:context');
     await page.getByRole('button', { name: 'Modifier' }).click({ timeout: 30_000 });

@@ -36,8 +36,12 @@ async function main() {
   const tokens = await signIn(server);
   // The graph views' canvas and its libraries come only with the graph screen or a document's mini graph.
   const GRAPH_CHUNK = /(^|\/)Graph-/;
+  // The assistant's settings and the monthly review sheet come with their screen, or when the review is due.
+  const SETTINGS_CHUNKS = /(^|\/)(SettingsPage|ReviewSheet)-/;
+  const HOME_NEVER = new RegExp(`${GRAPH_CHUNK.source}|${SETTINGS_CHUNKS.source}`);
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
-    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_CHUNK },
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
+    { name: 'assistant settings (#settings)', session: true, hash: '#settings', ready: "document.title.startsWith('Réglages — ')", never: GRAPH_CHUNK },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     // The call panel is one field: it must not bring the conversation view.

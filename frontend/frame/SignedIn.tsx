@@ -3,7 +3,7 @@
 import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { AppProvider, useApp, type AppContext, type AppParts } from '../core/app';
 import { useBottomNav, isBottomNavRoute } from '../core/bottomNav';
-import { markWelcomed } from '../core/data/admin';
+import { assistantReviews, markWelcomed } from '../core/data/admin';
 import { publicLinkAddress, publicationProof } from '../core/data/publications';
 import type { ReferenceData } from '../core/data/records';
 import { loadSources } from '../core/integrations';
@@ -12,6 +12,7 @@ import { isSettingsRoute } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
+import { isReviewDue } from '../admin/settings/reviewDue';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
@@ -28,8 +29,15 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const ReviewSheet = lazy(() => import('../admin/settings/ReviewSheet'));
+const SettingsPage = lazy(() => import('../admin/settings/SettingsPage'));
+/** What the frame gives every screen. */
+interface ScreenPageProps {
+  /** Plays the first-day presentation again. */
+  onReplay: () => void;
+}
 /** The screens whose own modules have landed, each in its own chunk. */
-const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
+const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
   tasks: lazy(() => import('../documents/TasksPage')),
   automations: lazy(() => import('../documents/AutomationsPage')),
@@ -38,6 +46,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   notifs: lazy(() => import('../documents/NotifsPage')),
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
+  settings: SettingsPage,
+  outils: SettingsPage,
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
@@ -124,7 +134,7 @@ function isListScreen(app: AppContext): boolean {
 }
 
 /** The screen of a route inside the frame (document screens and the titled screens). */
-function FrameScreen({ app }: { app: AppContext }) {
+function FrameScreen({ app, onReplay }: { app: AppContext; onReplay: () => void }) {
   const { route, reference } = app;
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
@@ -133,7 +143,7 @@ function FrameScreen({ app }: { app: AppContext }) {
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {ScreenPage ? <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {ScreenPage ? <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} onReplay={onReplay} /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }
@@ -205,15 +215,25 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
         app.set({ toast: { title: ONBOARDING_NOT_SAVED, body: `${failed.message} ${ONBOARDING_RETRIED}`, duration: 0 } });
       }
     });
-    if (replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)) return;
-    void (async () => {
-      if (!me.welcomed_at) {
-        await markWelcomed();
-        refresh();
-      }
-      const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
-      if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
-    })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
+    const introduced =
+      replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)
+        ? Promise.resolve()
+        : (async () => {
+            if (!me.welcomed_at) {
+              await markWelcomed();
+              refresh();
+            }
+            const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
+            if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
+          })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
+    // The monthly review opens after the introduction, whose navigation would close it; never in the call panel.
+    if (route.screen === 'call') return;
+    void Promise.all([assistantReviews(me.id), introduced]).then(
+      ([reviews]) => {
+        if (isReviewDue(reviews, me.created_at)) app.set({ review: true });
+      },
+      (error: unknown) => console.warn('[Kelvo] bilan mensuel non vérifié', error),
+    );
     // Runs once for the user this frame was mounted for.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -230,6 +250,12 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
       </>
     );
   }
+  const startReplay = () => setReplay('A');
+  const reviewSheet = app.review && (
+    <Suspense fallback={null}>
+      <ReviewSheet />
+    </Suspense>
+  );
   if (replay !== null) {
     return (
       <OnboardingReplay
@@ -247,8 +273,9 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   if (app.mobile) {
     return (
       <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
-        <FrameScreen app={app} />
+        <FrameScreen app={app} onReplay={startReplay} />
         <FrameComposer app={app} />
+        {reviewSheet}
         <Toasts />
       </div>
     );
@@ -265,9 +292,10 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
           marginRight: app.pane ? 'var(--pane-w)' : 0,
         }}
       >
-        <FrameScreen app={app} />
+        <FrameScreen app={app} onReplay={startReplay} />
         <FrameComposer app={app} />
       </main>
+      {reviewSheet}
       <Toasts />
     </div>
   );

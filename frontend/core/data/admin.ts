@@ -140,13 +140,18 @@ export async function saveSubjectWeights(id: string, weights: Record<string, num
 // ---- The assistant's monthly review
 
 export interface AssistantReview {
+  /** The first day of the month reviewed, "YYYY-MM-01". */
   month: string;
-  useful: number | null;
-  accurate: number | null;
-  trust: number | null;
-  progress: number | null;
+  /** Ratings from 1 to 5. */
+  useful: number;
+  accurate: number;
+  trust: number;
+  progress: number;
   wish: string | null;
 }
+
+/** A month's figures, and the month before's under the same keys followed by "_prev". */
+export type AssistantRecap = Record<'conversations' | 'files_analyzed' | 'files_generated' | 'conversations_prev' | 'files_analyzed_prev' | 'files_generated_prev', number>;
 
 export function assistantReviews(userId: string): Promise<AssistantReview[]> {
   return rows<AssistantReview>(`assistant_reviews?user_id=eq.${userId}&select=month,useful,accurate,trust,progress,wish&order=month.asc`);
@@ -161,8 +166,8 @@ export async function saveAssistantReview(userId: string, review: AssistantRevie
   );
 }
 
-export async function assistantRecap(month: string): Promise<Record<string, unknown> | undefined> {
-  return (await write('rpc/assistant_recap', 'POST', { for_month: month }))[0];
+export async function assistantRecap(month: string): Promise<AssistantRecap | undefined> {
+  return (await write<AssistantRecap>('rpc/assistant_recap', 'POST', { for_month: month }))[0];
 }
 
 // ---- Credits and footprint: the functions' own columns, read by the screens.

@@ -7,6 +7,7 @@ import { LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/
 import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
+import { reviewMonth } from '../../admin/settings/reviewDue';
 
 interface Recorded {
   method: string;
@@ -544,12 +545,13 @@ describe('settings, workspaces and accounts', () => {
   });
 
   it('keeps the assistant’s monthly reviews', async () => {
-    expect((await data.assistantReviews(PEOPLE.camille.id)).map((r) => r.month)).toEqual(['2026-10', '2026-11']);
-    const review = { month: '2026-12', useful: 5, accurate: 5, trust: 4, progress: 5, wish: null };
+    const month = reviewMonth();
+    expect((await data.assistantReviews(PEOPLE.camille.id)).map((r) => r.month).at(-1)).toBe(month);
+    const review = { month, useful: 5, accurate: 5, trust: 4, progress: 5, wish: null };
     await data.saveAssistantReview(PEOPLE.camille.id, review);
     await data.saveAssistantReview(PEOPLE.camille.id, { ...review, wish: 'Plus de graphiques.' });
     expect((await data.assistantReviews(PEOPLE.camille.id)).at(-1)).toEqual({ ...review, wish: 'Plus de graphiques.' });
-    expect(await data.assistantRecap('2026-11')).toHaveProperty('conversations');
+    expect(await data.assistantRecap(month)).toMatchObject({ conversations: expect.any(Number), conversations_prev: expect.any(Number) });
   });
 
   it('reads credits and footprint', async () => {

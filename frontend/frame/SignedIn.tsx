@@ -38,6 +38,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   notifs: lazy(() => import('../documents/NotifsPage')),
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
+  types: lazy(() => import('../admin/types/TypesPage')),
+  type: lazy(() => import('../admin/types/TypePage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -113,7 +113,7 @@ export interface LinkLine {
   single: boolean;
 }
 
-function capitalized(text: string): string {
+export function capitalized(text: string): string {
   const [first] = Array.from(text);
   return first === undefined ? text : first.toLocaleUpperCase('fr-FR') + text.slice(first.length);
 }

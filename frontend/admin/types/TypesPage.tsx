@@ -40,7 +40,7 @@ export default function TypesPage() {
             count={countLabel(shown.length, total, 'type', 'types')}
             sentence={
               <Sentence
-                size="summary"
+                size="panel"
                 lines={[
                   [
                     'Triés',

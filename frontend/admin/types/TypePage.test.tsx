@@ -96,6 +96,23 @@ describe('TypePage', () => {
     expect(await screen.findByText(count)).toBeInTheDocument();
   });
 
+  it('leaves the count out when the counts cannot be read', async () => {
+    counts.mockRejectedValue(new PublicError('offline', 'Hors ligne.', true));
+    show('type', { key: 'task' });
+    await waitFor(() => expect(counts).toHaveBeenCalledOnce());
+    await act(async () => {});
+    expect(screen.queryByText(/^\d+ documents?$/)).not.toBeInTheDocument();
+  });
+
+  it('folds more than three linked types behind their number, and unfolds them', () => {
+    const kind = { kind: 'about', label: 'porte sur', inverse_label: 'concerné par', source_types: ['project'], target_types: ['pdf', 'task', 'conversation', 'project'] };
+    show('type', { key: 'project', reference: { edgeKinds: [kind], types: [PROJECT, PDF, TASK, CONVERSATION, ...['invoice', 'quote', 'order', 'memo', 'mail'].map((key) => type(key, key, `${key}s`))] } });
+    const line = screen.getAllByRole('listitem').find((item) => item.textContent?.startsWith('Porte sur'))!;
+    expect(within(line).queryByRole('button', { name: 'Tâches' })).not.toBeInTheDocument();
+    fireEvent.click(within(line).getByRole('button', { name: '4 types de documents' }));
+    expect(within(line).getAllByRole('button').map((chip) => chip.textContent)).toEqual(['Projets', 'PDF', 'Tâches', 'Conversations']);
+  });
+
   it('shows nothing for a key that names no type', () => {
     const { container } = show('type', { key: 'inconnu' });
     expect(container).toBeEmptyDOMElement();

@@ -142,7 +142,8 @@ export default function TypePage() {
           <h1 style={{ margin: 0, fontSize: mobile ? 26 : 'var(--d-page-title)', fontWeight: 700, letterSpacing: 'var(--tracking-title)', lineHeight: 'var(--leading-title)' }}>
             {pluralLabel(type)}
           </h1>
-          <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{documentCount(counts.data?.[type.type] ?? 0)}</span>
+          {/* Unknown until the counts arrive: a failed read must not pass for an empty type. */}
+          {counts.data && <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{documentCount(counts.data[type.type] ?? 0)}</span>}
         </div>
       </header>
       {type.description && (

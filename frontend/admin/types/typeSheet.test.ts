@@ -95,6 +95,8 @@ describe('valueDescription', () => {
     ['an integer', { type: 'integer' }, 'Nombre'],
     ['an unknown value type stays as stored', { type: 'money' }, 'money'],
     ['a format of its own only', { format: 'user' }, 'user'],
+    ['a value type given as the format', { format: 'number' }, 'Nombre'],
+    ['text as the format', { format: 'text' }, 'Texte'],
     ['nothing said', {}, '—'],
   ])('%s', (_case, definition, expected) => {
     expect(valueDescription(definition)).toBe(expected);

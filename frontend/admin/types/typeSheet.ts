@@ -97,8 +97,9 @@ export function valueDescription(definition: PropertyDef): string {
   if (array) return `Plusieurs ${known?.many ?? 'valeurs'}`;
   if (known) return known.one;
   if (definition.type) return VALUE_TYPE_LABELS[definition.type] ?? definition.type;
-  // A property described by a format of its own only ("text", "user"): its format says what it holds.
-  return format ?? '—';
+  // Older types describe some values by a format alone: "number" and "text" name the value's type.
+  if (format) return VALUE_TYPE_LABELS[format === 'text' ? 'string' : format] ?? format;
+  return '—';
 }
 
 export type LinkMode = 'any' | 'only' | 'except' | 'none';

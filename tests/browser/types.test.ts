@@ -37,6 +37,9 @@ describe('document types, in Chromium', () => {
     await page.getByText('Projets', { exact: true }).click({ timeout: 60_000 });
     await page.getByRole('heading', { name: 'Quels sont les différents statuts des projets ?' }).waitFor();
     await suite.shot(page, 'type-sheet');
+    const card = page.locator('section', { has: page.getByRole('heading', { name: 'Comment Lumi cite les projets ?' }) });
+    await card.getByText('Titre du document').waitFor();
+    expect(await card.getByText('Le résumé du document.').count()).toBe(1);
     const picker = page.getByRole('group', { name: 'Espace favori du type' });
     await picker.getByRole('button', { name: 'Aucun espace favori' }).click();
     const offered = await picker.getByRole('menuitem').allTextContents();

@@ -36,3 +36,17 @@ create policy type_preferred_workspaces_read on type_preferred_workspaces for se
 create policy type_preferred_workspaces_admin_insert on type_preferred_workspaces for insert with check (is_admin());
 create policy type_preferred_workspaces_admin_update on type_preferred_workspaces for update using (is_admin()) with check (is_admin());
 create policy type_preferred_workspaces_admin_delete on type_preferred_workspaces for delete using (is_admin());
+
+-- The company's own answer card for projects, as the thread shows a cited project.
+insert into ui_templates (key, origin, tree) values ('card.project', 'company', '{
+  "type": "card", "flush": true, "href": "${href}",
+  "children": [
+    {"type": "header", "variant": "tonal", "icon": "${icon}", "label": "${kind}", "status": "${status}", "statusPhase": "${phase}"},
+    {"type": "group", "variant": "body", "children": [
+      {"type": "title", "variant": "card", "text": "${title}"},
+      {"type": "text", "variant": "summary", "text": "${summary}"},
+      {"type": "facts", "variant": "ruled", "items": "${fields}"},
+      {"type": "button", "variant": "link", "label": "${action}", "href": "${href}"}
+    ]}
+  ]
+}');

@@ -2,18 +2,17 @@
 import type { ReactNode } from 'react';
 import { useApp } from '../../core/app';
 import { countByType } from '../../core/data/nodes';
+import { capitalize } from '../../core/dates';
 import type { NodeType } from '../../core/data/records';
 import { deprecatedProperties, typeKinds, typeProperties, typeSchema, typeStatuses } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
-import { BackLink, Icon, Page, Paragraph, StatusPill, Table } from '../../frame/kit';
+import { BackLink, countLabel, Icon, Page, Paragraph, StatusPill, Table } from '../../frame/kit';
 import { cardTemplateOf } from '../../frame/markdown/template';
 import { SheetSection } from './SheetSection';
 import { TypeCardPreview } from './TypeCardPreview';
 import { TypeLinks } from './TypeLinks';
 import { TypeWorkspaceSetting } from './TypeWorkspaceSetting';
 import {
-  capitalized,
-  documentCount,
   fieldRows,
   linkLines,
   lowerPlural,
@@ -81,7 +80,7 @@ function KindsAnswer({ type, assistantName }: { type: NodeType; assistantName: s
           return cells;
         })}
       />
-      <Paragraph size="sm">{capitalized(assistantName)} peut en employer une autre ; elle s’affiche telle quelle.</Paragraph>
+      <Paragraph size="sm">{capitalize(assistantName)} peut en employer une autre ; elle s’affiche telle quelle.</Paragraph>
     </>
   );
 }
@@ -132,6 +131,7 @@ export default function TypePage() {
   if (!type) return null;
   const plural = lowerPlural(pluralLabel(type));
   const template = cardTemplateOf(reference.templates, type.type);
+  const count = counts.data?.[type.type] ?? 0;
 
   return (
     <Page gap={16} composer={!mobile} padding={mobile ? '6px 16px 16px' : '12px 32px'} style={{ maxWidth: 780 }}>
@@ -143,7 +143,7 @@ export default function TypePage() {
             {pluralLabel(type)}
           </h1>
           {/* Unknown until the counts arrive: a failed read must not pass for an empty type. */}
-          {counts.data && <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{documentCount(counts.data[type.type] ?? 0)}</span>}
+          {counts.data && <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{countLabel(count, count, 'document', 'documents')}</span>}
         </div>
       </header>
       {type.description && (

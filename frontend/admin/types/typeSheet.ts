@@ -1,7 +1,8 @@
 // What the types list and a type's sheet say about a type, as pure functions over the reference data.
+import { capitalize } from '../../core/dates';
 import type { EdgeKind, NodeType, Phase, PropertyDef, ReferenceData } from '../../core/data/records';
 import { fieldLabel, propertyFormat, spaceDotColor, statusPhase, typePresentation, typeSchema, typeStatuses, type Presentation } from '../../core/rules';
-import { matchesSearch } from '../../frame/kit';
+import { countLabel, matchesSearch } from '../../frame/kit';
 
 const frenchOrder = new Intl.Collator('fr-FR').compare;
 
@@ -79,10 +80,6 @@ export function matchingTypes(types: readonly NodeType[], query: string, order: 
   return order === 'desc' ? sorted.reverse() : sorted;
 }
 
-export function documentCount(count: number): string {
-  return `${count.toLocaleString('fr-FR')} ${count > 1 ? 'documents' : 'document'}`;
-}
-
 function isArrayProperty(definition: PropertyDef): boolean {
   return definition.type === 'array' || (definition.type === undefined && definition.items !== undefined);
 }
@@ -114,11 +111,6 @@ export interface LinkLine {
   single: boolean;
 }
 
-export function capitalized(text: string): string {
-  const [first] = Array.from(text);
-  return first === undefined ? text : first.toLocaleUpperCase('fr-FR') + text.slice(first.length);
-}
-
 function sameTypes(a: readonly string[], b: readonly string[]): boolean {
   const left = new Set(a);
   const right = new Set(b);
@@ -129,7 +121,7 @@ function linkLine(label: string, listed: readonly string[], types: readonly Node
   const listedSet = new Set(listed);
   const present = types.filter((type) => listedSet.has(type.type));
   const leftOut = types.filter((type) => !listedSet.has(type.type));
-  const text = capitalized(label);
+  const text = capitalize(label);
   const exclusion = present.length > 0 && leftOut.length < present.length;
   if (listed.length === 0 || (exclusion && leftOut.length === 0)) return { text, mode: 'any', types: [], single: false };
   if (exclusion) return { text, mode: 'except', types: leftOut, single: false };
@@ -231,7 +223,7 @@ export interface SpaceOption {
 
 function peopleCount(reference: ReferenceData, code: string): string {
   const count = reference.memberships.filter((membership) => membership.workspace === code).length;
-  return `${count.toLocaleString('fr-FR')} ${count > 1 ? 'personnes' : 'personne'}`;
+  return countLabel(count, count, 'personne', 'personnes');
 }
 
 /** "Aucun espace favori", then the shared workspaces still in use; an archived one only while it is the choice. */

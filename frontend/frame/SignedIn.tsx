@@ -48,6 +48,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   graph: lazy(() => import('../documents/graph/Graph')),
   settings: SettingsPage,
   outils: SettingsPage,
+  types: lazy(() => import('../admin/types/TypesPage')),
+  type: lazy(() => import('../admin/types/TypePage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -162,3 +162,15 @@ export const WORK_LISTS = {
   failing: { key: 'import-fournisseurs', title: 'Import des tarifs fournisseurs' },
   selectionKeyPrefix: 'mes-taches-pour-aujourd-hui-00000000',
 } as const;
+
+/** Document types (db/areas/types.sql). */
+export const TYPES = {
+  /** the first sentence of the projects' description */
+  projectSummary: 'Un chantier mené pour un client ou pour l’atelier, du devis à la livraison',
+  /** the same both ways between notes and projects: one line on their sheets */
+  symmetricKind: 'Ressemble à',
+  /** every type but conversations may cite */
+  citedBy: 'Cité par',
+  /** archived: never offered as a preferred workspace */
+  archivedSpace: 'Salon Maison & Objet 2024',
+} as const;

@@ -162,3 +162,15 @@ export const WORK_LISTS = {
   failing: { key: 'import-fournisseurs', title: 'Import des tarifs fournisseurs' },
   selectionKeyPrefix: 'mes-taches-pour-aujourd-hui-00000000',
 } as const;
+
+/** Credits: monthly UTC cycles; the footprint was first measured halfway through the previous cycle. */
+export const CREDITS = {
+  companyQuota: 5000,
+  occasionalQuota: 100,
+  /** quota 0: counted with the company, outside any licence */
+  integrator: PEOPLE.chloe,
+  /** always over the occasional quota in the current cycle */
+  overQuota: PEOPLE.lucas,
+  /** cycles before this offset have no measure */
+  firstUnmeasuredOffset: 2,
+} as const;

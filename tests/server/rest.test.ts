@@ -231,7 +231,8 @@ describe('writes and functions the client makes', () => {
     ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-chloe', 'perso-julien', 'perso-lucas', 'perso-sophie'])],
     ['rpc/assistant_recap', { for_month: '2026-11' }, (rows: Rows) => expect(rows[0]).toMatchObject({ month: '2026-11' })],
     ['rpc/person_top_consumption', { p_user: PEOPLE.julien.id }, (rows: Rows) => expect(rows.length).toBeGreaterThan(0)],
-    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(Number(rows[0]!.co2_grams)).toBeGreaterThan(0)],
+    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(rows[0]!.month_g).toBeGreaterThan(0)],
+    ['rpc/company_storage', {}, (bytes: number) => expect(bytes).toBeGreaterThan(0)],
   ])('%s with %j', async (path, body, check) => {
     const answer = await db(path, { body });
     expect(answer.status).toBe(200);

@@ -36,10 +36,21 @@ async function main() {
   const tokens = await signIn(server);
   // The graph views' canvas and its libraries come only with the graph screen or a document's mini graph.
   const GRAPH_CHUNK = /(^|\/)Graph-/;
+  // The consumption and footprint screens come only with their routes.
+  const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
+  const neverOnHome = new RegExp(`${GRAPH_CHUNK.source}|${CREDITS_CHUNKS.source}`);
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
-    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_CHUNK },
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: neverOnHome },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
+    // The company's consumption: its own chunk, without the graph.
+    {
+      name: 'company consumption (#company:credits)',
+      session: true,
+      hash: '#company:credits',
+      ready: "[...document.querySelectorAll('h2')].some((title) => title.textContent === 'Consommation de l’entreprise')",
+      never: GRAPH_CHUNK,
+    },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },
   ];

@@ -2,7 +2,7 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { useApp } from '../core/app';
 import type { User } from '../core/data/records';
-import { PersonAvatar, SearchInput, TRUNCATE, matchesSearch } from '../frame/kit';
+import { PersonAvatar, SearchInput, TRUNCATE, arrowHighlight, comboboxInputProps, matchesSearch } from '../frame/kit';
 
 export interface PersonPickerProps {
   people: readonly User[];
@@ -50,18 +50,12 @@ export function PersonPicker({ people, label, onPick, onClose }: PersonPickerPro
         autoFocus
         closeButton
         onClose={onClose}
-        inputProps={{
-          role: 'combobox',
-          'aria-controls': listId,
-          'aria-expanded': true,
-          'aria-autocomplete': 'list',
-          'aria-activedescendant': activeId,
-        }}
+        inputProps={comboboxInputProps(listId, activeId)}
         onKeyDown={(event) => {
-          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+          const next = arrowHighlight(event.key, active, matches.length);
+          if (next !== null) {
             event.preventDefault();
-            const step = event.key === 'ArrowDown' ? 1 : -1;
-            setActive((at) => Math.max(0, Math.min(matches.length - 1, at + step)));
+            setActive(next);
           } else if (event.key === 'Enter') {
             event.preventDefault();
             if (activePerson) onPick(activePerson);

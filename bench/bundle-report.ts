@@ -41,7 +41,9 @@ async function main() {
   // The document types' screens come only with their routes; they alone may fetch the whole icon set.
   const TYPES_CHUNKS = /(^|\/)Type(s)?Page-/;
   const FULL_ICON_SET = /(^|\/)lucide-react-/;
-  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET].map((chunk) => chunk.source).join('|'));
+  // The consumption and footprint screens come only with their routes.
+  const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
+  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS].map((chunk) => chunk.source).join('|'));
   // `apart`: fetched here by design, reported beside the goal rather than counted in it.
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
@@ -49,6 +51,14 @@ async function main() {
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK, apart: { label: 'Whole icon set, for the types’ own icons', files: FULL_ICON_SET } },
+    // The company's consumption: its own chunk, without the graph.
+    {
+      name: 'company consumption (#company:credits)',
+      session: true,
+      hash: '#company:credits',
+      ready: "[...document.querySelectorAll('h2')].some((title) => title.textContent === 'Consommation de l’entreprise')",
+      never: GRAPH_CHUNK,
+    },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },
   ];

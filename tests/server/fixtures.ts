@@ -174,3 +174,15 @@ export const TYPES = {
   /** archived: never offered as a preferred workspace */
   archivedSpace: 'Salon Maison & Objet 2024',
 } as const;
+
+/** Credits: monthly UTC cycles; the footprint was first measured halfway through the previous cycle. */
+export const CREDITS = {
+  companyQuota: 5000,
+  occasionalQuota: 100,
+  /** quota 0: counted with the company, outside any licence */
+  integrator: PEOPLE.chloe,
+  /** always over the occasional quota in the current cycle */
+  overQuota: PEOPLE.lucas,
+  /** cycles before this offset have no measure */
+  firstUnmeasuredOffset: 2,
+} as const;

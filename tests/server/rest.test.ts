@@ -266,7 +266,8 @@ describe('writes and functions the client makes', () => {
     ['rpc/assistant_recap', { for_month: '2026-11-01' }, (rows: Rows) =>
       expect(Object.keys(rows[0]!).sort()).toEqual(['conversations', 'conversations_prev', 'files_analyzed', 'files_analyzed_prev', 'files_generated', 'files_generated_prev'])],
     ['rpc/person_top_consumption', { p_user: PEOPLE.julien.id }, (rows: Rows) => expect(rows.length).toBeGreaterThan(0)],
-    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(Number(rows[0]!.co2_grams)).toBeGreaterThan(0)],
+    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(rows[0]!.month_g).toBeGreaterThan(0)],
+    ['rpc/company_storage', {}, (bytes: number) => expect(bytes).toBeGreaterThan(0)],
   ])('%s with %j', async (path, body, check) => {
     const answer = await db(path, { body });
     expect(answer.status).toBe(200);

@@ -170,22 +170,96 @@ export async function assistantRecap(month: string): Promise<AssistantRecap | un
   return (await write<AssistantRecap>('rpc/assistant_recap', 'POST', { for_month: month }))[0];
 }
 
-// ---- Credits and footprint: the functions' own columns, read by the screens.
+// ---- Credits and footprint: sums the server counts over a monthly cycle.
+
+/** Credits used, split by part and by level. */
+export interface CreditCounts {
+  used: number;
+  quota: number;
+  conversations: number;
+  automations: number;
+  system: number;
+  everyday: number;
+  analysis: number;
+  in_depth: number;
+  image: number;
+  ocr: number;
+  /** the first day after the cycle, "YYYY-MM-DD" */
+  cycle_end: string;
+}
+
+export interface MyCredits extends CreditCounts {
+  role: Role;
+}
+
+export interface CompanyCredits extends CreditCounts {
+  cycle_start: string;
+}
+
+export interface DailyCredits {
+  day: string;
+  credits: number;
+}
+
+export interface PersonCredits {
+  user_id: string;
+  name: string | null;
+  role: Role;
+  used: number;
+  quota: number;
+  conversations: number;
+  automations: number;
+  system: number;
+}
+
+export interface TopConsumption {
+  node_id: string | null;
+  part: 'conversation' | 'automation';
+  key: string | null;
+  title: string | null;
+  personal: boolean;
+  runs: number;
+  level: string | null;
+  credits: number;
+}
+
+/** One cycle's footprint: grams of CO2e, millilitres of water; the month's totals are projected while it runs. */
+export interface FootprintRow {
+  cycle_start: string;
+  cycle_end: string;
+  measured_since: string | null;
+  ongoing: boolean;
+  month_g: number | null;
+  measured_g: number | null;
+  month_water_ml: number | null;
+  measured_water_ml: number | null;
+  hosting_g: number | null;
+  everyday_g: number | null;
+  analysis_g: number | null;
+  in_depth_g: number | null;
+  image_g: number | null;
+  ocr_g: number | null;
+  background_g: number | null;
+}
 
 type Rows = Promise<Record<string, unknown>[]>;
-const fn = (name: string, args: Record<string, unknown> = {}): Rows => write(`rpc/${name}`, 'POST', args);
+const fn = <T = Record<string, unknown>>(name: string, args: Record<string, unknown> = {}): Promise<T[]> => write<T>(`rpc/${name}`, 'POST', args);
+const first = async <T>(rows: Promise<T[]>): Promise<T | null> => (await rows)[0] ?? null;
 
-export const myCredits = (): Rows => fn('my_credits');
-export const myTopConsumption = (): Rows => fn('my_top_consumption');
-export const companyCredits = (): Rows => fn('company_credits');
+export const myCredits = () => first(fn<MyCredits>('my_credits'));
+export const myTopConsumption = () => fn<TopConsumption>('my_top_consumption');
+export const companyCredits = () => first(fn<CompanyCredits>('company_credits'));
+/** Rows when the company's AI runs under a spending limit set at the provider. */
 export const creditEnvelope = (): Rows => fn('credit_envelope');
-export const companyFootprint = (offset: number): Rows => fn('company_footprint', { p_offset: offset });
-export const myFootprint = (offset: number): Rows => fn('my_footprint', { p_offset: offset });
-export const companyCreditsDaily = (): Rows => fn('company_credits_daily');
+export const companyFootprint = (offset: number) => first(fn<FootprintRow>('company_footprint', { p_offset: offset }));
+export const myFootprint = (offset: number) => first(fn<FootprintRow>('my_footprint', { p_offset: offset }));
+export const companyCreditsDaily = () => fn<DailyCredits>('company_credits_daily');
 export const creditQuotas = (): Rows => fn('credit_quotas');
-export const creditsByPerson = (): Rows => fn('credits_by_person');
-export const personTopConsumption = (userId: string): Rows => fn('person_top_consumption', { p_user: userId });
+export const creditsByPerson = () => fn<PersonCredits>('credits_by_person');
+export const personTopConsumption = (userId: string) => fn<TopConsumption>('person_top_consumption', { p_user: userId });
 
-export async function companyStorage(): Rows {
-  return (await jsonCall<Record<string, unknown>[]>('/db/rpc/company_storage', 'POST', {})) ?? [];
+/** Bytes the company stores, or null when the server does not know. */
+export async function companyStorage(): Promise<number | null> {
+  const bytes = await jsonCall<unknown>('/db/rpc/company_storage', 'POST', {});
+  return typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : null;
 }

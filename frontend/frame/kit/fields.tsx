@@ -313,6 +313,17 @@ export function Toggle({ label, checked = false, onChange, hint, disabled = fals
   );
 }
 
+/** What a search field says of the listbox it drives, as a combobox. */
+export function comboboxInputProps(listId: string, activeId: string | undefined): InputHTMLAttributes<HTMLInputElement> {
+  return { role: 'combobox', 'aria-controls': listId, 'aria-expanded': true, 'aria-autocomplete': 'list', 'aria-activedescendant': activeId };
+}
+
+/** The highlighted option after an arrow key, kept within `count` options; null for any other key. */
+export function arrowHighlight(key: string, at: number, count: number): number | null {
+  if (key !== 'ArrowDown' && key !== 'ArrowUp') return null;
+  return Math.max(0, Math.min(count - 1, at + (key === 'ArrowDown' ? 1 : -1)));
+}
+
 export interface SearchInputProps {
   value?: string;
   onChange?: (text: string) => void;

@@ -76,8 +76,9 @@ export function accountEvents(limit: number, userId?: string | null): Promise<No
   return rows<NodeEvent>(`events?select=id,at,type,actor,subject,payload&type=like.admin.user.*${subject}&order=at.desc&limit=${limit}`);
 }
 
-export async function inviteAccount(email: string, via?: string): Promise<void> {
-  await jsonCall('/auth/invitations', 'POST', via ? { email, via } : { email });
+/** Invites an existing account; `via` and the single sign-on's label when the company has one. */
+export async function inviteAccount(email: string, via?: string, label?: string): Promise<void> {
+  await jsonCall('/auth/invitations', 'POST', { email, ...(via ? { via } : {}), ...(label ? { label } : {}) });
 }
 
 // ---- Workspaces

@@ -39,6 +39,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
   users: lazy(() => import('../admin/accounts/AccountsAdmin')),
+  workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

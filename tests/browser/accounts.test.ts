@@ -58,7 +58,7 @@ describe('accounts and workspaces, in Chromium', () => {
     await camille.waitFor({ timeout: 60_000 });
     await camille.getByRole('button', { name: `Actions pour ${PEOPLE.camille.name}` }).click();
     await page.getByRole('group', { name: 'Rôle' }).getByRole('menuitem', { name: 'Membre' }).click();
-    await expect.poll(() => page.getByRole('alert').textContent()).toContain('the last active admin cannot be removed');
+    await expect.poll(() => page.getByRole('alert').textContent()).toContain('L’entreprise doit garder au moins un administrateur actif');
     expect(await camille.getByText('Administrateur', { exact: true }).count()).toBe(1);
     expect((await sql<{ role: string }>('select role from users where id = $1', [PEOPLE.camille.id]))[0]!.role).toBe('admin');
 

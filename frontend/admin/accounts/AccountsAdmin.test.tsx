@@ -87,12 +87,12 @@ describe('AccountsAdmin', () => {
     expect(changeRole).toHaveBeenCalledWith('julien', 'admin');
   });
 
-  it('shows the server’s refusal above the list and keeps the role shown', async () => {
+  it('shows the server’s refusal of demoting the last admin in French above the list, and keeps the role shown', async () => {
     changeRole.mockRejectedValue(new PublicError('refused', 'the last active admin cannot be removed', false));
     show(CHLOE, [CAMILLE, CHLOE]);
     await userEvent.click(screen.getByRole('button', { name: 'Actions pour Camille Martin' }));
     await userEvent.click(within(screen.getByRole('group', { name: 'Rôle' })).getByRole('menuitem', { name: 'Membre' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('the last active admin cannot be removed');
+    expect(await screen.findByRole('alert')).toHaveTextContent('L’entreprise doit garder au moins un administrateur actif : nommez d’abord quelqu’un d’autre administrateur.');
     const row = screen.getByRole('listitem', { name: 'Camille Martin' });
     expect(within(row).getByText('Administrateur')).toBeInTheDocument();
   });

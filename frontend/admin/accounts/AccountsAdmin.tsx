@@ -3,13 +3,20 @@
 import { useMemo, useRef, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
-import { creditQuotas, neverSignedIn } from '../../core/data/admin';
+import { LAST_ADMIN_REFUSAL, creditQuotas, neverSignedIn } from '../../core/data/admin';
 import { loadSsoOption } from '../../core/signin';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, EmptySearch, Icon, ListCard, Page, PageHeader, SearchBar, Sentence, countLabel, matchesSearch } from '../../frame/kit';
 import { AccountRow } from './AccountRow';
 import { AddAccount } from './AddAccount';
 import { PAGE_STEP, moreWord, occasionalQuota, sortAccounts, type AccountSort } from './accountWords';
+
+const LAST_ADMIN_TEXT = 'L’entreprise doit garder au moins un administrateur actif : nommez d’abord quelqu’un d’autre administrateur.';
+
+/** The server's refusals in the screen's words; its English wording of the last administrator included. */
+function refusalText(failed: Failure): string {
+  return failed.message.includes(LAST_ADMIN_REFUSAL) ? LAST_ADMIN_TEXT : failed.message;
+}
 
 const SORTS: readonly { key: AccountSort; label: string; phrase: string; meta?: string }[] = [
   { key: 'name', label: 'Par nom', phrase: 'par nom' },
@@ -85,7 +92,7 @@ export default function AccountsAdmin() {
       <PageHeader title="Comptes">
         Qui peut se connecter, et avec quel rôle. Les accès aux espaces de travail se gèrent depuis Espaces de travail.
       </PageHeader>
-      {failed && <Alert>{failed.message}</Alert>}
+      {failed && <Alert>{refusalText(failed)}</Alert>}
       <ListCard
         toolbar={
           <SearchBar

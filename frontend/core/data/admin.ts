@@ -64,6 +64,9 @@ export async function createUser(email: string, name: string, role: Role): Promi
   return created!;
 }
 
+/** The server's words when a change would leave the company without an active administrator. */
+export const LAST_ADMIN_REFUSAL = 'the last active admin cannot be removed';
+
 export const setAccountActive = (userId: string, active: boolean) => procedure('set_account_active', { p_user: userId, p_active: active });
 export const deactivateMe = () => procedure('deactivate_me');
 

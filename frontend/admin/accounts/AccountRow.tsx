@@ -1,6 +1,6 @@
 // One account: who, their role or deactivation, the invitation to send again, and its menu of role changes,
 // history and activation; the history and the confirmation of a raised role open under the row.
-import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { memo, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { accountEvents, inviteAccount, setAccountActive, setUserRole } from '../../core/data/admin';
 import type { Role, User } from '../../core/data/records';
@@ -28,7 +28,8 @@ export interface AccountRowProps {
 
 type MenuAnchor = { x: number; y: number; fromButton: boolean };
 
-export function AccountRow({ account, version, me, accounts, mobile, sso, neverSignedIn, showCreated, occasionalQuota, change }: AccountRowProps) {
+/** Drawn again only when its own props change: a keystroke in the search leaves the shown rows alone. */
+export const AccountRow = memo(function AccountRow({ account, version, me, accounts, mobile, sso, neverSignedIn, showCreated, occasionalQuota, change }: AccountRowProps) {
   const [menu, setMenu] = useState<MenuAnchor | null>(null);
   const [historyOpen, setHistoryOpen] = useState(false);
   const [confirming, setConfirming] = useState<Role | null>(null);
@@ -159,7 +160,7 @@ export function AccountRow({ account, version, me, accounts, mobile, sso, neverS
       {historyOpen && <AccountHistory account={account} accounts={accounts} version={version} mobile={mobile} />}
     </div>
   );
-}
+});
 
 function AccountMenu({ anchor, groups, onClose }: { anchor: MenuAnchor; groups: readonly MenuGroup[]; onClose: () => void }) {
   const box = useRef<HTMLDivElement>(null);

@@ -1,15 +1,15 @@
 // "Comptes": who may sign in and with which role; search, order, six at a time, the deactivated ones apart,
 // and the form that adds someone.
-import { useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { LAST_ADMIN_REFUSAL, creditQuotas, neverSignedIn } from '../../core/data/admin';
 import { loadSsoOption } from '../../core/signin';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, EmptySearch, Icon, ListCard, Page, PageHeader, SearchBar, Sentence, countLabel, matchesSearch } from '../../frame/kit';
+import { Alert, Button, EmptySearch, Icon, ListCard, Page, PageHeader, SearchBar, Sentence, countLabel } from '../../frame/kit';
 import { AccountRow } from './AccountRow';
 import { AddAccount } from './AddAccount';
-import { PAGE_STEP, moreWord, occasionalQuota, sortAccounts, type AccountSort } from './accountWords';
+import { PAGE_STEP, moreWord, occasionalQuota, searchAccounts, searchIndex, sortAccounts, type AccountSort } from './accountWords';
 
 const LAST_ADMIN_TEXT = 'L’entreprise doit garder au moins un administrateur actif : nommez d’abord quelqu’un d’autre administrateur.';
 
@@ -41,24 +41,31 @@ export default function AccountsAdmin() {
   const quota = occasionalQuota(quotas.data);
   const ssoOption = sso.data ?? null;
 
-  const changed = () => {
+  const changed = useCallback(() => {
     refresh();
     setVersion((value) => value + 1);
-  };
-  const change = (action: () => Promise<unknown>) => {
-    setFailed(null);
-    Promise.resolve()
-      .then(action)
-      .then(changed, (error: unknown) => {
-        setFailed(failure(error));
-        changed();
-      });
-  };
+  }, [refresh]);
+  const change = useCallback(
+    (action: () => Promise<unknown>) => {
+      setFailed(null);
+      Promise.resolve()
+        .then(action)
+        .then(changed, (error: unknown) => {
+          setFailed(failure(error));
+          changed();
+        });
+    },
+    [changed],
+  );
+  // The field answers each keystroke at once; the lists follow in renders that yield to the next keystroke.
+  const listedQuery = useDeferredValue(query);
 
   const ordered = useMemo(() => sortAccounts(reference.accounts, sort), [reference.accounts, sort]);
-  const active = ordered.filter((account) => account.active);
-  const matching = active.filter((account) => matchesSearch(query, account.name, account.email));
-  const inactive = ordered.filter((account) => !account.active && matchesSearch(query, account.name, account.email));
+  const index = useMemo(() => searchIndex(ordered), [ordered]);
+  const found = useMemo(() => searchAccounts(index, listedQuery), [index, listedQuery]);
+  const activeCount = useMemo(() => ordered.filter((account) => account.active).length, [ordered]);
+  const matching = found.filter((account) => account.active);
+  const inactive = found.filter((account) => !account.active);
   const visible = matching.slice(0, shown);
   const rest = matching.length - visible.length;
 
@@ -98,7 +105,7 @@ export default function AccountsAdmin() {
           <SearchBar
             mobile={mobile}
             search={{ value: query, onChange: search, placeholder: 'Rechercher un compte…', name: 'kelvo-users-search', inputRef: searchField }}
-            count={countLabel(matching.length, active.length, 'compte', 'comptes')}
+            count={countLabel(matching.length, activeCount, 'compte', 'comptes')}
             sentence={
               <Sentence
                 size="panel"
@@ -124,8 +131,8 @@ export default function AccountsAdmin() {
           />
         }
       >
-        {matching.length === 0 && inactive.length === 0 && query.trim() ? (
-          <EmptySearch onClear={clearSearch}>{`Aucun compte ne correspond à « ${query} ».`}</EmptySearch>
+        {matching.length === 0 && inactive.length === 0 && listedQuery.trim() ? (
+          <EmptySearch onClear={clearSearch}>{`Aucun compte ne correspond à « ${listedQuery} ».`}</EmptySearch>
         ) : (
           <div role="list" aria-label="Comptes">
             {visible.map(row)}

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Role, User } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
-import { accountMenuPosition, emailProblem, historyLine, menuRoles, moreWord, occasionalQuota, roleBlurb, roleNeedsConfirmation, sortAccounts } from './accountWords';
+import { matchesSearch } from '../../frame/kit/fields';
+import { accountMenuPosition, emailProblem, historyLine, menuRoles, moreWord, occasionalQuota, roleBlurb, roleNeedsConfirmation, searchAccounts, searchIndex, sortAccounts } from './accountWords';
 
 const person = (id: string, name: string, role: Role, fields: Partial<User> = {}): User => ({ id, email: `${id}@atelier.fr`, name, role, active: true, ...fields });
 const CAMILLE = person('00000000-0000-4000-8000-000000000001', 'Camille Martin', 'admin');
@@ -100,5 +101,28 @@ describe('ordering and words', () => {
     );
     expect(roleBlurb('occasional', occasionalQuota(null))).toBe('');
     expect([moreWord(1), moreWord(2)]).toEqual([' autre', ' autres']);
+  });
+});
+
+describe('searching accounts', () => {
+  const accounts = [
+    person('a', 'Chloé Moreau', 'integrator', { email: 'chloe.moreau@atelier.fr' }),
+    person('b', 'Julien Bernard', 'member', { email: 'julien@atelier.fr' }),
+    person('c', '', 'member', { name: null, email: 'sans.nom@atelier.fr' }),
+  ];
+
+  it.each([
+    ['', ['a', 'b', 'c']],
+    ['  ', ['a', 'b', 'c']],
+    ['chloe', ['a']],
+    ['MOREAU chloé', ['a']],
+    ['atelier', ['a', 'b', 'c']],
+    ['julien moreau', []],
+    ['sans.nom', ['c']],
+    ['null', []],
+  ])('"%s" finds what the kit’s search finds', (query, ids) => {
+    const found = searchAccounts(searchIndex(accounts), query).map((account) => account.id);
+    expect(found).toEqual(ids);
+    expect(found).toEqual(accounts.filter((account) => matchesSearch(query, account.name, account.email)).map((account) => account.id));
   });
 });

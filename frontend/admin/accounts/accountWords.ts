@@ -3,6 +3,7 @@ import { formatDateTime } from '../../core/dates';
 import type { Role, User } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
 import { ROLE_LABELS, assignableRoles, canChangeRole, hasCapability, roleRank } from '../../core/rules';
+import { foldText } from '../../frame/kit/fields';
 
 const frenchOrder = new Intl.Collator('fr-FR').compare;
 
@@ -40,6 +41,17 @@ export function sortAccounts(accounts: readonly User[], sort: AccountSort): User
   const byName = (a: User, b: User) => frenchOrder(displayName(a), displayName(b));
   if (sort === 'name') return [...accounts].sort(byName);
   return [...accounts].sort((a, b) => (b.created_at ?? '').localeCompare(a.created_at ?? '') || byName(a, b));
+}
+
+/** Each account with its name and e-mail folded once, so that a keystroke only compares. */
+export function searchIndex(accounts: readonly User[]): { account: User; text: string }[] {
+  return accounts.map((account) => ({ account, text: `${foldText(account.name)} ${foldText(account.email)}` }));
+}
+
+/** The accounts whose name or e-mail holds every word of the query, as the kit's `matchesSearch` tells. */
+export function searchAccounts(index: readonly { account: User; text: string }[], query: string): User[] {
+  const words = foldText(query).split(/\s+/).filter(Boolean);
+  return index.filter((entry) => words.every((word) => entry.text.includes(word))).map((entry) => entry.account);
 }
 
 /** " autre" with an "s" above 1: the count itself is not said. */

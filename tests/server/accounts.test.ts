@@ -61,7 +61,7 @@ describe('role changes', () => {
   it('records creation, renaming and role changes with who did them, and the role before and after', async () => {
     const created = await db('camille', 'users', 'POST', { email: 'marion.roux@atelier-lumiere.fr', name: 'Marion Roux', role: 'occasional' });
     expect(created.status).toBe(201);
-    const [{ id }] = (await created.json()) as { id: string }[];
+    const [{ id }] = (await created.json()) as [{ id: string }];
     expect((await db('camille', `users?id=eq.${id}`, 'PATCH', { name: 'Marion Roux-Petit' })).ok).toBe(true);
     expect((await db('camille', `users?id=eq.${id}`, 'PATCH', { role: 'member' })).ok).toBe(true);
     const events = await server.db.pg.query<{ type: string; actor: string; payload: Record<string, unknown> }>(

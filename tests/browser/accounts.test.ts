@@ -83,7 +83,10 @@ describe('accounts and workspaces, in Chromium', () => {
     await atelier.waitFor({ timeout: 60_000 });
     await atelier.getByRole('button', { name: /Qui y accède/ }).click();
     await atelier.getByRole('button', { name: 'Ajouter quelqu’un à « Atelier »' }).click();
-    await page.keyboard.type('julien');
+    await page.keyboard.type('j');
+    await page.getByRole('option', { name: /Julien Bernard/ }).waitFor();
+    await suite.shot(page, 'person-picker');
+    await page.keyboard.type('ulien');
     await page.keyboard.press('Enter');
     await atelier.getByText(PEOPLE.julien.name).waitFor();
     expect(await sql('select read_only from user_workspaces where user_id = $1 and workspace = $2', [PEOPLE.julien.id, 'atelier'])).toEqual([{ read_only: false }]);

@@ -2,7 +2,7 @@
 import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useApp } from '../core/app';
 import type { User } from '../core/data/records';
-import { PersonAvatar, SearchInput, TRUNCATE, foldText } from '../frame/kit';
+import { PersonAvatar, SearchInput, TRUNCATE, haystackHolds, searchHaystack, searchWords } from '../frame/kit';
 
 /** Options drawn above and below those in view. */
 const OVERSCAN = 4;
@@ -22,11 +22,11 @@ export function PersonPicker({ people, label, onPick, onClose }: PersonPickerPro
   const boxRef = useRef<HTMLDivElement>(null);
   const listId = useId();
   // Names and addresses folded once; the list follows the field in renders that yield to the next keystroke.
-  const folded = useMemo(() => people.map((person) => `${foldText(person.name)} ${foldText(person.email)}`), [people]);
+  const folded = useMemo(() => people.map((person) => searchHaystack(person.name, person.email)), [people]);
   const listedQuery = useDeferredValue(query);
   const matches = useMemo(() => {
-    const words = foldText(listedQuery).split(/\s+/).filter(Boolean);
-    return people.filter((_person, index) => words.every((word) => folded[index]!.includes(word)));
+    const words = searchWords(listedQuery);
+    return people.filter((_person, index) => haystackHolds(folded[index]!, words));
   }, [people, folded, listedQuery]);
   const activePerson = active >= 0 ? matches[active] : undefined;
   const optionId = (person: User) => `${listId}-${person.id}`;

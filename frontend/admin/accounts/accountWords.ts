@@ -3,7 +3,7 @@ import { formatDateTime } from '../../core/dates';
 import type { Role, User } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
 import { ROLE_LABELS, assignableRoles, canChangeRole, hasCapability, roleRank } from '../../core/rules';
-import { foldText } from '../../frame/kit/fields';
+import { haystackHolds, searchHaystack, searchWords } from '../../frame/kit/fields';
 
 const frenchOrder = new Intl.Collator('fr-FR').compare;
 
@@ -45,16 +45,16 @@ export function sortAccounts(accounts: readonly User[], sort: AccountSort): User
 
 /** Each account with its name and e-mail folded once, so that a keystroke only compares. */
 export function searchIndex(accounts: readonly User[]): { account: User; text: string }[] {
-  return accounts.map((account) => ({ account, text: `${foldText(account.name)} ${foldText(account.email)}` }));
+  return accounts.map((account) => ({ account, text: searchHaystack(account.name, account.email) }));
 }
 
 /** The accounts whose name or e-mail holds every word of the query, as the kit's `matchesSearch` tells. */
 export function searchAccounts(index: readonly { account: User; text: string }[], query: string): User[] {
-  const words = foldText(query).split(/\s+/).filter(Boolean);
-  return index.filter((entry) => words.every((word) => entry.text.includes(word))).map((entry) => entry.account);
+  const words = searchWords(query);
+  return index.filter((entry) => haystackHolds(entry.text, words)).map((entry) => entry.account);
 }
 
-/** " autre" with an "s" above 1: the count itself is not said. */
+/** The word after the count of accounts still hidden: " autre", with an "s" above 1. */
 export const moreWord = (rest: number): string => (rest > 1 ? ' autres' : ' autre');
 
 // ---- New accounts

@@ -36,8 +36,10 @@ async function main() {
   const tokens = await signIn(server);
   // The graph views' canvas and its libraries come only with the graph screen or a document's mini graph.
   const GRAPH_CHUNK = /(^|\/)Graph-/;
+  // Administration screens come with their own routes only.
+  const GRAPH_OR_ADMIN_CHUNK = /(^|\/)(Graph|AccountsAdmin|WorkspacesPage|PersonPicker)-/;
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
-    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_CHUNK },
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_OR_ADMIN_CHUNK },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     // The call panel is one field: it must not bring the conversation view.

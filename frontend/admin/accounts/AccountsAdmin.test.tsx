@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { AppProvider } from '../../core/app';
-import { createUser, inviteAccount, setUserRole } from '../../core/data/admin';
+import { createUser, inviteAccount, neverSignedIn, setUserRole } from '../../core/data/admin';
 import type { ReferenceData, Role, User } from '../../core/data/records';
 import { TEST_PARTS, reference as baseReference } from '../../documents/testApp';
 import AccountsAdmin from './AccountsAdmin';
@@ -95,6 +95,25 @@ describe('AccountsAdmin', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('L’entreprise doit garder au moins un administrateur actif : nommez d’abord quelqu’un d’autre administrateur.');
     const row = screen.getByRole('listitem', { name: 'Camille Martin' });
     expect(within(row).getByText('Administrateur')).toBeInTheDocument();
+  });
+
+  it('sends the invitation again to an account that never signed in, once, and says it went', async () => {
+    vi.mocked(neverSignedIn).mockResolvedValueOnce(['julien', 'camille']);
+    show(CAMILLE, [CAMILLE, JULIEN]);
+    const julien = screen.getByRole('listitem', { name: 'Julien Bernard' });
+    await userEvent.click(await within(julien).findByRole('button', { name: 'Renvoyer l’invitation' }));
+    expect(invite).toHaveBeenCalledWith('julien@atelier-lumiere.fr', undefined, undefined);
+    expect(await within(julien).findByRole('button', { name: 'Invitation envoyée' })).toBeDisabled();
+    // Never to oneself.
+    expect(within(screen.getByRole('listitem', { name: 'Camille Martin' })).queryByRole('button', { name: 'Renvoyer l’invitation' })).toBeNull();
+  });
+
+  it('opens an empty history with its sentence from the menu', async () => {
+    show(CAMILLE, [CAMILLE, JULIEN]);
+    await userEvent.click(screen.getByRole('button', { name: 'Actions pour Julien Bernard' }));
+    await userEvent.click(screen.getByRole('menuitem', { name: 'Historique' }));
+    const history = screen.getByRole('region', { name: 'Historique de Julien Bernard' });
+    expect(await within(history).findByText('Aucun changement enregistré : ce compte existe depuis l’installation.')).toBeInTheDocument();
   });
 
   it('closes the menu on Escape and gives the focus back to its button', async () => {

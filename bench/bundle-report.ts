@@ -43,7 +43,9 @@ async function main() {
   const FULL_ICON_SET = /(^|\/)lucide-react-/;
   // The consumption and footprint screens come only with their routes.
   const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
-  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS].map((chunk) => chunk.source).join('|'));
+  // Accounts and workspaces administration comes with its own routes only.
+  const ACCOUNTS_CHUNKS = /(^|\/)(AccountsAdmin|WorkspacesPage|PersonPicker)-/;
+  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS].map((chunk) => chunk.source).join('|'));
   // `apart`: fetched here by design, reported beside the goal rather than counted in it.
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },

@@ -50,6 +50,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   outils: SettingsPage,
   types: lazy(() => import('../admin/types/TypesPage')),
   type: lazy(() => import('../admin/types/TypePage')),
+  users: lazy(() => import('../admin/accounts/AccountsAdmin')),
+  workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -64,6 +64,9 @@ export async function createUser(email: string, name: string, role: Role): Promi
   return created!;
 }
 
+/** The server's words when a change would leave the company without an active administrator. */
+export const LAST_ADMIN_REFUSAL = 'the last active admin cannot be removed';
+
 export const setAccountActive = (userId: string, active: boolean) => procedure('set_account_active', { p_user: userId, p_active: active });
 export const deactivateMe = () => procedure('deactivate_me');
 
@@ -76,8 +79,9 @@ export function accountEvents(limit: number, userId?: string | null): Promise<No
   return rows<NodeEvent>(`events?select=id,at,type,actor,subject,payload&type=like.admin.user.*${subject}&order=at.desc&limit=${limit}`);
 }
 
-export async function inviteAccount(email: string, via?: string): Promise<void> {
-  await jsonCall('/auth/invitations', 'POST', via ? { email, via } : { email });
+/** Invites an existing account; `via` and the single sign-on's label when the company has one. */
+export async function inviteAccount(email: string, via?: string, label?: string): Promise<void> {
+  await jsonCall('/auth/invitations', 'POST', { email, ...(via ? { via } : {}), ...(label ? { label } : {}) });
 }
 
 // ---- Workspaces

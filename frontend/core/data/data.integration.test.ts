@@ -503,16 +503,20 @@ describe('settings, workspaces and accounts', () => {
     await data.setUserRole(created.id, 'occasional');
     expect(await row(`users?select=name,role&id=eq.${created.id}`)).toEqual({ name: 'Nouvelle Recrue', role: 'occasional' });
     expect(await data.neverSignedIn()).toEqual(expect.arrayContaining([PEOPLE.lucas.id, created.id]));
+    await data.inviteAccount(email, 'link');
     await data.setAccountActive(created.id, false);
     expect((await row<{ active: boolean }>(`users?select=active&id=eq.${created.id}`))?.active).toBe(false);
-    expect((await data.accountEvents(10)).length).toBeGreaterThanOrEqual(3);
+    expect((await data.accountEvents(10, created.id)).map((e) => e.type)).toEqual([
+      'admin.user.deactivated', 'admin.user.invited', 'admin.user.role_changed', 'admin.user.renamed', 'admin.user.created',
+    ]);
     expect((await data.accountEvents(10, PEOPLE.lucas.id)).map((e) => e.type)).toEqual(['admin.user.created']);
-    await data.inviteAccount(`invite-${unique()}@exemple.fr`, 'link');
   });
 
   it('lets a person deactivate their own account', async () => {
     const email = `depart-${unique()}@atelier-lumiere.fr`;
     const created = await data.createUser(email, 'Départ', 'member');
+    // Its person has set a password since.
+    await standIn.db.pg.query('update users set has_password = true where id = $1', [created.id]);
     await signIn(email);
     await data.deactivateMe();
     await signIn(PEOPLE.camille.email);

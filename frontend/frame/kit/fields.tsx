@@ -9,12 +9,24 @@ export function foldText(value: unknown): string {
   return String(value).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLocaleLowerCase('fr-FR');
 }
 
+/** The folded words of a query; none matches everything. */
+export function searchWords(query: unknown): string[] {
+  return foldText(query).split(/\s+/).filter(Boolean);
+}
+
+/** The texts a search looks in, folded together once, for lists searched at every keystroke. */
+export function searchHaystack(...texts: unknown[]): string {
+  return texts.map(foldText).join(' ');
+}
+
+export function haystackHolds(haystack: string, words: readonly string[]): boolean {
+  return words.every((word) => haystack.includes(word));
+}
+
 /** True when every word of the query occurs somewhere in the texts, accents and capitals aside. */
 export function matchesSearch(query: unknown, ...texts: unknown[]): boolean {
-  const words = foldText(query).split(/\s+/).filter(Boolean);
-  if (!words.length) return true;
-  const haystack = texts.map(foldText).join(' ');
-  return words.every((word) => haystack.includes(word));
+  const words = searchWords(query);
+  return !words.length || haystackHolds(searchHaystack(...texts), words);
 }
 
 function describedBy(id: string, hint: ReactNode, error: ReactNode): string | undefined {

@@ -148,13 +148,14 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
     );
   }
 
-  const reset = () => {
+  /** Every field back to the saved application, the form open or closed. */
+  const restore = (open: boolean) => {
     setTenant(savedTenant);
     setClientId(savedClientId);
     setSecret('');
     setExpires('');
     setDomains(savedDomains);
-    setEditing(false);
+    setEditing(open);
   };
   const ready = clientId.trim() !== '' && secret.trim() !== '' && (!microsoft || tenant.trim() !== '');
   const save = () =>
@@ -180,7 +181,7 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
     <Section
       size="lg"
       label={title}
-      action={!setupMode && !editing ? <Button variant="plain" size="sm" onClick={() => setEditing(true)}>Changer l’app</Button> : undefined}
+      action={!setupMode && !editing ? <Button variant="plain" size="sm" onClick={() => restore(true)}>Changer l’app</Button> : undefined}
     >
       {formOpen ? (
         <div ref={form} className="tool-setup-form">
@@ -239,7 +240,7 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
               {setupMode ? (busy ? 'Branchement…' : 'Brancher') : busy ? 'Enregistrement…' : 'Enregistrer'}
             </Button>
             {!setupMode && (
-              <Button variant="plain" onClick={reset}>
+              <Button variant="plain" onClick={() => restore(false)}>
                 Annuler
               </Button>
             )}

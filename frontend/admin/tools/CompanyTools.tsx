@@ -23,6 +23,7 @@ import {
   NATIVE_PREFIX,
   closedMcpModules,
   isMcpCapable,
+  logoKey,
   isMcpOpen,
   mcpStateOf,
   nativePageKey,
@@ -70,7 +71,7 @@ function nativeRow(tool: CompanyTool, states: CompanyToolsAnswer['mcp_states'], 
   const key = nativePageKey(tool);
   return {
     key,
-    icon: <ToolLogo logo={tool.provider} icon={tool.icon} />,
+    icon: <ToolLogo logo={logoKey(tool)} icon={tool.icon} />,
     label: (
       <>
         {tool.label}

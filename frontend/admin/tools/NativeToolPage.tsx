@@ -6,7 +6,7 @@ import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Paragraph, Row, Section, StatusPill } from '../../frame/kit';
 import { ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, type SwitchColumn } from './kit';
 import { setMcpModulesOpen } from './CompanyTools';
-import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, mcpStateOf, modulePhrase, moduleTitle, presentationOf, stateOf } from './rules';
+import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, logoKey, mcpStateOf, modulePhrase, moduleTitle, presentationOf, stateOf } from './rules';
 import ToolSetup from './ToolSetup';
 
 export const CONNECTED_FLASH_MS = 2_400;
@@ -176,7 +176,7 @@ export default function NativeToolPage({ tool, states, refresh, back }: PageProp
   return (
     <ToolPageFrame backText="Outils de l’entreprise" onBack={back}>
       <ToolHeader
-        icon={<ToolLogo logo={tool.provider} icon={tool.icon} size={44} />}
+        icon={<ToolLogo logo={logoKey(tool)} icon={tool.icon} size={44} />}
         title={single && module ? `Utiliser ${modulePhrase(module.key, tool.label)} dans Kelvo` : tool.label}
         tag={<StatePill state={stateOf(presentation)} />}
         subtitle={single && module ? moduleTitle(module, false).title : undefined}

@@ -2,6 +2,13 @@
 // and audience pills, MCP lines and folds, column switches, copy-on-click values and the notice of a
 // connection that came back.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import CalendarClock from 'lucide-react/icons/calendar-clock';
+import LogIn from 'lucide-react/icons/log-in';
+import MessageSquare from 'lucide-react/icons/message-square';
+import NotebookPen from 'lucide-react/icons/notebook-pen';
+import Plug from 'lucide-react/icons/plug';
+import ReceiptEuro from 'lucide-react/icons/receipt-euro';
+import SquareKanban from 'lucide-react/icons/square-kanban';
 import {
   clearConnectOutcome,
   connectNotice,
@@ -16,9 +23,12 @@ import {
 } from '../../core/integrations';
 import { failure, type Failure } from '../../core/api';
 import { useCopy } from '../../documents/publication';
-import { Alert, BackLink, Card, Icon, SpacePill, StatusPill, Tag, Row, Paragraph } from '../../frame/kit';
+import { Alert, BackLink, Card, Icon, Paragraph, Row, SpacePill, StatusPill, Tag, registerIcons } from '../../frame/kit';
 import { LOGO_FIT, isMcpOpen, openCountLabel } from './rules';
 import './tools.css';
+
+// The icons the tool screens draw from their data, brought with their chunk rather than the whole set.
+registerIcons({ CalendarClock, LogIn, MessageSquare, NotebookPen, Plug, ReceiptEuro, SquareKanban });
 
 // ---- Logo
 

@@ -15,6 +15,12 @@ export const LOGO_FIT: Readonly<Record<string, LogoFit>> = {
   pennylane_billing: 'bleed',
 };
 
+/** The local logo of a tool: its provider's, else its first module's (a billing module of a provider). */
+export function logoKey(tool: CompanyTool): string | null {
+  if (tool.provider && LOGO_FIT[tool.provider]) return tool.provider;
+  return tool.modules.find((module) => LOGO_FIT[module.key])?.key ?? tool.provider;
+}
+
 export interface McpModule {
   key: string;
   label: string;

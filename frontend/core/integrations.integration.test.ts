@@ -133,3 +133,35 @@ describe('an administrator', () => {
     expect(answer.tools.find((tool) => tool.label === 'Linear')?.modules.map((module) => module.on)).toEqual([true, true]);
   });
 });
+
+describe('connecting an account through the consent page', () => {
+  beforeAll(() => signInAs(PEOPLE.sophie.email));
+
+  /** Starts a connection from the page at `path`, answers the consent page, and reads where it sends the browser. */
+  async function consent(path: string, search: string, decision = 'allow'): Promise<string> {
+    const [pathname, hash = ''] = path.split('#');
+    vi.stubGlobal('location', { origin: PAGE_ORIGIN, pathname, search, hash: hash ? `#${hash}` : '', assign: vi.fn() });
+    await core.integrations.startConnection('google');
+    const consentUrl = vi.mocked(location.assign).mock.calls[0]![0] as string;
+    expect(await (await fetch(consentUrl)).text()).toContain('Autoriser');
+    const answer = await fetch(consentUrl, { method: 'POST', body: new URLSearchParams({ decision }), redirect: 'manual' });
+    expect(answer.status).toBe(303);
+    return answer.headers.get('location')!;
+  }
+
+  it('returns to the page it left, with a receipt whose outcome is read once', async () => {
+    const target = new URL(await consent('/#outils:google', ''));
+    // Node sends no Origin: the stand-in then returns to its own address, where a browser's page would be named.
+    expect(`${target.origin}${target.pathname}${target.hash}`).toBe(`${server.url}/#outils:google`);
+    const receipt = target.searchParams.get('connection_result')!;
+    expect(await core.integrations.connectNotice({ receipt })).toEqual({ tone: 'success', message: 'Votre compte Google est branché.' });
+    await expect(core.integrations.connectNotice({ receipt })).rejects.toMatchObject({ code: 'unknown_receipt' });
+    expect((await core.integrations.loadConnections()).map((connection) => connection.provider)).toEqual(['google']);
+  });
+
+  it('tells the refusal, and never sends the browser to another site', async () => {
+    const target = new URL(await consent('//evil.example/x', '', 'deny'));
+    expect(`${target.origin}${target.pathname}`).toBe(`${server.url}/`);
+    expect(await core.integrations.connectNotice({ receipt: target.searchParams.get('connection_result') })).toMatchObject({ tone: 'error' });
+  });
+});

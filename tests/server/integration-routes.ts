@@ -385,7 +385,8 @@ export const integrationRoutes = routes(
     async handle(_context, exchange, match, caller) {
       const provider = segment(match[1]!);
       if (!OAUTH_PROVIDERS.has(provider)) throw new ApiError(404, 'not_found', `Fournisseur inconnu : ${provider}`);
-      const origin = exchange.request.headers.origin ?? exchange.origin;
+      // Back to the page's origin only when it is one this server serves pages to.
+      const origin = exchange.cors['access-control-allow-origin'] ?? exchange.origin;
       const state = randomBytes(12).toString('base64url');
       const params = exchange.url.searchParams;
       consents.set(state, {

@@ -2,13 +2,13 @@
 // The integrations client against the stand-in: company tools as an administrator and as a member, personal keys
 // with their one-time code, and names that must reach the server as one path segment.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { PEOPLE } from '../../tests/server/fixtures';
+import { INTEGRATIONS, PEOPLE } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
-const MAX_REVISION = '9223372036854775807';
+const MAX_REVISION = INTEGRATIONS.pennylane.revision;
 
 let server: StandIn;
 const requested: string[] = [];
@@ -65,7 +65,7 @@ describe('a personal key', () => {
     expect(first).toMatchObject({ ok: true, result: { saved: false, challenge: { kind: 'otp', length: 6, input_mode: 'numeric' }, revision: MAX_REVISION } });
     const wrong = await core.integrations.attemptPersonalKey('pennylane', { key: 'pl_live_1' }, { otp: '654321', expectedRevision: MAX_REVISION });
     expect(wrong).toMatchObject({ ok: false, code: 'otp_wrong' });
-    const saved = await core.integrations.attemptPersonalKey('pennylane', { key: 'pl_live_1' }, { otp: '123456', expectedRevision: MAX_REVISION });
+    const saved = await core.integrations.attemptPersonalKey('pennylane', { key: 'pl_live_1' }, { otp: INTEGRATIONS.pennylane.otp, expectedRevision: MAX_REVISION });
     expect(saved).toEqual({ ok: true, result: { saved: true } });
     const stored = await server.db.pg.query<{ secret_values: { key: string } }>(`select secret_values from personal_keys where provider = 'pennylane' and user_id = $1`, [PEOPLE.julien.id]);
     expect(stored.rows.map((row) => row.secret_values)).toEqual([{ key: 'pl_live_1' }]);

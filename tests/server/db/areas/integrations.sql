@@ -420,7 +420,7 @@ insert into mcp_catalogue (key, type, label, blurb, category, url, auth_mode, sc
   ('figma', 'mcp', 'Figma', 'Maquettes et prototypes.', 'Création', 'https://mcp.figma.example.com/mcp', 'oauth2', '[]'),
   ('canva', 'mcp', 'Canva', 'Visuels et présentations.', 'Création', 'https://mcp.canva.example.com/mcp', 'oauth2', '[]'),
   ('github', 'mcp', 'GitHub', 'Dépôts, tickets et demandes de fusion.', 'Développement', 'https://mcp.github.example.com/mcp', 'oauth2', '[]'),
-  ('gitlab', 'mcp', 'GitLab', 'Dépôts et intégration continue.', 'Développement', 'https://{instance}/api/mcp', 'api_key', '[]'),
+  ('gitlab', 'mcp', 'GitLab', 'Dépôts et intégration continue.', 'Développement', 'https://mcp.gitlab.example.com/mcp', 'api_key', '[]'),
   ('sentry', 'mcp', 'Sentry', 'Les erreurs des applications.', 'Développement', 'https://mcp.sentry.example.com/mcp', 'oauth2', '[]'),
   ('stripe', 'mcp', 'Stripe', 'Paiements et abonnements.', 'Finance', 'https://mcp.stripe.example.com/mcp', 'api_key', '[]'),
   ('qonto', 'mcp', 'Qonto', 'Le compte bancaire de l’entreprise.', 'Finance', 'https://mcp.qonto.example.com/mcp', 'oauth2', '[]'),

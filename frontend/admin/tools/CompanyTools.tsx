@@ -210,7 +210,7 @@ export function selectedPage(
   tools: CompanyToolsAnswer,
   administration: McpAdministration,
 ): { native: CompanyTool } | { installation: McpInstallation } | null {
-  const native = key.startsWith(MCP_PREFIX) ? undefined : tools.tools.find((tool) => toolKey(tool) === routeKeyOf(key) && !key.startsWith(MCP_PREFIX));
+  const native = key.startsWith(MCP_PREFIX) ? undefined : tools.tools.find((tool) => toolKey(tool) === routeKeyOf(key));
   if (native) return { native };
   const installation = key.startsWith(NATIVE_PREFIX) ? undefined : administration.installations.find((entry) => entry.key === routeKeyOf(key));
   return installation ? { installation } : null;

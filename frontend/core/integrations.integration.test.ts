@@ -165,3 +165,25 @@ describe('connecting an account through the consent page', () => {
     expect(await core.integrations.connectNotice({ receipt: target.searchParams.get('connection_result') })).toMatchObject({ tone: 'error' });
   });
 });
+
+describe('the person’s sources', () => {
+  beforeAll(() => signInAs(PEOPLE.lucas.email));
+
+  const source = async (key: string) => core.integrations.sourceModules(await core.integrations.loadSources()).find((module) => module.key === key) as Record<string, unknown> | undefined;
+
+  it('list a personal tool off until switched on and connected, and a company tool ready for all', async () => {
+    expect(await source('granola')).toMatchObject({ scope: 'personal', enabled: false, usable: false, connected: false, accounts: [] });
+    expect(await source('linear_issues')).toMatchObject({ scope: 'company', enabled: true, usable: true });
+    expect(await source('mcp')).toBeUndefined();
+    await core.integrations.enableModule('granola');
+    await core.integrations.putPersonalKey('granola', { key: ' grn_abc ' }, { extra: { label: 'Mes notes' } });
+    expect(await source('granola')).toMatchObject({ enabled: true, usable: true, accounts: [{ label: 'Mes notes' }] });
+    await core.integrations.disableModule('granola');
+    expect(await source('granola')).toMatchObject({ enabled: false, usable: false });
+  });
+
+  it('refuse a module the company did not add', async () => {
+    await expect(core.integrations.enableModule('a/b?c')).rejects.toMatchObject({ status: 404 });
+    expect(requested).toEqual(['POST /api/modules/a%2Fb%3Fc/enable']);
+  });
+});

@@ -432,3 +432,57 @@ insert into mcp_catalogue (key, type, label, blurb, category, url, auth_mode, sc
   ('calendly', 'mcp', 'Calendly', 'Prises de rendez-vous.', null, 'https://mcp.calendly.example.com/mcp', 'oauth2', '[]'),
   ('typeform', 'mcp', 'Typeform', 'Formulaires et réponses.', null, 'https://mcp.typeform.example.com/mcp', 'api_key', '[]'),
   ('docusign', 'mcp', 'Docusign', 'Signatures électroniques.', 'Bureautique', 'https://mcp.docusign.example.com/mcp', 'oauth2', '[]');
+
+-- ---- The person's own sources: every module the company added, beside the drives
+
+-- Modules a person switched on or off for themselves; personal tools start off, company tools on.
+create table personal_modules (
+  user_id uuid not null references users on delete cascade default auth_uid(),
+  key text not null references provider_modules on delete cascade,
+  enabled boolean not null,
+  primary key (user_id, key)
+);
+alter table personal_modules enable row level security;
+create policy personal_modules_own on personal_modules using (user_id = auth_uid()) with check (user_id = auth_uid());
+grant select, insert, update, delete on personal_modules to web_user;
+
+-- The drive modules are listed by the drives' own rule; the MCP door is no source. In PL/pgSQL, checked when
+-- first run: the drives' accounts are created by an area applied after this one.
+create function my_sources() returns setof jsonb language plpgsql stable security definer as $$
+begin
+  return query with shaped as (
+    select m.key as module_key, m.label as module_label, m.blurb, m.position as module_position,
+           t.provider, t.label, t.icon, t.family, t.personal, t.mcp_exposable, t.fields, tool_needs_setup(t) as needs_setup,
+           case when t.provider in ('google', 'microsoft') then exists (select 1 from drive_accounts d where d.user_id = auth_uid() and d.provider = t.provider)
+                when t.personal and t.family = 'key' then exists (select 1 from personal_keys k where k.user_id = auth_uid() and k.provider = t.provider)
+                else not tool_needs_setup(t) end as connected,
+           coalesce((select p.enabled from personal_modules p where p.user_id = auth_uid() and p.key = m.key), not t.personal) as enabled
+      from provider_modules m join company_tools t on t.key = m.tool
+     where m.added and t.family <> 'door' and m.key not in ('google_drive', 'onedrive', 'synology_drive')
+  )
+  select jsonb_build_object(
+    'key', s.module_key, 'provider', s.provider, 'provider_kind', case when s.family = 'app' then 'oauth2' else s.family end,
+    'provider_label', s.label, 'scope', case when s.personal then 'personal' else 'company' end,
+    'label', s.module_label, 'blurb', s.blurb, 'icon', s.icon, 'icon_url', null,
+    'enabled', s.enabled, 'usable', s.enabled and s.connected and not s.needs_setup, 'connected', s.connected,
+    'tool_state', case when s.needs_setup then jsonb_build_object('phase', 'todo', 'label', 'À brancher par un administrateur')
+                       when not s.connected then jsonb_build_object('phase', 'todo', 'label', 'À brancher')
+                       else jsonb_build_object('phase', 'done', 'label', 'Branché') end,
+    'module_state', jsonb_build_object('on', s.enabled),
+    'multi_instance', s.provider in ('google', 'microsoft'),
+    'accounts', case when s.personal and s.family = 'key' then coalesce((select jsonb_agg(jsonb_build_object('instance', k.id, 'label', k.label, 'created_at', k.created_at) order by k.created_at)
+                       from personal_keys k where k.user_id = auth_uid() and k.provider = s.provider), '[]') end,
+    'fields', s.fields,
+    'mcp_exposable', coalesce(s.mcp_exposable, s.personal), 'mcp_key', s.module_key
+  )
+  from shaped s order by s.module_position, s.module_key;
+end $$;
+
+create function module_enabled_set(p_key text, p_enabled boolean) returns void language plpgsql security definer as $$
+begin
+  if not exists (select 1 from provider_modules where key = p_key and added) then
+    raise exception 'Module inconnu : %', p_key using errcode = 'P0002';
+  end if;
+  insert into personal_modules (user_id, key, enabled) values (auth_uid(), p_key, p_enabled)
+    on conflict (user_id, key) do update set enabled = excluded.enabled;
+end $$;

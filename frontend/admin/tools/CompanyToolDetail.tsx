@@ -20,7 +20,8 @@ import { PublicError } from '../../core/api';
 import { useAction } from '../../frame/errors';
 import { ActionMenu, Alert, Button, ConfirmDialog, Icon, Paragraph, PasswordField, Row, Section, TextField } from '../../frame/kit';
 import { AccessPill, ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch } from './kit';
-import { isMcpOpen, isMcpSwitchable } from './rules';
+import { NOBODY_YET, isMcpOpen, isMcpSwitchable } from './rules';
+import { SetupRow } from './ToolSetup';
 
 type Options = McpAdministration['options'];
 
@@ -216,15 +217,12 @@ export default function CompanyToolDetail({ installation, options, refresh, back
         ) : (
           <>
             <div>
-              <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? 90 : 118}px 1fr` }}><span className="tool-setup-label">Mode</span><span>{labelOf(options.auth_modes, installation.auth_mode)}</span></div>
-              <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? 90 : 118}px 1fr` }}><span className="tool-setup-label">État</span><span><StatePill state={installation.state} /></span></div>
-              <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? 90 : 118}px 1fr` }}><span className="tool-setup-label">Pour qui</span><span>{installation.access ? <AccessPill access={installation.access} /> : 'Personne pour l’instant'}</span></div>
-              <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? 90 : 118}px 1fr` }}>
-                <span className="tool-setup-label">Allumage</span>
-                <span>
-                  <ToolSwitch on={installation.enabled} disabled={action.busy} label={`${installation.label} pour l’entreprise`} onChange={(on) => act(() => updateMcpInstallation(installation.key, { enabled: on }))} />
-                </span>
-              </div>
+              <SetupRow label="Mode" mobile={mobile} narrowWidth={90}>{labelOf(options.auth_modes, installation.auth_mode)}</SetupRow>
+              <SetupRow label="État" mobile={mobile} narrowWidth={90}><StatePill state={installation.state} /></SetupRow>
+              <SetupRow label="Pour qui" mobile={mobile} narrowWidth={90}>{installation.access ? <AccessPill access={installation.access} /> : NOBODY_YET}</SetupRow>
+              <SetupRow label="Allumage" mobile={mobile} narrowWidth={90}>
+                <ToolSwitch on={installation.enabled} disabled={action.busy} label={`${installation.label} pour l’entreprise`} onChange={(on) => act(() => updateMcpInstallation(installation.key, { enabled: on }))} />
+              </SetupRow>
             </div>
             <div style={{ display: 'flex', flexWrap: 'wrap', gap: 10 }}>
               {actions.connect && <Button onClick={() => act(() => startConnection(installation.key))} disabled={action.busy}>Brancher le compte</Button>}

@@ -21,6 +21,7 @@ import {
   MCP_MODULES,
   MCP_PREFIX,
   NATIVE_PREFIX,
+  NOBODY_YET,
   closedMcpModules,
   isMcpCapable,
   logoKey,
@@ -45,7 +46,6 @@ export interface ToolStoreProps {
   open: (pageKey: string) => void;
 }
 
-export const NOBODY_YET = 'Personne pour l’instant';
 
 /** Writes `mcp.modules.off` from its stored value, so that a change made elsewhere meanwhile is kept. */
 export async function setMcpModulesOpen(keys: readonly string[], open: boolean): Promise<void> {

@@ -54,9 +54,35 @@ export function InfoTip({ text }: { text: string }) {
   );
 }
 
-function SetupRow({ label, children, mobile }: { label: ReactNode; children: ReactNode; mobile: boolean }) {
+/** "Brancher" while the tool waits for its set-up, else "Enregistrer" with "Annuler". */
+function SetupButtons({ setupMode, ready, busy, onSave, onCancel }: { setupMode: boolean; ready: boolean; busy: boolean; onSave: () => void; onCancel: () => void }) {
   return (
-    <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? 110 : 118}px 1fr` }}>
+    <div style={{ display: 'flex', gap: 10 }}>
+      <Button disabled={!ready || busy} onClick={onSave}>
+        {setupMode ? (busy ? 'Branchement…' : 'Brancher') : busy ? 'Enregistrement…' : 'Enregistrer'}
+      </Button>
+      {!setupMode && (
+        <Button variant="plain" onClick={onCancel}>
+          Annuler
+        </Button>
+      )}
+    </div>
+  );
+}
+
+/** The state and audience rows of a connected tool's read view. */
+function StateRows({ presentation, mobile }: { presentation: ToolPresentation; mobile: boolean }) {
+  return (
+    <>
+      <SetupRow label="État" mobile={mobile}><SetupState setup={presentation.setup} /></SetupRow>
+      {presentation.access && <SetupRow label="Pour qui" mobile={mobile}><AccessPill access={presentation.access} /></SetupRow>}
+    </>
+  );
+}
+
+export function SetupRow({ label, children, mobile, narrowWidth = 110 }: { label: ReactNode; children: ReactNode; mobile: boolean; narrowWidth?: number }) {
+  return (
+    <div className="tool-setup-row" style={{ gridTemplateColumns: `${mobile ? narrowWidth : 118}px 1fr` }}>
       <span className="tool-setup-label">{label}</span>
       <span>{children}</span>
     </div>
@@ -140,8 +166,7 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
           </>
         ) : (
           <div>
-            <SetupRow label="État" mobile={mobile}><SetupState setup={presentation.setup} /></SetupRow>
-            {presentation.access && <SetupRow label="Pour qui" mobile={mobile}><AccessPill access={presentation.access} /></SetupRow>}
+            <StateRows presentation={presentation} mobile={mobile} />
           </div>
         )}
       </Section>
@@ -235,22 +260,12 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
           {!setupMode && clientId.trim() !== savedClientId && (
             <Paragraph size="sm">{signIn ? 'Changer d’app oblige chacun à se reconnecter avec Microsoft.' : 'Changer d’app oblige chacun à rebrancher son compte.'}</Paragraph>
           )}
-          <div style={{ display: 'flex', gap: 10 }}>
-            <Button disabled={!ready || busy} onClick={save}>
-              {setupMode ? (busy ? 'Branchement…' : 'Brancher') : busy ? 'Enregistrement…' : 'Enregistrer'}
-            </Button>
-            {!setupMode && (
-              <Button variant="plain" onClick={() => restore(false)}>
-                Annuler
-              </Button>
-            )}
-          </div>
+          <SetupButtons setupMode={setupMode} ready={ready} busy={busy} onSave={save} onCancel={() => restore(false)} />
         </div>
       ) : (
         <div>
           <SetupRow label="Mode" mobile={mobile}>Une app</SetupRow>
-          <SetupRow label="État" mobile={mobile}><SetupState setup={presentation.setup} /></SetupRow>
-          {presentation.access && <SetupRow label="Pour qui" mobile={mobile}><AccessPill access={presentation.access} /></SetupRow>}
+          <StateRows presentation={presentation} mobile={mobile} />
           {presentation.setup.copy && (
             <SetupRow label={presentation.setup.detail ?? ''} mobile={mobile}>
               <CopyValue value={presentation.setup.copy} icon />
@@ -355,22 +370,12 @@ function KeySetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
           <Paragraph size="sm">
             {specific ? 'Payée par votre entreprise, ouverte aux membres de l’espace choisi.' : 'Payée par votre entreprise, ouverte à tout le monde.'}
           </Paragraph>
-          <div style={{ display: 'flex', gap: 10 }}>
-            <Button disabled={!ready || busy} onClick={save}>
-              {setupMode ? (busy ? 'Branchement…' : 'Brancher') : busy ? 'Enregistrement…' : 'Enregistrer'}
-            </Button>
-            {!setupMode && (
-              <Button variant="plain" onClick={() => setEditing(false)}>
-                Annuler
-              </Button>
-            )}
-          </div>
+          <SetupButtons setupMode={setupMode} ready={ready} busy={busy} onSave={save} onCancel={() => setEditing(false)} />
         </div>
       ) : (
         <div>
           <SetupRow label="Mode" mobile={mobile}>Une clé</SetupRow>
-          <SetupRow label="État" mobile={mobile}><SetupState setup={presentation.setup} /></SetupRow>
-          {presentation.access && <SetupRow label="Pour qui" mobile={mobile}><AccessPill access={presentation.access} /></SetupRow>}
+          <StateRows presentation={presentation} mobile={mobile} />
         </div>
       )}
       <ConfirmDialog

@@ -45,6 +45,8 @@ export const MCP_MODULES: readonly McpModule[] = [
 export const MCP_INTRO = 'Le MCP est une prise standard, qui permet à une IA comme ChatGPT, Claude ou Cursor de se brancher sur Kelvo.';
 
 export const UNAVAILABLE = 'État indisponible';
+/** A tool no one may use yet. */
+export const NOBODY_YET = 'Personne pour l’instant';
 
 const MODULE_PHRASES: Readonly<Record<string, string>> = {
   web_search: 'la recherche web',

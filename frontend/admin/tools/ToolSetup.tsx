@@ -339,9 +339,10 @@ function KeySetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
     >
       {formOpen ? (
         <div ref={form} className="tool-setup-form">
-          {fields.map((field) =>
-            field.secret ? (
-              <PasswordField
+          {fields.map((field) => {
+            const Field = field.secret ? PasswordField : TextField;
+            return (
+              <Field
                 key={field.name}
                 label={field.label}
                 name={fieldName(field)}
@@ -349,17 +350,8 @@ function KeySetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
                 hint={field.required === false ? 'Facultatif' : undefined}
                 onChange={(event) => setValues({ ...values, [field.name]: event.target.value })}
               />
-            ) : (
-              <TextField
-                key={field.name}
-                label={field.label}
-                name={fieldName(field)}
-                value={values[field.name] ?? ''}
-                hint={field.required === false ? 'Facultatif' : undefined}
-                onChange={(event) => setValues({ ...values, [field.name]: event.target.value })}
-              />
-            ),
-          )}
+            );
+          })}
           {others.length > 0 && (
             <label className="tool-setup-check">
               <input type="checkbox" checked={specific} onChange={(event) => setSpecific(event.target.checked)} />

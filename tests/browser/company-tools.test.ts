@@ -66,6 +66,8 @@ describe('company tools, in Chromium', () => {
 
   it('asks before the last module of Linear goes, then sends it to the store', async () => {
     const page = await open('company:linear');
+    await page.getByRole('switch', { name: 'Éteindre Tickets' }).waitFor();
+    await suite.shot(page, 'linear', true);
     await page.getByRole('switch', { name: 'Éteindre Tickets' }).click();
     await page.getByRole('switch', { name: 'Allumer Tickets' }).waitFor();
     expect(await page.getByRole('dialog').count()).toBe(0);
@@ -78,5 +80,17 @@ describe('company tools, in Chromium', () => {
     expect(await page.getByRole('button', { name: /^Linear/ }).count()).toBe(0);
     const modules = await suite.standIn.db.pg.query<{ added: boolean }>(`select added from provider_modules where tool = 'linear' order by key`);
     expect(modules.rows.map((row) => row.added)).toEqual([false, false]);
+  });
+
+  it('shows a tool server with its actions, and offers no deletion of a legacy one', async () => {
+    const page = await open('company:notion');
+    await page.getByRole('switch', { name: 'delete_page' }).waitFor();
+    expect(await page.getByRole('switch', { name: 'Fermer Chercher dans les pages au MCP' }).isChecked()).toBe(true);
+    expect(await page.getByRole('switch', { name: 'Supprimer une page : Fermé dans Kelvo' }).isDisabled()).toBe(true);
+    await suite.shot(page, 'notion', true);
+    await page.getByRole('button', { name: 'Outils de l’entreprise' }).click();
+    await page.getByRole('button', { name: /^ERP de l’atelier/ }).click();
+    await page.getByRole('heading', { name: 'ERP de l’atelier' }).waitFor();
+    expect(await page.getByRole('button', { name: 'Actions sur ERP de l’atelier' }).count()).toBe(0);
   });
 });

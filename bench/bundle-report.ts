@@ -37,8 +37,10 @@ async function main() {
   // The graph views' canvas and its libraries come only with the graph screen or a document's mini graph.
   const GRAPH_CHUNK = /(^|\/)Graph-/;
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
-    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: GRAPH_CHUNK },
+    { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: /(^|\/)(Graph|CompanyScreen)-/ },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
+    // The company's tools come with their own screen only.
+    { name: 'company tools (#company:tools)', session: true, hash: '#company:tools', ready: "document.querySelector('.tools-row') !== null", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },

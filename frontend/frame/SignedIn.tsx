@@ -52,6 +52,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   type: lazy(() => import('../admin/types/TypePage')),
   users: lazy(() => import('../admin/accounts/AccountsAdmin')),
   workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
+  company: lazy(() => import('../admin/CompanyScreen')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -186,3 +186,18 @@ export const CREDITS = {
   /** cycles before this offset have no measure */
   firstUnmeasuredOffset: 2,
 } as const;
+
+/** Integrations: the company's tools, its tool servers, and Pennylane's code asked at the largest revision. */
+export const INTEGRATIONS = {
+  /** to set up: an OAuth application of the company */
+  google: 'google',
+  /** set up, without expiry date, admitting `atelier-lumiere.fr` */
+  microsoftSignIn: 'sso_microsoft',
+  /** a company key, with the modules `linear_issues` and `linear_projects` */
+  linear: 'linear',
+  pennylane: { provider: 'pennylane', otp: '123456', revision: '9223372036854775807' },
+  granola: 'granola',
+  /** an OAuth tool server with three actions, and a `legacy` one that cannot be deleted */
+  installations: { notion: 'notion', legacy: 'erp-atelier' },
+  catalogueEntries: 30,
+} as const;

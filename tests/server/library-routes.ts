@@ -4,6 +4,7 @@ import type { Transaction } from '@electric-sql/pglite';
 import { routes, type Context } from './context';
 import { ApiError, notFound, type Exchange } from './exchange';
 import { checkWritable, linkAll, storageUrl, uniqueKey } from './file-routes';
+import { companySources } from './integration-routes';
 
 const invalid = (message = 'La demande est incomplète.') => new ApiError(422, 'invalid_request', message);
 const DRIVE_MODULES = { google: 'google_drive', microsoft: 'onedrive', synology: 'synology_drive' } as const;
@@ -258,13 +259,14 @@ export const libraryRoutes = routes(
   {
     method: 'GET', path: /^\/sources$/, signedIn: true,
     async handle(context, exchange, _match, caller) {
-      const connected = await context.db.asUser(caller!.sub, async (tx) =>
-        (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
-      );
-      const tools = (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
+      const { connected, others } = await context.db.asUser(caller!.sub, async (tx) => ({
+        connected: (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
+        others: await companySources(tx),
+      }));
+      const drives = (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
         key: DRIVE_MODULES[provider], provider, usable: connected.includes(provider), enabled: connected.includes(provider),
       }));
-      exchange.json(200, { tools });
+      exchange.json(200, { tools: [...drives, ...others] });
     },
   },
   {

@@ -28,6 +28,7 @@ const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const ProfilePage = lazy(() => import('../admin/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
@@ -38,6 +39,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   notifs: lazy(() => import('../documents/NotifsPage')),
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
+  profile: ProfilePage,
+  connexion: ProfilePage,
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -41,6 +41,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   graph: lazy(() => import('../documents/graph/Graph')),
   profile: ProfilePage,
   connexion: ProfilePage,
+  about: lazy(() => import('../admin/about/AboutPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

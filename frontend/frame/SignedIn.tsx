@@ -12,6 +12,7 @@ import { isSettingsRoute } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
+import { useNewsOnIdle } from './useNewsOnIdle';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
@@ -198,6 +199,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const [replay, setReplay] = useState<'A' | null>(initialScreen === 'onbA' ? 'A' : null);
   const started = useRef(false);
   useCallMessages(app);
+  useNewsOnIdle(app, replay !== null);
 
   // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
   useEffect(() => {

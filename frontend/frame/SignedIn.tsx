@@ -43,6 +43,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   profile: ProfilePage,
   connexion: ProfilePage,
   about: lazy(() => import('../admin/about/AboutPage')),
+  preferences: lazy(() => import('../admin/profile/PreferencesPage')),
+  bottomNav: lazy(() => import('../admin/profile/BottomNavPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

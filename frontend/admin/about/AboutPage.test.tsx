@@ -1,4 +1,4 @@
-import { act, render, screen, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
@@ -41,7 +41,7 @@ afterEach(() => {
 });
 
 describe('About', () => {
-  it('on the desktop shows who publishes Kelvo, the version, the changelog, and no update section', async () => {
+  it('on the desktop shows who publishes Kelvo, the version, the whole changelog, and no update section', { timeout: 40_000 }, async () => {
     show();
     expect(screen.getByRole('heading', { name: 'À propos' })).toBeInTheDocument();
     expect(within(row('Version')).getByText(/^1\.59\.0 \([0-9a-f]{7}\)$/)).toBeInTheDocument();
@@ -50,8 +50,10 @@ describe('About', () => {
     expect(link).toHaveAttribute('target', '_blank');
     expect(link.getAttribute('rel')).toContain('noreferrer');
     const history = screen.getByRole('region', { name: 'Historique des versions' });
-    expect(within(history).getAllByRole('heading', { level: 2 })).toHaveLength(107);
+    // The newest entries come with the screen, the older ones a few at a time after it.
     expect(within(history).getAllByRole('heading', { level: 2 })[0]).toHaveTextContent(/^1\.59\.0 — \d{4}-\d{2}-\d{2} — /);
+    await waitFor(() => expect(history.querySelectorAll('h2')).toHaveLength(107), { timeout: 30_000, interval: 200 });
+    expect(history.querySelectorAll('h2')[106]).toHaveTextContent(/^0\.5\.0 — /);
     expect(screen.queryByRole('heading', { name: 'Version' })).toBeNull();
     expect(screen.queryByText('Page de bienvenue')).toBeNull();
   });

@@ -1,4 +1,5 @@
 // About: who publishes Kelvo, which version runs on which instance, the company's pages, and the changelog.
+import { memo, useEffect, useState } from 'react';
 import { useApp } from '../../core/app';
 import { formatShortDay } from '../../core/dates';
 import { commonNoteTitle } from '../../core/data/nodes';
@@ -13,7 +14,31 @@ import { InfoRow } from './InfoRow';
 import { UpdaterSection } from './UpdaterSection';
 import { updaterBridge } from './updater';
 
-const CHANGELOG = changelog.trim();
+/** The changelog's entries, newest first, each from its "## <version> — <date> — <title>" heading. */
+const ENTRIES = changelog.trim().split(/\n(?=## )/);
+/** Entries drawn with the screen; the rest follow a few per task, so that no task holds the page. */
+const FIRST_ENTRIES = 3;
+const ENTRIES_PER_STEP = 1;
+
+const Entry = memo(function Entry({ text }: { text: string }) {
+  return <Markdown text={text} maxWidth="100%" />;
+});
+
+function Changelog() {
+  const [shown, setShown] = useState(FIRST_ENTRIES);
+  useEffect(() => {
+    if (shown >= ENTRIES.length) return;
+    const next = window.setTimeout(() => setShown((count) => count + ENTRIES_PER_STEP), 0);
+    return () => window.clearTimeout(next);
+  }, [shown]);
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+      {ENTRIES.slice(0, shown).map((entry) => (
+        <Entry key={entry.slice(0, entry.indexOf('\n'))} text={entry} />
+      ))}
+    </div>
+  );
+}
 
 /** The server in use, else the page's host. */
 function instanceName(): string {
@@ -54,7 +79,7 @@ export default function AboutPage() {
       {bridge && <UpdaterSection bridge={bridge} />}
       <Section label="Nouveautés" padding={mobile ? 20 : '24px 26px'}>
         <div className="ds-scroll" role="region" tabIndex={0} aria-label="Historique des versions" style={{ maxHeight: mobile ? 340 : 460, overflowY: 'auto' }}>
-          <Markdown text={CHANGELOG} maxWidth="100%" />
+          <Changelog />
         </div>
       </Section>
     </Page>

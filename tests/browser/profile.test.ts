@@ -96,4 +96,15 @@ describe('profile, in Chromium', () => {
     await page.getByText('Mot de passe changé. Vos autres appareils ont été déconnectés.').waitFor();
     await suite.shot(page, 'password-changed');
   });
+
+  it('About names the instance in use and shows the newest changes at once', async () => {
+    const page = await suite.signedIn(PEOPLE.sophie.email, '#about');
+    await page.getByRole('heading', { name: 'À propos' }).waitFor({ timeout: 60_000 });
+    const instance = new URL(suite.standIn.url).host;
+    await page.getByText(instance, { exact: true }).waitFor();
+    const history = page.getByRole('region', { name: 'Historique des versions' });
+    await history.getByRole('heading', { level: 2 }).first().waitFor();
+    expect(await history.getByRole('heading', { level: 2 }).first().textContent()).toMatch(/^1\.59\.0 — /);
+    await suite.shot(page, 'about', true);
+  });
 });

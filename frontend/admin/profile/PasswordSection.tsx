@@ -3,12 +3,12 @@ import { useState } from 'react';
 import { useApp } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { formatDateTime } from '../../core/dates';
-import { changePassword, currentSessionId, loadMe, loadSessions, loadSsoOption, revokeSession, ssoPasswordRules, type SignedInDevice } from '../../core/signin';
+import { changePassword, currentSessionId, loadMe, loadSessions, loadSsoOption, passwordFits, revokeSession, ssoPasswordRules, type SignedInDevice } from '../../core/signin';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Icon, PasswordField, Section, StatusPill } from '../../frame/kit';
 import { ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
 import './icons';
-import { deviceOf, passwordFits, passwordHint } from './profileRules';
+import { deviceOf, passwordHint } from './profileRules';
 
 async function loadRules() {
   await loadSsoOption();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { confirmsOwnAddress, deviceOf, notificationOn, passwordFits, passwordHint } from './profileRules';
+import { passwordFits } from '../../core/signin';
+import { confirmsOwnAddress, deviceOf, notificationOn, passwordHint } from './profileRules';
 
 const RULES = { min_length: 10, max_length: 128 };
 

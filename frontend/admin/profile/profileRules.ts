@@ -1,6 +1,6 @@
 // The profile's pure rules: which device a user agent names, what a notification setting means, the
 // password length hint and the deletion check.
-import type { PasswordRules } from '../../core/signin';
+import { passwordFits, type PasswordRules } from '../../core/signin';
 
 export interface DevicePattern {
   name: string;
@@ -31,10 +31,6 @@ export const EMAIL_SETTING = 'notifications.email.immediate';
 export function notificationOn(own: unknown, company: unknown): boolean {
   const value = own !== undefined && own !== null ? own : company;
   return typeof value === 'boolean' ? value : true;
-}
-
-export function passwordFits(length: number, rules: PasswordRules | null): boolean {
-  return rules !== null && length >= rules.min_length && length <= rules.max_length;
 }
 
 /** The live hint under the new password. */

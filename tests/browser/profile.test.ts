@@ -107,4 +107,19 @@ describe('profile, in Chromium', () => {
     expect(await history.getByRole('heading', { level: 2 }).first().textContent()).toMatch(/^1\.59\.0 — /);
     await suite.shot(page, 'about', true);
   });
+
+  it('on a phone, the bottom bar editor swaps two destinations and keeps the bar on the server', async () => {
+    const page = await suite.signedIn(PEOPLE.sophie.email);
+    await page.setViewportSize({ width: 390, height: 800 });
+    await page.goto(`${suite.origin}/#bottomNav`);
+    await page.getByRole('button', { name: 'Emplacement 3 : Bibliothèque' }).click({ timeout: 60_000 });
+    await page.getByRole('menuitem', { name: /^Tâches/ }).click();
+    await page.getByRole('button', { name: 'Emplacement 3 : Tâches' }).waitFor();
+    await suite.shot(page, 'bottom-bar');
+    const { rows } = await suite.standIn.db.pg.query<{ value: unknown }>(
+      `select value from settings where key = 'ui.bottomNav' and user_id = $1 and workspace is null`,
+      [PEOPLE.sophie.id],
+    );
+    expect(rows[0]?.value).toEqual(['home', 'docs', 'tasks', 'favorites']);
+  });
 });

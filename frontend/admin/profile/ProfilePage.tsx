@@ -25,6 +25,9 @@ const SECTION_TITLES: Record<ProfileSection, string> = { profile: 'Mon profil', 
 /** The tabs of other areas shown on this screen (the MCP access and the person's consumption), by route key. */
 const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {};
 
+/** The person's home page row, shared with the company screen's note picker. */
+const HOME_PAGE_SETTING: ComponentType | undefined = undefined;
+
 /** The phone's notification permission, asked of the mobile shell; absent until the frame provides the query. */
 const NOTIFICATION_PERMISSION: (() => Promise<string | null>) | undefined = undefined;
 
@@ -58,6 +61,7 @@ function ProfileSettings() {
         <NameRow />
         <EmailRow />
       </Section>
+      {HOME_PAGE_SETTING && <HOME_PAGE_SETTING />}
       <div ref={connexion}>
         <PasswordSection />
       </div>

@@ -135,7 +135,8 @@ export const accountRoutes = routes(
     method: 'GET', path: /^\/auth\/sessions$/, signedIn: true,
     handle(context, exchange, _match, caller) {
       exchange.json(200, context.devices.listFor(caller!.sub).map((device) => ({
-        id: device.sid, user_agent: device.device, started_at: device.createdAt, ...(device.ip ? { ip: device.ip } : {}),
+        id: device.sid, device: device.device, created_at: device.createdAt, last_used_at: device.lastUsedAt, current: device.sid === caller!.sid,
+        user_agent: device.device, started_at: device.createdAt, ...(device.ip ? { ip: device.ip } : {}),
       })));
     },
   },

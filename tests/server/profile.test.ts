@@ -44,16 +44,20 @@ describe('signed-in devices', () => {
 describe('changing one’s password', () => {
   const change = (access: string, body: Record<string, unknown>) => api(access, '/auth/password', { method: 'POST', body: JSON.stringify(body) });
 
-  it.each([
-    ['a wrong current password', { current_password: 'pas-le-bon-mot' }],
-    ['no current password', {}],
-  ])('refuses %s and keeps every device signed in', async (_case, current) => {
+  it('refuses a wrong current password and keeps every device signed in', async () => {
     const other = await signInAs(PEOPLE.julien.email, 'Autre');
     const here = await signInAs(PEOPLE.julien.email, 'Ici');
-    const refused = await change(here.access_token, { password: 'nouveau-mot-de-passe', ...current });
+    const refused = await change(here.access_token, { password: 'nouveau-mot-de-passe', current_password: 'pas-le-bon-mot' });
     expect(refused.status).toBe(403);
     expect(await refused.json()).toMatchObject({ detail: { code: 'current_password_wrong', message: 'Le mot de passe actuel est incorrect.' } });
     expect((await api(other.access_token, '/auth/sessions')).status).toBe(200);
+  });
+
+  it('once a password is chosen, changing it needs it', async () => {
+    const here = await signInAs(PEOPLE.sophie.email, 'Ici');
+    expect((await change(here.access_token, { password: 'premier-mot-de-passe' })).status).toBe(204);
+    expect((await change(here.access_token, { password: 'second-mot-de-passe' })).status).toBe(403);
+    expect((await change(here.access_token, { password: 'second-mot-de-passe', current_password: 'premier-mot-de-passe' })).status).toBe(204);
   });
 
   it('with the right current password, signs out the other devices and keeps this one', async () => {

@@ -139,8 +139,10 @@ export const signInRoutes = routes(
     handle(context, exchange, _match, caller) {
       const body = exchange.jsonBody();
       const passwords = signInState(context).passwords;
-      const current = passwords.get(caller!.sub) ?? context.settings.password;
-      if (typeof body.current_password !== 'string' || body.current_password !== current) {
+      const chosen = passwords.get(caller!.sub);
+      // A first password needs no current one; once chosen, changing it does.
+      const given = body.current_password;
+      if ((chosen !== undefined || given !== undefined) && given !== (chosen ?? context.settings.password)) {
         throw new ApiError(403, 'current_password_wrong', 'Le mot de passe actuel est incorrect.');
       }
       passwords.set(caller!.sub, checkPassword(body.password));

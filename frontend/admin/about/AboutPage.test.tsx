@@ -5,6 +5,7 @@ import { AppProvider } from '../../core/app';
 import { commonNoteTitle } from '../../core/data/nodes';
 import { TEST_PARTS, camille, reference } from '../../documents/testApp';
 import AboutPage from './AboutPage';
+import { CHANGELOG_ENTRIES } from './changelog';
 import type { UpdaterBridge, UpdaterStatus } from './updater';
 
 vi.mock('../../core/data/nodes', async (original) => ({ ...(await original<typeof import('../../core/data/nodes')>()), commonNoteTitle: vi.fn() }));
@@ -41,7 +42,7 @@ afterEach(() => {
 });
 
 describe('About', () => {
-  it('on the desktop shows who publishes Kelvo, the version, the whole changelog, and no update section', { timeout: 40_000 }, async () => {
+  it('on the desktop shows who publishes Kelvo, the version, the changelog, and no update section', async () => {
     show();
     expect(screen.getByRole('heading', { name: 'À propos' })).toBeInTheDocument();
     expect(within(row('Version')).getByText(/^1\.59\.0 \([0-9a-f]{7}\)$/)).toBeInTheDocument();
@@ -52,8 +53,8 @@ describe('About', () => {
     const history = screen.getByRole('region', { name: 'Historique des versions' });
     // The newest entries come with the screen, the older ones a few at a time after it.
     expect(within(history).getAllByRole('heading', { level: 2 })[0]).toHaveTextContent(/^1\.59\.0 — \d{4}-\d{2}-\d{2} — /);
-    await waitFor(() => expect(history.querySelectorAll('h2')).toHaveLength(107), { timeout: 30_000, interval: 200 });
-    expect(history.querySelectorAll('h2')[106]).toHaveTextContent(/^0\.5\.0 — /);
+    await waitFor(() => expect(history.querySelectorAll('h2').length).toBeGreaterThan(8));
+    expect(history.querySelectorAll('h2')[8]).toHaveTextContent(/^1\.51\.0 — /);
     expect(screen.queryByRole('heading', { name: 'Version' })).toBeNull();
     expect(screen.queryByText('Page de bienvenue')).toBeNull();
   });
@@ -65,6 +66,20 @@ describe('About', () => {
     expect(screen.getByText(/^Dernière actualité · 15/)).toBeInTheDocument();
     await userEvent.click(screen.getByText('Actualité de décembre'));
     expect(window.location.hash).toBe('#welcome:news');
+  });
+});
+
+describe('the changelog', () => {
+  it('holds 107 entries, newest first, each headed "<version> — <date> — <title>"', () => {
+    expect(CHANGELOG_ENTRIES).toHaveLength(107);
+    const versions = CHANGELOG_ENTRIES.map((entry) => {
+      const heading = /^## (\d+)\.(\d+)\.(\d+) — (\d{4}-\d{2}-\d{2}) — \S.*$/m.exec(entry);
+      expect(heading, entry.slice(0, 80)).not.toBeNull();
+      return Number(heading![1]) * 1000 + Number(heading![2]);
+    });
+    expect(versions[0]).toBe(1059);
+    expect(versions.at(-1)).toBe(5);
+    expect(versions.every((version, index) => index === 0 || version < versions[index - 1]!)).toBe(true);
   });
 });
 

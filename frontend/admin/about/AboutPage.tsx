@@ -9,13 +9,11 @@ import { newsPage, welcomePageNode } from '../../core/startPages';
 import { BUILD_SHA, PRODUCT_VERSION, useLoad } from '../../frame/errors';
 import { Card, Icon, ListCard, Page, PageHeader, Row, Section } from '../../frame/kit';
 import { Markdown } from '../../frame/markdown';
-import changelog from './changelog.md?raw';
+import { CHANGELOG_ENTRIES } from './changelog';
 import { InfoRow } from './InfoRow';
 import { UpdaterSection } from './UpdaterSection';
 import { updaterBridge } from './updater';
 
-/** The changelog's entries, newest first, each from its "## <version> — <date> — <title>" heading. */
-const ENTRIES = changelog.trim().split(/\n(?=## )/);
 /** Entries drawn with the screen; the rest follow a few per task, so that no task holds the page. */
 const FIRST_ENTRIES = 3;
 const ENTRIES_PER_STEP = 1;
@@ -27,13 +25,13 @@ const Entry = memo(function Entry({ text }: { text: string }) {
 function Changelog() {
   const [shown, setShown] = useState(FIRST_ENTRIES);
   useEffect(() => {
-    if (shown >= ENTRIES.length) return;
+    if (shown >= CHANGELOG_ENTRIES.length) return;
     const next = window.setTimeout(() => setShown((count) => count + ENTRIES_PER_STEP), 0);
     return () => window.clearTimeout(next);
   }, [shown]);
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      {ENTRIES.slice(0, shown).map((entry) => (
+      {CHANGELOG_ENTRIES.slice(0, shown).map((entry) => (
         <Entry key={entry.slice(0, entry.indexOf('\n'))} text={entry} />
       ))}
     </div>

@@ -1,8 +1,8 @@
 // The bottom bar editor: which destination sits in each of the three free slots.
 import { useEffect, useState } from 'react';
 import { useApp } from '../../core/app';
-import { failure, type Failure } from '../../core/api';
 import { BOTTOM_NAV_ITEMS, DEFAULT_BOTTOM_NAV, placeBottomNavItem } from '../../core/bottomNav';
+import { useAction } from '../../frame/errors';
 import { Alert, Button, Icon, ListCard, Menu, Page, PageHeader } from '../../frame/kit';
 
 const ROW_HEIGHT = 44;
@@ -28,8 +28,7 @@ function menuPlace(row: DOMRect, slot: number): OpenMenu {
 export default function BottomNavPage() {
   const { bottomNav, setBottomNav, mobile } = useApp();
   const [open, setOpen] = useState<OpenMenu | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [failed, setFailed] = useState<Failure | null>(null);
+  const { busy: saving, failed, run } = useAction();
 
   useEffect(() => {
     if (!open) return;
@@ -44,17 +43,9 @@ export default function BottomNavPage() {
     };
   }, [open]);
 
-  const save = async (bar: string[]) => {
+  const save = (bar: string[]) => {
     setOpen(null);
-    setSaving(true);
-    setFailed(null);
-    try {
-      await setBottomNav(bar);
-    } catch (error) {
-      setFailed(failure(error));
-    } finally {
-      setSaving(false);
-    }
+    run(() => setBottomNav(bar));
   };
 
   const menuItems = (slot: number) =>
@@ -64,7 +55,7 @@ export default function BottomNavPage() {
         icon: <Icon name={item.icon} size={20} />,
         label: item.label,
         trailing: at === slot ? <Icon name="check" size={18} style={{ color: 'var(--success)' }} /> : at >= 0 ? 'Déjà affiché' : undefined,
-        onClick: () => (at === slot ? setOpen(null) : void save(placeBottomNavItem(bottomNav, slot, item.key))),
+        onClick: () => (at === slot ? setOpen(null) : save(placeBottomNavItem(bottomNav, slot, item.key))),
       };
     });
 
@@ -116,7 +107,7 @@ export default function BottomNavPage() {
         </ul>
       </ListCard>
       {failed && <Alert>{failed.message}</Alert>}
-      <Button variant="ghost" disabled={saving} onClick={() => void save([...DEFAULT_BOTTOM_NAV])} style={{ alignSelf: 'flex-start' }}>
+      <Button variant="ghost" disabled={saving} onClick={() => save([...DEFAULT_BOTTOM_NAV])} style={{ alignSelf: 'flex-start' }}>
         Rétablir la barre d’origine
       </Button>
       {open && (

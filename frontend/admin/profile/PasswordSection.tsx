@@ -4,7 +4,7 @@ import { useApp } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { formatDateTime } from '../../core/dates';
 import { changePassword, currentSessionId, loadMe, loadSessions, loadSsoOption, passwordFits, revokeSession, ssoPasswordRules, type SignedInDevice } from '../../core/signin';
-import { useLoad } from '../../frame/errors';
+import { useAction, useLoad } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Icon, PasswordField, Section, StatusPill } from '../../frame/kit';
 import { ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
 import './icons';
@@ -132,18 +132,11 @@ export function PasswordSection() {
 function Devices({ sessions, onChanged }: { sessions: SignedInDevice[]; onChanged: () => void }) {
   const currentId = currentSessionId();
   const [closing, setClosing] = useState<{ id: string; device: string } | null>(null);
-  const [failed, setFailed] = useState<Failure | null>(null);
-  const close = async () => {
+  const { failed, run } = useAction();
+  const close = () => {
     const target = closing;
     setClosing(null);
-    if (!target) return;
-    setFailed(null);
-    try {
-      await revokeSession(target.id);
-      onChanged();
-    } catch (error) {
-      setFailed(failure(error));
-    }
+    if (target) run(() => revokeSession(target.id).then(onChanged));
   };
   return (
     <>
@@ -181,7 +174,7 @@ function Devices({ sessions, onChanged }: { sessions: SignedInDevice[]; onChange
         })}
       </ul>
       {failed && <Alert>{failed.message}</Alert>}
-      <ConfirmDialog open={closing !== null} onClose={() => setClosing(null)} danger title={`Fermer la session ouverte sur ${closing?.device ?? ''} ?`} confirmLabel="Fermer" onConfirm={() => void close()}>
+      <ConfirmDialog open={closing !== null} onClose={() => setClosing(null)} danger title={`Fermer la session ouverte sur ${closing?.device ?? ''} ?`} confirmLabel="Fermer" onConfirm={close}>
         Cet appareil devra se reconnecter.
       </ConfirmDialog>
     </>

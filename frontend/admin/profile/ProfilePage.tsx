@@ -5,6 +5,7 @@ import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
 import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin';
 import { logout } from '../../core/signin';
+import { useAction } from '../../frame/errors';
 import { Alert, Button, Card, Icon, Page, PageHeader, PromptDialog, Section } from '../../frame/kit';
 import { ProfileHint, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
 import { PasswordSection } from './PasswordSection';
@@ -186,25 +187,17 @@ function usePhonePermission(pushOn: boolean): string | null {
 function NotificationSwitch({ setting, label, rowLabel, texts }: { setting: string; label: string; rowLabel: string; texts: (on: boolean) => string }) {
   const { me, reference, refresh } = useApp();
   const on = notificationOn(reference.userSettings[me.id]?.[setting], reference.settings[setting]);
-  const [saving, setSaving] = useState(false);
-  const [failed, setFailed] = useState<Failure | null>(null);
-  const toggle = async () => {
-    setSaving(true);
-    setFailed(null);
-    try {
+  const { busy: saving, failed, run } = useAction();
+  const toggle = () =>
+    run(async () => {
       await saveUserSetting(me.id, setting, !on);
       refresh();
-    } catch (error) {
-      setFailed(failure(error));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
   return (
     <ProfileRow
       label={rowLabel}
       action={
-<Switch label={label} checked={on} disabled={saving} onChange={() => void toggle()} />
+<Switch label={label} checked={on} disabled={saving} onChange={toggle} />
       }
     >
       <ProfileValue style={{ color: 'var(--text-secondary)' }}>{texts(on)}</ProfileValue>
@@ -244,19 +237,8 @@ function NotificationsSection() {
 
 function AppearanceSection() {
   const { themePreference, setThemePreference, mobile, bottomNav, go } = useApp();
-  const [saving, setSaving] = useState(false);
-  const [failed, setFailed] = useState<Failure | null>(null);
-  const choose = async (value: (typeof THEME_CHOICES)[number]['value']) => {
-    setSaving(true);
-    setFailed(null);
-    try {
-      await setThemePreference(value);
-    } catch (error) {
-      setFailed(failure(error));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const { busy: saving, failed, run } = useAction();
+  const choose = (value: (typeof THEME_CHOICES)[number]['value']) => run(() => setThemePreference(value));
   const chosen = THEME_CHOICES.find((choice) => choice.value === themePreference) ?? THEME_CHOICES[2];
   const barLabels = bottomNav.map((key) => BOTTOM_NAV_ITEMS.find((item) => item.key === key)?.label ?? key);
   return (
@@ -271,7 +253,7 @@ function AppearanceSection() {
                 value={choice.value}
                 checked={choice.value === chosen.value}
                 disabled={saving}
-                onChange={() => void choose(choice.value)}
+                onChange={() => choose(choice.value)}
                 style={{ position: 'absolute', opacity: 0, inset: 0, margin: 0, cursor: 'inherit' }}
               />
               {choice.label}

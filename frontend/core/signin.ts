@@ -208,6 +208,11 @@ export async function loadSsoOption(): Promise<SsoOption | null> {
   return { provider, label: typeof answer.label === 'string' && answer.label.trim() ? answer.label : 'SSO' };
 }
 
+/** A new password's length is within the server's rules (none fit before they are known). */
+export function passwordFits(length: number, rules: PasswordRules | null): boolean {
+  return rules !== null && length >= rules.min_length && length <= rules.max_length;
+}
+
 export function ssoPasswordRules(): PasswordRules | null {
   return keptForCurrentServer()?.rules ?? null;
 }

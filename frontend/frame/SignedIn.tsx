@@ -13,6 +13,7 @@ import { applyOnboardingChoice } from '../core/signin';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';
+import { useNewsOnIdle } from './useNewsOnIdle';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
@@ -36,6 +37,7 @@ interface ScreenPageProps {
   /** Plays the first-day presentation again. */
   onReplay: () => void;
 }
+const ProfilePage = lazy(() => import('../admin/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
@@ -53,6 +55,11 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   users: lazy(() => import('../admin/accounts/AccountsAdmin')),
   workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
   company: lazy(() => import('../admin/CompanyScreen')),
+  profile: ProfilePage,
+  connexion: ProfilePage,
+  about: lazy(() => import('../admin/about/AboutPage')),
+  preferences: lazy(() => import('../admin/profile/PreferencesPage')),
+  bottomNav: lazy(() => import('../admin/profile/BottomNavPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
@@ -209,6 +216,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const [replay, setReplay] = useState<'A' | null>(initialScreen === 'onbA' ? 'A' : null);
   const started = useRef(false);
   useCallMessages(app);
+  useNewsOnIdle(app, replay !== null);
 
   // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
   useEffect(() => {

@@ -13,7 +13,8 @@ const SIGN_IN_LINK_LIFETIME_MS = 15 * 60_000;
 
 async function openSession(context: Context, exchange: Exchange, user: { id: string; email: string }, intent: string) {
   await context.db.pg.query('update users set last_sign_in_at = now() where id = $1', [user.id]);
-  exchange.json(200, { ...context.devices.open(user.id, user.email, exchange.request.headers['user-agent'] ?? ''), intent });
+  const { headers, socket } = exchange.request;
+  exchange.json(200, { ...context.devices.open(user.id, user.email, headers['user-agent'] ?? '', socket.remoteAddress), intent });
 }
 
 async function activeUser(context: Context, email: unknown) {
@@ -36,6 +37,8 @@ export function describeError(input: Json): { code: string; message: string; ret
   if (code === '22P02' || code === '23514' || code === '22007') {
     return { code: 'invalid_value', message: 'Une valeur envoyée n’est pas acceptée.', retry: false, tone: 'error' };
   }
+  // Refusals raised by the database's own functions carry their own words.
+  if (code === 'P0001') return { code: 'refused', message: String(input.message ?? ''), retry: false, tone: 'warning' };
   if (code === '23502') return { code: 'missing_value', message: 'Une information obligatoire manque.', retry: false, tone: 'error' };
   if (status >= 500) return { code: 'database_unavailable', message: 'La base de données ne répond pas. Réessayez.', retry: true, tone: 'error' };
   return { code: 'request_refused', message: 'La base de données a refusé la demande.', retry: false, tone: 'error' };
@@ -136,6 +139,7 @@ export const accountRoutes = routes(
     handle(context, exchange, _match, caller) {
       exchange.json(200, context.devices.listFor(caller!.sub).map((device) => ({
         id: device.sid, device: device.device, created_at: device.createdAt, last_used_at: device.lastUsedAt, current: device.sid === caller!.sid,
+        user_agent: device.device, started_at: device.createdAt, ...(device.ip ? { ip: device.ip } : {}),
       })));
     },
   },

@@ -1,7 +1,7 @@
 // The About screen in the built client, in Chromium against the stand-in: the time from the click on a link to
 // the screen painted with its 107-entry changelog, median of several opens (the first one fetches the chunk);
 // also when the last entry is drawn and the longest main-thread task meanwhile.
-// Run after `npm run build`: npx tsx bench/admin-about.ts. Goal: median under 250 ms.
+// Run by bench/admin. Goal: median under 250 ms.
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { startServer } from '../tests/server/server';

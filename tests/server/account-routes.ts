@@ -37,8 +37,6 @@ export function describeError(input: Json): { code: string; message: string; ret
   if (code === '22P02' || code === '23514' || code === '22007') {
     return { code: 'invalid_value', message: 'Une valeur envoyée n’est pas acceptée.', retry: false, tone: 'error' };
   }
-  // Refusals raised by the database's own functions carry their own words.
-  if (code === 'P0001') return { code: 'refused', message: String(input.message ?? ''), retry: false, tone: 'warning' };
   if (code === '23502') return { code: 'missing_value', message: 'Une information obligatoire manque.', retry: false, tone: 'error' };
   if (status >= 500) return { code: 'database_unavailable', message: 'La base de données ne répond pas. Réessayez.', retry: true, tone: 'error' };
   return { code: 'request_refused', message: 'La base de données a refusé la demande.', retry: false, tone: 'error' };

@@ -1,16 +1,24 @@
-// The company screen: its tools section; the other sections keep the frame's placeholder until they land.
+// The company screen: its tools and its consumption and footprint; the other sections keep the frame's
+// placeholder until they land.
+import { lazy, type ComponentType } from 'react';
 import { useApp } from '../core/app';
-import { companySection } from '../core/settingsMenu';
+import { companySection, type CompanySection } from '../core/settingsMenu';
 import { ScreenPlaceholder } from '../frame/ScreenPlaceholder';
 import { Page } from '../frame/kit';
-import CompanyTools from './tools/CompanyTools';
+
+const SECTIONS: Partial<Record<CompanySection, ComponentType>> = {
+  tools: lazy(() => import('./tools/CompanyTools')),
+  credits: lazy(() => import('./credits/CompanyConsumption')),
+  footprint: lazy(() => import('./credits/CompanyFootprint')),
+};
 
 export default function CompanyScreen() {
   const { route } = useApp();
-  if (companySection(route.key) !== 'tools') return <ScreenPlaceholder title="Entreprise" />;
+  const Section = SECTIONS[companySection(route.key)];
+  if (!Section) return <ScreenPlaceholder title="Entreprise" />;
   return (
     <Page gap={18}>
-      <CompanyTools />
+      <Section />
     </Page>
   );
 }

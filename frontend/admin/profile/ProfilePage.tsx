@@ -1,5 +1,5 @@
 // The person's own account: name, password and devices, notifications, theme, signing out, deleting it.
-import { useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
+import { lazy, useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
 import { useApp } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
@@ -24,7 +24,9 @@ type ProfileSection = 'profile' | 'mcp' | 'credits';
 const SECTION_TITLES: Record<ProfileSection, string> = { profile: 'Mon profil', mcp: 'MCP', credits: 'Consommation' };
 
 /** The tabs of other areas shown on this screen (the MCP access and the person's consumption), by route key. */
-const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {};
+const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {
+  credits: lazy(() => import('../credits/MyConsumption')),
+};
 
 /** The person's home page row, shared with the company screen's note picker. */
 const HOME_PAGE_SETTING: ComponentType | undefined = undefined;

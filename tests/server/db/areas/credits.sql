@@ -40,14 +40,6 @@ language sql stable as $$
          (date_trunc('month', (now() at time zone 'UTC')::date) - make_interval(months => p_offset - 1))::date
 $$;
 
-create function require_admin() returns void language plpgsql stable as $$
-begin
-  if not is_admin() then
-    raise exception 'Réservé aux administrateurs.' using errcode = '42501';
-  end if;
-end
-$$;
-
 drop function credit_quotas();
 create function credit_quotas() returns table (role text, monthly_quota numeric) language sql stable as $$
   values ('occasional', 100::numeric), ('member', 500), ('admin', 800), ('integrator', 0), ('superadmin', 0)

@@ -55,13 +55,6 @@ begin
   update provider_modules set added = p_added where key = any (p_keys);
 end $$;
 
-create function require_admin() returns void language plpgsql stable as $$
-begin
-  if not is_admin() then
-    raise exception 'Réservé aux administrateurs.' using errcode = '42501';
-  end if;
-end $$;
-
 create function mcp_closed_modules() returns text[] language sql stable security definer as $$
   select coalesce(array(select jsonb_array_elements_text(value) from settings
                          where key = 'mcp.modules.off' and workspace is null and user_id is null

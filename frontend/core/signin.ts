@@ -440,6 +440,43 @@ export const loadMcpClients = () => jsonOf<unknown[]>(call('/auth/mcp/clients'))
 export const renameMcpClient = (id: string, name: string) => done(call(mcpClient(id), jsonRequest('PATCH', { name })));
 export const deleteMcpClient = (id: string) => done(call(mcpClient(id), { method: 'DELETE' }));
 
+/** How a module or an action stands towards outside AIs: always open, a switch, or locked for the reason given. */
+export interface McpState {
+  always?: boolean;
+  on?: boolean;
+  locked?: string;
+}
+
+/** Whether the company lets outside AIs in (absent: not known yet), and the person's state of each MCP key. */
+export interface McpExposure {
+  enabled?: boolean;
+  personal: Record<string, McpState>;
+}
+
+export async function loadMcpExposure(): Promise<McpExposure> {
+  const answer = await jsonOf<{ enabled?: unknown; personal?: unknown }>(call('/auth/mcp/exposure'));
+  const personal = typeof answer.personal === 'object' && answer.personal !== null && !Array.isArray(answer.personal) ? answer.personal : {};
+  return { enabled: typeof answer.enabled === 'boolean' ? answer.enabled : undefined, personal: personal as Record<string, McpState> };
+}
+
+export interface McpScope {
+  key: string;
+  label: string;
+  blurb: string;
+}
+
+/** What an outside client asks: its announced name, where the answer goes, and the scopes. */
+export interface McpConsentRequest {
+  client: { client_name: string; redirect_uri: string };
+  scopes: McpScope[];
+}
+
+/** The answer to a consent: what to tell the person, and where the browser goes next. */
+export interface McpConsentDecision {
+  notice?: { title?: string; message?: string };
+  redirect_to: string;
+}
+
 export interface ConsentStatus {
   status: string;
   message?: string;
@@ -574,6 +611,15 @@ export function urlHost(text: string): string {
     return url.host || url.protocol.replace(/:$/, '');
   } catch {
     return text;
+  }
+}
+
+/** Whether the page may go to an address an outside client gave: never to one that would run or hold content here. */
+export function isSafeReturnAddress(text: string): boolean {
+  try {
+    return !['javascript:', 'data:', 'blob:'].includes(new URL(text).protocol);
+  } catch {
+    return false;
   }
 }
 

@@ -439,8 +439,6 @@ export const deleteMcpToken = (id: string) => done(call(mcpToken(id), { method: 
 export const loadMcpClients = () => jsonOf<unknown[]>(call('/auth/mcp/clients'));
 export const renameMcpClient = (id: string, name: string) => done(call(mcpClient(id), jsonRequest('PATCH', { name })));
 export const deleteMcpClient = (id: string) => done(call(mcpClient(id), { method: 'DELETE' }));
-/** What this person and the company open to outside assistants. */
-export const loadMcpExposure = () => jsonOf<unknown>(call('/auth/mcp/exposure'));
 
 /** How a module or an action stands towards outside AIs: always open, a switch, or locked for the reason given. */
 export interface McpState {

@@ -399,8 +399,9 @@ const adminTool = (key: string) => `/admin/tools/${pathSegment(key)}`;
 /** Text or none: an empty field is sent as null. */
 const orNone = (text: string | null | undefined) => (text ? text : null);
 
-export async function loadCompanyTools<T = unknown>(): Promise<T> {
-  return (await jsonCall<T>('/admin/tools', 'GET'))!;
+export async function loadCompanyTools(): Promise<CompanyToolsAnswer> {
+  const answer = await jsonCall<Partial<CompanyToolsAnswer>>('/admin/tools', 'GET');
+  return { tools: answer?.tools ?? [], store: answer?.store ?? [], mcp_states: answer?.mcp_states ?? {} };
 }
 
 export async function registerToolApp(key: string): Promise<void> {
@@ -579,3 +580,93 @@ export function loadMails(query: string, mailCase: string, page: number): Promis
 export const loadMail = (id: string) => jsonCall(`/mail/emails/${pathSegment(id)}`, 'GET');
 
 export const addSharedMailbox = (address: string) => jsonCall('/mail/shared-mailboxes', 'POST', { address }, {}, DELAI_LONG_MS);
+
+// ---- Records of the company tools answer, as the screens read them
+
+/** A state shown as a pill: with a phase a coloured status, without one a quiet tag. */
+export interface ToolState {
+  phase?: string | null;
+  label: string;
+}
+
+export interface ToolAudience {
+  space: string;
+  dot?: string | null;
+  label: string;
+}
+
+export interface ToolSetupState {
+  label: string;
+  detail?: string | null;
+  copy?: string | null;
+}
+
+export interface ToolPresentation {
+  usable: boolean;
+  on: number;
+  total: number;
+  status: ToolState;
+  who: string;
+  setup: ToolSetupState;
+  access: ToolAudience | null;
+  connection: ToolState | null;
+  intro: string;
+  needsSetup: boolean;
+}
+
+export interface ToolModule {
+  key: string;
+  label: string;
+  blurb?: string | null;
+  on: boolean;
+  core?: boolean;
+}
+
+/** How far a module or action is open to outside assistants. */
+export interface McpState {
+  always?: boolean;
+  on?: boolean;
+  locked?: string;
+}
+
+export interface KeyAccount {
+  workspace: string;
+  workspace_label?: string;
+  values: Record<string, unknown>;
+}
+
+export interface ToolKeyField extends KeyField {
+  required?: boolean;
+}
+
+export interface CompanyTool {
+  provider: string | null;
+  label: string;
+  icon: string;
+  modules: ToolModule[];
+  presentation?: ToolPresentation | null;
+  personal: boolean;
+  mcp_exposable?: boolean;
+  new_tools?: { name: string }[];
+  family?: string;
+  registration?: string;
+  app?: { client_id?: string | null; tenant?: string | null } | null;
+  sso?: { tenant?: string | null; domains?: string[] } | null;
+  redirect_uri?: string | null;
+  expiration?: { date: string; late: boolean; text: string } | null;
+  accounts?: KeyAccount[];
+  fields?: ToolKeyField[];
+}
+
+export interface StoreTool {
+  key: string;
+  label: string;
+  icon: string;
+  modules: { key: string }[];
+}
+
+export interface CompanyToolsAnswer {
+  tools: CompanyTool[];
+  store: StoreTool[];
+  mcp_states: Record<string, McpState>;
+}

@@ -17,6 +17,7 @@ import {
 import { resetRuns } from './runs';
 import { saveUserSetting } from './data/admin';
 import { openOAuthConsent } from './shell';
+import type { McpState } from './integrations';
 
 export const AUTH_INTENT_KEY = 'kelvo.authIntent';
 export const SSO_FLOW_KEY = 'kelvo.sso-flow';
@@ -439,13 +440,6 @@ export const deleteMcpToken = (id: string) => done(call(mcpToken(id), { method: 
 export const loadMcpClients = () => jsonOf<unknown[]>(call('/auth/mcp/clients'));
 export const renameMcpClient = (id: string, name: string) => done(call(mcpClient(id), jsonRequest('PATCH', { name })));
 export const deleteMcpClient = (id: string) => done(call(mcpClient(id), { method: 'DELETE' }));
-
-/** How a module or an action stands towards outside AIs: always open, a switch, or locked for the reason given. */
-export interface McpState {
-  always?: boolean;
-  on?: boolean;
-  locked?: string;
-}
 
 /** Whether the company lets outside AIs in (absent: not known yet), and the person's state of each MCP key. */
 export interface McpExposure {

@@ -1,20 +1,15 @@
 // A person's tools as the source list describes them: modules grouped into tools, each tool's state with the
 // defaults the screens use when the server sent none, and which MCP key opens a module to outside AIs.
-import { sourceModules, type KeyField } from '../../core/integrations';
-import type { McpState } from '../../core/signin';
-
-export interface ToolTag {
-  phase?: string;
-  label: string;
-}
+import { sourceModules, type KeyField, type McpState, type ToolState as StateTag } from '../../core/integrations';
+import { UNAVAILABLE } from './rules';
 
 /** The tool's state for this person; every module carries it, the first one counts. */
-export interface ToolState {
+export interface PersonalToolState {
   who: string;
   always: boolean;
   connected: boolean;
   missing: string[];
-  tag: ToolTag;
+  tag: StateTag;
   intro: string;
   needsSetup: boolean;
   attention: boolean;
@@ -33,7 +28,7 @@ export interface McpToolAction {
   mcp_state?: McpState;
 }
 
-export interface KeyAccount {
+export interface PersonalKeyAccount {
   instance: string;
   label: string;
   created_at?: string;
@@ -52,10 +47,10 @@ export interface PersonalModule {
   icon_url?: string | null;
   enabled?: boolean;
   usable?: boolean;
-  tool_state?: Partial<ToolState> | null;
+  tool_state?: Partial<PersonalToolState> | null;
   module_state?: ModuleState | null;
   multi_instance?: boolean;
-  accounts?: KeyAccount[];
+  accounts?: PersonalKeyAccount[];
   fields?: KeyField[];
   values?: Record<string, unknown>;
   mcp_tools?: McpToolAction[];
@@ -74,15 +69,13 @@ export interface ToolGroup {
   label: string;
   vendor: string;
   modules: PersonalModule[];
-  state: ToolState;
+  state: PersonalToolState;
   /** usable modules */
   on: number;
   total: number;
 }
 
-const UNAVAILABLE = 'État indisponible';
-
-export function toolStateOf(module: PersonalModule): ToolState {
+export function toolStateOf(module: PersonalModule): PersonalToolState {
   const given = module.tool_state ?? {};
   return {
     who: typeof given.who === 'string' ? given.who : module.scope === 'personal' ? 'me' : 'ready',
@@ -151,15 +144,4 @@ export function mcpKeyOf(module: PersonalModule): string | null {
   if (module.key === 'knowledge_base') return 'library';
   if (module.scope === 'personal' && module.provider) return module.key;
   return null;
-}
-
-/** Whether an MCP state lets outside AIs in. */
-export function isMcpOpen(state: McpState | undefined): boolean {
-  return state?.always === true || state?.on === true;
-}
-
-export const MISSING_MCP_STATE: McpState = { locked: UNAVAILABLE };
-
-export function mcpStateOf(personal: Readonly<Record<string, McpState>>, key: string): McpState {
-  return personal[key] ?? MISSING_MCP_STATE;
 }

@@ -4,23 +4,17 @@ import { useCallback, useEffect, useState } from 'react';
 import type { Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { readUserSetting, saveUserSetting } from '../../core/data/admin';
-import { setMcpToolExposure } from '../../core/integrations';
-import { loadMcpExposure, type McpExposure, type McpState } from '../../core/signin';
+import { setMcpToolExposure, type McpState } from '../../core/integrations';
+import { loadMcpExposure, type McpExposure } from '../../core/signin';
 import { attempt, useAction } from '../../frame/errors';
+import { closedMcpModules, withMcpModules } from './rules';
 
 export const MCP_OPENED_SETTING = 'mcp.modules.on';
 export const MCP_CLOSED_SETTING = 'mcp.modules.off';
 
-/** The text elements of a list setting; anything else lists none. */
-export function settingKeys(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((key): key is string => typeof key === 'string') : [];
-}
-
-/** The list with the key in it or out of it, the other keys kept as they were. */
-export function withKey(keys: readonly string[], key: string, present: boolean): string[] {
-  const others = keys.filter((other) => other !== key);
-  return present ? [...others, key] : others;
-}
+// Both settings are lists of keys read the same way; the person's list holds opened keys, the company's closed ones.
+const settingKeys = closedMcpModules;
+const withOpenedKey = (keys: readonly string[], key: string, open: boolean) => withMcpModules(keys, [key], !open);
 
 export interface McpChoices {
   /** false: the company closed MCP; undefined: not known yet */
@@ -62,7 +56,7 @@ export function useMcpChoices(): McpChoices {
     (key: string, open: boolean) =>
       action.run(async () => {
         const current = settingKeys(await readUserSetting(me.id, MCP_OPENED_SETTING));
-        await saveUserSetting(me.id, MCP_OPENED_SETTING, withKey(current, key, open));
+        await saveUserSetting(me.id, MCP_OPENED_SETTING, withOpenedKey(current, key, open));
         refresh();
         await reload();
       }),

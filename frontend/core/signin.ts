@@ -433,6 +433,14 @@ const mcpToken = (id: string) => `/auth/mcp-tokens/${encodeURIComponent(id)}`;
 const mcpClient = (id: string) => `/auth/mcp/clients/${encodeURIComponent(id)}`;
 const mcpConsent = (id: string) => `/auth/mcp/consent/${encodeURIComponent(id)}`;
 
+/** The fixed beginning of every MCP key: set-up examples show it, never a real key. */
+export const MCP_KEY_PREFIX = 'kelvo_mcp_';
+
+/** Where outside AIs reach this instance's MCP server. */
+export function mcpAddress(): string {
+  return `${API || window.location.origin}/mcp`;
+}
+
 export const loadMcpTokens = () => jsonOf<unknown[]>(call('/auth/mcp-tokens'));
 export const createMcpToken = (name: string) => jsonOf<unknown>(call('/auth/mcp-tokens', jsonRequest('POST', { name })));
 export const renameMcpToken = (id: string, name: string) => done(call(mcpToken(id), jsonRequest('PATCH', { name })));

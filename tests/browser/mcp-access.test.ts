@@ -98,7 +98,7 @@ describe('the MCP tab, in Chromium', () => {
   });
 
   it('a company that closed MCP leaves only the connected AIs, which can still be revoked', async () => {
-    await suite.standIn.db.pg.query(`insert into settings (key, value) values ('mcp.door', 'false')`);
+    await suite.standIn.db.pg.query(`update provider_modules set added = false where key = 'mcp'`);
     try {
       const page = await suite.open('mcp', { email: PEOPLE.julien.email });
       await page.getByText('Votre entreprise a fermé le MCP : vous ne pouvez pas brancher d’IA à Kelvo pour l’instant.').waitFor();
@@ -107,7 +107,7 @@ describe('the MCP tab, in Chromium', () => {
       expect(await page.getByRole('button', { name: 'Créer une clé' }).count()).toBe(0);
       await page.getByRole('button', { name: /^Débrancher / }).first().waitFor();
     } finally {
-      await suite.standIn.db.pg.query(`delete from settings where key = 'mcp.door'`);
+      await suite.standIn.db.pg.query(`update provider_modules set added = true where key = 'mcp'`);
     }
   });
 });

@@ -134,7 +134,7 @@ describe('exposure', () => {
   });
 
   it('a closed door locks everything and refuses new keys, while existing ones can still be revoked', async () => {
-    expect(await saveSetting('mcp.door', false, null)).toBe(201);
+    await server.db.pg.query(`update provider_modules set added = false where key = 'mcp'`);
     try {
       const closed = await exposure(julien);
       expect(closed.enabled).toBe(false);
@@ -143,7 +143,7 @@ describe('exposure', () => {
       expect((await detail(refused)).code).toBe('mcp_closed');
       expect((await api(`/auth/mcp-tokens/${MCP.julienKey.id}`, { method: 'DELETE' }, julien)).status).toBe(204);
     } finally {
-      await saveSetting('mcp.door', true, null);
+      await server.db.pg.query(`update provider_modules set added = true where key = 'mcp'`);
     }
   });
 });

@@ -79,9 +79,10 @@ create function mcp_setting_keys(p_key text, p_user uuid) returns text[] languag
   ), '{}')
 $$;
 
--- Whether the company lets outside AIs in at all: the MCP door, a company setting (open unless set to false).
-create function mcp_door_open() returns boolean language sql stable as $$
-  select coalesce((select value = 'true'::jsonb from settings where key = 'mcp.door' and workspace is null and user_id is null), true)
+-- Whether the company lets outside AIs in at all: the MCP door, a module the company adds or removes.
+insert into provider_modules (key, label, added) values ('mcp', 'Autoriser le MCP', true) on conflict (key) do nothing;
+create function mcp_door_open() returns boolean language sql stable security definer as $$
+  select coalesce((select added from provider_modules where key = 'mcp'), false)
 $$;
 
 -- The caller's exposure: whether MCP is open, and the state of each module they may open.
@@ -92,7 +93,7 @@ create function mcp_exposure() returns jsonb language sql stable as $$
     'enabled', mcp_door_open(),
     'personal', coalesce(jsonb_object_agg(m.key,
       case
-        when not mcp_door_open() then jsonb_build_object('locked', 'Le MCP est fermé pour toute l’entreprise.')
+        when not mcp_door_open() then jsonb_build_object('locked', 'Le MCP est fermé pour l’entreprise.')
         when m.key = any (closed.keys) then jsonb_build_object('locked', 'Fermé par votre entreprise')
         when m.always_open then jsonb_build_object('always', true)
         else jsonb_build_object('on', m.key = any (opened.keys))

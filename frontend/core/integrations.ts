@@ -449,8 +449,8 @@ export async function loadIssuer(): Promise<unknown> {
 const MCP_ADMIN = '/admin/mcp';
 const installation = (id: string) => `${MCP_ADMIN}/${pathSegment(id)}`;
 
-export async function loadMcpAdministration<T = unknown>(): Promise<T> {
-  return (await jsonCall<T>(MCP_ADMIN, 'GET'))!;
+export async function loadMcpAdministration(): Promise<McpAdministration> {
+  return (await jsonCall<McpAdministration>(MCP_ADMIN, 'GET'))!;
 }
 
 export const createMcpInstallation = (body: unknown) => jsonCall(MCP_ADMIN, 'POST', body);
@@ -669,4 +669,47 @@ export interface CompanyToolsAnswer {
   tools: CompanyTool[];
   store: StoreTool[];
   mcp_states: Record<string, McpState>;
+}
+
+export interface ChoiceOption {
+  value: string;
+  label: string;
+}
+
+export interface McpInstallationTool {
+  name: string;
+  label?: string;
+  approved: boolean;
+  external_state?: McpState;
+}
+
+/** A tool server the company added. */
+export interface McpInstallation {
+  key: string;
+  label: string;
+  blurb?: string | null;
+  url: string;
+  auth_mode: string;
+  connection_mode: string;
+  workspace: string | null;
+  scopes: unknown[];
+  logo_url?: string | null;
+  icon_url?: string | null;
+  state: ToolState | null;
+  access: ToolAudience | null;
+  enabled: boolean;
+  provenance?: string;
+  notice?: { tone?: string; message: string } | null;
+  actions: Partial<Record<'connect' | 'discover' | 'register' | 'replace_registration' | 'credential' | 'personal_key' | 'disconnect', boolean>>;
+  tools: McpInstallationTool[];
+}
+
+export interface McpAdministration {
+  installations: McpInstallation[];
+  options: {
+    auth_modes: ChoiceOption[];
+    connection_modes: ChoiceOption[];
+    workspaces: { id: string; name: string }[];
+    client_url?: string | null;
+  };
 }

@@ -38,6 +38,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   notifs: lazy(() => import('../documents/NotifsPage')),
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
+  company: lazy(() => import('../admin/CompanyScreen')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -20,6 +20,11 @@ export async function saveCompanySetting(key: string, value: unknown): Promise<v
   await saveSetting(null, key, value);
 }
 
+/** A company-wide setting as stored now, for a write that must not undo a change made meanwhile. */
+export async function readCompanySetting(key: string): Promise<unknown> {
+  return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=is.null&workspace=is.null`))?.value;
+}
+
 export async function readUserSetting(userId: string, key: string): Promise<unknown> {
   return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=eq.${userId}&workspace=is.null`))?.value;
 }

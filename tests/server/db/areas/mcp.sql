@@ -79,12 +79,6 @@ create function mcp_setting_keys(p_key text, p_user uuid) returns text[] languag
   ), '{}')
 $$;
 
--- Whether the company lets outside AIs in at all: the MCP door, a module the company adds or removes.
-insert into provider_modules (key, label, added) values ('mcp', 'Autoriser le MCP', true) on conflict (key) do nothing;
-create function mcp_door_open() returns boolean language sql stable security definer as $$
-  select coalesce((select added from provider_modules where key = 'mcp'), false)
-$$;
-
 -- The caller's exposure: whether MCP is open, and the state of each module they may open.
 create function mcp_exposure() returns jsonb language sql stable as $$
   with closed as (select mcp_setting_keys('mcp.modules.off', null) as keys),

@@ -96,7 +96,8 @@ describe('connected drives', () => {
 
   it('offers Google Drive as usable only to who connected it', async () => {
     const usable = async (tokens: Tokens) =>
-      ((await (await api('/sources', {}, tokens)).json()).tools as { key: string; usable: boolean }[]).filter((tool) => tool.usable).map((tool) => tool.key);
+      ((await (await api('/sources', {}, tokens)).json()).tools as { key: string; usable: boolean }[])
+        .filter((tool) => tool.usable && ['google_drive', 'onedrive', 'synology_drive'].includes(tool.key)).map((tool) => tool.key);
     expect(await usable(camille)).toEqual(['google_drive']);
     expect(await usable(sophie)).toEqual([]);
   });

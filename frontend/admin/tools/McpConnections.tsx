@@ -13,7 +13,10 @@ import {
   renameMcpToken,
 } from '../../core/signin';
 import { attempt, useAction } from '../../frame/errors';
-import { Alert, ConfirmDialog, Icon, Row } from '../../frame/kit';
+import Unlink from 'lucide-react/icons/unlink';
+import { Alert, ConfirmDialog, Icon, Row, registerIcons } from '../../frame/kit';
+
+registerIcons({ Unlink });
 
 export interface McpConnection {
   kind: 'auto' | 'key';

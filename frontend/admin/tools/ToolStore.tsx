@@ -1,11 +1,13 @@
 // The tool store: an administrator adds a tool for the whole company, a native tool taken back from the
 // store or a tool server from the catalogue or by its address.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { createMcpInstallation, loadMcpCatalogue, setModulesAdded, type McpAdministration } from '../../core/integrations';
 import { useApp } from '../../core/app';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, EmptySearch, Icon, Modal, Paragraph, SearchBar, SelectField, Tag, countLabel } from '../../frame/kit';
+import Plug from 'lucide-react/icons/plug';
+import { registerIcons } from '../../frame/kit';
 import type { ToolStoreProps } from './CompanyTools';
 import { ToolLogo, ToolPageFrame } from './kit';
 import {
@@ -19,7 +21,11 @@ import {
   storeGroups,
   type CatalogueEntry,
   type StoreEntry,
+  type StoreGroup,
 } from './storeEntries';
+
+// Every card without a picture draws this one: it comes with the store, not with the whole set.
+registerIcons({ Plug });
 
 type Options = McpAdministration['options'];
 
@@ -225,9 +231,10 @@ export function ManualToolDialog({ initialLabel, options, busy, failed, save, cl
   );
 }
 
-function StoreCard({ entry, disabled, onOpen }: { entry: StoreEntry; disabled: boolean; onOpen: () => void }) {
+// Cards are drawn again only when their own entry changes, not at each key typed in the search.
+const StoreCard = memo(function StoreCard({ entry, disabled, onOpen }: { entry: StoreEntry; disabled: boolean; onOpen: (entry: StoreEntry) => void }) {
   return (
-    <button type="button" className="store-card" disabled={disabled} onClick={onOpen}
+    <button type="button" className="store-card" disabled={disabled} onClick={() => onOpen(entry)}
       style={{ display: 'flex', flexDirection: 'column', gap: 8, textAlign: 'left', padding: 14, borderRadius: 'var(--radius-md)', border: 'var(--hairline)', background: 'var(--surface-card)', cursor: 'pointer', font: 'inherit', color: 'inherit' }}>
       <span style={{ display: 'flex', alignItems: 'center', gap: 10, width: '100%' }}>
         <ToolLogo image={entry.icon_url ?? entry.logo_url} logo={entry.type === 'module' ? entry.key : null} icon="plug" size={34} />
@@ -239,7 +246,29 @@ function StoreCard({ entry, disabled, onOpen }: { entry: StoreEntry; disabled: b
       )}
     </button>
   );
-}
+});
+
+/** The shown groups, drawn again only when the search they show changes. */
+const StoreGroups = memo(function StoreGroups({ groups, adding, onOpen }: { groups: readonly StoreGroup[]; adding: string | null; onOpen: (entry: StoreEntry) => void }) {
+  return (
+    <>
+      {groups.map((group) => (
+        <section key={group.title ?? 'shown'} aria-label={group.title ?? 'Outils trouvés'} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+          {group.title && (
+            <h3 style={{ margin: 0, fontSize: 15, display: 'flex', gap: 8 }}>
+              {group.title} <span style={{ color: 'var(--text-tertiary)', fontWeight: 500 }}>{group.entries.length}</span>
+            </h3>
+          )}
+          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(232px, 1fr))', gap: 12 }}>
+            {group.entries.map((entry) => (
+              <StoreCard key={`${entry.type}:${entry.key}`} entry={entry} disabled={adding === entry.key} onOpen={onOpen} />
+            ))}
+          </div>
+        </section>
+      ))}
+    </>
+  );
+});
 
 interface Catalogue {
   entries: CatalogueEntry[];
@@ -288,7 +317,7 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
     [action.run, open, refresh],
   );
 
-  const choose = (entry: StoreEntry) => {
+  const choose = useCallback((entry: StoreEntry) => {
     if (entry.waiting) {
       setAdding(entry.key);
       action.run(async () => {
@@ -302,9 +331,15 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
       });
     } else if (entry.page) open(entry.page);
     else setDialog({ kind: 'entry', entry });
-  };
+  }, [action.run, open, refresh]);
 
-  const matching = (name: string | null) => entries.filter((entry) => matchesEntry(entry, deferredSearch) && (name === null || entry.category === name)).length;
+  const counts = useMemo(() => {
+    const found = entries.filter((entry) => matchesEntry(entry, deferredSearch));
+    const byCategory = new Map<string | null, number>([[null, found.length]]);
+    for (const entry of found) if (entry.category) byCategory.set(entry.category, (byCategory.get(entry.category) ?? 0) + 1);
+    return byCategory;
+  }, [entries, deferredSearch]);
+  const matching = (name: string | null) => counts.get(name) ?? 0;
   const empty = (
     <EmptySearch
       onClear={() => {
@@ -363,20 +398,7 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
         </>
       )}
       {catalogue && groups.length === 0 && empty}
-      {groups.map((group) => (
-        <section key={group.title ?? 'shown'} aria-label={group.title ?? 'Outils trouvés'} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-          {group.title && (
-            <h3 style={{ margin: 0, fontSize: 15, display: 'flex', gap: 8 }}>
-              {group.title} <span style={{ color: 'var(--text-tertiary)', fontWeight: 500 }}>{group.entries.length}</span>
-            </h3>
-          )}
-          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(232px, 1fr))', gap: 12 }}>
-            {group.entries.map((entry) => (
-              <StoreCard key={`${entry.type}:${entry.key}`} entry={entry} disabled={adding === entry.key} onOpen={() => choose(entry)} />
-            ))}
-          </div>
-        </section>
-      ))}
+      <StoreGroups groups={groups} adding={adding} onOpen={choose} />
       {dialog?.kind === 'entry' && (
         <StoreAddDialog entry={dialog.entry} options={administration.options} busy={action.busy} failed={action.failed} save={save} close={() => setDialog(null)} />
       )}

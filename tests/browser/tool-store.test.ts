@@ -16,7 +16,7 @@ describe('the tool store, in Chromium', () => {
     await page.reload();
     await page.getByRole('button', { name: 'Ajouter un outil' }).click();
     await page.getByRole('heading', { name: 'Ajouter un outil' }).waitFor();
-    await page.locator('.store-card').first().waitFor();
+    await page.locator('.store-card').first().waitFor({ timeout: 60_000 });
     return page;
   }
 

@@ -91,6 +91,8 @@ export interface PersonalKeyFormProps {
   tool: ToolGroup;
   submitLabel: string;
   onSaved: () => void;
+  /** reloads the tool after a failure that may have connected the account after all */
+  onReload: () => void;
   onCancel?: () => void;
   failure: KeyFailure | null;
   setFailure: (failure: KeyFailure | null) => void;
@@ -107,7 +109,7 @@ interface Pending {
   message: string;
 }
 
-export function PersonalKeyForm({ tool, submitLabel, onSaved, onCancel, failure, setFailure, instance = null, named = false }: PersonalKeyFormProps) {
+export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel, failure, setFailure, instance = null, named = false }: PersonalKeyFormProps) {
   const module = tool.modules[0];
   const provider = tool.provider ?? tool.key;
   const declared = Boolean(module?.fields?.length);
@@ -151,6 +153,7 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onCancel, failure,
         onSaved();
       } else {
         setFailure({ failed: outcome.failed, code: outcome.code });
+        if (outcome.code && RECOVERABLE_CODES.includes(outcome.code)) onReload();
         if (outcome.code && START_OVER_CODES.includes(outcome.code)) {
           setPending(null);
           restoreFocus();

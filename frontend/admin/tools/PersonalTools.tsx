@@ -19,7 +19,7 @@ import { attempt, useAction } from '../../frame/errors';
 import { Alert, Button, Card, ConfirmDialog, Paragraph, Row, Section, StatusPill, Tag } from '../../frame/kit';
 import { ColumnSwitches, ConnectReturnNotice, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
 import { PersonalMcpFold } from './McpGrants';
-import { PersonalKeyForm, RECOVERABLE_CODES, type KeyFailure } from './PersonalKeyForm';
+import { PersonalKeyForm, type KeyFailure } from './PersonalKeyForm';
 import { listedGroups, mcpKeyOf, moduleStateOf, toolGroups, type PersonalModule, type ToolGroup } from './personalSources';
 import { isMcpOpen, mcpStateOf, modulePhrase, moduleTitle } from './rules';
 import { useMcpChoices, type McpChoices } from './useMcpChoices';
@@ -86,10 +86,8 @@ function AccountConnection({ group, actions, another = false, instance = null }:
       tool={group}
       submitLabel={submitLabel}
       failure={failure}
-      setFailure={(next) => {
-        setFailure(next);
-        if (next?.code && RECOVERABLE_CODES.includes(next.code)) actions.reload();
-      }}
+      setFailure={setFailure}
+      onReload={actions.reload}
       onSaved={() => {
         setChanging(false);
         actions.reload();
@@ -334,10 +332,8 @@ function KeyAccounts({ group, actions, active }: { group: ToolGroup; actions: Ac
           instance={form.instance}
           named={form.instance === null}
           failure={failure}
-          setFailure={(next) => {
-            setFailure(next);
-            if (next?.code && RECOVERABLE_CODES.includes(next.code)) actions.reload();
-          }}
+          setFailure={setFailure}
+      onReload={actions.reload}
           onSaved={() => {
             setForm(null);
             actions.reload();

@@ -51,6 +51,27 @@ describe('personal tools, in Chromium', () => {
     expect(await storedKey(PEOPLE.sophie.id, 'pennylane')).toBe('pl_token_sophie');
   });
 
+  it('a refusal for too many tries closes the code dialog, and the next try starts without a code', async () => {
+    const page = await suite.open('outils', { email: PEOPLE.lucas.email, hash: '#outils:pennylane' });
+    const sent: Record<string, unknown>[] = [];
+    page.on('request', (request) => {
+      if (request.method() === 'PUT' && request.url().endsWith('/auth/connections/pennylane/key')) sent.push(request.postDataJSON() as Record<string, unknown>);
+    });
+    await page.getByLabel('Votre clé Pennylane').fill('pl_token_lucas');
+    await page.getByRole('button', { name: 'Brancher' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Vérifier votre compte Pennylane' });
+    await dialog.getByRole('textbox', { name: 'Code de vérification' }).fill('000000');
+    suite.standIn.faults.apply({
+      respond: { status: 429, match: '/auth/connections/pennylane/key', body: { detail: { code: 'rate_limited', message: 'Trop d’essais : réessayez dans une minute.', retry: false, tone: 'error' } } },
+    });
+    await dialog.getByRole('button', { name: 'Vérifier' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.getByRole('alert').filter({ hasText: 'Trop d’essais : réessayez dans une minute.' }).waitFor();
+    await page.getByRole('button', { name: 'Brancher' }).click();
+    await dialog.waitFor();
+    expect(sent.map((body) => [body.otp, body.expected_revision])).toEqual([[undefined, undefined], ['000000', '9223372036854775807'], [undefined, undefined]]);
+  });
+
   it('"Brancher mon compte Google" goes through the consent page and comes back to the tool with its outcome', async () => {
     const page = await suite.open('outils', { email: PEOPLE.julien.email, hash: '#outils:google' });
     await page.getByRole('button', { name: 'Brancher mon compte Google' }).click();

@@ -171,13 +171,15 @@ describe('the person’s sources', () => {
 
   const source = async (key: string) => core.integrations.sourceModules(await core.integrations.loadSources()).find((module) => module.key === key) as Record<string, unknown> | undefined;
 
-  it('list a personal tool off until switched on and connected, and a company tool ready for all', async () => {
-    expect(await source('granola')).toMatchObject({ scope: 'personal', enabled: false, usable: false, connected: false, accounts: [] });
+  it('list a personal tool unusable until connected and while switched off, and a company tool ready for all', async () => {
+    expect(await source('granola')).toMatchObject({ scope: 'personal', usable: false, connected: false });
     expect(await source('linear_issues')).toMatchObject({ scope: 'company', enabled: true, usable: true });
     expect(await source('mcp')).toBeUndefined();
+    await core.integrations.disableModule('granola');
+    expect(await source('granola')).toMatchObject({ enabled: false, usable: false });
     await core.integrations.enableModule('granola');
     await core.integrations.putPersonalKey('granola', { key: ' grn_abc ' }, { extra: { label: 'Mes notes' } });
-    expect(await source('granola')).toMatchObject({ enabled: true, usable: true, accounts: [{ label: 'Mes notes' }] });
+    expect(await source('granola')).toMatchObject({ enabled: true, usable: true, connected: true });
     await core.integrations.disableModule('granola');
     expect(await source('granola')).toMatchObject({ enabled: false, usable: false });
   });

@@ -201,3 +201,20 @@ export const INTEGRATIONS = {
   installations: { notion: 'notion', legacy: 'erp-atelier' },
   catalogueEntries: 30,
 } as const;
+
+/** Outside AIs over MCP: seeded keys, automatic connections and consent requests (db/areas/mcp.sql). */
+export const MCP = {
+  camilleKey: { id: '3c000000-0000-4000-8000-000000000001', name: 'Claude Code' },
+  julienKey: { id: '3c000000-0000-4000-8000-000000000002', name: 'Cursor de Julien' },
+  camilleClient: { id: '3d000000-0000-4000-8000-000000000001', name: 'ChatGPT' },
+  /** consent requests: two plain ones of Claude, one asking administration, one expired, one returning to `javascript:`, one for Julien only */
+  consent: {
+    plain: 'demande-claude',
+    plainAgain: 'demande-claude-bis',
+    admin: 'demande-admin',
+    expired: 'demande-expiree',
+    javascript: 'demande-javascript',
+    forJulien: 'demande-julien',
+  },
+  clientReturn: 'https://claude.example/api/mcp/auth_callback',
+} as const;

@@ -144,19 +144,7 @@ function slug(label: string): string {
   return `${base}-${randomBytes(3).toString('hex')}`;
 }
 
-/** The modules the company added, as this person has them: listed in `/sources` beside the drives. */
-export async function companySources(tx: Transaction): Promise<Json[]> {
-  return (await tx.query<{ my_sources: Json }>('select my_sources()')).rows.map((row) => row.my_sources);
-}
-
 export const integrationRoutes = routes(
-  {
-    method: 'POST', path: /^\/modules\/([^/]+)\/(enable|disable)$/, signedIn: true,
-    async handle(context, exchange, match, caller) {
-      await asCaller(context, caller, (tx) => tx.query('select module_enabled_set($1, $2)', [segment(match[1]!), match[2] === 'enable']));
-      exchange.send(204);
-    },
-  },
   // ---- Company tools
   {
     method: 'GET', path: /^\/admin\/tools$/, signedIn: true,

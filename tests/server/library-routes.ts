@@ -4,11 +4,20 @@ import type { Transaction } from '@electric-sql/pglite';
 import { routes, type Context } from './context';
 import { ApiError, notFound, type Exchange } from './exchange';
 import { checkWritable, linkAll, storageUrl, uniqueKey } from './file-routes';
-import { companySources } from './integration-routes';
 
 const invalid = (message = 'La demande est incomplète.') => new ApiError(422, 'invalid_request', message);
 const DRIVE_MODULES = { google: 'google_drive', microsoft: 'onedrive', synology: 'synology_drive' } as const;
 type Provider = keyof typeof DRIVE_MODULES;
+
+/** The drive modules of the source list: usable once the person connected an account of that provider. */
+export async function driveSources(context: Context, userId: string): Promise<{ key: string; provider: Provider; usable: boolean; enabled: boolean }[]> {
+  const connected = await context.db.asUser(userId, async (tx) =>
+    (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
+  );
+  return (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
+    key: DRIVE_MODULES[provider], provider, usable: connected.includes(provider), enabled: connected.includes(provider),
+  }));
+}
 
 /** Lines of comma (or tab) separated values, with double-quoted fields. */
 export function parseCsv(text: string): string[][] {
@@ -254,19 +263,6 @@ export const libraryRoutes = routes(
         return found.rows;
       });
       exchange.json(200, { connections });
-    },
-  },
-  {
-    method: 'GET', path: /^\/sources$/, signedIn: true,
-    async handle(context, exchange, _match, caller) {
-      const { connected, others } = await context.db.asUser(caller!.sub, async (tx) => ({
-        connected: (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
-        others: await companySources(tx),
-      }));
-      const drives = (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
-        key: DRIVE_MODULES[provider], provider, usable: connected.includes(provider), enabled: connected.includes(provider),
-      }));
-      exchange.json(200, { tools: [...drives, ...others] });
     },
   },
   {

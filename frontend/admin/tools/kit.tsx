@@ -359,6 +359,18 @@ export function CopyValue({ value, children, icon = false }: { value: string; ch
 
 type NoticeState = { notice: ConnectNotice } | { failed: Failure } | null;
 
+// The server gives a return's outcome once: screens mounted again (or twice in development) share the answer.
+const outcomes = new WeakMap<ConnectReturn, Promise<ConnectNotice>>();
+
+function outcomeOf(pending: ConnectReturn): Promise<ConnectNotice> {
+  let outcome = outcomes.get(pending);
+  if (!outcome) {
+    outcome = connectNotice(pending);
+    outcomes.set(pending, outcome);
+  }
+  return outcome;
+}
+
 /** The outcome of a pending connection return; a new return from the shell reloads the screen's data. */
 export function ConnectReturnNotice({ onReturn }: { onReturn: () => void }) {
   const [state, setState] = useState<NoticeState>(null);
@@ -369,7 +381,7 @@ export function ConnectReturnNotice({ onReturn }: { onReturn: () => void }) {
     const show = (pending: ConnectReturn | null) => {
       const ticket = ++current;
       if (!pending) return;
-      connectNotice(pending).then(
+      outcomeOf(pending).then(
         (notice) => {
           if (ticket === current) setState({ notice });
         },

@@ -26,6 +26,7 @@ const SECTION_TITLES: Record<ProfileSection, string> = { profile: 'Mon profil', 
 /** The tabs of other areas shown on this screen (the MCP access and the person's consumption), by route key. */
 const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {
   credits: lazy(() => import('../credits/MyConsumption')),
+  mcp: lazy(() => import('../tools/McpAccess').then((module) => ({ default: module.McpAccess }))),
 };
 
 /** The person's home page row, shared with the company screen's note picker. */

@@ -1,5 +1,5 @@
 // The person's own assistant: its face and name, what it knows of them, its tools, and the monthly reviews.
-import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
+import { lazy, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantReviews, saveUserSetting } from '../../core/data/admin';
@@ -211,11 +211,12 @@ function AboutMe() {
 export interface SettingsPageProps {
   /** Plays the first-day presentation again. */
   onReplay: () => void;
-  /** The personal tools tab, shown under "Ses outils". */
-  tools?: ReactNode;
 }
 
-export default function SettingsPage({ onReplay, tools = null }: SettingsPageProps) {
+/** The personal tools tab, shown under "Ses outils". */
+const PersonalTools = lazy(() => import('../tools/PersonalTools').then((module) => ({ default: module.PersonalTools })));
+
+export default function SettingsPage({ onReplay }: SettingsPageProps) {
   const { route, mobile } = useApp();
   const section: SettingsSection = route.screen === 'outils' ? 'tools' : route.key === 'context' ? 'context' : 'appearance';
   const toolPageOpen = section === 'tools' && Boolean(route.key);
@@ -224,7 +225,7 @@ export default function SettingsPage({ onReplay, tools = null }: SettingsPagePro
       {!mobile && !toolPageOpen && <PageHeader title={TITLES[section]} />}
       {section === 'appearance' && <Appearance onReplay={onReplay} />}
       {section === 'context' && <AboutMe />}
-      {section === 'tools' && tools}
+      {section === 'tools' && <PersonalTools />}
     </Page>
   );
 }

@@ -1,5 +1,5 @@
 // The person's own account: name, password and devices, notifications, theme, signing out, deleting it.
-import { lazy, useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
+import { Suspense, lazy, useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
 import { useApp } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
@@ -48,7 +48,7 @@ export default function ProfilePage() {
   return (
     <Page gap={18} composer={!mobile} padding={mobile ? '6px 16px 24px' : undefined}>
       {showTitle && <PageHeader title={SECTION_TITLES[section]} />}
-      {section === 'profile' ? <ProfileSettings /> : Other && <Other />}
+      {section === 'profile' ? <ProfileSettings /> : Other && <Suspense fallback={null}><Other /></Suspense>}
     </Page>
   );
 }

@@ -1,5 +1,5 @@
 // The person's own assistant: its face and name, what it knows of them, its tools, and the monthly reviews.
-import { lazy, useEffect, useId, useRef, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantReviews, saveUserSetting } from '../../core/data/admin';
@@ -225,7 +225,11 @@ export default function SettingsPage({ onReplay }: SettingsPageProps) {
       {!mobile && !toolPageOpen && <PageHeader title={TITLES[section]} />}
       {section === 'appearance' && <Appearance onReplay={onReplay} />}
       {section === 'context' && <AboutMe />}
-      {section === 'tools' && <PersonalTools />}
+      {section === 'tools' && (
+        <Suspense fallback={null}>
+          <PersonalTools />
+        </Suspense>
+      )}
     </Page>
   );
 }

@@ -283,11 +283,13 @@ export interface NodeRowMenuProps {
   taskGestures?: boolean;
   open?: () => void;
   close: () => void;
+  /** Until then (ms since the epoch) clicks do nothing: the lift of the long touch that opened the menu. */
+  ignoreClicksUntil?: number;
 }
 
 const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
 
-export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close }: NodeRowMenuProps) {
+export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close, ignoreClicksUntil = 0 }: NodeRowMenuProps) {
   const app = useApp();
   const { me, mobile, go, favorites, reloadFavorites } = app;
   const [fresh, setFresh] = useState<Node | null>(null);
@@ -402,6 +404,12 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   return createPortal(
     <div
       data-row-menu-layer=""
+      onClickCapture={(event) => {
+        // The finger that held the row lifts over the sheet that opened under it: that is no choice.
+        if (Date.now() >= ignoreClicksUntil) return;
+        event.preventDefault();
+        event.stopPropagation();
+      }}
       onPointerDown={(event) => {
         if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();

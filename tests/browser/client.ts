@@ -68,13 +68,25 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
   return { vite, origin, standIn };
 }
 
+export interface SignedInOptions {
+  /** Let the monthly review ask: by default the browser has put it off, so that it covers no other test. */
+  reviewDue?: boolean;
+}
+
 /** A tab signed in as the given person on a known device. */
-export async function openSignedIn(chromium: LaunchedChromium, origin: string, standIn: StandIn, email: string = PEOPLE.camille.email, hash = ''): Promise<Page> {
+export async function openSignedIn(
+  chromium: LaunchedChromium,
+  origin: string,
+  standIn: StandIn,
+  email: string = PEOPLE.camille.email,
+  hash = '',
+  options: SignedInOptions = {},
+): Promise<Page> {
   const tokens = await signIn(standIn, email);
   const page = await chromium.context.newPage();
   await page.setViewportSize({ width: 1280, height: 860 });
   await page.addInitScript(
-    ([session, server]) => {
+    ([session, server, reviewDue]) => {
       if (sessionStorage.getItem('test-prepared')) return;
       sessionStorage.setItem('test-prepared', '1');
       localStorage.clear();
@@ -82,8 +94,9 @@ export async function openSignedIn(chromium: LaunchedChromium, origin: string, s
       localStorage.setItem('kelvo.access', session.access_token);
       localStorage.setItem('kelvo.refresh', session.refresh_token);
       localStorage.setItem('kelvo.sessionServer', server);
+      if (!reviewDue) localStorage.setItem('kelvo.reviewSnoozeUntil', String(Date.now() + 24 * 60 * 60 * 1000));
     },
-    [tokens, standIn.url] as const,
+    [tokens, standIn.url, options.reviewDue ?? false] as const,
   );
   await page.goto(`${origin}/${hash}`);
   return page;
@@ -103,7 +116,7 @@ export interface ClientSuite {
   chromium: LaunchedChromium;
   origin: string;
   /** A tab signed in as the person (Camille unless told) on a known device, opened on the hash. */
-  signedIn(email?: string, hash?: string): Promise<Page>;
+  signedIn(email?: string, hash?: string, options?: SignedInOptions): Promise<Page>;
   /** Keeps a picture of the page, to be looked at, in the suite's folder. */
   shot(page: Page, name: string, fullPage?: boolean): Promise<unknown>;
 }
@@ -114,7 +127,7 @@ export interface ClientSuite {
  */
 export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number } = {}): ClientSuite {
   const suite = {
-    signedIn: (email?: string, hash?: string) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash),
+    signedIn: (email?: string, hash?: string, signedIn?: SignedInOptions) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash, signedIn),
     shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),
   } as ClientSuite;
   beforeAll(async () => {

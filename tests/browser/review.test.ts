@@ -26,7 +26,7 @@ describe('assistant settings and the monthly review, in Chromium', () => {
   /** Sophie, who never answered a review, on a fresh browser. */
   async function sophie(): Promise<Page> {
     await suite.standIn.db.pg.query('delete from assistant_reviews where user_id = $1', [PEOPLE.sophie.id]);
-    return suite.signedIn(PEOPLE.sophie.email);
+    return suite.signedIn(PEOPLE.sophie.email, '', { reviewDue: true });
   }
 
   async function rate(sheet: ReturnType<Page['getByRole']>) {

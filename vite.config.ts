@@ -87,14 +87,16 @@ function interactiveNoticesPlugin(): Plugin {
   };
 }
 
+/** The editor's list items are drawn by a Vue component: none of Vue's optional parts is used. */
+export const VUE_FLAGS = { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' };
+
 // Absolute asset paths: the page is served at every path of its origin (the shell falls back to index.html).
 export default defineConfig({
   root,
   base: '/',
   publicDir: here('./frontend/public'),
   plugins: [react(), pagePlugin(), interactiveRuntime(), interactiveNoticesPlugin()],
-  // The editor's list items are drawn by a Vue component: none of Vue's optional parts is used.
-  define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
+  define: VUE_FLAGS,
   build: {
     outDir: here('./www'),
     emptyOutDir: true,

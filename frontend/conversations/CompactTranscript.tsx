@@ -11,6 +11,7 @@ import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { fromStored, liveDisplayTurns, validQuestions, type DisplayTurn } from './displayTurns';
 import { isAnswersMessage, QuestionsSummary } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
+import { nodeRoute } from '../documents/discussion';
 
 export interface ChatTurns {
   key: string;
@@ -55,7 +56,7 @@ export function CompactTranscript({ chat, onOpenRun, closed = false }: CompactTr
   const cited = useMemo(() => citedByTurn(turns).cited, [turns]);
   const citedKeys = useMemo(() => [...cited.values()].flat(), [cited]);
   const citedNodes = useCitedNodes(citedKeys, [], String(turns.length));
-  const open = (node: { type: string; key: string }) => go({ screen: node.type === 'conversation' ? 'conv' : 'fiche', key: node.key });
+  const open = (node: { type: string; key: string }) => go(nodeRoute(node));
 
   const rendered: ReactNode[] = turns.map((turn, index) => {
     if (turn.role === 'user') {
@@ -88,8 +89,7 @@ export function CompactTranscript({ chat, onOpenRun, closed = false }: CompactTr
                 nodes={touched.nodes}
                 failed={touched.failed}
                 reload={touched.reload}
-                types={reference.types}
-                workspaceLabel={(code) => reference.workspaces.find((space) => space.code === code)?.label ?? code}
+                reference={reference}
                 onOpen={open}
                 narrow
                 mobile={mobile}

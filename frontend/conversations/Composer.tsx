@@ -3,7 +3,7 @@
 import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
-import { searchNodes, type SearchHit } from '../core/data/nodes';
+import type { SearchHit } from '../core/data/nodes';
 import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
 import { LevelPicker } from '../core/levels';
@@ -17,6 +17,7 @@ import {
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
 import { useQueuedEdit } from './queuedEdit';
+import { useContextSearch, type ContextSearch } from '../documents/contextSearch';
 
 // The context picker and the add sheet come in one chunk, fetched the first time one of them opens.
 const ContextPicker = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.ContextPicker })));
@@ -78,7 +79,7 @@ interface OpenMention {
   query: string;
 }
 
-const MENTION_DELAY_MS = 150;
+const MENTION_LIMIT = 8;
 const UNREAD_CUT = 21;
 
 /** `capture-2026-12-17_06-40-46-123.png`: a name for a pasted image that has none. */
@@ -258,12 +259,6 @@ function useComposerHeight(element: HTMLElement | null): void {
   }, [element]);
 }
 
-interface MentionResults {
-  query: string;
-  hits: SearchHit[] | null;
-  failed: boolean;
-}
-
 export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, above, onSend }: ComposerProps) {
   const app = useApp();
   const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
@@ -273,7 +268,6 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const [adding, setAdding] = useState<'picker' | 'sheet' | null>(null);
   const [mention, setMention] = useState<OpenMention | null>(null);
   const [dismissed, setDismissed] = useState<number | null>(null);
-  const [results, setResults] = useState<MentionResults | null>(null);
   const [active, setActive] = useState(-1);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const generation = useRef(0);
@@ -311,29 +305,8 @@ export function Composer({ context = [], placeholder, conversation, conversation
     document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]')?.focus();
   }, [fieldKey, mobile]);
 
-  // The mention search: at once for an empty query, else after a pause in typing.
-  useEffect(() => {
-    if (!mention) {
-      setResults(null);
-      return;
-    }
-    const query = mention.query;
-    const controller = new AbortController();
-    const timer = setTimeout(
-      () => {
-        setResults({ query, hits: null, failed: false });
-        searchNodes(query, { limit: query ? 8 : 6, signal: controller.signal }).then(
-          (hits) => setResults({ query, hits, failed: false }),
-          () => !controller.signal.aborted && setResults({ query, hits: null, failed: true }),
-        );
-      },
-      query ? MENTION_DELAY_MS : 0,
-    );
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-    };
-  }, [mention?.query, mention]);
+  const search = useContextSearch(mention !== null, mention?.query ?? '', MENTION_LIMIT);
+  const mentionHits = mention ? search.hits : [];
 
   const contextChips: ContextChip[] = [
     ...context.map((chip) => ({ icon: chip.icon, label: chip.unread ? unreadLabel(chip.label) : chip.label, onClick: chip.onClick, onRemove: chip.onRemove })),
@@ -438,8 +411,8 @@ export function Composer({ context = [], placeholder, conversation, conversation
   };
 
   const handleKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (mention && results?.hits && results.hits.length > 0) {
-      const count = results.hits.length;
+    if (mentionHits.length > 0) {
+      const count = mentionHits.length;
       if (event.key === 'ArrowDown') {
         event.preventDefault();
         setActive((index) => (index + 1) % count);
@@ -452,7 +425,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
       }
       if (event.key === 'Enter' && active >= 0) {
         event.preventDefault();
-        pick(results.hits[active]!);
+        pick(mentionHits[active]!);
         return;
       }
     }
@@ -540,7 +513,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
             {editing && <EditingStatus onCancel={cancelEdit} />}
             {mention && (
               <MentionList
-                results={results}
+                search={search}
                 query={mention.query}
                 active={active}
                 onPick={pick}
@@ -628,14 +601,15 @@ export function Composer({ context = [], placeholder, conversation, conversation
   );
 }
 
-function MentionList({ results, query, active, onPick }: { results: MentionResults | null; query: string; active: number; onPick: (hit: SearchHit) => void }) {
+function MentionList({ search, query, active, onPick }: { search: ContextSearch; query: string; active: number; onPick: (hit: SearchHit) => void }) {
   let body: ReactNode;
-  if (!results || results.hits === null) body = results?.failed ? 'La recherche a échoué.' : 'Recherche…';
-  else if (results.hits.length === 0) body = query ? `Aucun résultat pour « ${query} ».` : 'Tapez le nom d’un élément.';
+  if (search.failed) body = 'La recherche a échoué.';
+  else if (search.hits.length === 0 && (search.loading || search.answered !== query.trim())) body = 'Recherche…';
+  else if (search.hits.length === 0) body = query ? `Aucun résultat pour « ${query} ».` : 'Tapez le nom d’un élément.';
   else {
     body = (
       <ul role="listbox" aria-label="Documents" style={{ margin: 0, padding: 0, listStyle: 'none' }}>
-        {results.hits.map((hit, index) => (
+        {search.hits.map((hit, index) => (
           <li
             key={hit.id}
             role="option"

@@ -23,6 +23,7 @@ import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './ste
 import { useRunReport } from './runs/openRun';
 import { useScrollFollower } from './scrollFollower';
 import { fromStored, liveDisplayTurns, pendingQuestions, validQuestions, type DisplayTurn } from './displayTurns';
+import { nodeRoute } from '../documents/discussion';
 
 export interface ConversationData {
   node: Node;
@@ -397,16 +398,15 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
       mobile={mobile}
       footer={
         <>
-          {cited && <CitedDocuments keys={cited.split('\n')} nodes={shared.citedNodes} reference={reference} onOpen={(opened) => shared.go({ screen: opened.type === 'conversation' ? 'conv' : 'fiche', key: opened.key })} />}
+          {cited && <CitedDocuments keys={cited.split('\n')} nodes={shared.citedNodes} reference={reference} onOpen={(opened) => shared.go(nodeRoute(opened))} />}
           {!stillStreaming && (
             <TouchedList
               steps={turn.steps}
               nodes={touched.nodes}
               failed={touched.failed}
               reload={touched.reload}
-              types={reference.types}
-              workspaceLabel={(code) => reference.workspaces.find((space) => space.code === code)?.label ?? code}
-              onOpen={(opened) => shared.go({ screen: opened.type === 'conversation' ? 'conv' : 'fiche', key: opened.key })}
+              reference={reference}
+              onOpen={(opened) => shared.go(nodeRoute(opened))}
               mobile={mobile}
             />
           )}

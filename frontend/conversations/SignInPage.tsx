@@ -7,6 +7,7 @@ import { PUBLICATION_STORAGE_KEY } from '../core/router';
 import { useNarrow } from '../core/app';
 import {
   changePassword,
+  passwordFits,
   loadSsoOption,
   loginWithPassword,
   logout,
@@ -54,7 +55,7 @@ function initialInstance(): string {
 }
 
 function acceptable(password: string, rules: PasswordRules | null): boolean {
-  return rules !== null && password.length >= rules.min_length && password.length <= rules.max_length;
+  return passwordFits(password.length, rules);
 }
 
 const TEXT: CSSProperties = { margin: 0, fontSize: 15, lineHeight: 'var(--leading-normal)', color: 'var(--text-secondary)' };

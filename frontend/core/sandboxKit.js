@@ -65,13 +65,27 @@
     const root = document.scrollingElement ?? document.documentElement;
     const scrollable = () => root.scrollHeight - innerHeight;
 
+    /**
+     * Headings usually carry the ids, not the paragraphs under them: the last element with an id that starts
+     * above the line being read.
+     * @param {number} line
+     */
+    const headingAbove = (line) => {
+      let found = null;
+      for (const element of document.querySelectorAll('[id]')) {
+        if (element.getBoundingClientRect().top > line) break;
+        found = element;
+      }
+      return found;
+    };
+
     const position = () => {
       const top = root.scrollTop;
       const range = scrollable();
       /** @type {{ top: number, ratio: number, anchor?: { id: string, offset: number } }} */
       const result = { top, ratio: range > 0 ? top / range : 0 };
-      const probe = document.elementFromPoint(innerWidth / 2, Math.min(120, innerHeight / 3));
-      const anchor = probe?.closest('[id]');
+      const line = Math.min(120, innerHeight / 3);
+      const anchor = document.elementFromPoint(innerWidth / 2, line)?.closest('[id]') ?? headingAbove(line);
       if (anchor) result.anchor = { id: anchor.id, offset: anchor.getBoundingClientRect().top };
       return result;
     };

@@ -32,6 +32,7 @@ import {
   takeSsoInvite,
   takeSsoReturn,
   urlHost,
+  isSafeReturnAddress,
 } from './signin';
 
 const SERVER = 'https://acme.kelvo.cloud';
@@ -349,4 +350,17 @@ it.each([
   ['pas une adresse', 'pas une adresse'],
 ])('urlHost(%j) is %j', (text, host) => {
   expect(urlHost(text)).toBe(host);
+});
+
+it.each([
+  ['https://claude.example/api/mcp/auth_callback?code=1', true],
+  ['http://127.0.0.1:6274/oauth/callback', true],
+  ['cursor://anysphere.cursor-mcp/oauth/callback', true],
+  ['javascript:alert(document.cookie)', false],
+  ['  JavaScript:alert(1)', false],
+  ['data:text/html,<script>alert(1)</script>', false],
+  ['blob:https://acme.kelvo.cloud/0d5a', false],
+  ['/relatif', false],
+])('a client’s return address %j may be followed: %j', (text, safe) => {
+  expect(isSafeReturnAddress(text)).toBe(safe);
 });

@@ -17,6 +17,7 @@ import {
 import { resetRuns } from './runs';
 import { saveUserSetting } from './data/admin';
 import { openOAuthConsent } from './shell';
+import type { McpState } from './integrations';
 
 export const AUTH_INTENT_KEY = 'kelvo.authIntent';
 export const SSO_FLOW_KEY = 'kelvo.sso-flow';
@@ -206,6 +207,11 @@ export async function loadSsoOption(): Promise<SsoOption | null> {
   if (isApp() && !isDesktopApp() && !ssoBridge()) return null;
   const provider: SsoProvider = answer.provider === 'microsoft' || answer.provider === 'google' ? answer.provider : 'oidc';
   return { provider, label: typeof answer.label === 'string' && answer.label.trim() ? answer.label : 'SSO' };
+}
+
+/** A new password's length is within the server's rules (none fit before they are known). */
+export function passwordFits(length: number, rules: PasswordRules | null): boolean {
+  return rules !== null && length >= rules.min_length && length <= rules.max_length;
 }
 
 export function ssoPasswordRules(): PasswordRules | null {
@@ -432,6 +438,14 @@ const mcpToken = (id: string) => `/auth/mcp-tokens/${encodeURIComponent(id)}`;
 const mcpClient = (id: string) => `/auth/mcp/clients/${encodeURIComponent(id)}`;
 const mcpConsent = (id: string) => `/auth/mcp/consent/${encodeURIComponent(id)}`;
 
+/** The fixed beginning of every MCP key: set-up examples show it, never a real key. */
+export const MCP_KEY_PREFIX = 'kelvo_mcp_';
+
+/** Where outside AIs reach this instance's MCP server. */
+export function mcpAddress(): string {
+  return `${API || window.location.origin}/mcp`;
+}
+
 export const loadMcpTokens = () => jsonOf<unknown[]>(call('/auth/mcp-tokens'));
 export const createMcpToken = (name: string) => jsonOf<unknown>(call('/auth/mcp-tokens', jsonRequest('POST', { name })));
 export const renameMcpToken = (id: string, name: string) => done(call(mcpToken(id), jsonRequest('PATCH', { name })));
@@ -439,6 +453,36 @@ export const deleteMcpToken = (id: string) => done(call(mcpToken(id), { method: 
 export const loadMcpClients = () => jsonOf<unknown[]>(call('/auth/mcp/clients'));
 export const renameMcpClient = (id: string, name: string) => done(call(mcpClient(id), jsonRequest('PATCH', { name })));
 export const deleteMcpClient = (id: string) => done(call(mcpClient(id), { method: 'DELETE' }));
+
+/** Whether the company lets outside AIs in (absent: not known yet), and the person's state of each MCP key. */
+export interface McpExposure {
+  enabled?: boolean;
+  personal: Record<string, McpState>;
+}
+
+export async function loadMcpExposure(): Promise<McpExposure> {
+  const answer = await jsonOf<{ enabled?: unknown; personal?: unknown }>(call('/auth/mcp/exposure'));
+  const personal = typeof answer.personal === 'object' && answer.personal !== null && !Array.isArray(answer.personal) ? answer.personal : {};
+  return { enabled: typeof answer.enabled === 'boolean' ? answer.enabled : undefined, personal: personal as Record<string, McpState> };
+}
+
+export interface McpScope {
+  key: string;
+  label: string;
+  blurb: string;
+}
+
+/** What an outside client asks: its announced name, where the answer goes, and the scopes. */
+export interface McpConsentRequest {
+  client: { client_name: string; redirect_uri: string };
+  scopes: McpScope[];
+}
+
+/** The answer to a consent: what to tell the person, and where the browser goes next. */
+export interface McpConsentDecision {
+  notice?: { title?: string; message?: string };
+  redirect_to: string;
+}
 
 export interface ConsentStatus {
   status: string;
@@ -574,6 +618,15 @@ export function urlHost(text: string): string {
     return url.host || url.protocol.replace(/:$/, '');
   } catch {
     return text;
+  }
+}
+
+/** Whether the page may go to an address an outside client gave: never to one that would run or hold content here. */
+export function isSafeReturnAddress(text: string): boolean {
+  try {
+    return !['javascript:', 'data:', 'blob:'].includes(new URL(text).protocol);
+  } catch {
+    return false;
   }
 }
 

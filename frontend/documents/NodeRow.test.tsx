@@ -9,6 +9,7 @@ import { InApp, camille, sophie } from './testApp';
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),
   listFavorites: vi.fn(async () => []),
+  removeFavorite: vi.fn(async () => {}),
 }));
 vi.mock('../core/data/nodes', async (original) => ({
   ...(await original<typeof import('../core/data/nodes')>()),
@@ -23,6 +24,7 @@ vi.mock('../core/data/relations', async (original) => ({
 vi.mock('../core/copy', () => ({ copyText: vi.fn(async () => {}) }));
 
 const nodes = await import('../core/data/nodes');
+const conversations = await import('../core/data/conversations');
 const relations = await import('../core/data/relations');
 const { copyText } = await import('../core/copy');
 
@@ -44,7 +46,7 @@ function mount({ row, parent, me = camille, taskGestures = false }: { row: RowNo
   const reload = vi.fn();
   vi.mocked(nodes.nodeByKey).mockImplementation(async (key) => {
     if (key !== row.key) throw new Error(`unexpected ${key}`);
-    return { ...row, cron: null, last_run_at: null, failure_count: 0, run_as: row.run_as ?? null, version: 1, created_at: row.updated_at, archived: false } as never;
+    return { ...row, cron: null, last_run_at: null, failure_count: 0, run_as: row.run_as ?? null, version: 1, created_at: row.updated_at, archived: row.archived ?? false } as never;
   });
   render(
     <InApp me={me}>
@@ -85,22 +87,22 @@ describe('the root entries', () => {
     [
       'a note listed on its own, with a Markdown body',
       { row: note },
-      ['Ouvrir', 'Télécharger…', 'Imprimer ou enregistrer en PDF', 'Déplacer vers…', 'Copier le lien'],
+      ['Ouvrir', 'Télécharger…', 'Imprimer ou enregistrer en PDF', 'Déplacer vers…', 'Copier le lien', 'Archiver'],
     ],
     [
       'a task listed under its project',
       { row: task, parent: project },
-      ['Ouvrir', 'Modifier le statut…', 'Modifier la nature…', 'Déplacer vers…', 'Copier le lien', 'Retirer de « Hôtel Bellecour »'],
+      ['Ouvrir', 'Modifier le statut…', 'Modifier la nature…', 'Déplacer vers…', 'Copier le lien', 'Retirer de « Hôtel Bellecour »', 'Archiver'],
     ],
     [
       'the same task for a reader of its workspace',
       { row: task, parent: project, me: sophie },
-      ['Ouvrir', 'Modifier le statut… (désactivé)', 'Modifier la nature… (désactivé)', 'Copier le lien', 'Retirer de « Hôtel Bellecour » (désactivé)'],
+      ['Ouvrir', 'Modifier le statut… (désactivé)', 'Modifier la nature… (désactivé)', 'Copier le lien', 'Retirer de « Hôtel Bellecour » (désactivé)', 'Archiver (désactivé)'],
     ],
     [
       'a task with the task gestures',
       { row: task, parent: project, taskGestures: true },
-      ['Ouvrir la tâche', 'Modifier la nature…', 'Retirer de « Hôtel Bellecour »'],
+      ['Ouvrir la tâche', 'Modifier la nature…', 'Retirer de « Hôtel Bellecour »', 'Archiver'],
     ],
     [
       'a request awaiting a reply, under the automation that created it',
@@ -108,7 +110,17 @@ describe('the root entries', () => {
         row: node({ key: 'relance', type: 'conversation', origin: 'automation', content_json: { awaiting: true, automation_id: 'id-auto' } }),
         parent: node({ key: 'auto', type: 'automation', status: 'live' }),
       },
-      ['Ouvrir', 'Déplacer vers…', 'Copier le lien'],
+      ['Ouvrir', 'Déplacer vers…', 'Copier le lien', 'Abandonner la demande'],
+    ],
+    [
+      'an archived file, for an administrator',
+      { row: node({ key: 'devis-pdf', type: 'file', title: 'Devis.pdf', archived: true }) },
+      ['Ouvrir', 'Télécharger…', 'Déplacer vers…', 'Copier le lien', 'Supprimer définitivement'],
+    ],
+    [
+      'an archived note, which cannot be erased',
+      { row: { ...note, archived: true } },
+      ['Ouvrir', 'Télécharger…', 'Imprimer ou enregistrer en PDF', 'Déplacer vers…', 'Copier le lien'],
     ],
   ])('%s', async (_, setup, expected) => {
     mount(setup);
@@ -147,6 +159,45 @@ describe('actions', () => {
     fireEvent.click(within(menu()).getByRole('menuitem', { name: /Visite/ }));
     await waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
     expect(nodes.updateNode).toHaveBeenCalledTimes(1);
+  });
+
+  it('archiving asks first; confirming archives the row, drops its favorite and reloads the list', async () => {
+    vi.mocked(conversations.listFavorites).mockResolvedValue([{ ...note, content_only: false } as never]);
+    const { reload } = mount({ row: note });
+    await openWithKeyboard(note.title);
+    await userEvent.click(within(menu()).getByRole('menuitem', { name: 'Archiver' }));
+    expect(within(menu()).getByText('Le document disparaît des listes courantes, mais pourra être restauré depuis les archives.')).toBeInTheDocument();
+    await userEvent.click(within(menu()).getByRole('button', { name: 'Annuler' }));
+    expect(within(menu()).getByRole('menuitem', { name: 'Ouvrir' })).toHaveFocus();
+    expect(nodes.updateNode).not.toHaveBeenCalled();
+
+    await userEvent.click(within(menu()).getByRole('menuitem', { name: 'Archiver' }));
+    await userEvent.click(within(menu()).getByRole('button', { name: 'Archiver' }));
+    await waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
+    expect(nodes.updateNode).toHaveBeenCalledExactlyOnceWith(note.id, { archived: true });
+    expect(conversations.removeFavorite).toHaveBeenCalledExactlyOnceWith(note.id);
+    expect(reload).toHaveBeenCalledTimes(1);
+  });
+
+  it('a refused archive keeps the favorite and shows why in the open menu', async () => {
+    vi.mocked(conversations.listFavorites).mockResolvedValue([{ ...note, content_only: false } as never]);
+    vi.mocked(nodes.updateNode).mockRejectedValueOnce(new Error('Archivage refusé.'));
+    const { reload } = mount({ row: note });
+    await openWithKeyboard(note.title);
+    await userEvent.click(within(menu()).getByRole('menuitem', { name: 'Archiver' }));
+    await userEvent.click(within(menu()).getByRole('button', { name: 'Archiver' }));
+    expect(await within(menu()).findByText('Archivage refusé.')).toBeInTheDocument();
+    expect(conversations.removeFavorite).not.toHaveBeenCalled();
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it('"Supprimer définitivement" replaces the menu by the erase dialog', async () => {
+    const file = node({ key: 'devis-pdf', type: 'file', title: 'Devis.pdf', archived: true });
+    mount({ row: file });
+    await openWithKeyboard(file.title);
+    await userEvent.click(within(menu()).getByRole('menuitem', { name: 'Supprimer définitivement' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(await screen.findByRole('dialog', { name: /Supprimer définitivement/ })).toBeInTheDocument();
   });
 
   it('Escape still closes the menu after a click on its text', async () => {
@@ -216,7 +267,7 @@ describe('keyboard', () => {
     await openWithKeyboard(task.title);
     expect(within(menu()).getByRole('menuitem', { name: 'Ouvrir' })).toHaveFocus();
     await userEvent.keyboard('{ArrowUp}');
-    expect(within(menu()).getByRole('menuitem', { name: 'Retirer de « Hôtel Bellecour »' })).toHaveFocus();
+    expect(within(menu()).getByRole('menuitem', { name: 'Archiver' })).toHaveFocus();
     await userEvent.keyboard('{ArrowDown}{ArrowDown}');
     expect(within(menu()).getByRole('menuitem', { name: /Modifier le statut/ })).toHaveFocus();
     await userEvent.keyboard('{Enter}');

@@ -199,6 +199,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
           taskGestures={taskGestures}
           open={open}
           close={closeMenu}
+          ignoreClicksUntil={longPressAt.current + SWALLOW_CLICK_MS}
         />
       )}
     </RowMenuContext.Provider>

@@ -1,6 +1,6 @@
 // The action menu of a document row: open, download, print, change status, kind or workspace, copy a link,
-// remove the link from the document that lists it. Its root entries are one list, so that later actions
-// (favorites, archiving, publication) join it as entries.
+// remove the link from the document that lists it, archive it or erase it for good. Its root entries are one
+// list, so that later actions join it as entries.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { failure } from '../core/api';
@@ -29,8 +29,11 @@ import {
 import type { Route } from '../core/router';
 import { Alert, Dot, Icon, PhaseDot } from '../frame/kit';
 import './icons';
+import './libraryIcons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
 import { downloadBody, downloadFile } from './downloads';
+import { EraseDialog } from './EraseDialog';
+import { archiveNode, canErase } from './keeping';
 import { openDocument } from './openDocument';
 import { TaskGestures } from './TaskGestures';
 import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
@@ -52,15 +55,22 @@ export function menuPosition(anchor: Anchor, viewport: { width: number; height: 
   return { left, top, maxHeight: Math.max(0, viewport.height - top - EDGE) };
 }
 
-export type MenuView = 'root' | 'download' | 'status' | 'kind' | 'workspace' | 'unlink';
+export type MenuView = 'root' | 'download' | 'status' | 'kind' | 'workspace' | 'unlink' | 'archive';
 
-const VIEW_TITLES: Record<Exclude<MenuView, 'root'>, string> = {
+const VIEW_TITLES: Record<Exclude<MenuView, 'root' | 'archive'>, string> = {
   download: 'Télécharger',
   status: 'Modifier le statut',
   kind: 'Modifier la nature',
   workspace: 'Déplacer vers',
   unlink: 'Retirer le lien',
 };
+
+/** Archiving a conversation that waits for a reply abandons the request. */
+const archiveLabel = (menu: MenuModel) => (menu.awaiting ? 'Abandonner la demande' : 'Archiver');
+
+function viewTitle(view: Exclude<MenuView, 'root'>, menu: MenuModel): string {
+  return view === 'archive' ? archiveLabel(menu) : VIEW_TITLES[view];
+}
 
 /** What the menu knows of its row once the fresh copy (or the relation's copy meanwhile) is in. */
 export interface MenuModel {
@@ -76,6 +86,8 @@ export interface MenuModel {
   writable: boolean;
   mayUnlink: boolean;
   linkRemovable: boolean;
+  awaiting: boolean;
+  erasable: boolean;
   statuses: StatusOption[];
   kinds: ReturnType<typeof typeKinds>;
   targets: Workspace[];
@@ -89,6 +101,7 @@ export interface MenuActions {
   go: (route: Route) => void;
   open: (() => void) | undefined;
   reload: () => void;
+  erase: () => void;
 }
 
 type Section = 'gestures' | 'open' | 'change' | 'link' | 'remove';
@@ -192,6 +205,25 @@ export const ROOT_ENTRIES: readonly RootEntry[] = [
       onClick: () => actions.view('unlink'),
     }),
   },
+  {
+    id: 'erase',
+    section: 'remove',
+    shown: (menu) => menu.row.archived === true && menu.erasable,
+    item: (_, actions) => ({ icon: <Icon name="trash" size={18} />, label: 'Supprimer définitivement', danger: true, onClick: actions.erase }),
+  },
+  {
+    // An archived document has nothing left to archive.
+    id: 'archive',
+    section: 'remove',
+    shown: (menu) => menu.row.archived !== true,
+    item: (menu, actions) => ({
+      icon: <Icon name="archive" size={18} />,
+      label: archiveLabel(menu),
+      danger: true,
+      disabled: !menu.editable,
+      onClick: () => actions.view('archive'),
+    }),
+  },
 ];
 
 /** A pending request that an automation created, listed under that automation, stays linked to it. */
@@ -216,13 +248,16 @@ export function menuModel(input: {
   const { row, parent, reference, me } = input;
   const type = reference.types.find((candidate) => candidate.type === row.type);
   const writable = canWriteSpace(reference, me.id, row.workspace);
+  const editable = canEditNode(reference, { run_as: row.run_as ?? null, workspace: row.workspace }, me.id);
   return {
     ...input,
     type,
-    editable: canEditNode(reference, { run_as: row.run_as ?? null, workspace: row.workspace }, me.id),
+    editable,
     writable,
     mayUnlink: writable || (parent ? canWriteSpace(reference, me.id, parent.workspace) : false),
     linkRemovable: linkRemovable(row, parent),
+    awaiting: isAwaitingReply({ ...row, archived: row.archived ?? false }),
+    erasable: canErase({ type: row.type, workspace: row.workspace, run_as: row.run_as ?? null }, me.role, editable),
     statuses: typeStatuses(type).length > 0 ? automationStatusOptions(reference, type, { status: row.status, run_as: row.run_as ?? null }, me.id) : [],
     kinds: typeKinds(type),
     targets: writableSpaces(reference, me.id),
@@ -248,16 +283,19 @@ export interface NodeRowMenuProps {
   taskGestures?: boolean;
   open?: () => void;
   close: () => void;
+  /** Until then (ms since the epoch) clicks do nothing: the lift of the long touch that opened the menu. */
+  ignoreClicksUntil?: number;
 }
 
 const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
 
-export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close }: NodeRowMenuProps) {
+export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close, ignoreClicksUntil = 0 }: NodeRowMenuProps) {
   const app = useApp();
-  const { me, mobile, go } = app;
+  const { me, mobile, go, favorites, reloadFavorites } = app;
   const [fresh, setFresh] = useState<Node | null>(null);
   const [view, setView] = useState<MenuView>('root');
   const [busy, setBusy] = useState(false);
+  const [erasing, setErasing] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [hint, setHint] = useState<string | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
@@ -310,7 +348,8 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
         },
       );
   };
-  const actions: MenuActions = { run, view: setView, go, open, reload };
+  const actions: MenuActions = { run, view: setView, go, open, reload, erase: () => setErasing(true) };
+  const archive = () => run(() => archiveNode(row.id, favorites, reloadFavorites));
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>(ENABLED_ITEMS) ?? []);
@@ -344,6 +383,19 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     event.stopPropagation();
   };
 
+  if (erasing) {
+    return (
+      <EraseDialog
+        documentId={row.id}
+        close={close}
+        erased={() => {
+          reload();
+          close();
+        }}
+      />
+    );
+  }
+
   const position = menuPosition(anchor, { width: window.innerWidth, height: window.innerHeight });
   const sheet = mobile;
   const note = view === 'root' ? readOnlyNote(menu) : undefined;
@@ -352,6 +404,12 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   return createPortal(
     <div
       data-row-menu-layer=""
+      onClickCapture={(event) => {
+        // The finger that held the row lifts over the sheet that opened under it: that is no choice.
+        if (Date.now() >= ignoreClicksUntil) return;
+        event.preventDefault();
+        event.stopPropagation();
+      }}
       onPointerDown={(event) => {
         if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();
@@ -394,7 +452,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
       >
         {sheet && <div aria-hidden="true" style={{ width: 36, height: 4, margin: '4px auto 8px', borderRadius: 2, background: 'var(--border-strong)' }} />}
         <MenuHeader
-          title={view === 'root' ? undefined : VIEW_TITLES[view]}
+          title={view === 'root' ? undefined : viewTitle(view, menu)}
           onBack={() => setView('root')}
           icon={menu.type?.icon ?? undefined}
           rowTitle={row.title}
@@ -402,7 +460,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
         />
         {error && <Alert style={{ margin: '0 4px 8px' }}>{error}</Alert>}
         {note && <p style={{ margin: '0 12px 8px', fontSize: 13, color: 'var(--text-secondary)' }}>{note}</p>}
-        <MenuBody view={view} menu={menu} actions={actions} busy={busy} hint={hint} setHint={setHint} fresh={fresh} />
+        <MenuBody view={view} menu={menu} actions={actions} busy={busy} hint={hint} setHint={setHint} fresh={fresh} archive={archive} />
       </div>
     </div>,
     document.body,
@@ -421,9 +479,10 @@ interface BodyProps {
   hint: string | null;
   setHint: (key: string | null) => void;
   fresh: Node | null;
+  archive: () => void;
 }
 
-function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps) {
+function MenuBody({ view, menu, actions, busy, hint, setHint, fresh, archive }: BodyProps) {
   const { row, type, reference, me } = menu;
   switch (view) {
     case 'root': {
@@ -549,5 +608,21 @@ function MenuBody({ view, menu, actions, busy, hint, setHint, fresh }: BodyProps
         />
       );
     }
+    case 'archive':
+      return (
+        <MenuConfirm
+          title={`${archiveLabel(menu)} « ${row.title} » ?`}
+          detail={
+            menu.awaiting
+              ? 'Le fil sera archivé. La demande sera abandonnée et les passes reprendront à la prochaine échéance.'
+              : 'Le document disparaît des listes courantes, mais pourra être restauré depuis les archives.'
+          }
+          confirmLabel={archiveLabel(menu)}
+          danger
+          busy={busy}
+          onCancel={() => actions.view('root')}
+          onConfirm={archive}
+        />
+      );
   }
 }

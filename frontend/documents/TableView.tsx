@@ -13,7 +13,7 @@ import { saveContentJson, tableRows, titlesByKey } from '../core/data/nodes';
 import type { NodeType, Relation } from '../core/data/records';
 import { canEditNode, isPrivateSpaceCode, kindLabel, memberSpaces, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
+import { Alert, AvatarStack, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
 import { failure, type Failure } from '../core/api';
 import { NodePane } from './NodePane';
 import { NodeRowMenu, type Anchor } from './NodeRowMenu';
@@ -621,6 +621,8 @@ export function siteHost(address: string): string {
 }
 
 const GROUPING = new Intl.NumberFormat('fr-FR');
+/** Link columns of these types show their documents' faces. */
+const PERSON_TYPES: ReadonlySet<string> = new Set(['person', 'collaborator']);
 
 function TableCell({ type, field, row, relations }: { type: NodeType; field: FilterField; row: TableRowData; relations: Relation[] | undefined }): ReactNode {
   const { reference, me } = useApp();
@@ -650,9 +652,17 @@ function TableCell({ type, field, row, relations }: { type: NodeType; field: Fil
       return text('summary');
   }
   if (isLinkField(field.key)) {
-    const linked = (relations ?? []).filter((relation) => relation.other.type === field.key.slice('links.'.length));
+    const linkedType = field.key.slice('links.'.length);
+    const linked = (relations ?? []).filter((relation) => relation.other.type === linkedType);
     if (linked.length === 0) return null;
-    return `${linked[0]!.other.title}${linked.length > 1 ? `, +${linked.length - 1}` : ''}`;
+    const names = `${linked[0]!.other.title}${linked.length > 1 ? `, +${linked.length - 1}` : ''}`;
+    if (!PERSON_TYPES.has(linkedType)) return names;
+    return (
+      <span style={{ display: 'inline-flex', alignItems: 'center', gap: 6 }}>
+        <AvatarStack people={linked.slice(0, 3).map((relation) => ({ name: relation.other.title }))} size={22} ring="var(--surface-card)" />
+        {names}
+      </span>
+    );
   }
   const value = (row.properties as Record<string, unknown> | null)?.[field.key.slice('properties.'.length)];
   if (isEmptyValue(value)) return null;

@@ -82,7 +82,7 @@ describe('useContextSearch', () => {
     const { result } = renderHook(() => useContextSearch(true, '  '));
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(search).toHaveBeenCalledWith('', expect.objectContaining({ limit: 6 }));
-    expect(result.current).toEqual({ hits: [hit('devis', 'Devis')], loading: false, failed: false });
+    expect(result.current).toEqual({ hits: [hit('devis', 'Devis')], loading: false, failed: false, answered: '' });
   });
 
   it('ignores the answer of a search the next query replaced', async () => {

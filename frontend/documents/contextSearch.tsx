@@ -23,6 +23,8 @@ export interface ContextSearch {
   hits: ContextHit[];
   loading: boolean;
   failed: boolean;
+  /** The trimmed query the hits answer, once one has been answered. */
+  answered?: string;
 }
 
 const IDLE: ContextSearch = { hits: [], loading: false, failed: false };
@@ -43,7 +45,7 @@ export function useContextSearch(enabled: boolean, query: string, limit = 20): C
       () => {
         searchNodes(text, { limit: text ? limit : RECENT_LIMIT, signal: controller.signal }).then(
           (hits) => {
-            if (!controller.signal.aborted) setState({ hits: hits as ContextHit[], loading: false, failed: false });
+            if (!controller.signal.aborted) setState({ hits: hits as ContextHit[], loading: false, failed: false, answered: text });
           },
           (error: unknown) => {
             if (controller.signal.aborted) return;

@@ -16,8 +16,9 @@ import Sun from 'lucide-react/icons/sun';
 import Sunrise from 'lucide-react/icons/sunrise';
 import Sunset from 'lucide-react/icons/sunset';
 import Tag from 'lucide-react/icons/tag';
+import Trash from 'lucide-react/icons/trash';
 import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
 import { registerIcons } from '../frame/kit';
 
-registerIcons({ CalendarCheck, ChevronsRight, CircleDot, FileUp, FolderInput, FolderKanban, Maximize2, Monitor, Phone, Pin, Printer, ScanEye, Sparkle, Sun, Sunrise, Sunset, Tag, Unlink, Users });
+registerIcons({ CalendarCheck, ChevronsRight, CircleDot, FileUp, FolderInput, FolderKanban, Maximize2, Monitor, Phone, Pin, Printer, ScanEye, Sparkle, Sun, Sunrise, Sunset, Tag, Trash, Unlink, Users });

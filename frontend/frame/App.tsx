@@ -35,7 +35,7 @@ const OnboardingBeforeSignIn = lazy(() =>
   import('../conversations/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
 );
 const SignedIn = lazy(() => import('./SignedIn'));
-const McpConsentPage = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.McpConsentPlaceholder })));
+const McpConsentPage = lazy(() => import('../admin/tools/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));
 
 // Read once, when the module loads, before any screen changes the address.
 /** The first segment of the fragment at load, up to its first colon; "onbA" replays the onboarding. */

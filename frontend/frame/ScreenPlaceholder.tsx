@@ -8,8 +8,3 @@ export function ScreenPlaceholder({ title }: { title: string }) {
     </Page>
   );
 }
-
-/** The outside-client consent page, before its own screen lands. */
-export function McpConsentPlaceholder(_: { requestId: string | null; email: string }) {
-  return <ScreenPlaceholder title="MCP" />;
-}

@@ -119,3 +119,31 @@ describe('the first signed-in start', () => {
     expect(screen.getByRole('navigation', { name: 'Destinations' })).toBeVisible();
   });
 });
+
+describe('the monthly review after sign-in', () => {
+  const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role: 'member', active: true, welcomed_at: '2026-12-01T09:00:00Z', created_at: '2025-02-03T08:30:00+01:00' };
+  const reference: ReferenceData = {
+    types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
+    settings: {}, userSettings: {}, templates: {}, preferredWorkspaces: {}, mailScreen: false,
+  };
+
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['opens when last month has no review', [{ month: '2026-10-01' }], true],
+    ['stays closed once last month is reviewed', [{ month: '2026-11-01' }], false],
+  ])('%s', async (_case, reviews, opens) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-12-17T10:00:00+01:00'));
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+    const requests = installFetch((request) => json(request.path.startsWith('/db/assistant_reviews') ? reviews : []));
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+    await vi.waitFor(() => expect(requests.some((request) => request.path.startsWith(`/db/assistant_reviews?user_id=eq.${me.id}`))).toBe(true));
+    if (opens) expect(await screen.findByRole('dialog', { name: 'Bilan · nov.' }, { timeout: 5000 })).toBeInTheDocument();
+    else {
+      await act(async () => {});
+      expect(screen.queryByRole('dialog')).toBeNull();
+    }
+  });
+});

@@ -3,7 +3,7 @@
 import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
 import { AppProvider, useApp, type AppContext, type AppParts } from '../core/app';
 import { useBottomNav, isBottomNavRoute } from '../core/bottomNav';
-import { markWelcomed } from '../core/data/admin';
+import { assistantReviews, markWelcomed } from '../core/data/admin';
 import { publicLinkAddress, publicationProof } from '../core/data/publications';
 import type { ReferenceData } from '../core/data/records';
 import { loadSources } from '../core/integrations';
@@ -12,6 +12,8 @@ import { isSettingsRoute } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
+import { isReviewDue } from '../admin/settings/reviewDue';
+import { useNewsOnIdle } from './useNewsOnIdle';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, Toast, ToastViewport } from './kit';
@@ -39,8 +41,16 @@ const CommandPalette = lazy(() => import('./CommandPalette'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const ReviewSheet = lazy(() => import('../admin/settings/ReviewSheet'));
+const SettingsPage = lazy(() => import('../admin/settings/SettingsPage'));
+/** What the frame gives every screen. */
+interface ScreenPageProps {
+  /** Plays the first-day presentation again. */
+  onReplay: () => void;
+}
+const ProfilePage = lazy(() => import('../admin/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
-const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
+const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
   tasks: lazy(() => import('../documents/TasksPage')),
   automations: lazy(() => import('../documents/AutomationsPage')),
@@ -49,6 +59,18 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType>> = {
   notifs: lazy(() => import('../documents/NotifsPage')),
   welcome: lazy(() => import('../documents/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
+  settings: SettingsPage,
+  outils: SettingsPage,
+  types: lazy(() => import('../admin/types/TypesPage')),
+  type: lazy(() => import('../admin/types/TypePage')),
+  users: lazy(() => import('../admin/accounts/AccountsAdmin')),
+  workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
+  company: lazy(() => import('../admin/CompanyScreen')),
+  profile: ProfilePage,
+  connexion: ProfilePage,
+  about: lazy(() => import('../admin/about/AboutPage')),
+  preferences: lazy(() => import('../admin/profile/PreferencesPage')),
+  bottomNav: lazy(() => import('../admin/profile/BottomNavPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
@@ -138,15 +160,15 @@ function isListScreen(app: AppContext): boolean {
  * The screen of a route inside the frame. A screen whose chunk is still on its way leaves the frame around
  * it (sidebar, bars, composer) shown, rather than hiding the whole window until it comes.
  */
-function FrameScreen({ app }: { app: AppContext }) {
+function FrameScreen({ app, onReplay }: { app: AppContext; onReplay: () => void }) {
   return (
     <Suspense fallback={null}>
-      <RouteScreen app={app} />
+      <RouteScreen app={app} onReplay={onReplay} />
     </Suspense>
   );
 }
 
-function RouteScreen({ app }: { app: AppContext }) {
+function RouteScreen({ app, onReplay }: { app: AppContext; onReplay: () => void }) {
   const { route, reference } = app;
   if (DOCUMENT_SCREENS.has(route.screen)) return <DocumentScreen />;
   const title = screenTitle(route, reference);
@@ -159,7 +181,7 @@ function RouteScreen({ app }: { app: AppContext }) {
       {home ? (
         <HomePage />
       ) : ScreenPage ? (
-        <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} />
+        <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} onReplay={onReplay} />
       ) : (
         !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />
       )}
@@ -227,6 +249,7 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const routeText = routeHash(route);
   const closePalette = palette.setOpen;
   useEffect(() => closePalette(false), [routeText, closePalette]);
+  useNewsOnIdle(app, replay !== null);
 
   // Once at mount: the choices of the onboarding before sign-in, and the welcome or news page.
   useEffect(() => {
@@ -238,15 +261,25 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
         app.set({ toast: { title: ONBOARDING_NOT_SAVED, body: `${failed.message} ${ONBOARDING_RETRIED}`, duration: 0 } });
       }
     });
-    if (replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)) return;
-    void (async () => {
-      if (!me.welcomed_at) {
-        await markWelcomed();
-        refresh();
-      }
-      const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
-      if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
-    })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
+    const introduced =
+      replay !== null || app.composeMode || !['home', 'homeEmpty', 'start'].includes(route.screen)
+        ? Promise.resolve()
+        : (async () => {
+            if (!me.welcomed_at) {
+              await markWelcomed();
+              refresh();
+            }
+            const intro = signedIn ? introScreen(me, reference.settings, Date.now()) : pendingIntro(me, reference.settings);
+            if (intro === 'news' || (intro === 'welcome' && welcomePageNode(reference.settings))) goRoot({ screen: 'welcome', key: intro });
+          })().catch((error: unknown) => console.warn('[Kelvo] accueil indisponible', error));
+    // The monthly review opens after the introduction, whose navigation would close it; never in the call panel.
+    if (route.screen === 'call') return;
+    void Promise.all([assistantReviews(me.id), introduced]).then(
+      ([reviews]) => {
+        if (isReviewDue(reviews, me.created_at)) app.set({ review: true });
+      },
+      (error: unknown) => console.warn('[Kelvo] bilan mensuel non vérifié', error),
+    );
     // Runs once for the user this frame was mounted for.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -269,6 +302,12 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
       </>
     );
   }
+  const startReplay = () => setReplay('A');
+  const reviewSheet = app.review && (
+    <Suspense fallback={null}>
+      <ReviewSheet />
+    </Suspense>
+  );
   if (replay !== null) {
     return (
       <OnboardingReplay
@@ -298,11 +337,12 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
       <NavDataProvider>
         <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
           {header}
-          <FrameScreen app={app} />
+          <FrameScreen app={app} onReplay={startReplay} />
           <FrameComposer app={app} />
           {bottomBar && <BottomNav />}
           <NavSheet />
           {paletteElement}
+          {reviewSheet}
           <Toasts />
         </div>
       </NavDataProvider>
@@ -331,10 +371,11 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
             </div>
           )}
           {topBar && <TopBar />}
-          <FrameScreen app={app} />
+          <FrameScreen app={app} onReplay={startReplay} />
           <FrameComposer app={app} />
         </main>
         {paletteElement}
+        {reviewSheet}
         <Toasts />
       </div>
     </NavDataProvider>

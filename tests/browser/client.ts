@@ -11,6 +11,7 @@ import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
 import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
+import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as const;
@@ -32,7 +33,7 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
     logLevel: 'silent',
     cacheDir: join(root, 'node_modules/.vite-fixtures'),
     plugins: [react(), interactiveRuntime(), ...plugins],
-    define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false', __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false' },
+    define: VUE_FLAGS,
     optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
     server: VITE,
   });
@@ -67,6 +68,13 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
   return { vite, origin, standIn };
 }
 
+export interface SignedInOptions {
+  /** Let the monthly review ask: by default the browser has put it off, so that it covers no other test. */
+  reviewDue?: boolean;
+  /** Runs on the new tab before it loads the client (a user agent of its own, for instance). */
+  prepare?: (page: Page) => Promise<void>;
+}
+
 /** A tab signed in as the given person on a known device. */
 export async function openSignedIn(
   chromium: LaunchedChromium,
@@ -74,15 +82,14 @@ export async function openSignedIn(
   standIn: StandIn,
   email: string = PEOPLE.camille.email,
   hash = '',
-  /** Runs on the new tab before it loads the client (a user agent of its own, for instance). */
-  prepare?: (page: Page) => Promise<void>,
+  options: SignedInOptions = {},
 ): Promise<Page> {
   const tokens = await signIn(standIn, email);
   const page = await chromium.context.newPage();
-  await prepare?.(page);
+  await options.prepare?.(page);
   await page.setViewportSize({ width: 1280, height: 860 });
   await page.addInitScript(
-    ([session, server]) => {
+    ([session, server, reviewDue]) => {
       if (sessionStorage.getItem('test-prepared')) return;
       sessionStorage.setItem('test-prepared', '1');
       localStorage.clear();
@@ -90,8 +97,9 @@ export async function openSignedIn(
       localStorage.setItem('kelvo.access', session.access_token);
       localStorage.setItem('kelvo.refresh', session.refresh_token);
       localStorage.setItem('kelvo.sessionServer', server);
+      if (!reviewDue) localStorage.setItem('kelvo.reviewSnoozeUntil', String(Date.now() + 24 * 60 * 60 * 1000));
     },
-    [tokens, standIn.url] as const,
+    [tokens, standIn.url, options.reviewDue ?? false] as const,
   );
   await page.goto(`${origin}/${hash}`);
   return page;
@@ -111,7 +119,7 @@ export interface ClientSuite {
   chromium: LaunchedChromium;
   origin: string;
   /** A tab signed in as the person (Camille unless told) on a known device, opened on the hash. */
-  signedIn(email?: string, hash?: string): Promise<Page>;
+  signedIn(email?: string, hash?: string, options?: SignedInOptions): Promise<Page>;
   /** Keeps a picture of the page, to be looked at, in the suite's folder. */
   shot(page: Page, name: string, fullPage?: boolean): Promise<unknown>;
 }
@@ -122,7 +130,7 @@ export interface ClientSuite {
  */
 export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number } = {}): ClientSuite {
   const suite = {
-    signedIn: (email?: string, hash?: string) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash),
+    signedIn: (email?: string, hash?: string, signedIn?: SignedInOptions) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash, signedIn),
     shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),
   } as ClientSuite;
   beforeAll(async () => {

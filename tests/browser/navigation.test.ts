@@ -74,20 +74,22 @@ describe('navigation, in Chromium', () => {
 
     it('opens the conversation sent from home, then draws nothing more while nothing changes', { timeout: 150_000 }, async () => {
       // React's developer hook, counting the frame's commits: a render or effect loop keeps it climbing.
-      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', async (tab) => {
-        await tab.addInitScript(() => {
-          const counted = window as unknown as { commits: number; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
-          counted.commits = 0;
-          counted.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
-            supportsFiber: true,
-            renderers: new Map(),
-            inject: () => 1,
-            onCommitFiberRoot: () => void (counted.commits += 1),
-            onCommitFiberUnmount: () => {},
-            onPostCommitFiberRoot: () => {},
-            checkDCE: () => {},
-          };
-        });
+      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', {
+        prepare: async (tab) => {
+          await tab.addInitScript(() => {
+            const counted = window as unknown as { commits: number; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
+            counted.commits = 0;
+            counted.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+              supportsFiber: true,
+              renderers: new Map(),
+              inject: () => 1,
+              onCommitFiberRoot: () => void (counted.commits += 1),
+              onCommitFiberUnmount: () => {},
+              onPostCommitFiberRoot: () => {},
+              checkDCE: () => {},
+            };
+          });
+        },
       });
       await page.getByRole('heading', { name: /^Bonjour/ }).waitFor({ timeout: 90_000 });
       const commits = () => page.evaluate(() => (window as unknown as { commits: number }).commits);
@@ -330,9 +332,11 @@ describe('navigation, in Chromium', () => {
     });
 
     it('shows the Windows banner in a browser, and "Plus tard" hides it for good without opening anything', async () => {
-      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', async (tab) => {
-        const cdp = await chromium.context.newCDPSession(tab);
-        await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
+      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', {
+        prepare: async (tab) => {
+          const cdp = await chromium.context.newCDPSession(tab);
+          await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
+        },
       });
       await page.getByText('Télécharger pour Windows').waitFor();
       await shot(page, 'home-banner-windows');

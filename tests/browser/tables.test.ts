@@ -169,6 +169,20 @@ describe('table documents, in Chromium', () => {
     await suite.shot(page, 'save-failed');
   });
 
+  it('saves a change made just before leaving the page', async () => {
+    const { page, saves } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);
+    // Sorted, then gone at once: well before the 600 ms pause after the last change.
+    await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').evaluate((button) => {
+      (button as HTMLButtonElement).click();
+      location.hash = 'home';
+    });
+    await expect.poll(() => saves.length).toBe(1);
+    const stored = (await storedView(TABLES.contacts.id)) as unknown as { sort: unknown };
+    expect(stored.sort).toEqual({ field: 'title', dir: 'desc' });
+    await suite.standIn.db.pg.query(`update nodes set content_json = jsonb_set(content_json, '{sort}', '{"field": "title", "dir": "asc"}') where id = $1`, [TABLES.contacts.id]);
+  });
+
   it('says when the type the table shows no longer exists', async () => {
     await suite.standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
     try {
@@ -181,6 +195,33 @@ describe('table documents, in Chromium', () => {
         [TABLES.contacts.id],
       );
     }
+  });
+
+  it('shows up to three faces for the people a row links to, then the first name and how many others', async () => {
+    const { pg } = suite.standIn.db;
+    await pg.query(`insert into node_types (type, label, label_plural, icon) values ('collaborator', 'Collaborateur', 'Collaborateurs', 'user')`);
+    const people = ['Lina Roux', 'Paul Girard', 'Marc Petit', 'Inès Blanc'];
+    await pg.query(
+      `insert into nodes (type, workspace, key, title) select 'collaborator', 'atelier', 'equipe-' || n, name from unnest($1::text[]) with ordinality as t(name, n)`,
+      [people],
+    );
+    await pg.query(
+      `insert into edges (source, target) select task.id, person.id from nodes task, nodes person
+        where task.key = 'commander-laiton' and person.key like 'equipe-%'`,
+    );
+    await pg.query(
+      `insert into nodes (type, workspace, key, title, content_json) values ('table', 'atelier', 'equipe-taches', 'Qui fait quoi',
+        '{"source_type": "task", "filters": [], "columns": ["title", "links.collaborator"], "sort": {"field": "title", "dir": "asc"}}')`,
+    );
+    const { page } = await open('fiche:equipe-taches');
+    const row = page.locator('tr.table-row', { hasText: 'Commander le laiton' });
+    const cell = row.locator('td').nth(1);
+    await expect.poll(() => cell.textContent(), { timeout: 15_000 }).toMatch(/, \+3$/);
+    const faces = await cell.locator('[title]').evaluateAll((shown) => shown.map((face) => face.getAttribute('title')!));
+    expect(faces).toHaveLength(3);
+    expect(people).toEqual(expect.arrayContaining(faces));
+    expect(await cell.textContent()).toMatch(new RegExp(`${faces[0]}, \\+3$`));
+    await suite.shot(page, 'person-links');
   });
 
   it.each([

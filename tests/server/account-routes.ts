@@ -13,12 +13,13 @@ const SIGN_IN_LINK_LIFETIME_MS = 15 * 60_000;
 
 async function openSession(context: Context, exchange: Exchange, user: { id: string; email: string }, intent: string) {
   await context.db.pg.query('update users set last_sign_in_at = now() where id = $1', [user.id]);
-  exchange.json(200, { ...context.devices.open(user.id, user.email, exchange.request.headers['user-agent'] ?? ''), intent });
+  const { headers, socket } = exchange.request;
+  exchange.json(200, { ...context.devices.open(user.id, user.email, headers['user-agent'] ?? '', socket.remoteAddress), intent });
 }
 
 async function activeUser(context: Context, email: unknown) {
-  const found = await context.db.pg.query<{ id: string; email: string }>(
-    'select id, email from users where lower(email) = lower($1) and active', [String(email ?? '')],
+  const found = await context.db.pg.query<{ id: string; email: string; has_password: boolean }>(
+    'select id, email, has_password from users where lower(email) = lower($1) and active', [String(email ?? '')],
   );
   return found.rows[0];
 }
@@ -30,6 +31,8 @@ export function describeError(input: Json): { code: string; message: string; ret
   if (code === '23505') return { code: 'already_exists', message: 'Cet élément existe déjà.', retry: false, tone: 'warning' };
   if (code === '23503') return { code: 'still_referenced', message: 'Cet élément est encore utilisé ailleurs.', retry: false, tone: 'warning' };
   if (code === '42501' || status === 403) return { code: 'forbidden', message: 'Vous n’avez pas accès à cet élément.', retry: false, tone: 'error' };
+  // A rule of the database refusing in its own words.
+  if (code === 'P0001' && typeof input.message === 'string') return { code: 'refused', message: input.message, retry: false, tone: 'warning' };
   if (code === 'PGRST116') return { code: 'not_found', message: 'Cet élément est introuvable.', retry: false, tone: 'error' };
   if (code === '22P02' || code === '23514' || code === '22007') {
     return { code: 'invalid_value', message: 'Une valeur envoyée n’est pas acceptée.', retry: false, tone: 'error' };
@@ -45,7 +48,7 @@ export const accountRoutes = routes(
     async handle(context, exchange) {
       const { email, password } = exchange.jsonBody();
       const user = await activeUser(context, email);
-      if (!user || !safeEqual(String(password ?? ''), context.settings.password)) {
+      if (!user?.has_password || !safeEqual(String(password ?? ''), context.settings.password)) {
         throw new ApiError(401, 'login_refused', 'Adresse ou mot de passe incorrect.');
       }
       await openSession(context, exchange, user, 'login');
@@ -125,7 +128,8 @@ export const accountRoutes = routes(
     async handle(context, exchange, _match, caller) {
       const user = await userRow(context, caller!.sub);
       if (!user) throw unauthorized();
-      exchange.json(200, { ...user, sign_in: { sso: false, password: true } });
+      const password = await context.db.pg.query<{ has_password: boolean }>('select has_password from users where id = $1', [caller!.sub]);
+      exchange.json(200, { ...user, sign_in: { sso: false, password: password.rows[0]?.has_password === true } });
     },
   },
   {
@@ -133,6 +137,7 @@ export const accountRoutes = routes(
     handle(context, exchange, _match, caller) {
       exchange.json(200, context.devices.listFor(caller!.sub).map((device) => ({
         id: device.sid, device: device.device, created_at: device.createdAt, last_used_at: device.lastUsedAt, current: device.sid === caller!.sid,
+        user_agent: device.device, started_at: device.createdAt, ...(device.ip ? { ip: device.ip } : {}),
       })));
     },
   },
@@ -149,16 +154,17 @@ export const accountRoutes = routes(
     method: 'POST', path: /^\/auth\/invitations$/, signedIn: true,
     async handle(context, exchange, _match, caller) {
       const { email, via } = exchange.jsonBody();
-      const address = String(email ?? '').trim().toLowerCase();
-      if (!/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(address)) throw new ApiError(422, 'invalid_email', 'Cette adresse n’est pas valide.');
+      const address = String(email ?? '').trim();
+      // Invites an account an administrator created; asked again, it sends a new invitation.
       await context.db.asUser(caller!.sub, async (tx) => {
         const admin = await tx.query<{ ok: boolean }>('select is_admin() as ok');
         if (!admin.rows[0]!.ok) throw new ApiError(403, 'forbidden', 'Seul un administrateur peut inviter.');
-        const taken = await tx.query('select 1 from users where lower(email) = $1', [address]);
-        if (taken.rows.length) throw new ApiError(409, 'email_already_used', 'Cette adresse est déjà utilisée.');
-        const created = await tx.query<{ id: string }>(`insert into users (email, role) values ($1, 'member') returning id`, [address]);
+        const found = await tx.query<{ id: string; active: boolean }>('select id, active from users where lower(email) = lower($1)', [address]);
+        const account = found.rows[0];
+        if (!account) throw new ApiError(404, 'account_not_found', 'Aucun compte n’a cette adresse.');
+        if (!account.active) throw new ApiError(409, 'account_inactive', 'Ce compte est désactivé.');
         await tx.query(`insert into events (type, actor, subject, payload) values ('admin.user.invited', $1, $2, $3)`, [
-          caller!.sub, created.rows[0]!.id, JSON.stringify({ via: typeof via === 'string' ? via : null }),
+          caller!.sub, account.id, JSON.stringify({ via: typeof via === 'string' ? via : null }),
         ]);
       });
       exchange.send(204);

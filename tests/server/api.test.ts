@@ -409,22 +409,41 @@ describe('invitations and publications', () => {
   const post = (path: string, body: unknown, method = 'POST', access = tokens.access_token) =>
     api(path, { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }, access);
 
-  it('invites an address once and refuses it a second time as already used', async () => {
-    expect((await post('/auth/invitations', { email: 'nouvelle@atelier-lumiere.fr', via: 'admin' })).status).toBe(204);
-    const again = await post('/auth/invitations', { email: 'Nouvelle@atelier-lumiere.fr' });
-    expect(again.status).toBe(409);
-    expect(await again.json()).toMatchObject({ detail: { code: 'email_already_used' } });
+  const createAccount = async (email: string) => {
+    const created = await fetch(`${server.url}/db/users`, {
+      method: 'POST', headers: { authorization: `Bearer ${tokens.access_token}`, 'content-type': 'application/json' },
+      body: JSON.stringify({ email, name: 'Apprentie', role: 'member' }),
+    });
+    expect(created.status).toBe(201);
+  };
+
+  it('invites an account an administrator created, again each time asked; never an unknown one, never by a member', async () => {
+    await createAccount('nouvelle@atelier-lumiere.fr');
+    expect((await post('/auth/invitations', { email: 'nouvelle@atelier-lumiere.fr', via: 'link' })).status).toBe(204);
+    expect((await post('/auth/invitations', { email: 'Nouvelle@atelier-lumiere.fr' })).status).toBe(204);
+    const invited = await server.db.pg.query<{ type: string }>(
+      `select e.type from events e join users u on u.id::text = e.subject where u.email = 'nouvelle@atelier-lumiere.fr' and e.type = 'admin.user.invited'`,
+    );
+    expect(invited.rows).toHaveLength(2);
+    const unknown = await post('/auth/invitations', { email: 'personne@exemple.fr' });
+    expect(unknown.status).toBe(404);
+    expect(await unknown.json()).toMatchObject({ detail: { code: 'account_not_found' } });
     const member = await signIn(server, PEOPLE.julien.email);
-    expect((await post('/auth/invitations', { email: 'autre@exemple.fr' }, 'POST', member.access_token)).status).toBe(403);
+    expect((await post('/auth/invitations', { email: 'nouvelle@atelier-lumiere.fr' }, 'POST', member.access_token)).status).toBe(403);
   });
 
-  it('gives an invited person a private workspace of their own', async () => {
-    expect((await post('/auth/invitations', { email: 'apprentie@atelier-lumiere.fr' })).status).toBe(204);
-    const found = await server.db.pg.query<{ private_to: string; member: boolean }>(
-      `select w.private_to, exists (select 1 from user_workspaces uw where uw.workspace = w.code and uw.user_id = u.id) as member
+  it('gives a created account a private workspace of its own and no password until its person sets one', async () => {
+    await createAccount('apprentie@atelier-lumiere.fr');
+    const found = await server.db.pg.query<{ private_to: string; member: boolean; has_password: boolean }>(
+      `select w.private_to, u.has_password, exists (select 1 from user_workspaces uw where uw.workspace = w.code and uw.user_id = u.id) as member
          from users u join workspaces w on w.private_to = u.id where u.email = 'apprentie@atelier-lumiere.fr'`,
     );
-    expect(found.rows).toEqual([{ private_to: expect.any(String), member: true }]);
+    expect(found.rows).toEqual([{ private_to: expect.any(String), member: true, has_password: false }]);
+    const refused = await fetch(`${server.url}/api/auth/login`, {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ email: 'apprentie@atelier-lumiere.fr', password: server.settings.password }),
+    });
+    expect(refused.status).toBe(401);
+    expect(await (await api('/auth/me')).json()).toMatchObject({ sign_in: { password: true } });
   });
 
   it('publishes, proves and unpublishes a document, recording both events', async () => {

@@ -171,3 +171,59 @@ export const WORK_LISTS = {
   failing: { key: 'import-fournisseurs', title: 'Import des tarifs fournisseurs' },
   selectionKeyPrefix: 'mes-taches-pour-aujourd-hui-00000000',
 } as const;
+
+/** Document types (db/areas/types.sql). */
+export const TYPES = {
+  /** the first sentence of the projects' description */
+  projectSummary: 'Un chantier mené pour un client ou pour l’atelier, du devis à la livraison',
+  /** the same both ways between notes and projects: one line on their sheets */
+  symmetricKind: 'Ressemble à',
+  /** every type but conversations may cite */
+  citedBy: 'Cité par',
+  /** archived: never offered as a preferred workspace */
+  archivedSpace: 'Salon Maison & Objet 2024',
+} as const;
+
+/** Credits: monthly UTC cycles; the footprint was first measured halfway through the previous cycle. */
+export const CREDITS = {
+  companyQuota: 5000,
+  occasionalQuota: 100,
+  /** quota 0: counted with the company, outside any licence */
+  integrator: PEOPLE.chloe,
+  /** always over the occasional quota in the current cycle */
+  overQuota: PEOPLE.lucas,
+  /** cycles before this offset have no measure */
+  firstUnmeasuredOffset: 2,
+} as const;
+
+/** Integrations: the company's tools, its tool servers, and Pennylane's code asked at the largest revision. */
+export const INTEGRATIONS = {
+  /** to set up: an OAuth application of the company */
+  google: 'google',
+  /** set up, without expiry date, admitting `atelier-lumiere.fr` */
+  microsoftSignIn: 'sso_microsoft',
+  /** a company key, with the modules `linear_issues` and `linear_projects` */
+  linear: 'linear',
+  pennylane: { provider: 'pennylane', otp: '123456', revision: '9223372036854775807' },
+  granola: 'granola',
+  /** an OAuth tool server with three actions, and a `legacy` one that cannot be deleted */
+  installations: { notion: 'notion', legacy: 'erp-atelier' },
+  catalogueEntries: 30,
+} as const;
+
+/** Outside AIs over MCP: seeded keys, automatic connections and consent requests (db/areas/mcp.sql). */
+export const MCP = {
+  camilleKey: { id: '3c000000-0000-4000-8000-000000000001', name: 'Claude Code' },
+  julienKey: { id: '3c000000-0000-4000-8000-000000000002', name: 'Cursor de Julien' },
+  camilleClient: { id: '3d000000-0000-4000-8000-000000000001', name: 'ChatGPT' },
+  /** consent requests: two plain ones of Claude, one asking administration, one expired, one returning to `javascript:`, one for Julien only */
+  consent: {
+    plain: 'demande-claude',
+    plainAgain: 'demande-claude-bis',
+    admin: 'demande-admin',
+    expired: 'demande-expiree',
+    javascript: 'demande-javascript',
+    forJulien: 'demande-julien',
+  },
+  clientReturn: 'https://claude.example/api/mcp/auth_callback',
+} as const;

@@ -89,6 +89,7 @@ describe('transforming a file', () => {
 });
 
 describe('connected drives', () => {
+  const DRIVE_MODULES = ['google_drive', 'onedrive', 'synology_drive'];
   it('lists Camille’s two Google accounts, and nobody else’s', async () => {
     expect(await (await api('/auth/connections')).json()).toEqual({ connections: [{ provider: 'google', accounts: LIBRARY_FILES.googleAccounts }] });
     expect(await (await api('/auth/connections', {}, sophie)).json()).toEqual({ connections: [] });
@@ -96,7 +97,9 @@ describe('connected drives', () => {
 
   it('offers Google Drive as usable only to who connected it', async () => {
     const usable = async (tokens: Tokens) =>
-      ((await (await api('/sources', {}, tokens)).json()).tools as { key: string; usable: boolean }[]).filter((tool) => tool.usable).map((tool) => tool.key);
+      ((await (await api('/sources', {}, tokens)).json()).tools as { key: string; usable: boolean }[])
+        .filter((tool) => DRIVE_MODULES.includes(tool.key) && tool.usable)
+        .map((tool) => tool.key);
     expect(await usable(camille)).toEqual(['google_drive']);
     expect(await usable(sophie)).toEqual([]);
   });

@@ -9,6 +9,16 @@ const invalid = (message = 'La demande est incomplète.') => new ApiError(422, '
 const DRIVE_MODULES = { google: 'google_drive', microsoft: 'onedrive', synology: 'synology_drive' } as const;
 type Provider = keyof typeof DRIVE_MODULES;
 
+/** The drive modules of the source list: usable once the person connected an account of that provider. */
+export async function driveSources(context: Context, userId: string): Promise<{ key: string; provider: Provider; usable: boolean; enabled: boolean }[]> {
+  const connected = await context.db.asUser(userId, async (tx) =>
+    (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
+  );
+  return (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
+    key: DRIVE_MODULES[provider], provider, usable: connected.includes(provider), enabled: connected.includes(provider),
+  }));
+}
+
 /** Lines of comma (or tab) separated values, with double-quoted fields. */
 export function parseCsv(text: string): string[][] {
   const separator = text.split('\n', 1)[0]!.includes('\t') ? '\t' : ',';
@@ -253,18 +263,6 @@ export const libraryRoutes = routes(
         return found.rows;
       });
       exchange.json(200, { connections });
-    },
-  },
-  {
-    method: 'GET', path: /^\/sources$/, signedIn: true,
-    async handle(context, exchange, _match, caller) {
-      const connected = await context.db.asUser(caller!.sub, async (tx) =>
-        (await tx.query<{ provider: Provider }>('select distinct provider from drive_accounts')).rows.map((row) => row.provider),
-      );
-      const tools = (Object.keys(DRIVE_MODULES) as Provider[]).map((provider) => ({
-        key: DRIVE_MODULES[provider], provider, usable: connected.includes(provider), enabled: connected.includes(provider),
-      }));
-      exchange.json(200, { tools });
     },
   },
   {

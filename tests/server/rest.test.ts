@@ -49,6 +49,13 @@ const RUN_COLUMNS = 'id,started_at,finished_at,actor,status,via,outcome';
 const OBJECT = 'application/vnd.pgrst.object+json';
 const hub = NODES.catalogue.id;
 
+/** The first day of the month `offset` months from this one, local time, as the reviews write it. */
+function monthStart(offset: number): string {
+  const now = new Date();
+  const first = new Date(now.getFullYear(), now.getMonth() + offset, 1);
+  return `${first.getFullYear()}-${String(first.getMonth() + 1).padStart(2, '0')}-01`;
+}
+
 describe('reads the client makes', () => {
   const cases: [string, string, Ask, (body: any) => void][] = [
     ['node types', 'node_types?select=*', {}, (rows: Rows) => expect(rows.map((row) => row.type)).toContain('task')],
@@ -123,7 +130,7 @@ describe('reads the client makes', () => {
     ['the same for their owner', 'mailboxes?select=address&order=address', { as: 'julien' }, (rows: Rows) =>
       expect(rows.map((row) => row.address)).toEqual(['contact@atelier-lumiere.fr', 'julien.bernard@atelier-lumiere.fr'])],
     ['monthly reviews', `assistant_reviews?user_id=eq.${PEOPLE.camille.id}&select=month,useful,accurate,trust,progress,wish&order=month.asc`, {}, (rows: Rows) =>
-      expect(rows.map((row) => row.month)).toEqual(['2026-10', '2026-11'])],
+      expect(rows.map((row) => row.month)).toEqual([monthStart(-3), monthStart(-2), monthStart(-1)])],
     ['live publications with their document', 'publications?select=*,document:nodes!node(key,title,type)&removing=is.false&order=published_at.desc', {}, (rows: Rows) =>
       expect(rows).toEqual([expect.objectContaining({ path: 'charte-2', document: { key: 'charte-graphique', title: 'Charte graphique', type: 'note' } })])],
     ['comparisons, a cast and ordering with nulls last', `nodes?select=key,version::text&failure_count=gte.0&version=lt.100&not.or=(type.eq.contact,type.eq.note)&workspace=eq.ventes&order=planned_at.desc.nullslast,key.asc&limit=2`, {}, (rows) =>
@@ -221,6 +228,33 @@ describe('writes and functions the client makes', () => {
     expect(answer).toMatchObject({ status: 403, body: { code: '42501' } });
   });
 
+  it('keeps one review per person and month, in its month form with ratings from 1 to 5', async () => {
+    const review = { user_id: PEOPLE.camille.id, month: '2025-06-01', useful: 5, accurate: 4, trust: 4, progress: 3, wish: null };
+    const save = (body: object, as: Ask['as'] = 'camille') =>
+      db('assistant_reviews?on_conflict=user_id,month', { body, as, prefer: 'resolution=merge-duplicates,return=minimal' });
+    expect((await save(review)).status).toBe(201);
+    expect((await save({ ...review, wish: 'Relancer les devis.' })).status).toBe(201);
+    expect((await db(`assistant_reviews?select=wish&user_id=eq.${PEOPLE.camille.id}&month=eq.2025-06-01`)).body).toEqual([{ wish: 'Relancer les devis.' }]);
+    for (const refused of [{ month: '2025-06' }, { month: '2025-06-15' }, { useful: 6 }, { progress: 0 }]) {
+      expect(await save({ ...review, ...refused })).toMatchObject({ status: 400, body: { code: '23514' } });
+    }
+    expect(await save({ ...review, trust: null })).toMatchObject({ status: 400, body: { code: '23502' } });
+    expect(await save(review, 'julien')).toMatchObject({ status: 403, body: { code: '42501' } });
+    expect((await db(`assistant_reviews?select=month&user_id=eq.${PEOPLE.camille.id}`, { as: 'julien' })).body).toEqual([]);
+  });
+
+  it('counts the month’s figures of the person who asks, beside the month before', async () => {
+    const recap = async (month: string, as: Ask['as'] = 'camille') => ((await db('rpc/assistant_recap', { body: { for_month: month }, as })).body as Rows)[0]!;
+    // Camille's chat run of six days ago falls in this month or the last one.
+    const busy = new Date(Date.now() - 6 * 86_400_000);
+    const offset = (busy.getFullYear() - new Date().getFullYear()) * 12 + busy.getMonth() - new Date().getMonth();
+    const month = await recap(monthStart(offset));
+    expect(month.conversations).toBeGreaterThan(0);
+    const next = await recap(monthStart(offset + 1));
+    expect([next.conversations_prev, next.files_analyzed_prev, next.files_generated_prev]).toEqual([month.conversations, month.files_analyzed, month.files_generated]);
+    expect((await recap(monthStart(offset), 'julien')).conversations).toBeLessThan(month.conversations);
+  });
+
   it.each([
     ['rpc/search', { q: 'devis', lim: 5 }, (rows: Rows) => expect(rows[0]).toMatchObject({ id: expect.any(String), total: expect.any(Number) })],
     ['rpc/search', { q: 'devis', type_filter: ['note'], p_workspace: 'common', p_archive: 'mix' }, (rows: Rows) => expect(rows.map((row) => row.key)).toEqual(['procedure-devis'])],
@@ -229,9 +263,11 @@ describe('writes and functions the client makes', () => {
     ['rpc/table_rows', { config: { source_type: 'task' }, row_limit: 2, row_offset: 0 }, (rows: Rows) => expect(rows).toHaveLength(2)],
     ['rpc/accounts_never_signed_in', {}, (rows: Rows) => expect(rows).toEqual([{ user_id: PEOPLE.lucas.id }])],
     ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-chloe', 'perso-julien', 'perso-lucas', 'perso-sophie'])],
-    ['rpc/assistant_recap', { for_month: '2026-11' }, (rows: Rows) => expect(rows[0]).toMatchObject({ month: '2026-11' })],
+    ['rpc/assistant_recap', { for_month: '2026-11-01' }, (rows: Rows) =>
+      expect(Object.keys(rows[0]!).sort()).toEqual(['conversations', 'conversations_prev', 'files_analyzed', 'files_analyzed_prev', 'files_generated', 'files_generated_prev'])],
     ['rpc/person_top_consumption', { p_user: PEOPLE.julien.id }, (rows: Rows) => expect(rows.length).toBeGreaterThan(0)],
-    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(Number(rows[0]!.co2_grams)).toBeGreaterThan(0)],
+    ['rpc/company_footprint', { p_offset: 0 }, (rows: Rows) => expect(rows[0]!.month_g).toBeGreaterThan(0)],
+    ['rpc/company_storage', {}, (bytes: number) => expect(bytes).toBeGreaterThan(0)],
   ])('%s with %j', async (path, body, check) => {
     const answer = await db(path, { body });
     expect(answer.status).toBe(200);

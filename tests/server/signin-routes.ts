@@ -137,8 +137,16 @@ export const signInRoutes = routes(
   {
     method: 'POST', path: /^\/auth\/password$/, signedIn: true,
     handle(context, exchange, _match, caller) {
-      const password = checkPassword(exchange.jsonBody().password);
-      signInState(context).passwords.set(caller!.sub, password);
+      const body = exchange.jsonBody();
+      const passwords = signInState(context).passwords;
+      const chosen = passwords.get(caller!.sub);
+      // A first password needs no current one; once chosen, changing it does.
+      const given = body.current_password;
+      if ((chosen !== undefined || given !== undefined) && given !== (chosen ?? context.settings.password)) {
+        throw new ApiError(403, 'current_password_wrong', 'Le mot de passe actuel est incorrect.');
+      }
+      passwords.set(caller!.sub, checkPassword(body.password));
+      for (const device of context.devices.listFor(caller!.sub)) if (device.sid !== caller!.sid) context.devices.revoke(device.sid);
       exchange.send(204);
     },
   },

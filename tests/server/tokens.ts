@@ -48,6 +48,8 @@ export interface SignedInDevice {
   createdAt: string;
   lastUsedAt: string;
   device: string;
+  /** the address the session was opened from */
+  ip?: string;
   /** SHA-256 of the one refresh token currently valid for this device */
   refreshHash: string;
 }
@@ -63,9 +65,9 @@ export class SessionStore {
     private readonly accessTtlSeconds: () => number,
   ) {}
 
-  open(userId: string, email: string, device: string) {
+  open(userId: string, email: string, device: string, ip?: string) {
     const now = new Date().toISOString();
-    const entry: SignedInDevice = { sid: randomUUID(), userId, email, createdAt: now, lastUsedAt: now, device, refreshHash: '' };
+    const entry: SignedInDevice = { sid: randomUUID(), userId, email, createdAt: now, lastUsedAt: now, device, ip, refreshHash: '' };
     this.devices.set(entry.sid, entry);
     return this.issue(entry);
   }

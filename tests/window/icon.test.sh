@@ -19,6 +19,7 @@ pid=$!
 wait_until 20 visible_windows '^probe main$' >/dev/null || fail "no probe window"
 window=$(visible_windows '^probe main$')
 wait_until 10 has_icons "$window" "16x16" || fail "the probe's own icon: $(icon_sizes "$window")"
+wait_until 20 grep -q '^main report {"listening":true}$' "$out" || fail "the page did not load: $(cat "$out")"
 step() {
   xdotool mousemove --window "$window" 100 100 click 1
   wait_until 10 grep -q "$1" "$out" || fail "no report matching $1: $(cat "$out")"

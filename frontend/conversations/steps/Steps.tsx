@@ -16,7 +16,7 @@ import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
 import type { Failure } from '../../core/api';
 import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
-import type { Node, NodeType } from '../../core/data/records';
+import type { Node, NodeType, ReferenceData } from '../../core/data/records';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
 import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/kit';
 import { createNodeCache, useCachedNodes, type CachedNodes } from '../nodeCache';
@@ -326,8 +326,7 @@ export interface TouchedListProps {
   nodes: ReadonlyMap<string, Node>;
   failed: Failure | null;
   reload: () => void;
-  types: readonly NodeType[];
-  workspaceLabel: (code: string) => string;
+  reference: Pick<ReferenceData, 'types' | 'workspaces'>;
   onOpen: (node: Node) => void;
   narrow?: boolean;
   mobile?: boolean;
@@ -360,7 +359,9 @@ function TouchedRow({ node, line, types, workspaceLabel, onOpen }: { node: Node;
 }
 
 /** Under an answer: the documents its steps created, then those they changed. */
-export function TouchedList({ steps, nodes, failed, reload, types, workspaceLabel, onOpen, narrow = false, mobile = false }: TouchedListProps) {
+export function TouchedList({ steps, nodes, failed, reload, reference, onOpen, narrow = false, mobile = false }: TouchedListProps) {
+  const { types } = reference;
+  const workspaceLabel = (code: string) => reference.workspaces.find((space) => space.code === code)?.label ?? code;
   const [all, setAll] = useState(false);
   const touched = touchedDocuments(steps).filter((entry) => nodes.has(entry.key));
   if (touched.length === 0) return failed && touchedDocuments(steps).length > 0 ? <Alert onRetry={reload}>{failed.message}</Alert> : null;

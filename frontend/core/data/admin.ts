@@ -20,6 +20,11 @@ export async function saveCompanySetting(key: string, value: unknown): Promise<v
   await saveSetting(null, key, value);
 }
 
+/** A company-wide setting as stored now, for a write that must not undo a change made meanwhile. */
+export async function readCompanySetting(key: string): Promise<unknown> {
+  return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=is.null&workspace=is.null`))?.value;
+}
+
 export async function readUserSetting(userId: string, key: string): Promise<unknown> {
   return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=eq.${userId}&workspace=is.null`))?.value;
 }
@@ -64,6 +69,9 @@ export async function createUser(email: string, name: string, role: Role): Promi
   return created!;
 }
 
+/** The server's words when a change would leave the company without an active administrator. */
+export const LAST_ADMIN_REFUSAL = 'the last active admin cannot be removed';
+
 export const setAccountActive = (userId: string, active: boolean) => procedure('set_account_active', { p_user: userId, p_active: active });
 export const deactivateMe = () => procedure('deactivate_me');
 
@@ -76,8 +84,9 @@ export function accountEvents(limit: number, userId?: string | null): Promise<No
   return rows<NodeEvent>(`events?select=id,at,type,actor,subject,payload&type=like.admin.user.*${subject}&order=at.desc&limit=${limit}`);
 }
 
-export async function inviteAccount(email: string, via?: string): Promise<void> {
-  await jsonCall('/auth/invitations', 'POST', via ? { email, via } : { email });
+/** Invites an existing account; `via` and the single sign-on's label when the company has one. */
+export async function inviteAccount(email: string, via?: string, label?: string): Promise<void> {
+  await jsonCall('/auth/invitations', 'POST', { email, ...(via ? { via } : {}), ...(label ? { label } : {}) });
 }
 
 // ---- Workspaces
@@ -140,13 +149,18 @@ export async function saveSubjectWeights(id: string, weights: Record<string, num
 // ---- The assistant's monthly review
 
 export interface AssistantReview {
+  /** The first day of the month reviewed, "YYYY-MM-01". */
   month: string;
-  useful: number | null;
-  accurate: number | null;
-  trust: number | null;
-  progress: number | null;
+  /** Ratings from 1 to 5. */
+  useful: number;
+  accurate: number;
+  trust: number;
+  progress: number;
   wish: string | null;
 }
+
+/** A month's figures, and the month before's under the same keys followed by "_prev". */
+export type AssistantRecap = Record<'conversations' | 'files_analyzed' | 'files_generated' | 'conversations_prev' | 'files_analyzed_prev' | 'files_generated_prev', number>;
 
 export function assistantReviews(userId: string): Promise<AssistantReview[]> {
   return rows<AssistantReview>(`assistant_reviews?user_id=eq.${userId}&select=month,useful,accurate,trust,progress,wish&order=month.asc`);
@@ -161,26 +175,100 @@ export async function saveAssistantReview(userId: string, review: AssistantRevie
   );
 }
 
-export async function assistantRecap(month: string): Promise<Record<string, unknown> | undefined> {
-  return (await write('rpc/assistant_recap', 'POST', { for_month: month }))[0];
+export async function assistantRecap(month: string): Promise<AssistantRecap | undefined> {
+  return (await write<AssistantRecap>('rpc/assistant_recap', 'POST', { for_month: month }))[0];
 }
 
-// ---- Credits and footprint: the functions' own columns, read by the screens.
+// ---- Credits and footprint: sums the server counts over a monthly cycle.
+
+/** Credits used, split by part and by level. */
+export interface CreditCounts {
+  used: number;
+  quota: number;
+  conversations: number;
+  automations: number;
+  system: number;
+  everyday: number;
+  analysis: number;
+  in_depth: number;
+  image: number;
+  ocr: number;
+  /** the first day after the cycle, "YYYY-MM-DD" */
+  cycle_end: string;
+}
+
+export interface MyCredits extends CreditCounts {
+  role: Role;
+}
+
+export interface CompanyCredits extends CreditCounts {
+  cycle_start: string;
+}
+
+export interface DailyCredits {
+  day: string;
+  credits: number;
+}
+
+export interface PersonCredits {
+  user_id: string;
+  name: string | null;
+  role: Role;
+  used: number;
+  quota: number;
+  conversations: number;
+  automations: number;
+  system: number;
+}
+
+export interface TopConsumption {
+  node_id: string | null;
+  part: 'conversation' | 'automation';
+  key: string | null;
+  title: string | null;
+  personal: boolean;
+  runs: number;
+  level: string | null;
+  credits: number;
+}
+
+/** One cycle's footprint: grams of CO2e, millilitres of water; the month's totals are projected while it runs. */
+export interface FootprintRow {
+  cycle_start: string;
+  cycle_end: string;
+  measured_since: string | null;
+  ongoing: boolean;
+  month_g: number | null;
+  measured_g: number | null;
+  month_water_ml: number | null;
+  measured_water_ml: number | null;
+  hosting_g: number | null;
+  everyday_g: number | null;
+  analysis_g: number | null;
+  in_depth_g: number | null;
+  image_g: number | null;
+  ocr_g: number | null;
+  background_g: number | null;
+}
 
 type Rows = Promise<Record<string, unknown>[]>;
-const fn = (name: string, args: Record<string, unknown> = {}): Rows => write(`rpc/${name}`, 'POST', args);
+const fn = <T = Record<string, unknown>>(name: string, args: Record<string, unknown> = {}): Promise<T[]> => write<T>(`rpc/${name}`, 'POST', args);
+const first = async <T>(rows: Promise<T[]>): Promise<T | null> => (await rows)[0] ?? null;
 
-export const myCredits = (): Rows => fn('my_credits');
-export const myTopConsumption = (): Rows => fn('my_top_consumption');
-export const companyCredits = (): Rows => fn('company_credits');
+export const myCredits = () => first(fn<MyCredits>('my_credits'));
+export const myTopConsumption = () => fn<TopConsumption>('my_top_consumption');
+export const companyCredits = () => first(fn<CompanyCredits>('company_credits'));
+/** Rows when the company's AI runs under a spending limit set at the provider. */
 export const creditEnvelope = (): Rows => fn('credit_envelope');
-export const companyFootprint = (offset: number): Rows => fn('company_footprint', { p_offset: offset });
-export const myFootprint = (offset: number): Rows => fn('my_footprint', { p_offset: offset });
-export const companyCreditsDaily = (): Rows => fn('company_credits_daily');
+export const companyFootprint = (offset: number) => first(fn<FootprintRow>('company_footprint', { p_offset: offset }));
+export const myFootprint = (offset: number) => first(fn<FootprintRow>('my_footprint', { p_offset: offset }));
+export const companyCreditsDaily = () => fn<DailyCredits>('company_credits_daily');
 export const creditQuotas = (): Rows => fn('credit_quotas');
-export const creditsByPerson = (): Rows => fn('credits_by_person');
-export const personTopConsumption = (userId: string): Rows => fn('person_top_consumption', { p_user: userId });
+export const creditsByPerson = () => fn<PersonCredits>('credits_by_person');
+export const personTopConsumption = (userId: string) => fn<TopConsumption>('person_top_consumption', { p_user: userId });
 
-export async function companyStorage(): Rows {
-  return (await jsonCall<Record<string, unknown>[]>('/db/rpc/company_storage', 'POST', {})) ?? [];
+/** Bytes the company stores, or null when the server does not know. */
+export async function companyStorage(): Promise<number | null> {
+  const bytes = await jsonCall<unknown>('/db/rpc/company_storage', 'POST', {});
+  return typeof bytes === 'number' && Number.isFinite(bytes) ? bytes : null;
 }

@@ -3,10 +3,11 @@
 // text the database interface would refuse.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startServer, type StandIn } from '../../../tests/server/server';
-import { LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
+import { CREDITS, LIBRARY, NODES, PEOPLE, RUNS, VENTES_LIVE_NODES } from '../../../tests/server/fixtures';
 import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
+import { reviewMonth } from '../../admin/settings/reviewDue';
 
 interface Recorded {
   method: string;
@@ -502,16 +503,20 @@ describe('settings, workspaces and accounts', () => {
     await data.setUserRole(created.id, 'occasional');
     expect(await row(`users?select=name,role&id=eq.${created.id}`)).toEqual({ name: 'Nouvelle Recrue', role: 'occasional' });
     expect(await data.neverSignedIn()).toEqual(expect.arrayContaining([PEOPLE.lucas.id, created.id]));
+    await data.inviteAccount(email, 'link');
     await data.setAccountActive(created.id, false);
     expect((await row<{ active: boolean }>(`users?select=active&id=eq.${created.id}`))?.active).toBe(false);
-    expect((await data.accountEvents(10)).length).toBeGreaterThanOrEqual(3);
+    expect((await data.accountEvents(10, created.id)).map((e) => e.type)).toEqual([
+      'admin.user.deactivated', 'admin.user.invited', 'admin.user.role_changed', 'admin.user.renamed', 'admin.user.created',
+    ]);
     expect((await data.accountEvents(10, PEOPLE.lucas.id)).map((e) => e.type)).toEqual(['admin.user.created']);
-    await data.inviteAccount(`invite-${unique()}@exemple.fr`, 'link');
   });
 
   it('lets a person deactivate their own account', async () => {
     const email = `depart-${unique()}@atelier-lumiere.fr`;
     const created = await data.createUser(email, 'Départ', 'member');
+    // Its person has set a password since.
+    await standIn.db.pg.query('update users set has_password = true where id = $1', [created.id]);
     await signIn(email);
     await data.deactivateMe();
     await signIn(PEOPLE.camille.email);
@@ -544,23 +549,71 @@ describe('settings, workspaces and accounts', () => {
   });
 
   it('keeps the assistant’s monthly reviews', async () => {
-    expect((await data.assistantReviews(PEOPLE.camille.id)).map((r) => r.month)).toEqual(['2026-10', '2026-11']);
-    const review = { month: '2026-12', useful: 5, accurate: 5, trust: 4, progress: 5, wish: null };
+    const month = reviewMonth();
+    expect((await data.assistantReviews(PEOPLE.camille.id)).map((r) => r.month).at(-1)).toBe(month);
+    const review = { month, useful: 5, accurate: 5, trust: 4, progress: 5, wish: null };
     await data.saveAssistantReview(PEOPLE.camille.id, review);
     await data.saveAssistantReview(PEOPLE.camille.id, { ...review, wish: 'Plus de graphiques.' });
     expect((await data.assistantReviews(PEOPLE.camille.id)).at(-1)).toEqual({ ...review, wish: 'Plus de graphiques.' });
-    expect(await data.assistantRecap('2026-11')).toHaveProperty('conversations');
+    expect(await data.assistantRecap(month)).toMatchObject({ conversations: expect.any(Number), conversations_prev: expect.any(Number) });
   });
 
-  it('reads credits and footprint', async () => {
-    const answers = await Promise.all([
-      data.myCredits(), data.myTopConsumption(), data.companyCredits(), data.companyStorage(), data.creditEnvelope(),
-      data.companyFootprint(0), data.myFootprint(1), data.companyCreditsDaily(), data.creditQuotas(), data.creditsByPerson(),
-      data.personTopConsumption(PEOPLE.julien.id),
-    ]);
-    expect(answers.every(Array.isArray)).toBe(true);
-    expect(answers[3]![0]).toHaveProperty('documents');
-    expect(answers[9]!.length).toBeGreaterThan(0);
+  it('reads credits by cycle, by person and by document, refusing the company’s figures to a member', async () => {
+    const mine = (await data.myCredits())!;
+    expect(mine.role).toBe('admin');
+    expect(mine.quota).toBe(800);
+    expect(mine.conversations + mine.automations + mine.system).toBeCloseTo(mine.used);
+    expect(mine.everyday + mine.analysis + mine.in_depth + mine.image + mine.ocr).toBeCloseTo(mine.used);
+    const company = (await data.companyCredits())!;
+    expect(company.quota).toBe(CREDITS.companyQuota);
+    expect(company.cycle_end).toMatch(/^\d{4}-\d{2}-01$/);
+    const daily = await data.companyCreditsDaily();
+    expect(daily.reduce((sum, day) => sum + day.credits, 0)).toBeCloseTo(company.used);
+    expect(daily.every((day) => day.day >= company.cycle_start && day.day < company.cycle_end)).toBe(true);
+    const people = await data.creditsByPerson();
+    expect(people.find((p) => p.user_id === CREDITS.integrator.id)).toMatchObject({ role: 'integrator', quota: 0 });
+    const lucas = people.find((p) => p.user_id === CREDITS.overQuota.id)!;
+    expect(lucas).toMatchObject({ role: 'occasional', quota: CREDITS.occasionalQuota });
+    expect(lucas.used).toBeGreaterThan(lucas.quota);
+    expect(people.some((p) => p.user_id === PEOPLE.antoine.id)).toBe(false);
+    expect(await data.companyStorage()).toBeGreaterThan(0);
+    expect(Array.isArray(await data.creditEnvelope())).toBe(true);
+
+    // Julien's own conversation is personal to an administrator: no title, no key.
+    const julien = await data.personTopConsumption(PEOPLE.julien.id);
+    const personal = julien.filter((item) => item.personal);
+    expect(personal.length).toBeGreaterThan(0);
+    expect(personal.every((item) => item.title === null && item.key === null)).toBe(true);
+    expect(julien.find((item) => item.part === 'automation')).toMatchObject({ key: 'relance-devis', personal: false });
+    expect((await data.myTopConsumption()).every((item) => !item.personal)).toBe(true);
+
+    await signIn(PEOPLE.julien.email);
+    try {
+      for (const read of [data.companyCredits, data.companyCreditsDaily, data.creditsByPerson, data.companyStorage, () => data.companyFootprint(0), () => data.personTopConsumption(PEOPLE.camille.id)]) {
+        await expect(read()).rejects.toMatchObject({ status: 403 });
+      }
+      expect((await data.myCredits())!.quota).toBe(500);
+    } finally {
+      await signIn(PEOPLE.camille.email);
+    }
+  });
+
+  it('reads the footprint by cycle: projected while it runs, measured from halfway through the previous one', async () => {
+    const current = (await data.companyFootprint(0))!;
+    expect(current.ongoing).toBe(true);
+    expect(current.measured_since).toBe(current.cycle_start);
+    expect(current.month_g!).toBeGreaterThanOrEqual(current.measured_g!);
+    const parts = [current.hosting_g, current.everyday_g, current.analysis_g, current.in_depth_g, current.image_g, current.ocr_g, current.background_g];
+    expect(parts.reduce((sum: number, part) => sum + part!, 0)).toBeCloseTo(current.month_g!);
+    const previous = (await data.companyFootprint(1))!;
+    expect(previous).toMatchObject({ ongoing: false, cycle_end: current.cycle_start });
+    expect(previous.measured_since! > previous.cycle_start).toBe(true);
+    expect(previous.month_g).toBe(previous.measured_g);
+    const unmeasured = (await data.companyFootprint(CREDITS.firstUnmeasuredOffset))!;
+    expect(unmeasured).toMatchObject({ month_g: null, measured_g: null, month_water_ml: null });
+    const mine = (await data.myFootprint(0))!;
+    expect(mine).toMatchObject({ hosting_g: null, background_g: null });
+    expect(mine.month_g!).toBeLessThan(current.month_g!);
   });
 });
 

@@ -56,13 +56,20 @@ export function unique<T>(values: Iterable<T>): T[] {
 }
 
 /** A call of the JSON interface (or a plain `/db/` call) that must succeed; answers the parsed body or null. */
-export async function jsonCall<T = unknown>(path: string, method: string, body?: unknown, options: CallOptions = {}): Promise<T | null> {
-  const response = await call(path, {
+export async function jsonCall<T = unknown>(
+  path: string,
+  method: string,
+  body?: unknown,
+  options: CallOptions = {},
+  timeoutMs?: number,
+): Promise<T | null> {
+  const init = {
     ...options,
     method,
     headers: body === undefined ? options.headers : { 'content-type': 'application/json', ...options.headers },
     body: body === undefined ? null : JSON.stringify(body),
-  });
+  };
+  const response = await call(path, init, true, timeoutMs);
   if (!response.ok) throw await responseError(response);
   const text = await response.text();
   return text ? (JSON.parse(text) as T) : null;

@@ -116,18 +116,28 @@ export interface StatusDef {
   label: string;
   phase: Phase;
   order?: number;
+  /** The service relies on it: it may be renamed, never removed. */
+  locked?: boolean;
 }
 
 export interface KindDef {
   label: string;
+  description?: string;
   order?: number;
 }
 
 export interface PropertyDef {
   label?: string;
+  /** The JSON type of the value (`string`, `array`…). */
+  type?: string;
   format?: string;
-  items?: { format?: string };
+  enum?: unknown[];
+  items?: { type?: string; format?: string; enum?: unknown[] };
   order?: number;
+  /** Set once at creation. */
+  immutable?: boolean;
+  /** Kept off the document's sheet. */
+  hidden?: boolean;
   [key: string]: unknown;
 }
 
@@ -135,7 +145,8 @@ export interface TypeSchema {
   statuses?: Record<string, StatusDef>;
   kinds?: Record<string, KindDef>;
   properties?: Record<string, PropertyDef>;
-  card?: { fields?: string[] };
+  /** `action` is one text, or a text by phase. */
+  card?: { fields?: string[]; action?: string | Partial<Record<Phase, string>> };
   planned_label?: string;
   initial_status?: string;
   initial_kind?: string;
@@ -146,6 +157,8 @@ export interface NodeType {
   label: string;
   label_plural: string | null;
   icon: string | null;
+  /** When to use the type, in plain French; its first sentence sums it up. */
+  description?: string | null;
   behaviors: { presentation?: string; schedulable?: boolean; [key: string]: unknown } | null;
   properties_schema: TypeSchema | null;
   content_schema: Record<string, PropertyDef> | null;
@@ -157,6 +170,10 @@ export interface EdgeKind {
   label: string;
   /** the label read from the edge's target */
   inverse_label?: string | null;
+  /** Types an edge of this kind may start from; none listed allows every type. */
+  source_types?: string[] | null;
+  /** Types an edge of this kind may lead to; none listed allows every type. */
+  target_types?: string[] | null;
 }
 
 export interface Workspace {

@@ -9,12 +9,24 @@ export function foldText(value: unknown): string {
   return String(value).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLocaleLowerCase('fr-FR');
 }
 
+/** The folded words of a query; none matches everything. */
+export function searchWords(query: unknown): string[] {
+  return foldText(query).split(/\s+/).filter(Boolean);
+}
+
+/** The texts a search looks in, folded together once, for lists searched at every keystroke. */
+export function searchHaystack(...texts: unknown[]): string {
+  return texts.map(foldText).join(' ');
+}
+
+export function haystackHolds(haystack: string, words: readonly string[]): boolean {
+  return words.every((word) => haystack.includes(word));
+}
+
 /** True when every word of the query occurs somewhere in the texts, accents and capitals aside. */
 export function matchesSearch(query: unknown, ...texts: unknown[]): boolean {
-  const words = foldText(query).split(/\s+/).filter(Boolean);
-  if (!words.length) return true;
-  const haystack = texts.map(foldText).join(' ');
-  return words.every((word) => haystack.includes(word));
+  const words = searchWords(query);
+  return !words.length || haystackHolds(searchHaystack(...texts), words);
 }
 
 function describedBy(id: string, hint: ReactNode, error: ReactNode): string | undefined {
@@ -311,6 +323,17 @@ export function Toggle({ label, checked = false, onChange, hint, disabled = fals
       </span>
     </label>
   );
+}
+
+/** What a search field says of the listbox it drives, as a combobox. */
+export function comboboxInputProps(listId: string, activeId: string | undefined): InputHTMLAttributes<HTMLInputElement> {
+  return { role: 'combobox', 'aria-controls': listId, 'aria-expanded': true, 'aria-autocomplete': 'list', 'aria-activedescendant': activeId };
+}
+
+/** The highlighted option after an arrow key, kept within `count` options; null for any other key. */
+export function arrowHighlight(key: string, at: number, count: number): number | null {
+  if (key !== 'ArrowDown' && key !== 'ArrowUp') return null;
+  return Math.max(0, Math.min(count - 1, at + (key === 'ArrowDown' ? 1 : -1)));
 }
 
 export interface SearchInputProps {

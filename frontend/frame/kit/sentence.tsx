@@ -1,7 +1,7 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, ReactNode } from 'react';
 import { Button, Eyebrow, PersonAvatar, phaseColors, TRUNCATE } from './basics';
-import { matchesSearch, SearchInput } from './fields';
+import { arrowHighlight, comboboxInputProps, matchesSearch, SearchInput } from './fields';
 import { Icon } from './icon';
 
 export interface SentenceOption {
@@ -574,18 +574,12 @@ function SearchList({ slot, onClose, mobile, pick }: PickerProps & { mobile: boo
         label={slot.search?.placeholder ? undefined : slot.title}
         mobile={mobile}
         autoFocus
-        inputProps={{
-          role: 'combobox',
-          'aria-controls': listId,
-          'aria-expanded': true,
-          'aria-autocomplete': 'list',
-          'aria-activedescendant': activeId,
-        }}
+        inputProps={comboboxInputProps(listId, activeId)}
         onKeyDown={(event) => {
-          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+          const next = arrowHighlight(event.key, active, results.length);
+          if (next !== null) {
             event.preventDefault();
-            const step = event.key === 'ArrowDown' ? 1 : -1;
-            setActive((at) => Math.max(0, Math.min(results.length - 1, at + step)));
+            setActive(next);
           } else if (event.key === 'Enter') {
             event.preventDefault();
             if (activeOption) pick(activeOption);

@@ -24,6 +24,15 @@ create function is_admin() returns boolean language sql stable security definer 
   select exists (select 1 from users where id = auth_uid() and role in ('admin', 'integrator', 'superadmin'))
 $$;
 
+/** Stops a function an administrator alone may call. */
+create function require_admin() returns void language plpgsql stable as $$
+begin
+  if not is_admin() then
+    raise exception 'Réservé aux administrateurs.' using errcode = '42501';
+  end if;
+end
+$$;
+
 create table workspaces (
   code text primary key,
   label text not null,

@@ -1,0 +1,74 @@
+// One settings row of the profile and company screens: a label, its content, and an optional action.
+import type { CSSProperties, ReactNode } from 'react';
+
+export interface ProfileRowProps {
+  label: ReactNode;
+  children?: ReactNode;
+  action?: ReactNode;
+  editing?: boolean;
+  /** The content takes the row's whole width under the label. */
+  wide?: boolean;
+  style?: CSSProperties;
+}
+
+export function ProfileRow({ label, children, action, editing = false, wide = false, style }: ProfileRowProps) {
+  const className = ['profile-row', editing && 'profile-row--editing', wide && 'profile-row--wide'].filter(Boolean).join(' ');
+  return (
+    <div
+      className={className}
+      style={{
+        display: 'grid',
+        gridTemplateColumns: wide ? '1fr auto' : 'minmax(120px, 200px) 1fr auto',
+        gap: '8px 18px',
+        alignItems: 'start',
+        padding: '14px 0',
+        borderBottom: '1px solid var(--border-hairline)',
+        ...style,
+      }}
+    >
+      <h3 className="profile-row-label" style={{ margin: 0, fontSize: 15, fontWeight: 600, color: 'var(--text-primary)', paddingTop: 2 }}>
+        {label}
+      </h3>
+      <div className="profile-row-content" style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6, gridColumn: wide ? '1 / -1' : undefined, gridRow: wide ? 2 : undefined }}>
+        {children}
+      </div>
+      {action && (
+        <div className="profile-row-action" style={{ gridColumn: wide ? 2 : 3, gridRow: 1 }}>
+          {action}
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** A row's value and hint texts. */
+export function ProfileValue({ children, style }: { children: ReactNode; style?: CSSProperties }) {
+  return (
+    <div className="profile-value" style={{ fontSize: 15, color: 'var(--text-primary)', overflowWrap: 'anywhere', ...style }}>
+      {children}
+    </div>
+  );
+}
+
+export function ProfileHint({ children, id, style }: { children: ReactNode; id?: string; style?: CSSProperties }) {
+  return (
+    <div className="profile-hint" id={id} style={{ fontSize: 13, color: 'var(--text-secondary)', lineHeight: 1.45, ...style }}>
+      {children}
+    </div>
+  );
+}
+
+/** An on/off setting saved at once. */
+export function Switch({ label, checked, disabled = false, onChange }: { label: string; checked: boolean; disabled?: boolean; onChange: () => void }) {
+  return (
+    <input
+      type="checkbox"
+      role="switch"
+      aria-label={label}
+      checked={checked}
+      disabled={disabled}
+      onChange={onChange}
+      style={{ width: 22, height: 22, margin: 4, accentColor: 'var(--accent)', cursor: disabled ? 'default' : 'pointer' }}
+    />
+  );
+}

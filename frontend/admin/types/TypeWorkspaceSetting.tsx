@@ -1,0 +1,57 @@
+// Where new documents of a type are filed: the company's preferred workspace for it.
+import { useApp } from '../../core/app';
+import { setPreferredWorkspace } from '../../core/data/admin';
+import { hasCapability } from '../../core/rules';
+import { useAction } from '../../frame/errors';
+import { Alert, SpacePicker, SpacePill } from '../../frame/kit';
+import { SheetSection } from './SheetSection';
+import { NO_PREFERRED_SPACE, preferredSpaceExplanation, preferredSpaceOptions } from './typeSheet';
+
+export function TypeWorkspaceSetting({ typeKey }: { typeKey: string }) {
+  const { reference, me, mobile, refresh } = useApp();
+  const action = useAction();
+  const current = reference.preferredWorkspaces[typeKey];
+  const admin = hasCapability(me.role, 'administer');
+  const options = preferredSpaceOptions(reference, current);
+  const chosen = options.find((option) => option.code === current);
+
+  const pick = (code: string) => {
+    if (code === (current ?? NO_PREFERRED_SPACE)) return;
+    action.run(async () => {
+      await setPreferredWorkspace(typeKey, code === NO_PREFERRED_SPACE ? null : code);
+      refresh();
+    });
+  };
+
+  return (
+    <SheetSection title="Où les ranger à la création ?">
+      <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', justifyContent: 'space-between', gap: 12 }}>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
+          <span style={{ fontWeight: 600 }}>Espace favori</span>
+          <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>Pour les nouveaux documents de ce type.</span>
+        </div>
+        {admin ? (
+          <div role="group" aria-label="Espace favori du type">
+            <SpacePicker
+              spaces={options.map((option) => ({ code: option.code, label: option.label, meta: option.meta, dot: option.dot }))}
+              value={current ?? NO_PREFERRED_SPACE}
+              onPick={pick}
+              label="Espace favori du type"
+              showPeople={false}
+              align={mobile ? 'left' : 'right'}
+            />
+          </div>
+        ) : chosen ? (
+          <SpacePill dot={chosen.dot}>{chosen.label}</SpacePill>
+        ) : (
+          <span style={{ color: 'var(--text-secondary)' }}>Aucun</span>
+        )}
+      </div>
+      <p style={{ margin: 0 }}>{preferredSpaceExplanation(reference, current)}</p>
+      <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+        {admin ? 'Réglage commun à toute l’entreprise, qui ne donne aucun accès. Les documents existants restent à leur place.' : 'Un administrateur peut modifier ce réglage pour toute l’entreprise.'}
+      </p>
+      {action.failed && <Alert>{action.failed.message}</Alert>}
+    </SheetSection>
+  );
+}

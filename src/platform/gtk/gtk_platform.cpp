@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/crash_reloads.hpp"
 #include "platform/gtk/global_shortcuts.hpp"
 #include "platform/gtk/memory.hpp"
 #include "platform/gtk/menus.hpp"
@@ -254,6 +255,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), entry.get());
     g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
@@ -508,7 +510,8 @@ class GtkPlatform final : public Platform {
     std::string joined;  // the window whose web process this page joined, if any
     std::optional<std::string> unloaded_uri;  // set while the page is unloaded: where it loads again
     bool panel = false;
-    std::string last_local_page;  // where a refused top-frame page returns
+    std::string last_local_page;  // where a refused top-frame page returns, and a crashed one reloads
+    CrashReloads crash_reloads;
     int width = 0, height = 0, x = 0, y = 0;
   };
 
@@ -854,6 +857,22 @@ class GtkPlatform final : public Platform {
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
+  }
+
+  // A page whose web process crashed (or was ended for its memory) would stay frozen on its last picture:
+  // it loads again at its last address, which holds the route. Our own unloading is no crash.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || w->unloaded_uri) return;
+    const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
+    const char* current = webkit_web_view_get_uri(view);
+    std::string address = !w->last_local_page.empty() ? w->last_local_page : current ? current : "";
+    if (address.empty() || !w->crash_reloads.allow(CrashReloads::Clock::now())) {
+      std::fprintf(stderr, "kelvo: the page of %s %s again; left as it is\n", w->label.c_str(), cause);
+      return;
+    }
+    std::fprintf(stderr, "kelvo: the page of %s %s; loading it again\n", w->label.c_str(), cause);
+    webkit_web_view_load_uri(view, address.c_str());
   }
 
   WindowEventReply window_event(Window& w, WindowEventKind kind) {

@@ -85,9 +85,11 @@ async function send(path: string, method: string, body?: unknown, timeoutMs?: nu
 /** An answer's JSON; a refusal fails with its own message, any other error as the client words it. */
 async function answerOf<T>(response: Response): Promise<T | null> {
   if (!response.ok) {
-    const refusal = refusalOf(await response.clone().json().catch(() => null));
-    if (refusal) throw new PublicError(refusal.code, refusal.message, false, 'error', response.status);
-    throw await responseError(response);
+    const body: unknown = await response.clone().json().catch(() => null);
+    const refusal = refusalOf(body);
+    if (!refusal) throw await responseError(response);
+    const retry = (body as { detail: { retry?: unknown } }).detail.retry === true;
+    throw new PublicError(refusal.code, refusal.message, retry, 'error', response.status);
   }
   const text = await response.text();
   return text ? (JSON.parse(text) as T) : null;

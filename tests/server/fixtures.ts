@@ -227,3 +227,24 @@ export const MCP = {
   },
   clientReturn: 'https://claude.example/api/mcp/auth_callback',
 } as const;
+
+/** What the stand-in plays for IMAP boxes, the NAS and Data API Builder (db/areas/tools-boxes.sql, boxes-routes.ts). */
+export const BOXES = {
+  /** found, "Gmail", an application password required */
+  gmail: 'gmail.com',
+  /** found, "Orange", a dedicated password recommended */
+  orange: 'orange.fr',
+  /** the company's own domain: no server known */
+  notFound: 'atelier-lumiere.fr',
+  /** the lookup breaks */
+  failing: 'panne.example',
+  /** found, but its TLS handshake fails */
+  tlsFailing: 'ovh.net',
+  unreachableHost: 'imap.injoignable.example',
+  refusedPassword: 'faux-mot-de-passe',
+  nas: 'nas.atelier-lumiere.fr:5001',
+  selfSignedNas: 'nas-autosigne.atelier-lumiere.fr:5001',
+  offNas: 'nas-eteint.atelier-lumiere.fr:5001',
+  dabUrl: 'https://dab.atelier-lumiere.fr/graphql',
+  dabRefusingUrl: 'https://dab-refuse.atelier-lumiere.fr/graphql',
+} as const;

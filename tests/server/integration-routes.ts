@@ -11,7 +11,7 @@ const invalid = (message = 'La demande est incomplète.') => new ApiError(422, '
 const segment = (text: string) => decodeURIComponent(text);
 
 /** Runs SQL as the caller; the database's refusals become the interface's errors in French. */
-async function asCaller<T>(context: Context, caller: Claims | undefined, work: (tx: Transaction) => Promise<T>): Promise<T> {
+export async function asCaller<T>(context: Context, caller: Claims | undefined, work: (tx: Transaction) => Promise<T>): Promise<T> {
   try {
     return await context.db.asUser(caller!.sub, work);
   } catch (error) {

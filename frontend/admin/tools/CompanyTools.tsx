@@ -1,5 +1,5 @@
 // The company's "Outils" section: the list of tools and tool servers, the MCP door, and the page of one tool.
-import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useState, type ComponentType } from 'react';
 import { useApp } from '../../core/app';
 import { readCompanySetting, saveCompanySetting } from '../../core/data/admin';
 import {
@@ -16,6 +16,8 @@ import { Alert, Button, Eyebrow, Icon, Paragraph, Row, Section, Tag } from '../.
 import CompanyToolDetail from './CompanyToolDetail';
 import { AccessPill, ConnectReturnNotice, McpLineRow, StatePill, ToolLogo, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
 import NativeToolPage from './NativeToolPage';
+
+const DabToolPage = lazy(() => import('../boxes/DabToolPage'));
 import {
   MCP_INTRO,
   MCP_MODULES,
@@ -277,7 +279,13 @@ export default function CompanyTools({ ToolStore }: CompanyToolsProps) {
     return (
       <>
         {notice}
-        <NativeToolPage tool={selected.native} states={tools.data!.mcp_states} refresh={refresh} back={back} />
+        {selected.native.provider === 'dab' ? (
+          <Suspense fallback={null}>
+            <DabToolPage tool={selected.native} states={tools.data!.mcp_states} refresh={refresh} back={back} />
+          </Suspense>
+        ) : (
+          <NativeToolPage tool={selected.native} states={tools.data!.mcp_states} refresh={refresh} back={back} />
+        )}
       </>
     );
   }

@@ -23,7 +23,7 @@ interface PageProps {
   back: () => void;
 }
 
-function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>) {
+export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>) {
   const app = useApp();
   const action = useAction();
   const [confirming, setConfirming] = useState(false);

@@ -1,6 +1,6 @@
 // "Ses outils": the tools a person's assistant uses, company tools to switch on or off for oneself, and the
 // accounts and keys the person connects. The selected tool lives in the route (`outils` with the tool's key).
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useApp } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import {
@@ -23,6 +23,8 @@ import { PersonalKeyForm, type KeyFailure } from './PersonalKeyForm';
 import { listedGroups, mcpKeyOf, moduleStateOf, toolGroups, type PersonalModule, type ToolGroup } from './personalSources';
 import { isMcpOpen, mcpStateOf, modulePhrase, moduleTitle } from './rules';
 import { useMcpChoices, type McpChoices } from './useMcpChoices';
+
+const ConnectedMailboxes = lazy(() => import('../boxes/ConnectedMailboxes'));
 
 interface Actions {
   busy: boolean;
@@ -503,7 +505,7 @@ export function PersonalToolPage({ group, actions, choices, onBack }: { group: T
   const switchOn = connected && !onlyState?.locked && onlyState?.on === true;
   const active = !(connected && multiSwitch && !switchOn);
   let connection: ReactNode = null;
-  if (own && imap) connection = null; // the IMAP mail boxes have their own section, shown by the mail area
+  if (own && imap) connection = <Suspense fallback={null}><ConnectedMailboxes onReload={actions.reload} /></Suspense>;
   else if (own && multiSwitch && !isOAuth(group)) connection = <KeyAccounts group={group} actions={actions} active={active} />;
   else if (own && isOAuth(group)) connection = <OAuthAccountSection group={group} actions={actions} />;
   else if (own) connection = <AccountConnection group={group} actions={actions} />;

@@ -1,5 +1,5 @@
 // Connecting a native company tool: its OAuth application (with the Google and Microsoft Entra guides), or its key.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { Suspense, lazy, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useApp } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import {
@@ -18,6 +18,8 @@ import { spaceDotColor } from '../../core/rules';
 import { Button, ConfirmDialog, Icon, Paragraph, PasswordField, Section, SpacePicker, TextField, type Space } from '../../frame/kit';
 import { AccessPill, CopyValue, SetupState } from './kit';
 import { ENTRA_365_GUIDE, ENTRA_SIGN_IN_GUIDE, GOOGLE_GUIDE, type SetupGuideContent } from './guides';
+
+const NasSetup = lazy(() => import('../boxes/NasSetup'));
 
 const isMicrosoft = (tool: CompanyTool) => tool.provider === 'sso_microsoft' || tool.provider === 'microsoft';
 
@@ -392,11 +394,15 @@ function KeySetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
 
 export interface ToolSetupProps extends FormProps {}
 
-/**
- * The set-up section of a native tool page: the application form or the key form. The Synology NAS form
- * belongs to the NAS set-up and is drawn by its own screen.
- */
+/** The set-up section of a native tool page: the NAS form, the application form or the key form. */
 export default function ToolSetup(props: ToolSetupProps) {
-  if (props.tool.provider === 'synology' || props.presentation.who !== 'admin') return null;
+  if (props.tool.provider === 'synology') {
+    return (
+      <Suspense fallback={null}>
+        <NasSetup labelWidth={props.mobile ? 110 : 118} onReload={props.reload} />
+      </Suspense>
+    );
+  }
+  if (props.presentation.who !== 'admin') return null;
   return props.tool.family === 'app' ? <AppSetup {...props} /> : <KeySetup {...props} />;
 }

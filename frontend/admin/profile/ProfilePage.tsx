@@ -30,7 +30,7 @@ const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, Componen
 };
 
 /** The person's home page row, shared with the company screen's note picker. */
-const HOME_PAGE_SETTING: ComponentType | undefined = undefined;
+const HomePageSetting = lazy(() => import('../company/HomePageSetting'));
 
 /** The phone's notification permission, asked of the mobile shell; absent until the frame provides the query. */
 const NOTIFICATION_PERMISSION: (() => Promise<string | null>) | undefined = undefined;
@@ -65,7 +65,9 @@ function ProfileSettings() {
         <NameRow />
         <EmailRow />
       </Section>
-      {HOME_PAGE_SETTING && <HOME_PAGE_SETTING />}
+      <Suspense fallback={null}>
+        <HomePageSetting />
+      </Suspense>
       <div ref={connexion}>
         <PasswordSection />
       </div>

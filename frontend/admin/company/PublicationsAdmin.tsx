@@ -46,7 +46,7 @@ function PublicLinks({ reloadList }: { reloadList: () => void }) {
   return (
     <Section label="Liens publics" gap={0}>
       <Row
-        leading={<Tile icon="globe" />}
+        leading={<Icon name="globe" size={18} tile tileSize={34} />}
         title="Autoriser les liens publics"
         subtitle="pour toute l’entreprise"
         trailing={
@@ -76,14 +76,6 @@ function PublicLinks({ reloadList }: { reloadList: () => void }) {
   );
 }
 
-function Tile({ icon }: { icon: string }) {
-  return (
-    <span style={{ display: 'grid', placeItems: 'center', width: 34, height: 34, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', color: 'var(--text-secondary)' }}>
-      <Icon name={icon} size={18} />
-    </span>
-  );
-}
-
 function Online({ lines, hidden, reload }: { lines: PublicationLine[]; hidden: string[]; reload: () => void }) {
   const { reference, me } = useApp();
   if (lines.length === 0 && hidden.length === 0) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Rien n’est en ligne.</p>;
@@ -103,7 +95,7 @@ function Online({ lines, hidden, reload }: { lines: PublicationLine[]; hidden: s
               <PublicationRow key={line.path} line={line} reload={reload} />
             ))}
             {locked.map((code) => (
-              <Row key={code} leading={<Tile icon="lock" />} title={spaceLabel(reference, code, me.id)} subtitle="Vous n’êtes pas membre" />
+              <Row key={code} leading={<Icon name="lock" size={18} tile tileSize={34} />} title={spaceLabel(reference, code, me.id)} subtitle="Vous n’êtes pas membre" />
             ))}
           </div>
         );
@@ -122,7 +114,7 @@ export function PublicationRow({ line, reload }: { line: PublicationLine; reload
   return (
     <>
       <Row
-        leading={<Icon name={type?.icon ?? 'file-text'} size={18} />}
+        leading={<Icon name={type?.icon ?? 'file-text'} size={18} tile tileSize={34} />}
         title={title}
         subtitle={
           <span>

@@ -8,6 +8,7 @@ import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, Card, Icon, Page, PageHeader, PromptDialog, Section } from '../../frame/kit';
 import { ProfileHint, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
+import { CopyValue } from '../tools/kit';
 import { PasswordSection } from './PasswordSection';
 import {
   EMAIL_SETTING,
@@ -165,7 +166,9 @@ function EmailRow() {
   const { me } = useApp();
   return (
     <ProfileRow label="Adresse e-mail">
-      <ProfileValue>{me.email}</ProfileValue>
+      <ProfileValue>
+        <CopyValue value={me.email} />
+      </ProfileValue>
       <ProfileHint>Votre identifiant de connexion. Contactez votre administrateur pour le modifier.</ProfileHint>
     </ProfileRow>
   );

@@ -18,6 +18,8 @@ end $$;
 create trigger publications_fill before insert on publications for each row execute function publications_fill();
 
 update publications p set workspace = n.workspace from nodes n where n.id = p.node and p.workspace is null;
+update publications p set published_by = e.actor::uuid
+  from events e where e.type = 'publication.created' and e.payload->>'path' = p.path and p.published_by is null;
 
 /** A workspace whose publications only its members see: restricted or private ones. */
 create or replace function publication_closed_to_me(p_workspace text) returns boolean language sql stable security definer as $$

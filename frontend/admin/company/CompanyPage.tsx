@@ -5,7 +5,7 @@ import { saveCompanySetting } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, Section } from '../../frame/kit';
-import { ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
+import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue } from '../ProfileRow';
 import { SignInPages } from './SignInPages';
 
 export default function CompanyPage() {
@@ -60,24 +60,9 @@ function CompanyNameRow({ admin }: { admin: boolean }) {
     >
       {editing ? (
         <>
-          <input
-            aria-label="Nom"
-            name="kelvo-company-name"
-            autoFocus
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-            onKeyDown={onKey}
-            style={{ font: 'inherit', fontSize: 16, padding: '8px 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)' }}
-          />
+          <ProfileInput aria-label="Nom" name="kelvo-company-name" autoFocus value={name} onChange={(event) => setName(event.target.value)} onKeyDown={onKey} />
           {saving.failed && <Alert>{saving.failed.message}</Alert>}
-          <div style={{ display: 'flex', gap: 8 }}>
-            <Button size="sm" disabled={saving.busy || !name.trim()} onClick={save}>
-              Enregistrer
-            </Button>
-            <Button size="sm" variant="plain" disabled={saving.busy} onClick={() => setEditing(false)}>
-              Annuler
-            </Button>
-          </div>
+          <EditActions busy={saving.busy} canSave={Boolean(name.trim())} busyLabel="Enregistrement…" onSave={save} onCancel={() => setEditing(false)} />
         </>
       ) : (
         <>

@@ -7,7 +7,7 @@ import { TIMEOUT_MESSAGE } from '../../core/errors';
 import { deletePartnerKey, loadPartnerKeys, putPartnerKey, type PartnerKeys as Keys } from '../../core/integrations';
 import { useAction, useLoad } from '../../frame/errors';
 import { Alert, Button, PasswordField, Section, StatusPill } from '../../frame/kit';
-import { ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
+import { EditActions, ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
 
 export const PROVIDER_KEY_LABELS: Record<string, { label: string; hint: string }> = {
   anthropic: { label: 'Claude', hint: 'Conversation.' },
@@ -140,14 +140,7 @@ export function PartnerKeyRow({ provider, keys, reload }: { provider: string; ke
             La clé n’est plus affichée ensuite.
           </ProfileHint>
           {saving.failed && <Alert>{saving.failed.message}</Alert>}
-          <div style={{ display: 'flex', gap: 8 }}>
-            <Button size="sm" disabled={saving.busy || !secret.trim()} onClick={save}>
-              {saving.busy ? 'Vérification…' : 'Enregistrer'}
-            </Button>
-            <Button size="sm" variant="plain" disabled={saving.busy} onClick={() => setEditing(false)}>
-              Annuler
-            </Button>
-          </div>
+          <EditActions busy={saving.busy} canSave={Boolean(secret.trim())} busyLabel="Vérification…" onSave={save} onCancel={() => setEditing(false)} />
         </>
       )}
     </ProfileRow>

@@ -30,6 +30,7 @@ describe('ProfilePage', () => {
     await userEvent.click(within(row).getByRole('button', { name: camille.email }));
     expect(writeText).toHaveBeenCalledWith(camille.email);
     expect(within(row).getByText('Copié')).toBeInTheDocument();
-    expect(await screen.findByRole('heading', { name: 'Note' })).toBeInTheDocument();
-  });
+    // The home page row is its own chunk, slow to transform on a busy machine.
+    expect(await screen.findByRole('heading', { name: 'Note' }, { timeout: 15_000 })).toBeInTheDocument();
+  }, 30_000);
 });

@@ -45,8 +45,8 @@ async function main() {
   const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
   // Accounts and workspaces administration comes with its own routes only.
   const ACCOUNTS_CHUNKS = /(^|\/)(AccountsAdmin|WorkspacesPage|PersonPicker)-/;
-  // The company's tools come with their own screen only.
-  const COMPANY_CHUNKS = /(^|\/)CompanyScreen-/;
+  // The company screen, its sections and the home page row come with their own screens only.
+  const COMPANY_CHUNKS = /(^|\/)(CompanyScreen|CompanyPage|PublicationsAdmin|PartnerKeys|HomePageSetting)-/;
   const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS].map((chunk) => chunk.source).join('|'));
   // `apart`: fetched here by design, reported beside the goal rather than counted in it.
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
@@ -54,6 +54,14 @@ async function main() {
     { name: 'assistant settings (#settings)', session: true, hash: '#settings', ready: "document.title.startsWith('Réglages — ')", never: GRAPH_CHUNK },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
     { name: 'company tools (#company:tools)', session: true, hash: '#company:tools', ready: "document.querySelector('.tools-row') !== null", never: GRAPH_CHUNK },
+    // The company's name and sign-in pages: without the tools or the consumption.
+    {
+      name: 'company general (#company)',
+      session: true,
+      hash: '#company',
+      ready: "[...document.querySelectorAll('h3')].some((title) => title.textContent === 'Page d’actualité')",
+      never: new RegExp([GRAPH_CHUNK, CREDITS_CHUNKS, /(^|\/)(CompanyTools|ToolStore|PublicationsAdmin)-/].map((chunk) => chunk.source).join('|')),
+    },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK, apart: { label: 'Whole icon set, for the types’ own icons', files: FULL_ICON_SET } },
     // The company's consumption: its own chunk, without the graph.

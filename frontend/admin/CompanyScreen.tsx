@@ -1,26 +1,45 @@
-// The company screen: its tools (with the store) and its consumption and footprint; the other sections keep
-// the frame's placeholder until they land.
+// The company screen: its name and sign-in pages, its tools (with the store), its consumption and footprint,
+// and its public links. People who may not administer always see the "Général" section.
 import { lazy, type ComponentType } from 'react';
 import { useApp } from '../core/app';
 import { companySection, type CompanySection } from '../core/settingsMenu';
-import { ScreenPlaceholder } from '../frame/ScreenPlaceholder';
-import { Page } from '../frame/kit';
+import { hasCapability } from '../core/rules';
+import { Page, PageHeader } from '../frame/kit';
 
 const CompanyTools = lazy(() => import('./tools/CompanyTools'));
 const ToolStore = lazy(() => import('./tools/ToolStore'));
+const PartnerKeys = lazy(() => import('./company/PartnerKeys'));
+const CompanyConsumption = lazy(() => import('./credits/CompanyConsumption'));
 
-const SECTIONS: Partial<Record<CompanySection, ComponentType>> = {
+const SECTIONS: Record<CompanySection, ComponentType> = {
+  general: lazy(() => import('./company/CompanyPage')),
   tools: () => <CompanyTools ToolStore={ToolStore} />,
-  credits: lazy(() => import('./credits/CompanyConsumption')),
+  credits: () => (
+    <>
+      <PartnerKeys />
+      <CompanyConsumption />
+    </>
+  ),
   footprint: lazy(() => import('./credits/CompanyFootprint')),
+  publications: lazy(() => import('./company/PublicationsAdmin')),
+};
+
+const TITLES: Record<CompanySection, string> = {
+  general: 'Général',
+  tools: 'Outils',
+  credits: 'Consommation',
+  footprint: 'Environnement',
+  publications: 'Publications',
 };
 
 export default function CompanyScreen() {
-  const { route } = useApp();
-  const Section = SECTIONS[companySection(route.key)];
-  if (!Section) return <ScreenPlaceholder title="Entreprise" />;
+  const { route, me, mobile } = useApp();
+  const section = hasCapability(me.role, 'administer') ? companySection(route.key) : 'general';
+  const toolPage = section === 'tools' && route.key !== 'tools';
+  const Section = SECTIONS[section];
   return (
-    <Page gap={18}>
+    <Page gap={18} composer={!mobile} padding={mobile ? '6px 16px 24px' : undefined}>
+      {!mobile && !toolPage && <PageHeader title={TITLES[section]} />}
       <Section />
     </Page>
   );

@@ -1,5 +1,6 @@
 // One settings row of the profile and company screens: a label, its content, and an optional action.
-import type { CSSProperties, ReactNode } from 'react';
+import type { CSSProperties, InputHTMLAttributes, ReactNode } from 'react';
+import { Button } from '../frame/kit';
 
 export interface ProfileRowProps {
   label: ReactNode;
@@ -70,5 +71,29 @@ export function Switch({ label, checked, disabled = false, onChange }: { label: 
       onChange={onChange}
       style={{ width: 22, height: 22, margin: 4, accentColor: 'var(--accent)', cursor: disabled ? 'default' : 'pointer' }}
     />
+  );
+}
+
+/** The text field of a row being edited. */
+export function ProfileInput(props: InputHTMLAttributes<HTMLInputElement>) {
+  return (
+    <input
+      {...props}
+      style={{ font: 'inherit', fontSize: 16, padding: '8px 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)', ...props.style }}
+    />
+  );
+}
+
+/** "Enregistrer" and "Annuler" under a row being edited; both wait while saving. */
+export function EditActions({ busy, canSave = true, busyLabel, onSave, onCancel }: { busy: boolean; canSave?: boolean; busyLabel: string; onSave: () => void; onCancel: () => void }) {
+  return (
+    <div style={{ display: 'flex', gap: 8 }}>
+      <Button size="sm" disabled={busy || !canSave} onClick={onSave}>
+        {busy ? busyLabel : 'Enregistrer'}
+      </Button>
+      <Button size="sm" variant="plain" disabled={busy} onClick={onCancel}>
+        Annuler
+      </Button>
+    </div>
   );
 }

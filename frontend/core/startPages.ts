@@ -25,9 +25,12 @@ function timeOf(value: string | null | undefined): number | undefined {
   return Number.isNaN(time) ? undefined : time;
 }
 
-/** The node key of the person's own start page (`ui.startPage`). */
+/** The user setting naming the person's own start page: an object with the note's `key`, or empty. */
+export const START_PAGE_KEY = 'ui.startPage';
+
+/** The node key of the person's own start page. */
 export function startPageKey(userSettings: Settings | undefined): string | undefined {
-  return textOf(objectOf(userSettings?.['ui.startPage'])?.key);
+  return textOf(objectOf(userSettings?.[START_PAGE_KEY])?.key);
 }
 
 /** The node of the company's welcome page (`company.welcome_page`). */

@@ -10,7 +10,7 @@ import type { Claims } from './tokens';
 const invalid = (message = 'La demande est incomplète.') => new ApiError(422, 'invalid_request', message);
 const segment = (text: string) => decodeURIComponent(text);
 
-/** Runs SQL as the caller; the database's refusals become the interface's errors in French. */
+/** Runs SQL as the caller (shared with the company routes); the database's refusals become the interface's errors in French. */
 export async function asCaller<T>(context: Context, caller: Claims | undefined, work: (tx: Transaction) => Promise<T>): Promise<T> {
   try {
     return await context.db.asUser(caller!.sub, work);

@@ -132,7 +132,11 @@ describe('reads the client makes', () => {
     ['monthly reviews', `assistant_reviews?user_id=eq.${PEOPLE.camille.id}&select=month,useful,accurate,trust,progress,wish&order=month.asc`, {}, (rows: Rows) =>
       expect(rows.map((row) => row.month)).toEqual([monthStart(-3), monthStart(-2), monthStart(-1)])],
     ['live publications with their document', 'publications?select=*,document:nodes!node(key,title,type)&removing=is.false&order=published_at.desc', {}, (rows: Rows) =>
-      expect(rows).toEqual([expect.objectContaining({ path: 'charte-2', document: { key: 'charte-graphique', title: 'Charte graphique', type: 'note' } })])],
+      {
+        // Julien's own workspace keeps its publication from Camille.
+        expect(rows.map((row) => row.path).sort()).toEqual(['charte-2', 'company/inventaire-2025', 'public/plan-suspension-pdf', 'workspace/visite-showroom']);
+        expect(rows).toContainEqual(expect.objectContaining({ path: 'charte-2', document: { key: 'charte-graphique', title: 'Charte graphique', type: 'note' } }));
+      }],
     ['comparisons, a cast and ordering with nulls last', `nodes?select=key,version::text&failure_count=gte.0&version=lt.100&not.or=(type.eq.contact,type.eq.note)&workspace=eq.ventes&order=planned_at.desc.nullslast,key.asc&limit=2`, {}, (rows) =>
       expect(rows).toEqual([{ key: 'hotel-bellecour', version: '1' }, { key: 'visite-showroom', version: '1' }])],
     ['containment of a JSON object', `nodes?select=key&properties=cs.${enc('{"client":"interne"}')}`, {}, (rows) =>
@@ -262,7 +266,8 @@ describe('writes and functions the client makes', () => {
     ['rpc/count_by_space_type', { p_archived: true }, (rows: Rows) => expect(rows).toContainEqual({ workspace: 'salon-2024', type: 'note', total: 1 })],
     ['rpc/table_rows', { config: { source_type: 'task' }, row_limit: 2, row_offset: 0 }, (rows: Rows) => expect(rows).toHaveLength(2)],
     ['rpc/accounts_never_signed_in', {}, (rows: Rows) => expect(rows).toEqual([{ user_id: PEOPLE.lucas.id }])],
-    ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['direction', 'perso-camille', 'perso-chloe', 'perso-julien', 'perso-lucas', 'perso-sophie'])],
+    // Only Julien's own workspace has a live publication Camille may not see.
+    ['rpc/hidden_publication_workspaces', {}, (rows: string[]) => expect(rows).toEqual(['perso-julien'])],
     ['rpc/assistant_recap', { for_month: '2026-11-01' }, (rows: Rows) =>
       expect(Object.keys(rows[0]!).sort()).toEqual(['conversations', 'conversations_prev', 'files_analyzed', 'files_analyzed_prev', 'files_generated', 'files_generated_prev'])],
     ['rpc/person_top_consumption', { p_user: PEOPLE.julien.id }, (rows: Rows) => expect(rows.length).toBeGreaterThan(0)],

@@ -4,6 +4,7 @@ import { createHash, randomBytes } from 'node:crypto';
 import { routes, type Context } from './context';
 import { ApiError } from './exchange';
 import { SEEDED_ACCOUNT } from './fixtures';
+import { serviceSwitch } from './company-routes';
 
 export const PASSWORD_RULES = { min_length: 10, max_length: 128 };
 export const SSO_LABEL = 'Microsoft';
@@ -77,8 +78,10 @@ function returnAddress(pending: PendingAuthorization, outcome: string): string {
 export const signInRoutes = routes(
   {
     method: 'GET', path: /^\/auth\/sso$/, signedIn: false,
-    handle(_context, exchange) {
-      exchange.json(200, { enabled: true, provider: 'microsoft', label: SSO_LABEL, notices: SIGN_IN_NOTICES, password_rules: PASSWORD_RULES });
+    async handle(context, exchange) {
+      const enabled = !(await serviceSwitch(context, 'sso_off'));
+      if (!enabled) return exchange.json(200, { enabled, provider: 'oidc', label: '', notices: SIGN_IN_NOTICES, password_rules: PASSWORD_RULES });
+      exchange.json(200, { enabled, provider: 'microsoft', label: SSO_LABEL, notices: SIGN_IN_NOTICES, password_rules: PASSWORD_RULES });
     },
   },
   {

@@ -10,6 +10,7 @@ import { ROLE_LABELS, canToggleAccount, roleRank } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, Icon, Menu, PersonAvatar, RowMenuButton, StatusPill, Tag, TRUNCATE, type MenuGroup } from '../../frame/kit';
 import { accountMenuPosition, ACCOUNT_MENU_WIDTH, displayName, historyLine, menuRoles, roleBlurb, roleNeedsConfirmation } from './accountWords';
+import { CopyValue } from '../tools/kit';
 
 export interface AccountRowProps {
   account: User;
@@ -91,8 +92,8 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
         <PersonAvatar name={name} size={32} />
         <div style={{ display: 'flex', flexDirection: 'column', minWidth: 0, flex: 1 }}>
           <span style={{ fontWeight: 600, ...TRUNCATE }}>{isMe ? `${name} — vous` : name}</span>
-          <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }} title={account.email}>
-            {account.email}
+          <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }}>
+            <CopyValue value={account.email} />
           </span>
         </div>
         {mayResend && (

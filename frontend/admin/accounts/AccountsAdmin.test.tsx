@@ -64,6 +64,20 @@ describe('AccountsAdmin', () => {
     expect(within(screen.getByRole('list', { name: 'Comptes désactivés' })).getByText('Ancien')).toBeInTheDocument();
   });
 
+  it('copies an account’s e-mail from its row', async () => {
+    const writeText = vi.fn(() => Promise.resolve());
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    try {
+      show(CAMILLE, [CAMILLE, JULIEN]);
+      const row = screen.getByRole('listitem', { name: 'Julien Bernard' });
+      await userEvent.click(within(row).getByRole('button', { name: JULIEN.email }));
+      expect(writeText).toHaveBeenCalledWith(JULIEN.email);
+      expect(within(row).getByText('Copié')).toBeInTheDocument();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('says when no account matches, and clearing the search shows six again with the field focused', async () => {
     show(CAMILLE, [CAMILLE, JULIEN]);
     const field = screen.getByRole('searchbox', { name: 'Rechercher un compte' });

@@ -7,7 +7,8 @@ import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin
 import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, Card, Icon, Page, PageHeader, PromptDialog, Section } from '../../frame/kit';
-import { ProfileHint, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
+import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
+import { CopyValue } from '../tools/kit';
 import { PasswordSection } from './PasswordSection';
 import {
   EMAIL_SETTING,
@@ -30,7 +31,7 @@ const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, Componen
 };
 
 /** The person's home page row, shared with the company screen's note picker. */
-const HOME_PAGE_SETTING: ComponentType | undefined = undefined;
+const HomePageSetting = lazy(() => import('../company/HomePageSetting'));
 
 /** The phone's notification permission, asked of the mobile shell; absent until the frame provides the query. */
 const NOTIFICATION_PERMISSION: (() => Promise<string | null>) | undefined = undefined;
@@ -65,7 +66,9 @@ function ProfileSettings() {
         <NameRow />
         <EmailRow />
       </Section>
-      {HOME_PAGE_SETTING && <HOME_PAGE_SETTING />}
+      <Suspense fallback={null}>
+        <HomePageSetting />
+      </Suspense>
       <div ref={connexion}>
         <PasswordSection />
       </div>
@@ -130,7 +133,7 @@ function NameRow() {
     >
       {editing ? (
         <>
-          <input
+          <ProfileInput
             className="profile-name-input"
             aria-label="Nom"
             aria-describedby="profile-name-hint"
@@ -139,18 +142,10 @@ function NameRow() {
             value={name}
             onChange={(event) => setName(event.target.value)}
             onKeyDown={onKey}
-            style={{ font: 'inherit', fontSize: 16, padding: '8px 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)' }}
           />
           <ProfileHint id="profile-name-hint">Le nom affiché à vos collègues.</ProfileHint>
           {failed && <Alert>{failed.message}</Alert>}
-          <div style={{ display: 'flex', gap: 8 }}>
-            <Button size="sm" disabled={saving} onClick={() => void save()}>
-              {saving ? 'Enregistrement…' : 'Enregistrer'}
-            </Button>
-            <Button size="sm" variant="plain" disabled={saving} onClick={() => set({ edit: null })}>
-              Annuler
-            </Button>
-          </div>
+          <EditActions busy={saving} busyLabel="Enregistrement…" onSave={() => void save()} onCancel={() => set({ edit: null })} />
         </>
       ) : (
         <ProfileValue>{me.name}</ProfileValue>
@@ -163,7 +158,9 @@ function EmailRow() {
   const { me } = useApp();
   return (
     <ProfileRow label="Adresse e-mail">
-      <ProfileValue>{me.email}</ProfileValue>
+      <ProfileValue>
+        <CopyValue value={me.email} />
+      </ProfileValue>
       <ProfileHint>Votre identifiant de connexion. Contactez votre administrateur pour le modifier.</ProfileHint>
     </ProfileRow>
   );

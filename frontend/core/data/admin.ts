@@ -51,8 +51,10 @@ async function procedure(name: string, args: Record<string, unknown> = {}): Prom
 
 export const markWelcomed = () => procedure('mark_welcomed');
 export const markNewsSeen = () => procedure('mark_news_seen');
-export const setWelcomePage = (nodeId: string) => procedure('set_welcome_page', { p_node: nodeId });
-export const setNewsPage = (nodeId: string) => procedure('set_news_page', { p_node: nodeId });
+/** Sets the company's welcome page; null removes it. */
+export const setWelcomePage = (nodeId: string | null) => procedure('set_welcome_page', { p_node: nodeId });
+/** Sets the company's news page, shown anew to everyone even when it is the same note; null removes it. */
+export const setNewsPage = (nodeId: string | null) => procedure('set_news_page', { p_node: nodeId });
 
 // ---- Accounts
 

@@ -625,8 +625,10 @@ describe('publications', () => {
     expect((await data.activePublication('10000000-0000-4000-8000-000000000002'))?.path).toBe('charte-2');
     expect(await data.activePublication(NODES.welcome.id)).toBeNull();
     const { lines, hidden } = await data.listPublications();
-    expect(lines.map((l) => [l.path, l.document?.key])).toEqual([['charte-2', 'charte-graphique']]);
-    expect(Array.isArray(hidden)).toBe(true);
+    expect(lines.map((l) => [l.path, l.document?.key])).toContainEqual(['charte-2', 'charte-graphique']);
+    // Julien's own workspace keeps its publication to itself: Camille learns only that it exists.
+    expect(lines.map((l) => l.path)).not.toContain('workspace/brouillon-julien');
+    expect(hidden).toEqual(['perso-julien']);
 
     await data.publish(NODES.welcome.id, 'accueil', 7);
     const published = await data.activePublication(NODES.welcome.id);

@@ -257,7 +257,13 @@ export interface Run {
 export interface Publication {
   path: string;
   node: string;
+  /** `public`, `company` or `workspace` */
   folder: string | null;
+  id?: string;
+  /** the workspace of the published document */
+  workspace?: string | null;
+  /** null once the publisher's account is deleted */
+  published_by?: string | null;
   published_at: string;
   ends_at: string | null;
   removing: boolean;

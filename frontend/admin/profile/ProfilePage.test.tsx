@@ -1,0 +1,36 @@
+import { render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { InApp, camille } from '../../documents/testApp';
+import ProfilePage from './ProfilePage';
+
+// Only the rows of this screen are looked at: the calls of its other sections answer nothing.
+vi.mock('../../core/signin', async (original) => ({
+  ...(await original<typeof import('../../core/signin')>()),
+  loadSessions: vi.fn(async () => []),
+  loadSsoOption: vi.fn(async () => null),
+}));
+vi.mock('../../core/data/nodes', async (original) => ({
+  ...(await original<typeof import('../../core/data/nodes')>()),
+  nodeTitleByKey: vi.fn(async () => undefined),
+}));
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe('ProfilePage', () => {
+  it('copies the person’s e-mail from its row, and shows the home page row', async () => {
+    const writeText = vi.fn(() => Promise.resolve());
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    render(
+      <InApp>
+        <ProfilePage />
+      </InApp>,
+    );
+    const row = screen.getByRole('heading', { name: 'Adresse e-mail' }).closest('.profile-row') as HTMLElement;
+    await userEvent.click(within(row).getByRole('button', { name: camille.email }));
+    expect(writeText).toHaveBeenCalledWith(camille.email);
+    expect(within(row).getByText('Copié')).toBeInTheDocument();
+    // The home page row is its own chunk, slow to transform on a busy machine.
+    expect(await screen.findByRole('heading', { name: 'Note' }, { timeout: 15_000 })).toBeInTheDocument();
+  }, 30_000);
+});

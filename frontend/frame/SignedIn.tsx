@@ -51,6 +51,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   settings: SettingsPage,
   outils: SettingsPage,
   types: lazy(() => import('../admin/types/TypesPage')),
+  mail: lazy(() => import('../admin/mail/MailPage')),
   type: lazy(() => import('../admin/types/TypePage')),
   users: lazy(() => import('../admin/accounts/AccountsAdmin')),
   workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
@@ -155,7 +156,7 @@ function FrameScreen({ app, onReplay }: { app: AppContext; onReplay: () => void 
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
-      {ScreenPage ? <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} onReplay={onReplay} /> : !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
+      {hidden ? null : ScreenPage ? <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} onReplay={onReplay} /> : <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />}
     </>
   );
 }

@@ -17,6 +17,7 @@ import { libraryRoutes } from './library-routes';
 import { mcpRoutes } from './mcp-routes';
 import { personalToolRoutes } from './personal-tool-routes';
 import { integrationRoutes } from './integration-routes';
+import { mailRoutes } from './mail-routes';
 import type { Context, MagicLink, Settings } from './context';
 import { ApiError, Exchange, notFound, readRequestBody, unauthorized } from './exchange';
 import { Faults, type FaultSettings } from './faults';
@@ -52,7 +53,7 @@ export const DEFAULTS = {
 };
 
 // The sign-in routes come first: their single sign-on answer replaces the account routes' disabled one.
-const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes, ...fileRoutes, ...interactiveRoutes, ...personalToolRoutes, ...libraryRoutes, ...integrationRoutes, ...mcpRoutes];
+const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes, ...fileRoutes, ...interactiveRoutes, ...personalToolRoutes, ...libraryRoutes, ...integrationRoutes, ...mcpRoutes, ...mailRoutes];
 
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',

@@ -71,4 +71,55 @@ describe('Courrier, in Chromium', () => {
     );
     expect(rows[0]!.readers).toBe(1);
   });
+
+  async function storedWeights(box: string): Promise<unknown> {
+    const { rows } = await suite.standIn.db.pg.query<{ subject_weights: unknown }>('select subject_weights from mailboxes where id = $1', [box]);
+    return rows[0]?.subject_weights;
+  }
+
+  it('a shared box’s weight change keeps the other stored keys; "Rétablir par défaut" stores {}; a failed reread leaves the controls off until "Relire"', async () => {
+    const page = await suite.signedIn(PEOPLE.camille.email, '#mail');
+    const boxes = page.getByRole('list', { name: 'Mes boîtes' });
+    await boxes.getByRole('button', { name: 'Régler' }).click({ timeout: 60_000 });
+    await page.getByRole('heading', { name: `Ce qui compte pour vous · ${MAIL.sharedBox.address}` }).waitFor();
+    expect(await page.getByRole('radio', { name: /^Support et qualité : / }).evaluateAll((radios) => radios.some((radio) => (radio as HTMLInputElement).checked))).toBe(false);
+
+    await page.getByRole('radio', { name: 'Ressources humaines : Essentiel' }).check();
+    expect(await page.getByRole('radio', { name: 'Ressources humaines : Utile' }).isChecked()).toBe(false);
+    await expect.poll(() => storedWeights(MAIL.sharedBox.id)).toEqual({ sales: 1, support: 3, devis: 2, hr: 2 });
+    await expect.poll(() => page.getByRole('radio', { name: 'Ressources humaines : Essentiel' }).isChecked()).toBe(true);
+
+    // The list read after the next save fails once.
+    let failing = true;
+    await page.route(
+      (url) => url.pathname.endsWith('/db/mailboxes') && url.search.includes('select=id,provider'),
+      (route) => (failing ? ((failing = false), route.fulfill({ status: 503, body: '' })) : route.continue()),
+    );
+    await page.getByRole('button', { name: 'Rétablir par défaut' }).click();
+    await page.getByText('Enregistré, mais l’état affiché est peut-être périmé', { exact: false }).waitFor();
+    expect(await storedWeights(MAIL.sharedBox.id)).toEqual({});
+    expect(await page.getByRole('radio', { name: 'Personnel : Essentiel' }).isDisabled()).toBe(true);
+    await suite.shot(page, 'mail-stale');
+    await page.getByRole('button', { name: 'Relire' }).click();
+    await page.getByRole('radio', { name: 'Personnel : Essentiel' }).and(page.locator(':enabled')).waitFor();
+    expect(await page.getByRole('radio', { name: 'Support et qualité : Essentiel' }).isChecked()).toBe(true);
+  });
+
+  it('a shared box deleted meanwhile offers "Recharger mes boîtes"', async () => {
+    const db = suite.standIn.db.pg;
+    const { rows } = await db.query<{ id: string }>("insert into mailboxes (provider, address, shared) values ('google', 'bientot-partie@atelier-lumiere.fr', true) returning id");
+    const box = rows[0]!.id;
+    await db.query('insert into mailbox_readers (mailbox, user_id) values ($1, $2)', [box, PEOPLE.camille.id]);
+    const page = await suite.signedIn(PEOPLE.camille.email, '#mail');
+    // First by address, it is the box whose priorities show.
+    await page.getByRole('heading', { name: 'Ce qui compte pour vous · bientot-partie@atelier-lumiere.fr' }).waitFor({ timeout: 60_000 });
+    const line = page.getByRole('list', { name: 'Mes boîtes' }).getByRole('listitem').filter({ hasText: 'bientot-partie@atelier-lumiere.fr' });
+    await db.query('delete from mailboxes where id = $1', [box]);
+    await page.getByRole('radio', { name: 'Finance et comptabilité : Essentiel' }).check();
+    await page.getByText('Finance et comptabilité : Vous n’avez plus accès à cette boîte. Réglage inchangé.').waitFor();
+    expect(await page.getByRole('radio', { name: 'Finance et comptabilité : Utile' }).isChecked()).toBe(true);
+    await page.getByRole('button', { name: 'Recharger mes boîtes' }).click();
+    await line.waitFor({ state: 'detached' });
+    await page.getByRole('heading', { name: `Ce qui compte pour vous · ${MAIL.camilleBox.address}` }).waitFor();
+  });
 });

@@ -1,6 +1,6 @@
 // "Mes boîtes": the boxes the person reads, the priorities of the selected box (a read-modify-write of the
 // whole weight map, so keys other screens or the assistant stored stay), and adding a shared box.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { mailboxSubjectWeights, readUserSetting, saveSubjectWeights, saveUserSetting, type Mailbox } from '../../core/data/admin';
@@ -57,7 +57,10 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
   const [saving, setSaving] = useState(false);
   const [failed, setFailed] = useState<WeightFailure | null>(null);
   const stored = box.shared ? box.subject_weights : reference.userSettings[me.id]?.[USER_WEIGHTS];
-  const weights = MAIL_SUBJECTS.map((subject) => ({ subject, weight: subjectWeight(stored, subject) }));
+  // The map being written shows at once; the stored one takes over as soon as it is read again.
+  const [pending, setPending] = useState<Record<string, number> | null>(null);
+  useEffect(() => setPending(null), [stored]);
+  const weights = MAIL_SUBJECTS.map((subject) => ({ subject, weight: subjectWeight(pending ?? stored, subject) }));
   const anyCustom = weights.some(({ weight }) => !isLevel(weight));
   const busy = saving || stale;
 
@@ -65,6 +68,7 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
   const change = async (what: string, apply: (current: Record<string, number>) => Record<string, number>) => {
     setSaving(true);
     setFailed(null);
+    setPending(apply(storedWeights(stored)));
     try {
       const current = storedWeights(box.shared ? await mailboxSubjectWeights(box.id) : await readUserSetting(me.id, USER_WEIGHTS));
       const next = apply(current);
@@ -73,6 +77,7 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
     } catch (error) {
       const shown: Failure = failure(error);
       setFailed({ box: box.id, text: unchanged(what, shown.message), gone: shown.code === 'mailbox_gone' });
+      setPending(null);
       setSaving(false);
       return;
     }

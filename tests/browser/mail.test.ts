@@ -53,7 +53,8 @@ describe('Courrier, in Chromium', () => {
   });
 
   it('a shared box is added, then the same address is one already read', async () => {
-    const page = await suite.signedIn(PEOPLE.sophie.email, '#mail');
+    const page = await suite.signedIn(PEOPLE.chloe.email, '#mail');
+    await page.getByText('Branchez Gmail ou Outlook dans « Mon assistant » → « Ses outils ».').waitFor({ timeout: 60_000 });
     const address = `atelier-${Date.now()}@atelier-lumiere.fr`;
     const field = page.getByRole('textbox', { name: 'Ajouter une boîte partagée' });
     await field.fill(address, { timeout: 60_000 });

@@ -219,7 +219,7 @@ export const MCP = {
   clientReturn: 'https://claude.example/api/mcp/auth_callback',
 } as const;
 
-/** Mail (db/areas/mail.sql): Camille reads 40 mails of two boxes (two pages), Sophie 5 and may add shared boxes. */
+/** Mail (db/areas/mail.sql): Camille reads 40 mails of two boxes (two pages), Sophie 5; Chloé reads no box but may add shared ones. */
 export const MAIL = {
   sharedBox: { id: '40000000-0000-4000-8000-000000000001', address: 'contact@atelier-lumiere.fr' },
   camilleBox: { id: '40000000-0000-4000-8000-000000000003', address: 'camille.martin@atelier-lumiere.fr', lastError: 'sync:MailCredentialsMissing' },

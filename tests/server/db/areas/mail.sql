@@ -105,13 +105,13 @@ end $$;
 
 -- ---- Seed
 
--- The company's Microsoft 365: Sophie connected her Outlook account, so she may add shared boxes.
+-- The company's Microsoft 365: Chloé connected her Outlook account, so she may add shared boxes.
 insert into company_tools (key, provider, label, icon, family, personal, intro, position) values
   ('microsoft', 'microsoft', 'Microsoft 365', 'mail', 'app', true, 'Outlook : chacun branche son compte Microsoft.', 9);
 insert into provider_modules (key, label, added, tool, blurb, is_core, position) values
   ('outlook_mail', 'Outlook', true, 'microsoft', 'lire, trier et préparer vos e-mails', false, 1);
 insert into drive_accounts (user_id, provider, instance, label, position) values
-  ('00000000-0000-4000-8000-000000000003', 'microsoft', 'm-atelier', 'sophie.petit@atelier-lumiere.fr', 0);
+  ('00000000-0000-4000-8000-000000000005', 'microsoft', 'm-atelier', 'chloe.moreau@atelier-lumiere.fr', 0);
 
 update settings set value = '{"enabled": true}' where key = 'mail.retrieval' and user_id is null;
 insert into settings (key, value, workspace, user_id) values ('mail.auto_classification', '{"enabled": true, "since": "2026-09-01T08:00:00+00:00"}', null, null);

@@ -220,6 +220,24 @@ describe('Mes boîtes', () => {
     expect(screen.getByRole('radio', { name: 'Informatique et sécurité : Essentiel' })).toBeEnabled();
   });
 
+  it('on a phone, offers one select per subject, a custom weight as its placeholder', async () => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: true, media: query, addEventListener() {}, removeEventListener() {} }));
+    try {
+      show();
+      await settle();
+      await click(screen.getByRole('button', { name: 'Régler' }));
+      const support = screen.getByRole('combobox', { name: 'Support et qualité' });
+      expect(support).toHaveAttribute('name', `${SHARED.id}-support`);
+      expect(within(support).getByRole('option', { selected: true })).toHaveTextContent('Personnalisé (+3)');
+      expect(screen.getByRole('combobox', { name: 'Commercial et clients' })).toHaveValue('1');
+      fireEvent.change(screen.getByRole('combobox', { name: 'Veille et actualités' }), { target: { value: '2' } });
+      await settle();
+      expect(saveSubjectWeights).toHaveBeenCalledExactlyOnceWith(SHARED.id, { sales: 1, support: 3, devis: 2, hr: 0, watch: 2 });
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('tells a failed load with a retry, and an empty list', async () => {
     boxes.mockRejectedValueOnce(UNAVAILABLE).mockResolvedValueOnce([]);
     show();

@@ -47,7 +47,9 @@ async function main() {
   const ACCOUNTS_CHUNKS = /(^|\/)(AccountsAdmin|WorkspacesPage|PersonPicker)-/;
   // The company screen, its sections and the home page row come with their own screens only.
   const COMPANY_CHUNKS = /(^|\/)(CompanyScreen|CompanyPage|PublicationsAdmin|PartnerKeys|HomePageSetting)-/;
-  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS].map((chunk) => chunk.source).join('|'));
+  // The mail screen comes with its own route only.
+  const MAIL_CHUNKS = /(^|\/)MailPage-/;
+  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS].map((chunk) => chunk.source).join('|'));
   // `apart`: fetched here by design, reported beside the goal rather than counted in it.
   const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
@@ -71,6 +73,14 @@ async function main() {
       hash: '#company:credits',
       ready: "[...document.querySelectorAll('h2')].some((title) => title.textContent === 'Consommation de l’entreprise')",
       never: GRAPH_CHUNK,
+    },
+    // The mail screen: its own chunk, without the graph nor the whole icon set.
+    {
+      name: 'mail (#mail)',
+      session: true,
+      hash: '#mail',
+      ready: "document.querySelector('[role=list][aria-label=\"Mails\"] [role=listitem]') !== null",
+      never: new RegExp([GRAPH_CHUNK, FULL_ICON_SET].map((chunk) => chunk.source).join('|')),
     },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },

@@ -62,6 +62,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   settings: SettingsPage,
   outils: SettingsPage,
   types: lazy(() => import('../admin/types/TypesPage')),
+  mail: lazy(() => import('../admin/mail/MailPage')),
   type: lazy(() => import('../admin/types/TypePage')),
   users: lazy(() => import('../admin/accounts/AccountsAdmin')),
   workspaces: lazy(() => import('../admin/accounts/WorkspacesPage')),
@@ -180,10 +181,10 @@ function RouteScreen({ app, onReplay }: { app: AppContext; onReplay: () => void 
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
       {home ? (
         <HomePage />
-      ) : ScreenPage ? (
+      ) : hidden ? null : ScreenPage ? (
         <ScreenPage key={`${route.screen}:${route.key ?? ''}:${route.view ?? ''}`} onReplay={onReplay} />
       ) : (
-        !hidden && <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />
+        <Screen key={`${route.screen}:${route.key ?? ''}`} title={title} />
       )}
     </>
   );

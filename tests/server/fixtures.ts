@@ -248,3 +248,13 @@ export const BOXES = {
   dabUrl: 'https://dab.atelier-lumiere.fr/graphql',
   dabRefusingUrl: 'https://dab-refuse.atelier-lumiere.fr/graphql',
 } as const;
+
+/** Mail (db/areas/mail.sql): Camille reads 40 mails of two boxes (two pages), Sophie 5; Chloé reads no box but may add shared ones. */
+export const MAIL = {
+  sharedBox: { id: '40000000-0000-4000-8000-000000000001', address: 'contact@atelier-lumiere.fr' },
+  camilleBox: { id: '40000000-0000-4000-8000-000000000003', address: 'camille.martin@atelier-lumiere.fr', lastError: 'sync:MailCredentialsMissing' },
+  /** the one mail whose subject holds "devis & co", in the shared box */
+  devisCo: { id: '50000000-0000-4000-8000-000000000101', subject: 'Devis & Co : relance du chantier Bellecour' },
+  /** sender, subject, attachment and text hold HTML that would set `window.__mailHtmlRan` if it ran */
+  html: { id: '50000000-0000-4000-8000-000000000103', sender: '<img src=x onerror="window.__mailHtmlRan=true">Pirate' },
+} as const;

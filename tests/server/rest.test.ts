@@ -65,7 +65,7 @@ describe('reads the client makes', () => {
       expect(user).toMatchObject({ id: PEOPLE.camille.id, role: 'admin', notifications_seen_at: null })],
     ['templates newest origin first', 'ui_templates?select=key,origin,tree&order=origin.desc', {}, (rows: Rows) =>
       expect(rows.map((row) => row.origin)).toEqual([...rows.map((row) => row.origin)].sort().reverse())],
-    ['provider modules in a list', 'provider_modules?select=key&key=in.(gmail,outlook_mail)', {}, (rows) => expect(rows).toEqual([{ key: 'gmail' }])],
+    ['provider modules in a list', 'provider_modules?select=key&key=in.(gmail,outlook_mail)', {}, (rows) => expect(rows).toEqual([{ key: 'gmail' }, { key: 'outlook_mail' }])],
     ['settings of the caller and of the company only', 'settings?select=key,value,workspace,user_id', {}, (rows: Rows) => {
       expect(rows.some((row) => row.user_id === PEOPLE.julien.id)).toBe(false);
       expect(rows).toContainEqual({ key: 'company.name', value: 'Atelier Lumière', workspace: null, user_id: null });
@@ -125,8 +125,8 @@ describe('reads the client makes', () => {
       expect(rows).toHaveLength(102)],
     ['account events by a like pattern', `events?select=id,at,type,actor,subject,payload&type=like.${enc('admin.user.*')}&subject=eq.${PEOPLE.antoine.id}&order=at.desc&limit=5`, {}, (rows: Rows) =>
       expect(rows.map((row) => row.type)).toEqual(['admin.user.deactivated'])],
-    ['reachable mail boxes', 'mailboxes?select=id,provider,address,shared,subject_weights,last_sync_at,last_error,last_error_at&order=address', {}, (rows: Rows) =>
-      expect(rows.map((row) => row.address)).toEqual(['contact@atelier-lumiere.fr'])],
+    ['one’s own boxes and the shared boxes one was given', 'mailboxes?select=id,provider,address,shared,subject_weights,last_sync_at,last_error,last_error_at&order=address', {}, (rows: Rows) =>
+      expect(rows.map((row) => row.address)).toEqual(['camille.martin@atelier-lumiere.fr', 'contact@atelier-lumiere.fr'])],
     ['the same for their owner', 'mailboxes?select=address&order=address', { as: 'julien' }, (rows: Rows) =>
       expect(rows.map((row) => row.address)).toEqual(['contact@atelier-lumiere.fr', 'julien.bernard@atelier-lumiere.fr'])],
     ['monthly reviews', `assistant_reviews?user_id=eq.${PEOPLE.camille.id}&select=month,useful,accurate,trust,progress,wish&order=month.asc`, {}, (rows: Rows) =>

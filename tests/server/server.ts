@@ -19,6 +19,7 @@ import { personalToolRoutes } from './personal-tool-routes';
 import { integrationRoutes } from './integration-routes';
 import { boxesRoutes } from './boxes-routes';
 import { companyRoutes } from './company-routes';
+import { mailRoutes } from './mail-routes';
 import type { Context, MagicLink, Settings } from './context';
 import { ApiError, Exchange, notFound, readRequestBody, unauthorized } from './exchange';
 import { Faults, type FaultSettings } from './faults';
@@ -54,7 +55,7 @@ export const DEFAULTS = {
 };
 
 // The sign-in routes come first: their single sign-on answer replaces the account routes' disabled one.
-const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes, ...fileRoutes, ...interactiveRoutes, ...personalToolRoutes, ...libraryRoutes, ...boxesRoutes, ...integrationRoutes, ...mcpRoutes, ...companyRoutes];
+const ROUTES = [...signInRoutes, ...accountRoutes, ...publicationRoutes, ...runRoutes, ...fileRoutes, ...interactiveRoutes, ...personalToolRoutes, ...libraryRoutes, ...boxesRoutes, ...integrationRoutes, ...mcpRoutes, ...companyRoutes, ...mailRoutes];
 
 const STATIC_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',

@@ -539,10 +539,12 @@ describe('settings, workspaces and accounts', () => {
 
   it('reads mail boxes the user may reach', async () => {
     const boxes = await data.listMailboxes();
-    expect(boxes.map((b) => b.address)).toEqual(['contact@atelier-lumiere.fr']);
-    expect(await data.mailboxSubjectWeights(boxes[0]!.id)).toEqual({ devis: 3, facture: 2 });
-    await data.saveSubjectWeights(boxes[0]!.id, { devis: 5 });
-    expect(await data.mailboxSubjectWeights(boxes[0]!.id)).toEqual({ devis: 5 });
+    expect(boxes.map((b) => b.address)).toEqual(['camille.martin@atelier-lumiere.fr', 'contact@atelier-lumiere.fr']);
+    const shared = boxes.find((b) => b.shared)!;
+    expect(await data.mailboxSubjectWeights(shared.id)).toEqual({ sales: 1, support: 3, devis: 2 });
+    await data.saveSubjectWeights(shared.id, { devis: 5 });
+    expect(await data.mailboxSubjectWeights(shared.id)).toEqual({ devis: 5 });
+    await data.saveSubjectWeights(shared.id, { sales: 1, support: 3, devis: 2 });
     const julienBox = '40000000-0000-4000-8000-000000000002';
     await expect(data.mailboxSubjectWeights(julienBox)).rejects.toMatchObject({ code: 'mailbox_gone', message: 'Vous n’avez plus accès à cette boîte.', status: 403 });
     await expect(data.saveSubjectWeights(julienBox, {})).rejects.toMatchObject({ code: 'mailbox_gone' });

@@ -10,6 +10,7 @@ import {
   defaultCrumb,
   favoriteRoute,
   runStateLabel,
+  notificationPermission,
   setAppBadge,
   taglineOfDay,
 } from './navigation';
@@ -132,6 +133,27 @@ describe('setAppBadge', () => {
     await setAppBadge(0);
     expect(bridge.clearBadge).toHaveBeenCalled();
     expect(warn).toHaveBeenCalledWith('[Kelvo notifications] badge non synchronisé', expect.any(Error));
+  });
+});
+
+describe('notificationPermission', () => {
+  it.each([
+    ['no mobile app', null, undefined],
+    ['an app without the question', null, {}],
+    ['a refusal', 'denied', { permission: () => 'denied' }],
+    ['a grant, answered later', 'granted', { permission: () => Promise.resolve('granted') }],
+    ['an answer that is no word', null, { permission: () => ({ state: 'granted' }) }],
+    ['no answer', null, { permission: () => undefined }],
+  ])('with %s, the permission is %s', async (_case, expected, bridge) => {
+    if (bridge) vi.stubGlobal('kelvoNotifications', bridge);
+    expect(await notificationPermission()).toBe(expected);
+  });
+
+  it('tells a failing question as unknown and logs it', async () => {
+    vi.stubGlobal('kelvoNotifications', { permission: () => Promise.reject(new Error('pont fermé')) });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    expect(await notificationPermission()).toBeNull();
+    expect(warn).toHaveBeenCalledWith('[Kelvo notifications] autorisation illisible', expect.any(Error));
   });
 });
 

@@ -177,12 +177,13 @@ export async function setAppBadge(count: number): Promise<void> {
   }
 }
 
-/** The mobile app's notification permission, or null without the app or when it cannot tell. */
-export async function notificationPermission(): Promise<unknown> {
+/** The mobile app's notification permission ("granted", "denied"…), or null without the app or when it cannot tell. */
+export async function notificationPermission(): Promise<string | null> {
   const bridge = notificationBridge();
   if (!bridge?.permission) return null;
   try {
-    return (await bridge.permission()) ?? null;
+    const state = await bridge.permission();
+    return typeof state === 'string' ? state : null;
   } catch (error) {
     console.warn('[Kelvo notifications] autorisation illisible', error);
     return null;

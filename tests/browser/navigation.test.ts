@@ -26,6 +26,8 @@ describe('navigation, in Chromium', () => {
     mkdirSync(SCREENS, { recursive: true });
     ({ vite, origin, standIn } = await startClient());
     chromium = await launchChromium();
+    // Every account here has seen the company's welcome page long ago: a first start would show it, not home.
+    await sql(`update users set welcomed_at = created_at where welcomed_at is null`);
   });
   afterAll(() => closeAll(chromium, standIn, vite));
   beforeEach(async () => {

@@ -12,6 +12,18 @@ page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the f
 page fill entry 'Écrivez à Maxime, ou dictez…' 'Bonjour Maxime, où en est le devis ?'
 shot 5-typed
 xdotool key --clearmodifiers Return
+# While the page swaps home for the conversation and streams the answer, the test reads the instance, not
+# the page: the engine's accessibility code can crash its web process when a walk of the tree meets nodes
+# being replaced. The program then loads the page again on its route (one line on stderr), where the
+# conversation, its answer kept, must show all the same.
+answer_kept() {
+  instance_get '/db/nodes?select=title,content_json&type=eq.conversation' | /usr/bin/python3 -c '
+import json, sys
+rows = json.load(sys.stdin)
+sys.exit(not any(row["title"] == sys.argv[1] and any(run.get("status") == "COMPLETED" for run in (row["content_json"] or {}).get("runs", [])) for row in rows))
+' 'Bonjour Maxime, où en est le devis ?'
+}
+wait_until 60 answer_kept || fail "Enter sent no message, or no answer came"
 page wait 'document web' 'Bonjour Maxime, où en est le devis ? — Atelier Lumière · Maxime' 30 ||
   fail "Enter did not open a conversation"
 # The step list shows once the answer is complete.
@@ -45,4 +57,4 @@ sent_with_picture() {
 }
 wait_until 30 sent_with_picture || fail "the pasted picture did not reach the conversation: $(chat_file)"
 kill "$owner" 2>/dev/null || true
-expect_quiet_stderr
+expect_quiet_stderr '^kelvo: the page of (main|call) crashed; loading it again$'

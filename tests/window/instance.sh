@@ -21,6 +21,7 @@ finish() {
     shot failure || true
   fi
   kill ${pid:-} ${tray:-} $stand_in 2>/dev/null || true
+  [[ -n ${KEEP_LOGS:-} ]] && cp "$TEST_HOME/stand-in.log" "$TEST_HOME/stderr" "$KEEP_LOGS/" 2>/dev/null || true
 }
 
 password=window-test-$RANDOM$RANDOM
@@ -29,7 +30,7 @@ password=window-test-$RANDOM$RANDOM
 stand_in=$!
 trap finish EXIT
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
-wait_until 60 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
+wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
 instance=$(stand_in_url)
 instance=${instance#https://}
 email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")

@@ -71,11 +71,12 @@ hidden() { ! shown "$1"; }
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 
-# expect_quiet_stderr: the program wrote nothing on standard error but, at most, the update check's one
-# "updater: " line (no update server is reachable from a test).
+# expect_quiet_stderr [PATTERN]: the program wrote nothing on standard error but, at most, the update check's
+# one "updater: " line (no update server is reachable from a test), and lines matching PATTERN (an extended
+# regular expression) when given.
 expect_quiet_stderr() {
   local other
-  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" || true)
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "${1:-^\$^}" || true)
   [[ -z $other ]] || fail "unexpected output on stderr: $other"
   (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
 }

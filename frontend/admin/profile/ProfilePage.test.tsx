@@ -1,8 +1,10 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { InApp, camille } from '../../documents/testApp';
+import { AppProvider } from '../../core/app';
+import { InApp, TEST_PARTS, camille, reference } from '../../documents/testApp';
 import ProfilePage from './ProfilePage';
+import { PUSH_SETTING } from './profileRules';
 
 // Only the rows of this screen are looked at: the calls of its other sections answer nothing.
 vi.mock('../../core/signin', async (original) => ({
@@ -15,7 +17,10 @@ vi.mock('../../core/data/nodes', async (original) => ({
   nodeTitleByKey: vi.fn(async () => undefined),
 }));
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  window.location.hash = '';
+  vi.unstubAllGlobals();
+});
 
 describe('ProfilePage', () => {
   it('copies the person’s e-mail from its row, and shows the home page row', async () => {
@@ -33,4 +38,22 @@ describe('ProfilePage', () => {
     // The home page row is its own chunk, slow to transform on a busy machine.
     expect(await screen.findByRole('heading', { name: 'Note' }, { timeout: 15_000 })).toBeInTheDocument();
   }, 30_000);
+});
+
+describe('the phone notifications row', () => {
+  it.each([
+    ['refused on the phone', 'denied', 'Activées dans Kelvo, mais refusées dans les réglages de cet iPhone.'],
+    ['allowed on the phone', 'granted', 'Envoi immédiat sur vos appareils autorisés.'],
+    ['without the mobile app', undefined, 'Envoi immédiat sur vos appareils autorisés.'],
+  ])('tells notifications %s', async (_case, permission, text) => {
+    if (permission) vi.stubGlobal('kelvoNotifications', { permission: async () => permission });
+    window.location.hash = '#profile';
+    const settings = { ...reference.userSettings, [camille.id]: { ...reference.userSettings[camille.id], [PUSH_SETTING]: true } };
+    render(
+      <AppProvider reference={{ ...reference, me: camille, userSettings: settings }} me={camille} refresh={() => {}} parts={TEST_PARTS}>
+        <ProfilePage />
+      </AppProvider>,
+    );
+    await screen.findByText(text);
+  });
 });

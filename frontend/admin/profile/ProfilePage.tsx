@@ -6,6 +6,7 @@ import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
 import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin';
 import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
+import { notificationPermission } from '../../frame/navigation';
 import { Alert, Button, Card, Icon, Page, PageHeader, PromptDialog, Section } from '../../frame/kit';
 import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
 import { CopyValue } from '../tools/kit';
@@ -32,9 +33,6 @@ const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, Componen
 
 /** The person's home page row, shared with the company screen's note picker. */
 const HomePageSetting = lazy(() => import('../company/HomePageSetting'));
-
-/** The phone's notification permission, asked of the mobile shell; absent until the frame provides the query. */
-const NOTIFICATION_PERMISSION: (() => Promise<string | null>) | undefined = undefined;
 
 function sectionOf(key: string | undefined): ProfileSection {
   return key === 'mcp' || key === 'credits' ? key : 'profile';
@@ -170,10 +168,8 @@ function EmailRow() {
 function usePhonePermission(pushOn: boolean): string | null {
   const [permission, setPermission] = useState<string | null>(null);
   useEffect(() => {
-    const query = NOTIFICATION_PERMISSION;
-    if (!query) return;
     let current = true;
-    const ask = () => void query().then((state) => current && setPermission(state), () => current && setPermission(null));
+    const ask = () => void notificationPermission().then((state) => current && setPermission(state), () => current && setPermission(null));
     ask();
     window.addEventListener('kelvo-notifications-ready', ask);
     return () => {

@@ -12,12 +12,7 @@ const SCREENS = join(tmpdir(), 'kelvo-company');
 describe('the company screen, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
-  async function open(hash: string, email: string = PEOPLE.camille.email): Promise<Page> {
-    const page = await suite.signedIn(email);
-    await page.goto(`${suite.origin}/#${hash}`);
-    await page.reload();
-    return page;
-  }
+  const open = (hash: string, email: string = PEOPLE.camille.email): Promise<Page> => suite.signedIn(email, `#${hash}`);
 
   const sql = async <T>(text: string, values: unknown[] = []): Promise<T[]> => (await suite.standIn.db.pg.query<T>(text, values)).rows as T[];
 

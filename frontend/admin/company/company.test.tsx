@@ -9,6 +9,7 @@ import { commonNoteTitle, nodeTitleByKey, searchCommonNotes, searchNotes } from 
 import { listPublications, setPublicLinks, unpublish, type PublicationLine } from '../../core/data/publications';
 import type { Node, ReferenceData, User } from '../../core/data/records';
 import { TIMEOUT_MESSAGE } from '../../core/errors';
+import { openUrl } from '../../core/shell';
 import { deletePartnerKey, loadPartnerKeys, putPartnerKey, type PartnerKeys as Keys } from '../../core/integrations';
 import { TEST_PARTS, camille, reference as baseReference, sophie } from '../../documents/testApp';
 import CompanyScreen from '../CompanyScreen';
@@ -43,6 +44,10 @@ vi.mock('../../core/integrations', async (original) => ({
   loadPartnerKeys: vi.fn(),
   putPartnerKey: vi.fn(async () => {}),
   deletePartnerKey: vi.fn(async () => {}),
+}));
+vi.mock('../../core/shell', async (original) => ({
+  ...(await original<typeof import('../../core/shell')>()),
+  openUrl: vi.fn(),
 }));
 // The consumption pages have tests of their own.
 vi.mock('../credits/CompanyConsumption', () => ({ default: () => <p>Consommation de l’entreprise</p> }));
@@ -383,6 +388,26 @@ describe('PublicationsAdmin', () => {
     await userEvent.click(screen.getByRole('menuitem', { name: 'Retirer la publication' }));
     expect(unpublish).toHaveBeenCalledWith('c');
     expect(listPublications).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ['workspace/visite showroom', '/pub/workspace/visite%20showroom'],
+    ['workspace/a?b#c', '/pub/workspace/a%3Fb%23c'],
+    ['workspace/../admin', null],
+    ['workspace//x', null],
+  ])('opens the publication %j in the browser only at an address that stays under /pub/', async (path, address) => {
+    vi.mocked(openUrl).mockClear();
+    vi.mocked(listPublications).mockResolvedValue({ lines: [line(path, 'workspace', { document: { key: 'k', title: 'Doc', type: 'note' } })], hidden: [] });
+    show(<PublicationsAdmin />);
+    await userEvent.click(await screen.findByRole('button', { name: 'Actions pour « Doc »' }));
+    await userEvent.click(screen.getByRole('menuitem', { name: 'Voir la publication' }));
+    if (address) {
+      const opened = vi.mocked(openUrl).mock.calls[0]![0];
+      expect(opened.slice(-address.length)).toBe(address);
+    } else {
+      expect(await screen.findByText('Ce lien public n’est pas valide.')).toBeInTheDocument();
+      expect(openUrl).not.toHaveBeenCalled();
+    }
   });
 
   it('says when nothing is online', async () => {

@@ -94,7 +94,23 @@ describe('shared boxes and the mail status', () => {
     expect((await api('/mail/shared-mailboxes', sophie, { method: 'POST', body: JSON.stringify({ address: 'pas une adresse' }) })).status).toBe(422);
   });
 
-  it('dates sorting from when it was switched on', async () => {
-    expect(await json('/mail/status', camille)).toMatchObject({ mailboxes: 2, sorting_since: '2026-09-01T08:00:00+00:00' });
+  it('dates sorting from when it was switched on, and only then', async () => {
+    const since = async () => (await json<{ sorting_since?: string }>('/mail/status', camille)).sorting_since;
+    const save = async (enabled: boolean) => {
+      const response = await fetch(`${server.url}/db/settings?on_conflict=key,workspace,user_id`, {
+        method: 'POST',
+        headers: { authorization: `Bearer ${camille.access_token}`, 'content-type': 'application/json', prefer: 'resolution=merge-duplicates,return=minimal' },
+        body: JSON.stringify({ key: 'mail.auto_classification', workspace: null, user_id: null, value: { enabled } }),
+      });
+      expect(response.status).toBeLessThan(300);
+    };
+    expect(await since()).toBe('2026-09-01T08:00:00+00:00');
+    await save(true);
+    expect(await since()).toBe('2026-09-01T08:00:00+00:00');
+    await save(false);
+    expect(await since()).toBeUndefined();
+    const before = Date.now();
+    await save(true);
+    expect(Date.parse((await since())!)).toBeGreaterThanOrEqual(before - 5_000);
   });
 });

@@ -61,18 +61,20 @@ begin
   return jsonb_build_object('standard', p_standard, 'in_service', p_enabled);
 end $$;
 
-/** Sorting is on since the moment its setting was switched on. */
+/** Sorting is on since the moment its setting was switched on; saving it on again keeps that moment. */
 create function mail_sorting_since() returns trigger language plpgsql as $$
+declare
+  prior jsonb;
 begin
-  if new.key = 'mail.auto_classification' and new.user_id is null and new.workspace is null then
-    if jsonb_typeof(new.value) = 'object' and new.value -> 'enabled' = 'true' then
-      if tg_op = 'INSERT' then
-        if not new.value ? 'since' then new.value := new.value || jsonb_build_object('since', now()); end if;
-      elsif old.value -> 'enabled' is distinct from 'true'::jsonb then
-        new.value := new.value || jsonb_build_object('since', now());
-      elsif old.value ? 'since' and not new.value ? 'since' then
-        new.value := new.value || jsonb_build_object('since', old.value -> 'since');
-      end if;
+  if new.key = 'mail.auto_classification' and new.user_id is null and new.workspace is null
+     and jsonb_typeof(new.value) = 'object' and new.value -> 'enabled' = 'true' then
+    if tg_op = 'UPDATE' and old.value -> 'enabled' is distinct from 'true'::jsonb then
+      new.value := new.value || jsonb_build_object('since', now());
+    elsif not new.value ? 'since' then
+      -- An upsert inserts first: the row it may meet tells whether sorting was on already.
+      select s.value -> 'since' into prior from settings s
+       where s.key = new.key and s.user_id is null and s.workspace is null and s.value -> 'enabled' = 'true';
+      new.value := new.value || jsonb_build_object('since', coalesce(prior, to_jsonb(now())));
     end if;
   end if;
   return new;

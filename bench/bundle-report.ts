@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { launchChromium } from '../tests/browser/chromium';
+import { MCP } from '../tests/server/fixtures';
 import { startServer } from '../tests/server/server';
 import { signIn } from '../tests/server/testing';
 
@@ -13,6 +14,8 @@ const GOAL_GZIP_JS = 300 * 1024;
 // a first-screen file holding the renderer page's root is a fault.
 const INTERACTIVE_RUNTIME_MARK = 'id="interactive-root"';
 const LARGEST = 10;
+// What the entry (frontend/main.tsx) loads before it shows any page.
+const BOOT_MODULES = ['errors', 'desktop', 'integrations', 'ybug', 'api', 'App'];
 
 interface Sizes {
   raw: number;
@@ -25,6 +28,32 @@ function sizesOf(path: string): Sizes {
 }
 
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1).padStart(8)} KB`;
+
+/** The chunks `roots` import statically, themselves included, as paths under www/. */
+function staticImports(roots: string[]): Set<string> {
+  const found = new Set<string>();
+  const waiting = [...roots];
+  while (waiting.length > 0) {
+    const path = waiting.pop()!;
+    if (found.has(path)) continue;
+    found.add(path);
+    const code = readFileSync(join(www, path), 'utf8');
+    for (const [, name] of code.matchAll(/(?:\bfrom|\bimport)\s*"\.\/([^"]+\.js)"/g)) waiting.push(`assets/${name}`);
+  }
+  return found;
+}
+
+/** One icon's drawing, which the kit loads on demand wherever the icon shows. */
+function isIconChunk(path: string): boolean {
+  return /^import\{\w+ as \w+\}from"\.\/[^"]+\.js";var \w+=\{name:`[a-z0-9-]+`,size:24,node:/.test(readFileSync(join(www, path), 'utf8'));
+}
+
+/** A chunk of one screen, by the name of its module. */
+function chunkOf(module: string): string {
+  const file = readdirSync(join(www, 'assets')).find((name) => name.startsWith(`${module}-`) && name.endsWith('.js'));
+  if (!file) throw new Error(`No chunk for ${module} in www/assets`);
+  return `assets/${file}`;
+}
 
 function sum(paths: string[]): Sizes {
   return paths.map(sizesOf).reduce((total, sizes) => ({ raw: total.raw + sizes.raw, gzip: total.gzip + sizes.gzip }), { raw: 0, gzip: 0 });
@@ -49,9 +78,22 @@ async function main() {
   const COMPANY_CHUNKS = /(^|\/)(CompanyScreen|CompanyPage|PublicationsAdmin|PartnerKeys|HomePageSetting)-/;
   // The mail screen comes with its own route only.
   const MAIL_CHUNKS = /(^|\/)MailPage-/;
-  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS].map((chunk) => chunk.source).join('|'));
+  // The tools screens and the page an outside AI sends a person to come with their own routes only.
+  const TOOLS_CHUNKS = /(^|\/)(CompanyTools|ToolStore|PersonalTools|McpAccess|McpConsentPage)-/;
+  const HOME_NEVER = new RegExp(
+    [GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS, TOOLS_CHUNKS]
+      .map((chunk) => chunk.source)
+      .join('|'),
+  );
+  // The consent page stands alone: the boot (entry and application root), its own chunk, what these import,
+  // and the icons it draws; no frame, sign-in or other screen.
+  const entry = [...readFileSync(join(www, 'index.html'), 'utf8').matchAll(/<script type="module"[^>]* src="\/(assets\/[^"]+\.js)"/g)].map((found) => found[1]!);
+  const consentOwn = staticImports([...entry, ...BOOT_MODULES.map(chunkOf), chunkOf('McpConsentPage')]);
   // `apart`: fetched here by design, reported beside the goal rather than counted in it.
-  const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
+  // `only`: every script fetched must be one of these, or an icon's drawing.
+  const screens: Array<{
+    name: string; session: boolean; ready: string; hash?: string; path?: string; never?: RegExp; only?: Set<string>; apart?: { label: string; files: RegExp };
+  }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
     { name: 'assistant settings (#settings)', session: true, hash: '#settings', ready: "document.title.startsWith('Réglages — ')", never: GRAPH_CHUNK },
     { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
@@ -63,6 +105,14 @@ async function main() {
       hash: '#company',
       ready: "[...document.querySelectorAll('h3')].some((title) => title.textContent === 'Page d’actualité')",
       never: new RegExp([GRAPH_CHUNK, CREDITS_CHUNKS, /(^|\/)(CompanyTools|ToolStore|PublicationsAdmin)-/].map((chunk) => chunk.source).join('|')),
+    },
+    { name: 'personal tools (#outils)', session: true, hash: '#outils', ready: "document.body.innerText.includes('Ce dont votre assistant se sert, pour vous seul.')", never: /(^|\/)(Graph|CompanyScreen|CompanyTools|ToolStore|McpConsentPage)-/ },
+    {
+      name: 'MCP consent page (/reglages/consentement-mcp)',
+      session: true,
+      path: `reglages/consentement-mcp?demande=${MCP.consent.plain}`,
+      ready: "[...document.querySelectorAll('h1, h2')].some((title) => title.textContent === 'Brancher Claude sur votre Kelvo ?')",
+      only: consentOwn,
     },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
     { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK, apart: { label: 'Whole icon set, for the types’ own icons', files: FULL_ICON_SET } },
@@ -106,7 +156,7 @@ async function main() {
         },
         [screen.session ? tokens : null, server.url] as const,
       );
-      await page.goto(`${server.url}/${screen.hash ?? ''}`);
+      await page.goto(`${server.url}/${screen.path ?? ''}${screen.hash ?? ''}`);
       await page.waitForFunction(screen.ready);
       await page.waitForLoadState('networkidle');
       await page.close();
@@ -125,6 +175,11 @@ async function main() {
       const unwanted = screen.never ? files.filter((file) => screen.never!.test(file)) : [];
       if (unwanted.length > 0) {
         console.log(`  fetched what it should not: ${unwanted.join(', ')}`);
+        failed = true;
+      }
+      const strangers = screen.only ? files.filter((file) => file.endsWith('.js') && !screen.only!.has(file) && !isIconChunk(file)) : [];
+      if (strangers.length > 0) {
+        console.log(`  fetched other screens' chunks: ${strangers.join(', ')}`);
         failed = true;
       }
       const runtime = files.filter((file) => readFileSync(join(www, file), 'utf8').includes(INTERACTIVE_RUNTIME_MARK));

@@ -15,6 +15,28 @@ describe('the MCP consent page, in Chromium', () => {
     return suite.signedIn(email, `reglages/consentement-mcp${id === null ? '' : `?demande=${encodeURIComponent(id)}`}`);
   }
 
+  /**
+   * The pose of the mascot the page shows once `text` is on it, with its picture served and decoded as an
+   * image. Read inside the page: a locator would wait for the navigation a leaving page has started.
+   */
+  async function shownPose(page: Page, text: string): Promise<string> {
+    const shown = await page.evaluate(async (awaited) => {
+      const pattern = /url\("?(\/mascot\/mascot-([\w-]+)\.webp)"?\)/;
+      let match: RegExpExecArray | null = null;
+      for (let tries = 0; !match && tries < 200; tries++) {
+        const pictures = [...document.querySelectorAll<HTMLElement>('span[aria-hidden="true"]')].map((span) => pattern.exec(span.style.backgroundImage));
+        if (document.body.textContent?.includes(awaited)) match = pictures.find(Boolean) ?? null;
+        if (!match) await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      if (!match) return null;
+      const response = await fetch(match[1]!);
+      const image = await createImageBitmap(await response.blob());
+      return { pose: match[2]!, status: response.status, type: response.headers.get('content-type'), width: image.width, height: image.height };
+    }, text);
+    expect(shown).toMatchObject({ status: 200, type: 'image/webp', width: 384, height: 384 });
+    return shown!.pose;
+  }
+
   async function connectedClients(userId: string): Promise<string[]> {
     const found = await suite.standIn.db.pg.query<{ client_name: string }>('select client_name from mcp_clients where user_id = $1', [userId]);
     return found.rows.map((row) => row.client_name);
@@ -23,8 +45,11 @@ describe('the MCP consent page, in Chromium', () => {
   it('"Autoriser" connects the client and sends the browser to its return address', async () => {
     const page = await openRequest(MCP.consent.plain);
     let reached = '';
-    await page.route('https://claude.example/**', (route) => {
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route('https://claude.example/**', async (route) => {
       reached = route.request().url();
+      await held;
       return route.fulfill({ contentType: 'text/html', body: '<title>Claude</title>' });
     });
     await page.getByRole('heading', { name: 'Brancher Claude sur votre Kelvo ?' }).waitFor();
@@ -32,7 +57,10 @@ describe('the MCP consent page, in Chromium', () => {
     await page.getByText(/^Retour ensuite vers claude\.example\./).waitFor();
     await page.getByText(PEOPLE.camille.email).waitFor();
     await suite.shot(page, 'consent');
+    const leaving = shownPose(page, 'Retour vers claude.example…');
     await page.getByRole('button', { name: 'Autoriser' }).click();
+    expect(await leaving).toBe('waving');
+    release();
     await page.waitForURL(/^https:\/\/claude\.example\//, { waitUntil: 'commit' });
     expect(reached).toMatch(/^https:\/\/claude\.example\/api\/mcp\/auth_callback\?code=[\w-]+$/);
     expect(await connectedClients(PEOPLE.camille.id)).toContain('Claude');
@@ -70,6 +98,7 @@ describe('the MCP consent page, in Chromium', () => {
     await page.getByRole('heading', { name: title }).waitFor();
     await page.getByRole('button', { name: 'Ouvrir Kelvo' }).waitFor();
     expect(await page.getByRole('button', { name: 'Changer de compte' }).count()).toBe(changeAccount ? 1 : 0);
+    expect(await shownPose(page, title)).toBe('thinking');
   });
 
   it('"Changer de compte" signs out and keeps the request for the next sign-in', async () => {
@@ -83,6 +112,7 @@ describe('the MCP consent page, in Chromium', () => {
   it('without a request, says so and offers to open Kelvo', async () => {
     const page = await openRequest(null);
     await page.getByRole('heading', { name: 'Demande incomplète' }).waitFor();
+    expect(await shownPose(page, 'Demande incomplète')).toBe('open-hands');
     await page.getByRole('button', { name: 'Ouvrir Kelvo' }).click();
     await page.waitForURL((url) => url.pathname === '/');
   });

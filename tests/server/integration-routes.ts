@@ -381,6 +381,13 @@ export const integrationRoutes = routes(
   },
   // ---- The user's connections
   {
+    method: 'GET', path: /^\/auth\/connections$/, signedIn: true,
+    async handle(context, exchange, _match, caller) {
+      const connections = await asCaller(context, caller, async (tx) => (await tx.query<{ list: Json }>('select account_connections() as list')).rows[0]!.list);
+      exchange.json(200, { connections });
+    },
+  },
+  {
     method: 'POST', path: /^\/auth\/connections\/([^/]+)\/start$/, signedIn: true,
     async handle(_context, exchange, match, caller) {
       const provider = segment(match[1]!);

@@ -253,19 +253,6 @@ export const libraryRoutes = routes(
     },
   },
   {
-    method: 'GET', path: /^\/auth\/connections$/, signedIn: true,
-    async handle(context, exchange, _match, caller) {
-      const connections = await context.db.asUser(caller!.sub, async (tx) => {
-        const found = await tx.query<{ provider: string; accounts: { instance: string; label: string }[] }>(
-          `select provider, json_agg(json_build_object('instance', instance, 'label', label) order by position) as accounts
-             from drive_accounts group by provider order by provider`,
-        );
-        return found.rows;
-      });
-      exchange.json(200, { connections });
-    },
-  },
-  {
     method: 'GET', path: /^\/files\/external\/([^/]+)$/, signedIn: true,
     async handle(context, exchange, match, caller) {
       const provider = decodeURIComponent(match[1]!);

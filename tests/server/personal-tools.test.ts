@@ -2,18 +2,20 @@
 // A person's source list against the stand-in's real SQL: tools to connect, keys that never come back, and
 // modules switched off for oneself only.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { PEOPLE } from './fixtures';
+import { LIBRARY_FILES, PEOPLE } from './fixtures';
 import { startServer, type StandIn } from './server';
 import { signIn, type Tokens } from './testing';
 
 let server: StandIn;
 let julien: Tokens;
 let sophie: Tokens;
+let camille: Tokens;
 
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
   julien = await signIn(server, PEOPLE.julien.email);
   sophie = await signIn(server, PEOPLE.sophie.email);
+  camille = await signIn(server, PEOPLE.camille.email);
 }, 60_000);
 afterAll(() => server.close());
 
@@ -52,5 +54,35 @@ describe('a person’s sources', () => {
 
   it.each([['a module the company does not offer', 'slack'], ['the MCP door', 'mcp'], ['an unknown module', '..%2Fadmin']])('refuses to switch %s', async (_case, key) => {
     expect((await api(`/modules/${key}/enable`, { method: 'POST' })).status).toBe(404);
+  });
+});
+
+describe('a person’s connected accounts', () => {
+  interface Connection {
+    provider: string;
+    accounts: { instance: string; label: string }[];
+  }
+  const connections = async (tokens: Tokens) => ((await (await api('/auth/connections', {}, tokens)).json()) as { connections: Connection[] }).connections;
+  const putKey = (provider: string, key: string, tokens: Tokens, label?: string) =>
+    api(`/auth/connections/${provider}/key`, { method: 'PUT', body: JSON.stringify({ values: { key }, label }) }, tokens);
+
+  it('lists consent accounts and key accounts together, by provider, each person only their own', async () => {
+    expect((await putKey('granola', 'grn_secret_camille', camille, 'Notes de l’atelier')).status).toBe(204);
+    const listed = await connections(camille);
+    expect(listed.map((connection) => connection.provider)).toEqual(['google', 'granola']);
+    expect(listed[0]!.accounts).toEqual(LIBRARY_FILES.googleAccounts);
+    expect(listed[1]!.accounts).toEqual([{ instance: expect.stringMatching(/^[0-9a-f-]{36}$/), label: 'Notes de l’atelier' }]);
+    expect(JSON.stringify(listed)).not.toContain('grn_secret_camille');
+    expect((await connections(sophie)).map((connection) => connection.provider)).not.toContain('granola');
+  });
+
+  it('names a key account by the instance its rename and removal take', async () => {
+    expect((await putKey('granola', 'grn_secret_sophie', sophie)).status).toBe(204);
+    const [account] = (await connections(sophie)).find((connection) => connection.provider === 'granola')!.accounts;
+    const renamed = await api(`/auth/connections/granola/instances/${account!.instance}`, { method: 'PATCH', body: JSON.stringify({ label: 'Mes réunions' }) }, sophie);
+    expect(renamed.status).toBe(204);
+    expect((await connections(sophie)).find((connection) => connection.provider === 'granola')!.accounts).toEqual([{ instance: account!.instance, label: 'Mes réunions' }]);
+    expect((await api(`/auth/connections/granola/key?instance=${account!.instance}`, { method: 'DELETE' }, sophie)).status).toBe(204);
+    expect((await connections(sophie)).find((connection) => connection.provider === 'granola')).toBeUndefined();
   });
 });

@@ -3,7 +3,6 @@
 import { useState, type ReactNode } from 'react';
 import {
   approveMcpTools,
-  attemptPersonalKey,
   deleteMcpInstallation,
   disconnectMcpAccount,
   discoverMcpInstallation,
@@ -16,12 +15,12 @@ import {
   type McpAdministration,
   type McpInstallation,
 } from '../../core/integrations';
-import { PublicError } from '../../core/api';
 import { useAction } from '../../frame/errors';
 import { ActionMenu, Alert, Button, ConfirmDialog, Icon, Paragraph, PasswordField, Row, Section, TextField } from '../../frame/kit';
 import { AccessPill, ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch } from './kit';
 import { NOBODY_YET, isMcpOpen, isMcpSwitchable } from './rules';
 import { SetupRow } from './ToolSetup';
+import { usePersonalKeyAttempt, type KeyFailure } from './PersonalKeyForm';
 
 type Options = McpAdministration['options'];
 
@@ -64,6 +63,19 @@ function CredentialForm({ installation, busy, personal, save }: { installation: 
         </Button>
       </div>
     </div>
+  );
+}
+
+/** The person's own key for a tool server, with the code its provider may ask before keeping it. */
+function PersonalKeyAccess({ installation, busy, onSaved }: { installation: McpInstallation; busy: boolean; onSaved: () => void }) {
+  const [failure, setFailure] = useState<KeyFailure | null>(null);
+  const attempt = usePersonalKeyAttempt({ provider: installation.key, vendor: installation.label, failure, setFailure, onSaved, onReload: onSaved });
+  return (
+    <>
+      <CredentialForm installation={installation} busy={busy || attempt.running || attempt.challenged} personal save={({ api_key: key = '' }) => attempt.send({ key })} />
+      {failure && !attempt.challenged && <Alert>{failure.failed.message}</Alert>}
+      {attempt.dialog}
+    </>
   );
 }
 
@@ -164,11 +176,6 @@ export default function CompanyToolDetail({ installation, options, refresh, back
       if (keepNotice) setActionNotice(noticeOf(answer));
       refresh();
     });
-  const savePersonalKey = (values: Record<string, string>) =>
-    act(async () => {
-      const attempt = await attemptPersonalKey(installation.key, { key: values.api_key });
-      if (!attempt.ok) throw new PublicError(attempt.code ?? 'request_refused', attempt.failed.message, attempt.failed.retry);
-    });
 
   return (
     <ToolPageFrame backText="Outils de l’entreprise" onBack={back}>
@@ -251,7 +258,7 @@ export default function CompanyToolDetail({ installation, options, refresh, back
               ) : (
                 <CredentialForm installation={installation} busy={action.busy} personal={false} save={(values) => act(() => putMcpCredential(installation.key, values))} />
               ))}
-            {actions.personal_key && <CredentialForm installation={installation} busy={action.busy} personal save={savePersonalKey} />}
+            {actions.personal_key && <PersonalKeyAccess installation={installation} busy={action.busy} onSaved={refresh} />}
           </>
         )}
       </Section>

@@ -113,3 +113,67 @@ describe('the tools section', () => {
     expect((screen.getByRole('switch', { name: 'Automatisations : Fermé' }) as HTMLInputElement).disabled).toBe(true);
   });
 });
+
+describe('a tool server reached with each person’s own key', () => {
+  const KEY_PATH = '/api/auth/connections/wiki-interne/key';
+  const WIKI = {
+    ...ADMINISTRATION.installations[0]!, key: 'wiki-interne', label: 'Wiki interne', auth_mode: 'api_key', actions: { personal_key: true }, tools: [],
+  };
+  const CHALLENGE = json({ detail: { code: 'otp_required', message: 'Saisissez le code reçu par SMS.', challenge: { kind: 'otp', length: 6, input_mode: 'numeric' }, revision: '9223372036854775807' } }, 409);
+
+  function serveKeyAnswers(...answers: Response[]) {
+    requests = installFetch((request) => {
+      if (request.path === '/api/admin/tools') return json(TOOLS);
+      if (request.path === '/api/admin/mcp') return json({ ...ADMINISTRATION, installations: [WIKI] });
+      if (request.path === KEY_PATH) return answers.shift() ?? new Response(null, { status: 500 });
+      return new Response(null, { status: 204 });
+    });
+  }
+  const sentKeys = () => requests.filter((request) => request.path === KEY_PATH).map((request) => JSON.parse(String(request.body)));
+  const reloads = () => requests.filter((request) => request.path === '/api/admin/mcp').length;
+
+  async function sendKey(key: string) {
+    openAt('#company:wiki-interne');
+    fireEvent.change(await screen.findByLabelText('Votre clé personnelle'), { target: { value: key } });
+    fireEvent.click(screen.getByRole('button', { name: 'Enregistrer l’accès' }));
+  }
+
+  it('asks the provider’s code, then sends it with the same key and the revision as text', async () => {
+    serveKeyAnswers(CHALLENGE, new Response(null, { status: 204 }));
+    await sendKey(' wk_camille ');
+    const dialog = await screen.findByRole('dialog', { name: 'Vérifier votre compte Wiki interne' });
+    expect(dialog.textContent).toContain('Saisissez le code reçu par SMS.');
+    expect((screen.getByRole('button', { name: 'Enregistrer l’accès' }) as HTMLButtonElement).disabled).toBe(true);
+    const before = reloads();
+    fireEvent.change(screen.getByRole('textbox', { name: 'Code de vérification' }), { target: { value: '12 34 56' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Vérifier' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(sentKeys()).toEqual([
+      { values: { key: 'wk_camille' } },
+      { values: { key: 'wk_camille' }, otp: '123456', expected_revision: '9223372036854775807' },
+    ]);
+    await waitFor(() => expect(reloads()).toBeGreaterThan(before));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('keeps the dialog open on a wrong code, with the provider’s words in it', async () => {
+    serveKeyAnswers(CHALLENGE, json({ detail: { code: 'otp_invalid', message: 'Ce code ne correspond pas.', retry: true } }, 422));
+    await sendKey('wk_camille');
+    fireEvent.change(await screen.findByRole('textbox', { name: 'Code de vérification' }), { target: { value: '000000' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Vérifier' }));
+    const dialog = screen.getByRole('dialog', { name: 'Vérifier votre compte Wiki interne' });
+    await waitFor(() => expect(dialog.querySelector('[role="alert"]')?.textContent).toBe('Ce code ne correspond pas.'));
+    expect(screen.getAllByRole('alert')).toHaveLength(1);
+  });
+
+  it.each([
+    ['a refusal', json({ detail: { code: 'credentials_refused', message: 'Cette clé est refusée par Wiki interne.', retry: false } }, 400), 'Cette clé est refusée par Wiki interne.'],
+    ['an answer that never confirms', json({}, 200), 'Le résultat du branchement n’a pas pu être confirmé. Le compte a peut-être été enregistré. Vérifiez son accès avant de recommencer.'],
+  ])('shows %s under the form, never as a success', async (_case, answer, message) => {
+    serveKeyAnswers(answer);
+    await sendKey('wk_camille');
+    expect((await screen.findByRole('alert')).textContent).toBe(message);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Enregistrer l’accès' }) as HTMLButtonElement).disabled).toBe(true));
+  });
+});

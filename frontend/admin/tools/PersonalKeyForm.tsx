@@ -104,53 +104,61 @@ export interface PersonalKeyFormProps {
 
 interface Pending {
   values: Record<string, string>;
+  extra: Readonly<Record<string, unknown>> | undefined;
   challenge: Challenge;
   revision: string;
   message: string;
 }
 
-export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel, failure, setFailure, instance = null, named = false }: PersonalKeyFormProps) {
-  const module = tool.modules[0];
-  const provider = tool.provider ?? tool.key;
-  const declared = Boolean(module?.fields?.length);
-  const fields: FormField[] = declared ? (module!.fields as FormField[]) : [...DEFAULT_FIELDS];
-  const multi = module?.multi_instance === true;
-  const [values, setValues] = useState<Record<string, string>>(() => initialValues(fields, multi ? null : module?.values));
-  const [label, setLabel] = useState('');
+export interface KeyAttemptOptions {
+  /** the provider the key is for, sent as one path segment */
+  provider: string;
+  /** the provider's name in the code dialog's title */
+  vendor: string;
+  failure: KeyFailure | null;
+  setFailure: (failure: KeyFailure | null) => void;
+  onSaved: (sent: Record<string, string>) => void;
+  /** reloads the tool after a failure that may have connected the account after all */
+  onReload: () => void;
+}
+
+/**
+ * Sending a personal key, with the code dialog a provider may ask for before it keeps it. Every form that
+ * sends a key goes through here, so a challenge is never taken for a success or a refusal.
+ */
+export function usePersonalKeyAttempt({ provider, vendor, failure, setFailure, onSaved, onReload }: KeyAttemptOptions) {
   const [running, setRunning] = useState(false);
   const [pending, setPending] = useState<Pending | null>(null);
   const [code, setCode] = useState('');
   const aborter = useRef<AbortController | null>(null);
   const focusAfter = useRef<HTMLElement | null>(null);
-  const formId = useId();
 
   useEffect(() => () => aborter.current?.abort(), []);
 
-  const sent = keyValues(fields, values, declared);
-  const frozen = pending !== null;
+  const restoreFocus = () => {
+    const element = focusAfter.current;
+    focusAfter.current = null;
+    if (element?.isConnected) setTimeout(() => element.focus(), 0);
+  };
 
-  const run = async (toSend: Record<string, string>, challenge: Pending | null, otp: string | null) => {
+  const run = async (toSend: Record<string, string>, extra: Pending['extra'], challenge: Pending | null, otp: string | null) => {
     if (aborter.current) return;
     const controller = new AbortController();
     aborter.current = controller;
     focusAfter.current ??= document.activeElement as HTMLElement | null;
     setRunning(true);
     setFailure(null);
-    const name = label.trim();
-    const extra = instance ? { instance } : named && name ? { label: name } : undefined;
     try {
       const outcome = await attemptPersonalKey(provider, toSend, { otp, expectedRevision: challenge?.revision ?? null, signal: controller.signal, extra });
       if (controller.signal.aborted) return;
       if (outcome.ok && !outcome.result.saved) {
         const { challenge: asked, revision, message } = outcome.result;
-        setPending({ values: toSend, challenge: asked, revision, message });
+        setPending({ values: toSend, extra, challenge: asked, revision, message });
         setCode('');
       } else if (outcome.ok) {
         setPending(null);
-        setValues(Object.fromEntries(fields.map((field) => [field.name, field.secret ? '' : (toSend[field.name] ?? '')])));
-        setLabel('');
         restoreFocus();
-        onSaved();
+        onSaved(toSend);
       } else {
         setFailure({ failed: outcome.failed, code: outcome.code });
         if (outcome.code && RECOVERABLE_CODES.includes(outcome.code)) onReload();
@@ -169,27 +177,70 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel
     }
   };
 
-  const restoreFocus = () => {
-    const element = focusAfter.current;
-    focusAfter.current = null;
-    if (element?.isConnected) setTimeout(() => element.focus(), 0);
-  };
-
-  const submit = (event?: FormEvent) => {
-    event?.preventDefault();
-    if (!sent || running || frozen) return;
-    void run(sent, null, null);
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === 'Enter' && !event.nativeEvent.isComposing) submit(event);
-  };
-
   const closeChallenge = () => {
     if (running) return;
     setPending(null);
     if (!failure?.code || !RECOVERABLE_CODES.includes(failure.code)) setFailure(null);
     restoreFocus();
+  };
+
+  /** Sends a key; ignored while one is sent or its code is asked. */
+  const send = (values: Record<string, string>, extra?: Pending['extra']) => {
+    if (running || pending) return;
+    void run(values, extra, null, null);
+  };
+
+  const dialog = pending && (
+    <OtpChallenge
+      vendor={vendor}
+      challenge={pending.challenge}
+      message={pending.message}
+      busy={running}
+      failure={failure}
+      code={code}
+      setCode={setCode}
+      submit={() => void run(pending.values, pending.extra, pending, code)}
+      close={closeChallenge}
+    />
+  );
+
+  return { running, challenged: pending !== null, send, dialog };
+}
+
+export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel, failure, setFailure, instance = null, named = false }: PersonalKeyFormProps) {
+  const module = tool.modules[0];
+  const provider = tool.provider ?? tool.key;
+  const declared = Boolean(module?.fields?.length);
+  const fields: FormField[] = declared ? (module!.fields as FormField[]) : [...DEFAULT_FIELDS];
+  const multi = module?.multi_instance === true;
+  const [values, setValues] = useState<Record<string, string>>(() => initialValues(fields, multi ? null : module?.values));
+  const [label, setLabel] = useState('');
+  const formId = useId();
+  const attempt = usePersonalKeyAttempt({
+    provider,
+    vendor: tool.vendor,
+    failure,
+    setFailure,
+    onReload,
+    onSaved: (sent) => {
+      setValues(Object.fromEntries(fields.map((field) => [field.name, field.secret ? '' : (sent[field.name] ?? '')])));
+      setLabel('');
+      onSaved();
+    },
+  });
+  const { running, challenged: frozen } = attempt;
+
+  const sent = keyValues(fields, values, declared);
+
+  const submit = (event?: FormEvent) => {
+    event?.preventDefault();
+    if (!sent) return;
+    const name = label.trim();
+    attempt.send(sent, instance ? { instance } : named && name ? { label: name } : undefined);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter' && !event.nativeEvent.isComposing) submit(event);
   };
 
   const disabled = running || frozen;
@@ -228,10 +279,10 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel
             hint: one.required === false ? 'Facultatif' : undefined,
           }),
         )}
-        {failure && !pending && <Alert>{failure.failed.message}</Alert>}
+        {failure && !frozen && <Alert>{failure.failed.message}</Alert>}
         <div style={{ display: 'flex', gap: 10 }}>
           <Button type="submit" disabled={!sent || disabled}>
-            {running && !pending ? 'Enregistrement…' : submitLabel}
+            {running && !frozen ? 'Enregistrement…' : submitLabel}
           </Button>
           {onCancel && (
             <Button variant="plain" disabled={running} onClick={onCancel}>
@@ -240,19 +291,7 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel
           )}
         </div>
       </form>
-      {pending && (
-        <OtpChallenge
-          vendor={tool.vendor}
-          challenge={pending.challenge}
-          message={pending.message}
-          busy={running}
-          failure={failure}
-          code={code}
-          setCode={setCode}
-          submit={() => void run(pending.values, pending, code)}
-          close={closeChallenge}
-        />
-      )}
+      {attempt.dialog}
     </div>
   );
 }

@@ -70,3 +70,19 @@ create function personal_sources() returns jsonb language sql stable security de
   ) order by m.tool_position, m.position, m.key), '[]'::jsonb)
   from modules m
 $$;
+
+-- The caller's connected accounts, by provider: accounts reached through a provider's consent and accounts
+-- opened with a personal key (its row id is the instance the rename and removal routes take). Row rules keep
+-- each person to their own; a key's secret never leaves.
+create function account_connections() returns jsonb language sql stable as $$
+  with accounts as (
+    select provider, instance, label, 0 as kind, position, null::timestamptz as created_at from drive_accounts
+    union all
+    select provider, id::text, label, 1, 0, created_at from personal_keys
+  ),
+  by_provider as (
+    select provider, jsonb_agg(jsonb_build_object('instance', instance, 'label', label) order by kind, position, created_at, instance) as accounts
+      from accounts group by provider
+  )
+  select coalesce(jsonb_agg(jsonb_build_object('provider', provider, 'accounts', accounts) order by provider), '[]') from by_provider
+$$;

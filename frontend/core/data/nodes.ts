@@ -127,6 +127,13 @@ export async function titlesByKey(keys: readonly string[]): Promise<Record<strin
   return Object.fromEntries(refs.map((ref) => [ref.key, ref.title]));
 }
 
+/** The documents' `content_json`, read only for those asked (lists leave it out: it can be large). */
+export async function contentsById(ids: readonly string[]): Promise<Map<string, unknown>> {
+  if (ids.length === 0) return new Map();
+  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${quotedList(ids)})`);
+  return new Map(found.map((node) => [node.id, node.content_json]));
+}
+
 export async function nodesByKeys(keys: readonly string[]): Promise<Node[]> {
   if (keys.length === 0) return [];
   return rows<Node>(`nodes?select=${NODE_COLUMNS}&key=in.(${quotedList(keys)})`);

@@ -78,8 +78,9 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   for (;;) {
     const after = last === undefined ? '' : `&id=gt.${last}`;
     const page = await rows<Node>(`${query}${after}&order=id.asc&limit=${PAGE_SIZE}`);
-    if (page.length === 0) break;
     all.push(...page);
+    // A short page is the last one: no need to ask for the empty one after it.
+    if (page.length < PAGE_SIZE) break;
     last = page[page.length - 1]!.id;
   }
   return all.sort(newestFirst);

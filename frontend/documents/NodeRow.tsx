@@ -53,14 +53,80 @@ function insideControl(target: EventTarget | null, row: HTMLElement): boolean {
   return control !== null && control !== row && row.contains(control);
 }
 
+export interface LongPress {
+  /** A finger is held on the row and has not yet held long enough. */
+  pressing: boolean;
+  /** Until then (ms since the epoch) clicks are the lift of the long press, not a choice. */
+  swallowUntil: () => number;
+  handlers: {
+    onPointerDown: (event: ReactPointerEvent<HTMLElement>) => void;
+    onPointerMove: (event: ReactPointerEvent<HTMLElement>) => void;
+    onPointerUp: () => void;
+    onPointerCancel: () => void;
+    onPointerLeave: () => void;
+    onClickCapture: (event: ReactMouseEvent<HTMLElement>) => void;
+  };
+}
+
+/** A touch held still for 550 ms on a row (not on a control inside it) calls `onLongPress` at the press point. */
+export function useLongPress(onLongPress: (at: Anchor) => void): LongPress {
+  const [pressing, setPressing] = useState(false);
+  const press = useRef<{ x: number; y: number; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const longPressAt = useRef(0);
+  const latest = useRef(onLongPress);
+  latest.current = onLongPress;
+
+  const end = () => {
+    if (press.current) clearTimeout(press.current.timer);
+    press.current = null;
+    setPressing(false);
+  };
+  useEffect(() => end, []);
+
+  return {
+    pressing,
+    swallowUntil: () => longPressAt.current + SWALLOW_CLICK_MS,
+    handlers: {
+      onPointerDown: (event) => {
+        if (event.pointerType !== 'touch' || insideControl(event.target, event.currentTarget)) return;
+        end();
+        const at = { x: event.clientX, y: event.clientY };
+        setPressing(true);
+        press.current = {
+          ...at,
+          timer: setTimeout(() => {
+            press.current = null;
+            setPressing(false);
+            longPressAt.current = Date.now();
+            latest.current(at);
+          }, LONG_PRESS_MS),
+        };
+      },
+      onPointerMove: (event) => {
+        const started = press.current;
+        if (started && Math.hypot(event.clientX - started.x, event.clientY - started.y) > LONG_PRESS_DRIFT) end();
+      },
+      onPointerUp: end,
+      onPointerCancel: end,
+      onPointerLeave: end,
+      onClickCapture: (event) => {
+        if (Date.now() - longPressAt.current >= SWALLOW_CLICK_MS) return;
+        longPressAt.current = 0;
+        event.preventDefault();
+        event.stopPropagation();
+      },
+    },
+  };
+}
+
+/** Rows on a phone: a long touch is the menu, never a text selection or the system's callout. */
+export const TOUCH_ROW_STYLE: CSSProperties = { userSelect: 'none', WebkitUserSelect: 'none', WebkitTouchCallout: 'none' };
+
 export function NodeRow({ node, relation, parent, reload, open, onMenuClose, taskGestures = false, children, style }: NodeRowProps) {
   const { reference, mobile, go } = useApp();
   const rowRef = useRef<HTMLDivElement>(null);
   const [anchor, setAnchor] = useState<Anchor | null>(null);
-  const [pressing, setPressing] = useState(false);
   const remembered = useRef<HTMLElement | null>(null);
-  const press = useRef<{ x: number; y: number; timer: ReturnType<typeof setTimeout> } | null>(null);
-  const longPressAt = useRef(0);
   const [openFailed, setOpenFailed] = useState<string | null>(null);
 
   const shownRelation = relation ?? rowRelation(node);
@@ -71,13 +137,6 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
     remembered.current = from;
     setAnchor(at);
   };
-
-  const endPress = () => {
-    if (press.current) clearTimeout(press.current.timer);
-    press.current = null;
-    setPressing(false);
-  };
-  useEffect(() => endPress, []);
 
   const closeMenu = () => {
     setAnchor(null);
@@ -121,33 +180,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
     openAt({ x: event.clientX, y: event.clientY }, null);
   };
 
-  const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
-    if (event.pointerType !== 'touch' || insideControl(event.target, event.currentTarget)) return;
-    endPress();
-    const at = { x: event.clientX, y: event.clientY };
-    setPressing(true);
-    press.current = {
-      ...at,
-      timer: setTimeout(() => {
-        press.current = null;
-        setPressing(false);
-        longPressAt.current = Date.now();
-        openAt(at, null);
-      }, LONG_PRESS_MS),
-    };
-  };
-
-  const onPointerMove = (event: ReactPointerEvent<HTMLDivElement>) => {
-    const started = press.current;
-    if (started && Math.hypot(event.clientX - started.x, event.clientY - started.y) > LONG_PRESS_DRIFT) endPress();
-  };
-
-  const onClickCapture = (event: ReactMouseEvent<HTMLDivElement>) => {
-    if (Date.now() - longPressAt.current >= SWALLOW_CLICK_MS) return;
-    longPressAt.current = 0;
-    event.preventDefault();
-    event.stopPropagation();
-  };
+  const longPress = useLongPress((at) => openAt(at, null));
 
   const onClick = (event: ReactMouseEvent<HTMLDivElement>) => {
     if (event.defaultPrevented || insideControl(event.target, event.currentTarget)) return;
@@ -165,19 +198,14 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
         data-node-row=""
         onKeyDown={onKeyDown}
         onContextMenu={onContextMenu}
-        onPointerDown={onPointerDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={endPress}
-        onPointerCancel={endPress}
-        onPointerLeave={endPress}
-        onClickCapture={onClickCapture}
+        {...longPress.handlers}
         onClick={onClick}
         style={{
           position: 'relative',
           cursor: 'pointer',
           outlineOffset: -2,
-          background: pressing ? 'var(--accent-tonal)' : undefined,
-          ...(mobile ? { userSelect: 'none', WebkitUserSelect: 'none', WebkitTouchCallout: 'none' } : null),
+          background: longPress.pressing ? 'var(--accent-tonal)' : undefined,
+          ...(mobile ? TOUCH_ROW_STYLE : null),
           ...style,
         }}
       >
@@ -199,7 +227,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
           taskGestures={taskGestures}
           open={open}
           close={closeMenu}
-          ignoreClicksUntil={longPressAt.current + SWALLOW_CLICK_MS}
+          ignoreClicksUntil={longPress.swallowUntil()}
         />
       )}
     </RowMenuContext.Provider>

@@ -1,5 +1,5 @@
 // A table document's page: its query as an editable French sentence, the matching rows 50 at a time, saved back.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import AlignLeft from 'lucide-react/icons/align-left';
 import ArrowDown from 'lucide-react/icons/arrow-down';
 import ArrowUp from 'lucide-react/icons/arrow-up';
@@ -16,7 +16,8 @@ import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
 import { failure, type Failure } from '../core/api';
 import { NodePane } from './NodePane';
-import { NodeRowMenu, type Anchor } from './NodeRowMenu';
+import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
+import { TOUCH_ROW_STYLE, useLongPress } from './NodeRow';
 import { rowRelation, type RowNode } from './rows';
 import type { NodeData } from './nodeData';
 import {
@@ -117,7 +118,7 @@ function Table({ data, type, view, setView }: TableProps) {
   const [editing, setEditing] = useState(false);
   const [columnsOpen, setColumnsOpen] = useState(false);
   const [changes, setChanges] = useState(0);
-  const [rowMenu, setRowMenu] = useState<{ index: number; anchor: Anchor; from: HTMLElement | null } | null>(null);
+  const [rowMenu, setRowMenu] = useState<{ index: number; anchor: Anchor; from: HTMLElement | null; ignoreClicksUntil?: number } | null>(null);
 
   const query = completeView(view);
   const queryKey = JSON.stringify({ source_type: query.source_type, filters: query.filters, sort: query.sort });
@@ -232,7 +233,7 @@ function Table({ data, type, view, setView }: TableProps) {
             selected={selected}
             menuOpen={rowMenu?.index ?? null}
             mobile={mobile}
-            onMenu={(index, anchor, from) => setRowMenu({ index, anchor, from })}
+            onMenu={(index, anchor, from, ignoreClicksUntil) => setRowMenu({ index, anchor, from, ignoreClicksUntil })}
             relations={relations.data}
             onSort={(field) => changeQuery((before) => ({ ...before, sort: nextSort(before.sort, field) }))}
             onOpen={(index) => {
@@ -240,7 +241,7 @@ function Table({ data, type, view, setView }: TableProps) {
               else setSelected(index);
             }}
           />
-          <TablePager type={type} page={page} shown={rows.length} total={total} onPage={(next) => {
+          <TablePager type={type} page={page} shown={rows.length} total={total} mobile={mobile} onPage={(next) => {
             setPage(next);
             setSelected(null);
           }} />
@@ -252,6 +253,7 @@ function Table({ data, type, view, setView }: TableProps) {
           relation={rowRelation(tableRowNode(rows[rowMenu.index]!))}
           reference={reference}
           anchor={rowMenu.anchor}
+          ignoreClicksUntil={rowMenu.ignoreClicksUntil}
           standalone
           reload={() => setChanges((count) => count + 1)}
           open={() => go({ screen: 'fiche', key: rows[rowMenu.index]!.key })}
@@ -513,7 +515,7 @@ interface TableGridProps {
   selected: number | null;
   menuOpen: number | null;
   mobile: boolean;
-  onMenu: (index: number, anchor: Anchor, from: HTMLElement | null) => void;
+  onMenu: (index: number, anchor: Anchor, from: HTMLElement | null, ignoreClicksUntil?: number) => void;
   relations: Map<string, Relation[]> | null;
   onSort: (field: string) => void;
   onOpen: (index: number) => void;
@@ -521,11 +523,7 @@ interface TableGridProps {
 
 function TableGrid({ type, fields, view, rows, selected, menuOpen, mobile, onMenu, relations, onSort, onOpen }: TableGridProps) {
   const columns = view.columns.flatMap((key) => (key === SUMMARY_FIELD.key ? [SUMMARY_FIELD] : fields.filter((field) => field.key === key)));
-  const selectedRef = useRef<HTMLTableRowElement>(null);
-  useEffect(() => {
-    selectedRef.current?.scrollIntoView({ block: 'nearest' });
-  }, [selected]);
-  const cell = { padding: '8px 12px', borderBottom: 'var(--hairline)', textAlign: 'left' as const, whiteSpace: 'nowrap' as const };
+  const cell: CSSProperties = { padding: '8px 12px', borderBottom: 'var(--hairline)', textAlign: 'left', whiteSpace: 'nowrap' };
   return (
     <div style={{ overflowX: 'auto', border: 'var(--hairline)', borderRadius: 'var(--radius-md)', background: 'var(--surface-card)' }}>
       <table style={{ width: '100%', borderCollapse: 'collapse', fontSize: 14 }}>
@@ -565,49 +563,88 @@ function TableGrid({ type, fields, view, rows, selected, menuOpen, mobile, onMen
             </tr>
           ) : (
             rows.map((row, index) => (
-              <tr
+              <TableGridRow
                 key={row.id}
-                ref={index === selected ? selectedRef : undefined}
-                className={`table-row${index === selected ? ' selected' : ''}${index === menuOpen ? ' menu-open' : ''}`}
-                aria-selected={index === selected}
-                onClick={() => onOpen(index)}
-                onContextMenu={(event) => {
-                  event.preventDefault();
-                  onMenu(index, { x: event.clientX, y: event.clientY }, null);
-                }}
-                style={{ cursor: 'pointer', background: index === selected ? 'var(--accent-tonal)' : undefined }}
-              >
-                {columns.map((field, at) => (
-                  <td
-                    key={field.key}
-                    style={{
-                      ...cell,
-                      ...(at === 0
-                        ? { position: 'sticky', left: 0, background: 'inherit', fontWeight: 600, minWidth: 200, boxShadow: index === selected ? 'inset 3px 0 0 var(--accent)' : undefined }
-                        : {}),
-                    }}
-                  >
-                    <TableCell type={type} field={field} row={row} relations={relations?.get(row.id)} />
-                  </td>
-                ))}
-                <td style={{ ...cell, position: 'sticky', right: 0, background: 'inherit', padding: '2px 8px' }}>
-                  <RowMenuButton
-                    label={`Actions pour « ${row.title} »`}
-                    size={mobile ? 40 : 30}
-                    expanded={index === menuOpen}
-                    onClick={(event) => {
-                      event.stopPropagation();
-                      const box = event.currentTarget.getBoundingClientRect();
-                      onMenu(index, { x: box.right - 318, y: box.bottom + 4 }, event.currentTarget);
-                    }}
-                  />
-                </td>
-              </tr>
+                type={type}
+                columns={columns}
+                row={row}
+                selected={index === selected}
+                menuOpen={index === menuOpen}
+                mobile={mobile}
+                relations={relations?.get(row.id)}
+                onOpen={() => onOpen(index)}
+                onMenu={(anchor, from, ignoreClicksUntil) => onMenu(index, anchor, from, ignoreClicksUntil)}
+                cell={cell}
+              />
             ))
           )}
         </tbody>
       </table>
     </div>
+  );
+}
+
+interface TableGridRowProps {
+  type: NodeType;
+  columns: FilterField[];
+  row: TableRowData;
+  selected: boolean;
+  menuOpen: boolean;
+  mobile: boolean;
+  relations: Relation[] | undefined;
+  onOpen: () => void;
+  onMenu: (anchor: Anchor, from: HTMLElement | null, ignoreClicksUntil?: number) => void;
+  cell: CSSProperties;
+}
+
+function TableGridRow({ type, columns, row, selected, menuOpen, mobile, relations, onOpen, onMenu, cell }: TableGridRowProps) {
+  const rowRef = useRef<HTMLTableRowElement>(null);
+  useEffect(() => {
+    if (selected) rowRef.current?.scrollIntoView({ block: 'nearest' });
+  }, [selected]);
+  const longPress = useLongPress((at) => onMenu(at, null, longPress.swallowUntil()));
+  return (
+    <tr
+      ref={rowRef}
+      className={`table-row${selected ? ' selected' : ''}${menuOpen ? ' menu-open' : ''}`}
+      aria-selected={selected}
+      {...longPress.handlers}
+      onClick={onOpen}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        onMenu({ x: event.clientX, y: event.clientY }, null);
+      }}
+      style={{
+        cursor: 'pointer',
+        // Opaque, so that the cells scrolled sideways pass under the fixed first and last ones unseen.
+        background: selected || longPress.pressing ? 'linear-gradient(var(--accent-tonal), var(--accent-tonal)), var(--surface-card)' : 'var(--surface-card)',
+        ...(mobile ? TOUCH_ROW_STYLE : null),
+      }}
+    >
+      {columns.map((field, at) => (
+        <td
+          key={field.key}
+          style={{
+            ...cell,
+            ...(at === 0 ? { position: 'sticky', left: 0, background: 'inherit', fontWeight: 600, minWidth: 200, boxShadow: selected ? 'inset 3px 0 0 var(--accent)' : undefined } : {}),
+          }}
+        >
+          <TableCell type={type} field={field} row={row} relations={relations} />
+        </td>
+      ))}
+      <td style={{ ...cell, position: 'sticky', right: 0, background: 'inherit', padding: '2px 8px' }}>
+        <RowMenuButton
+          label={`Actions pour « ${row.title} »`}
+          size={mobile ? 40 : 30}
+          expanded={menuOpen}
+          onClick={(event) => {
+            event.stopPropagation();
+            const box = event.currentTarget.getBoundingClientRect();
+            onMenu({ x: box.right - MENU_WIDTH, y: box.bottom + 4 }, event.currentTarget);
+          }}
+        />
+      </td>
+    </tr>
   );
 }
 
@@ -672,9 +709,15 @@ function TableCell({ type, field, row, relations }: { type: NodeType; field: Fil
   return formatPropertyValue(value, field.format);
 }
 
-function TablePager({ type, page, shown, total, onPage }: { type: NodeType; page: number; shown: number; total: number; onPage: (page: number) => void }) {
+function TablePager({ type, page, shown, total, mobile, onPage }: { type: NodeType; page: number; shown: number; total: number; mobile: boolean; onPage: (page: number) => void }) {
   const count = pageCount(total);
   const unit = (total > 1 ? pluralLabel(type, type.label) : type.label).toLowerCase();
+  // On a phone the arrows go without their words, on a line of their own with the page numbers.
+  const arrow = (label: string, icon: string, disabled: boolean, target: number) => (
+    <Button variant="ghost" size="sm" disabled={disabled} label={mobile ? label : undefined} iconLeft={<Icon name={icon} size={16} />} onClick={() => onPage(target)}>
+      {mobile ? undefined : label}
+    </Button>
+  );
   return (
     <nav aria-label="Pages" style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap', color: 'var(--text-secondary)', fontSize: 14 }}>
       <span>
@@ -683,23 +726,21 @@ function TablePager({ type, page, shown, total, onPage }: { type: NodeType; page
       {count > 1 && (
         <>
           <span style={{ marginLeft: 'auto' }}>{pageRange(page, shown, total)}</span>
-          <Button variant="ghost" size="sm" disabled={page === 0} iconLeft={<Icon name="chevron-left" size={16} />} onClick={() => onPage(page - 1)}>
-            Page précédente
-          </Button>
-          {pageWindow(page, count).map((entry, index) =>
-            entry === 'gap' ? (
-              <span key={`gap-${index}`}>…</span>
-            ) : (
-              <span key={entry} aria-current={entry === page ? 'page' : undefined} style={{ display: 'contents' }}>
-                <Button variant={entry === page ? 'plain' : 'ghost'} size="sm" onClick={() => onPage(entry)}>
-                  {String(entry + 1)}
-                </Button>
-              </span>
-            ),
-          )}
-          <Button variant="ghost" size="sm" disabled={page === count - 1} iconLeft={<Icon name="chevron-right" size={16} />} onClick={() => onPage(page + 1)}>
-            Page suivante
-          </Button>
+          <span style={{ display: 'flex', alignItems: 'center', gap: mobile ? 4 : 8, flexWrap: 'wrap', ...(mobile ? { flexBasis: '100%', justifyContent: 'center' } : null) }}>
+            {arrow('Page précédente', 'chevron-left', page === 0, page - 1)}
+            {pageWindow(page, count).map((entry, index) =>
+              entry === 'gap' ? (
+                <span key={`gap-${index}`}>…</span>
+              ) : (
+                <span key={entry} aria-current={entry === page ? 'page' : undefined} style={{ display: 'contents' }}>
+                  <Button variant={entry === page ? 'plain' : 'ghost'} size="sm" onClick={() => onPage(entry)}>
+                    {String(entry + 1)}
+                  </Button>
+                </span>
+              ),
+            )}
+            {arrow('Page suivante', 'chevron-right', page === count - 1, page + 1)}
+          </span>
         </>
       )}
     </nav>

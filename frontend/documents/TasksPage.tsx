@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { useApp } from '../core/app';
 import { listFavorites } from '../core/data/conversations';
-import { nodeByKey, tableRows } from '../core/data/nodes';
+import { contentsById, nodeByKey, tableRows } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
 import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../core/data/tasks';
 import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../core/taskDays';
@@ -39,6 +39,30 @@ function SortSentence({ sort, onSort }: { sort: TaskSort; onSort: (sort: TaskSor
   );
 }
 
+/** How many rows of a table of tasks stand for its tasks. */
+const TABLE_TASKS = 200;
+
+/** The first rows of a table document's own query, when it is a table of tasks. */
+function tableTasks(type: string, content: unknown): Promise<Node[]> | null {
+  const view = type === 'table' ? normalizeTableView(content) : null;
+  if (view?.source_type !== 'task') return null;
+  return tableRows({ source_type: view.source_type, filters: view.filters, sort: view.sort }, TABLE_TASKS, 0).then((rows) => rows as unknown as Node[]);
+}
+
+/** The favourite tables of tasks and their rows; a table whose query fails carries none. */
+async function favoriteTaskTables(favorites: readonly Node[]): Promise<Map<string, Node[]>> {
+  const tables = favorites.filter((favorite) => favorite.type === 'table');
+  const contents = await contentsById(tables.map((table) => table.id));
+  const found = new Map<string, Node[]>();
+  await Promise.all(
+    tables.map(async (table) => {
+      const rows = tableTasks(table.type, contents.get(table.id));
+      if (rows) found.set(table.id, await rows.catch(() => []));
+    }),
+  );
+  return found;
+}
+
 interface MyDay {
   day: Node[];
   favoriteTasks: Node[];
@@ -53,7 +77,11 @@ async function loadMyDay(userId: string, reference: Parameters<typeof ensureSele
     dueTodayTasks(userId, type, context.today, context.zone),
   ]);
   const documents = favorites.filter((favorite) => favorite.type !== 'task');
-  const linked = await tasksByDocument([folderId, ...documents.map((document) => document.id)]);
+  const [linked, tables] = await Promise.all([
+    tasksByDocument([folderId, ...documents.map((document) => document.id)]),
+    favoriteTaskTables(documents),
+  ]);
+  for (const [id, tasks] of tables) linked.set(id, tasks);
   const selected = linked.get(folderId) ?? [];
   void dropFinishedFromSelection(folderId, selected, type, context.today);
   const selectedIds = new Set(selected.map((task) => task.id));
@@ -170,15 +198,10 @@ export function MyTasksPage() {
   );
 }
 
-/** How many rows of a table of tasks stand for its tasks. */
-const TABLE_TASKS = 200;
-
 /** A table of tasks: its first rows, as its own query gives them. Any other document: the tasks linked to it. */
 async function documentTasks(document: Node): Promise<Node[]> {
-  const view = document.type === 'table' ? normalizeTableView(document.content_json) : null;
-  if (view?.source_type === 'task') {
-    return (await tableRows({ source_type: view.source_type, filters: view.filters, sort: view.sort }, TABLE_TASKS, 0)) as unknown as Node[];
-  }
+  const rows = tableTasks(document.type, document.content_json);
+  if (rows) return rows;
   return (await tasksByDocument([document.id])).get(document.id) ?? [];
 }
 

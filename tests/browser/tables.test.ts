@@ -25,8 +25,9 @@ describe('table documents, in Chromium', () => {
     expect(pageErrors).toEqual([]);
   });
 
-  async function open(hash: string): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
+  async function open(hash: string, size?: { width: number; height: number }): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
     const page = await suite.signedIn();
+    if (size) await page.setViewportSize(size);
     page.on('pageerror', (error) => pageErrors.push(error.message));
     const queries: SentQuery[] = [];
     const saves: number[] = [];
@@ -222,6 +223,71 @@ describe('table documents, in Chromium', () => {
     expect(people).toEqual(expect.arrayContaining(faces));
     expect(await cell.textContent()).toMatch(new RegExp(`${faces[0]}, \\+3$`));
     await suite.shot(page, 'person-links');
+  });
+
+  describe('on a phone', () => {
+    const PHONE = { width: 390, height: 844 };
+
+    /** Holds a finger on the row's name (or a point of the screen) for `holdMs`, then lifts it. */
+    async function touch(page: Page, on: string | { x: number; y: number }, holdMs: number) {
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      const box = typeof on === 'string' ? (await page.locator('tr.table-row', { hasText: on }).locator('td').first().boundingBox())! : null;
+      const at = box ? { x: Math.round(box.x + 40), y: Math.round(box.y + box.height / 2) } : (on as { x: number; y: number });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await page.waitForTimeout(holdMs);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForTimeout(150);
+    }
+
+    it('keeps the page inside the screen: the table scrolls sideways, the pager fits and turns pages', async () => {
+      const { page } = await open(`fiche:${TABLES.contacts.key}`, PHONE);
+      await expect.poll(() => rowTitles(page).then((titles) => titles.length), { timeout: 15_000 }).toBe(50);
+      await suite.shot(page, 'phone');
+      expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(PHONE.width);
+      const actions = page.getByRole('button', { name: /^Actions pour « / }).first();
+      expect((await actions.boundingBox())!.width).toBe(40);
+      // The cells scrolled sideways pass under the fixed name and actions cells, which must hide them.
+      const fixedCells = page.locator('tr.table-row').first().locator('td');
+      for (const fixed of [fixedCells.first(), fixedCells.last()]) {
+        expect(await fixed.evaluate((cell) => getComputedStyle(cell).backgroundColor)).not.toBe('rgba(0, 0, 0, 0)');
+      }
+
+      const pager = page.getByRole('navigation', { name: 'Pages' });
+      await pager.scrollIntoViewIfNeeded();
+      await suite.shot(page, 'phone-pager');
+      const next = pager.getByRole('button', { name: 'Page suivante' });
+      const previous = pager.getByRole('button', { name: 'Page précédente' });
+      const [nextBox, previousBox] = [(await next.boundingBox())!, (await previous.boundingBox())!];
+      // Both arrows on the page numbers' line, inside the screen.
+      expect(nextBox.y).toBe(previousBox.y);
+      expect(nextBox.x + nextBox.width).toBeLessThanOrEqual(PHONE.width);
+      await next.click();
+      await expect.poll(() => page.getByText('51–100 sur').count()).toBe(1);
+    });
+
+    it('a tap opens the row’s page; a long touch opens its menu as a sheet and stays on the table', async () => {
+      const { page } = await open(`fiche:${TABLES.tasks.key}`, PHONE);
+      const title = 'Commander le laiton';
+      await page.locator('tr.table-row', { hasText: title }).waitFor({ timeout: 15_000 });
+      expect(await page.locator('tr.table-row').first().evaluate((row) => getComputedStyle(row).userSelect)).toBe('none');
+
+      await touch(page, title, 700);
+      const menu = page.getByRole('menu', { name: `Actions pour ${title}` });
+      await expect.poll(() => menu.count()).toBe(1);
+      await menu.getByRole('menuitem', { name: 'Ouvrir' }).waitFor();
+      const sheet = (await menu.boundingBox())!;
+      expect(Math.round(sheet.x)).toBe(8);
+      expect(Math.round(sheet.y + sheet.height)).toBe(PHONE.height - 8);
+      expect(await page.evaluate(() => location.hash)).toBe(`#fiche:${TABLES.tasks.key}`);
+      await suite.shot(page, 'phone-sheet');
+      await touch(page, { x: 200, y: 60 }, 100);
+      await expect.poll(() => menu.count()).toBe(0);
+
+      await touch(page, title, 100);
+      await expect.poll(() => page.evaluate(() => location.hash)).toBe('#fiche:commander-laiton');
+      expect(await page.getByRole('menu').count()).toBe(0);
+    });
   });
 
   it.each([

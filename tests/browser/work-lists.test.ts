@@ -98,6 +98,37 @@ describe('work lists, in Chromium', () => {
     await page.getByRole('link', { name: WORK_LISTS.writeTask.title }).waitFor();
   });
 
+  it('"Mes tâches" counts a favourite table of tasks by its own rows, and leaves it out when its query fails', async () => {
+    const { pg } = suite.standIn.db;
+    const table = { key: 'laiton-a-suivre', title: 'Laiton à suivre' };
+    // No link to any task: only its query (names holding "laiton") gives it tasks.
+    await pg.query(
+      `insert into nodes (type, workspace, key, title, content_json) values ('table', 'atelier', $1, $2,
+        '{"source_type": "task", "filters": [{"field": "title", "op": "contains", "value": "laiton"}], "sort": {"field": "title", "dir": "asc"}}')`,
+      [table.key, table.title],
+    );
+    await pg.query(`insert into node_favorites (user_id, node_id) select $1, id from nodes where key = $2`, [PEOPLE.camille.id, table.key]);
+    try {
+      const page = await open('tasks');
+      const favorite = page.getByRole('button', { name: `${table.title} · Tableau · 1` });
+      await favorite.waitFor();
+      await suite.shot(page, 'my-tasks-favorite-table');
+      await favorite.click();
+      await page.getByRole('heading', { name: table.title }).waitFor();
+      await page.getByRole('link', { name: 'Commander le laiton' }).waitFor();
+
+      await page.route('**/db/rpc/table_rows', (route) => route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }));
+      await page.evaluate(() => (location.hash = '#tasks'));
+      await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: CALL_TASK.title }).waitFor();
+      await page.getByRole('button', { name: 'Toutes vos tâches' }).waitFor();
+      expect(await page.getByRole('button', { name: new RegExp(table.title) }).count()).toBe(0);
+      expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
+    } finally {
+      await pg.query(`delete from node_favorites where node_id in (select id from nodes where key = $1)`, [table.key]);
+      await pg.query(`delete from nodes where key = $1`, [table.key]);
+    }
+  });
+
   it('"Mes tâches": a tick shows done at once, moves under "Faites aujourd’hui" 700 ms later and stores the day', async () => {
     const page = await open('tasks');
     const today = page.getByRole('region', { name: 'Aujourd’hui', exact: true });

@@ -7,7 +7,8 @@ import { CLIPBOARD_UNAVAILABLE, copyText } from '../../core/copy';
 import { formatDateTime } from '../../core/dates';
 import { nodesByKeys } from '../../core/data/nodes';
 import type { ReferenceData, Run } from '../../core/data/records';
-import { runById, runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
+import { runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
+import { earlyFirstPage, earlyRun, FIRST_REVISIONS, isRunId } from './earlyReads';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, countLabel, EmptySearch, FilterChip, Mono, SearchInput, Tag, VirtualList } from '../../frame/kit';
 import { calculatorScriptPrompt } from '../../interactive/calculatorScriptPrompt';
@@ -22,13 +23,6 @@ export const RUN_UNREADABLE = 'Le détail n’a pas pu être lu.';
 const ROW_HEIGHT = 58;
 const LIST_HEIGHT = 420;
 
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
-
-/** A run id as the tools hand it over: only a UUID is ever put into a request. */
-export function isRunId(text: string): boolean {
-  return UUID.test(text);
-}
-
 export interface RunReportProps {
   /** the run, or its id as a step carries it */
   run: Run | string;
@@ -41,17 +35,31 @@ export interface RunReportProps {
 export default function RunReport({ run, onClose, proposedChanges }: RunReportProps) {
   return (
     <SidePanel label="Rapport d’exécution" onClose={onClose}>
-      {typeof run === 'string' ? <RunById id={run} onClose={onClose} proposedChanges={proposedChanges} /> : <Report run={run} onClose={onClose} proposedChanges={proposedChanges} />}
+      {typeof run === 'string' ? <RunById id={run} onClose={onClose} proposedChanges={proposedChanges} /> : <ReportOf run={run} onClose={onClose} proposedChanges={proposedChanges} />}
     </SidePanel>
   );
 }
 
 function RunById({ id, onClose, proposedChanges }: { id: string; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
+  const { reference } = useApp();
   const valid = isRunId(id);
-  const loaded = useLoad(() => (valid ? runById(id) : Promise.resolve(null)), [id, valid]);
+  const loaded = useLoad(() => (valid ? earlyRun(id) : Promise.resolve(null)), [id, valid]);
+  // The documents are asked for with the run, not after it: only a run known to have written none skips them.
+  const documents = useReportRows(valid ? id : null, loaded.data ? writtenCount(loaded.data) === 0 : false, reference);
   if (!valid || (!loaded.loading && !loaded.data)) return <Alert onRetry={valid && loaded.failed?.retry ? loaded.reload : undefined}>{RUN_UNREADABLE}</Alert>;
   if (!loaded.data) return <p style={{ color: 'var(--text-secondary)' }}>Chargement…</p>;
-  return <Report run={loaded.data} onClose={onClose} proposedChanges={proposedChanges} />;
+  return <Report run={loaded.data} documents={documents} onClose={onClose} proposedChanges={proposedChanges} />;
+}
+
+function ReportOf({ run, onClose, proposedChanges }: { run: Run; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
+  const { reference } = useApp();
+  const documents = useReportRows(run.id, writtenCount(run) === 0, reference);
+  return <Report run={run} documents={documents} onClose={onClose} proposedChanges={proposedChanges} />;
+}
+
+function writtenCount(run: Run): number {
+  const outcome = outcomeOf(run);
+  return (outcome.created ?? 0) + (outcome.updated ?? 0);
 }
 
 type Choice = 'all' | 'created' | 'updated' | 'failed';
@@ -64,9 +72,8 @@ const CHOICES: { key: Choice; label: string; sentence: string }[] = [
 
 type Item = { kind: 'row'; row: ReportRow } | { kind: 'line'; id: string; text: string; search: string };
 
-// A first page shows a large run's first rows at once; the rest follows in pages small enough to read
-// without holding the page.
-const FIRST_REVISIONS = 300;
+// The first page (FIRST_REVISIONS) shows a large run's first rows at once; the rest follows in pages small
+// enough to read without holding the page.
 const REVISION_PAGE = 2_000;
 
 interface ReportRowsState {
@@ -76,11 +83,12 @@ interface ReportRowsState {
   reload: () => void;
 }
 
-function useReportRows(runId: string, written: number, reference: ReferenceData): ReportRowsState {
+function useReportRows(runId: string | null, wroteNone: boolean, reference: ReferenceData): ReportRowsState {
   const [state, setState] = useState<Omit<ReportRowsState, 'reload'>>({ rows: null, complete: false, failed: null });
   const [attempt, setAttempt] = useState(0);
   useEffect(() => {
-    if (written === 0) {
+    if (runId === null) return;
+    if (wroteNone) {
       setState({ rows: [], complete: true, failed: null });
       return;
     }
@@ -88,19 +96,22 @@ function useReportRows(runId: string, written: number, reference: ReferenceData)
     const read: ReportRevision[] = [];
     const build = () => reportRows(read, reference.types, changesOf(reference.users));
     setState({ rows: null, complete: false, failed: null });
-    const next = async (size: number) => {
-      const page = await runReportRevisions(runId, size, read.length);
+    const next = async (size: number, asked: Promise<ReportRevision[]>) => {
+      const page = await asked;
       if (!live) return;
       read.push(...page);
       const complete = page.length < size;
+      // The next page is on its way while this one is turned into rows.
+      const following = complete ? null : runReportRevisions(runId, REVISION_PAGE, read.length);
+      following?.catch(() => undefined);
       setState({ rows: build(), complete, failed: null });
-      if (!complete) await next(REVISION_PAGE);
+      if (following) await next(REVISION_PAGE, following);
     };
-    next(FIRST_REVISIONS).catch((error: unknown) => live && setState((was) => ({ ...was, failed: failure(error) })));
+    next(FIRST_REVISIONS, earlyFirstPage(runId)).catch((error: unknown) => live && setState((was) => ({ ...was, failed: failure(error) })));
     return () => {
       live = false;
     };
-  }, [runId, written, reference, attempt]);
+  }, [runId, wroteNone, reference, attempt]);
   return { ...state, reload: () => setAttempt((n) => n + 1) };
 }
 
@@ -113,12 +124,12 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
+function Report({ run, documents, onClose, proposedChanges }: { run: Run; documents: ReportRowsState; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
   const app = useApp();
   const { reference, me } = app;
   const outcome = outcomeOf(run);
   const type = writtenType(run, reference.types);
-  const written = (outcome.created ?? 0) + (outcome.updated ?? 0);
+  const written = writtenCount(run);
   const automation = run.via === 'automation';
   const listed: LineError[] = automation ? [] : (outcome.errors ?? []);
   const failedCount = outcome.failed ?? listed.length + (outcome.more_errors ?? 0);
@@ -126,7 +137,6 @@ function Report({ run, onClose, proposedChanges }: { run: Run; onClose: () => vo
   const unlisted = Math.max(0, automation ? failedCount : (outcome.more_errors ?? 0));
   const hasDocuments = written > 0 || failedCount > 0;
 
-  const documents = useReportRows(run.id, written, reference);
   const rows = documents.rows;
   const hidden = rows && documents.complete ? Math.max(0, written - rows.length) : 0;
 

@@ -131,10 +131,10 @@ describe('search', () => {
 });
 
 describe('nodes', () => {
-  it('lists 2,345 nodes without a limit in four requests, newest first', async () => {
+  it('lists 2,345 nodes without a limit in three requests, the short last page ending it, newest first', async () => {
     const { result, requests } = await measure(() => data.listNodes({ workspace: 'ventes' }));
     expect(result).toHaveLength(VENTES_LIVE_NODES);
-    expect(requests).toHaveLength(4);
+    expect(requests).toHaveLength(3);
     expect(requests[0]!.path).not.toContain('id=gt.');
     expect(requests.slice(1).every((r) => r.path.includes('id=gt.') && r.path.endsWith('&order=id.asc&limit=1000'))).toBe(true);
     const times = result.map((node) => Date.parse(node.updated_at));

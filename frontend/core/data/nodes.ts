@@ -78,8 +78,9 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   for (;;) {
     const after = last === undefined ? '' : `&id=gt.${last}`;
     const page = await rows<Node>(`${query}${after}&order=id.asc&limit=${PAGE_SIZE}`);
-    if (page.length === 0) break;
     all.push(...page);
+    // A short page is the last one: no need to ask for the empty one after it.
+    if (page.length < PAGE_SIZE) break;
     last = page[page.length - 1]!.id;
   }
   return all.sort(newestFirst);
@@ -125,6 +126,13 @@ export async function nodeRefsByKeys(keys: readonly string[]): Promise<{ key: st
 export async function titlesByKey(keys: readonly string[]): Promise<Record<string, string>> {
   const refs = await nodeRefsByKeys(keys);
   return Object.fromEntries(refs.map((ref) => [ref.key, ref.title]));
+}
+
+/** The documents' `content_json`, read only for those asked (lists leave it out: it can be large). */
+export async function contentsById(ids: readonly string[]): Promise<Map<string, unknown>> {
+  if (ids.length === 0) return new Map();
+  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${quotedList(ids)})`);
+  return new Map(found.map((node) => [node.id, node.content_json]));
 }
 
 export async function nodesByKeys(keys: readonly string[]): Promise<Node[]> {

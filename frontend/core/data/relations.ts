@@ -10,18 +10,10 @@ export interface RelationReadOptions {
   withContent?: boolean;
 }
 
-export async function relationsByNode(ids: readonly string[], { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
+/** Both sides' rows, as each node's relations: direct where the node is the edge's source. */
+function byOwnNode(outgoing: readonly RelationRow[], incoming: readonly RelationRow[]): Map<string, Relation[]> {
   const byNode = new Map<string, Relation[]>();
-  if (ids.length === 0) return byNode;
-  const columns = withContent ? RELATION_COLUMNS : RELATION_COLUMNS.replace(',content_json', '');
-  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
-    inChunks(ids, (chunk) =>
-      rows<RelationRow>(
-        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
-      ),
-    );
-  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
-  const add = (found: RelationRow[], direct: boolean) => {
+  const add = (found: readonly RelationRow[], direct: boolean) => {
     for (const { node_id, kind, created_at, other } of found) {
       let list = byNode.get(node_id);
       if (!list) byNode.set(node_id, (list = []));
@@ -31,6 +23,38 @@ export async function relationsByNode(ids: readonly string[], { withContent = tr
   add(outgoing, true);
   add(incoming, false);
   return byNode;
+}
+
+function relationColumns(withContent: boolean): string {
+  return withContent ? RELATION_COLUMNS : RELATION_COLUMNS.replace(',content_json', '');
+}
+
+export async function relationsByNode(ids: readonly string[], { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
+  if (ids.length === 0) return new Map();
+  const columns = relationColumns(withContent);
+  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
+    inChunks(ids, (chunk) =>
+      rows<RelationRow>(
+        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
+      ),
+    );
+  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
+  return byOwnNode(outgoing, incoming);
+}
+
+/**
+ * The relations of every live node of a type, in one read per side: a whole list's relations without first
+ * waiting for its ids, nor a request per hundred of them.
+ */
+export async function relationsOfType(type: string, { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
+  const columns = relationColumns(withContent);
+  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
+    rows<RelationRow>(
+      `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns}),own:nodes!${own}!inner(id)` +
+        `&own.type=eq.${enc(type)}&own.archived=is.false&archived=eq.false&other.archived=is.false`,
+    );
+  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
+  return byOwnNode(outgoing, incoming);
 }
 
 export async function nodeRelations(id: string): Promise<Relation[]> {
@@ -48,10 +72,7 @@ export async function unlinkNodes(nodeId: string, relation: Pick<Relation, 'kind
   );
 }
 
-export async function peopleByNode(ids: readonly string[]): Promise<Map<string, string[]>> {
-  const found = await inChunks(ids, (chunk) =>
-    rows<{ node_id: string; user_id: string }>(`node_people?select=node_id,user_id&node_id=in.(${chunk})&order=created_at`),
-  );
+function followersByNode(found: readonly { node_id: string; user_id: string }[]): Map<string, string[]> {
   const byNode = new Map<string, string[]>();
   for (const { node_id, user_id } of found) {
     let list = byNode.get(node_id);
@@ -59,6 +80,21 @@ export async function peopleByNode(ids: readonly string[]): Promise<Map<string, 
     list.push(user_id);
   }
   return byNode;
+}
+
+export async function peopleByNode(ids: readonly string[]): Promise<Map<string, string[]>> {
+  const found = await inChunks(ids, (chunk) =>
+    rows<{ node_id: string; user_id: string }>(`node_people?select=node_id,user_id&node_id=in.(${chunk})&order=created_at`),
+  );
+  return followersByNode(found);
+}
+
+/** The followers of every live node of a type, in one read. */
+export async function peopleOfType(type: string): Promise<Map<string, string[]>> {
+  const found = await rows<{ node_id: string; user_id: string }>(
+    `node_people?select=node_id,user_id,node:nodes!inner(id)&node.type=eq.${enc(type)}&node.archived=is.false&order=created_at`,
+  );
+  return followersByNode(found);
 }
 
 export async function nodePeople(id: string): Promise<string[]> {

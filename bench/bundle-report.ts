@@ -38,24 +38,31 @@ async function main() {
   const GRAPH_CHUNK = /(^|\/)Graph-/;
   // The assistant's settings and the monthly review sheet come with their screen, or when the review is due.
   const SETTINGS_CHUNKS = /(^|\/)(SettingsPage|ReviewSheet)-/;
-  // The document types' screens come only with their routes; they alone may fetch the whole icon set.
+  // The document types' screens come only with their routes.
   const TYPES_CHUNKS = /(^|\/)Type(s)?Page-/;
-  const FULL_ICON_SET = /(^|\/)lucide-react-/;
+  // The list of the icon set's groups comes with the first icon named by data (a document type's).
+  const ICON_GROUPS = /(^|\/)_virtual_icon-groups-/;
   // The consumption and footprint screens come only with their routes.
   const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
   // Accounts and workspaces administration comes with its own routes only.
   const ACCOUNTS_CHUNKS = /(^|\/)(AccountsAdmin|WorkspacesPage|PersonPicker)-/;
   // The company's tools come with their own screen only.
   const COMPANY_CHUNKS = /(^|\/)CompanyScreen-/;
-  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS].map((chunk) => chunk.source).join('|'));
-  // `apart`: fetched here by design, reported beside the goal rather than counted in it.
-  const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp; apart?: { label: string; files: RegExp } }> = [
+  const HOME_NEVER = new RegExp([GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, ICON_GROUPS, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS].map((chunk) => chunk.source).join('|'));
+  const screens: Array<{ name: string; session: boolean; ready: string; hash?: string; never?: RegExp }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
     { name: 'assistant settings (#settings)', session: true, hash: '#settings', ready: "document.title.startsWith('Réglages — ')", never: GRAPH_CHUNK },
-    { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
+    // Ready once its rows are drawn: their type icons come from data, and may fetch icons of their own.
+    {
+      name: 'library (#docs)',
+      session: true,
+      hash: '#docs',
+      ready: "document.querySelector('[aria-label=\"Documents de la bibliothèque\"][aria-busy=false] section') !== null",
+      never: GRAPH_CHUNK,
+    },
     { name: 'company tools (#company:tools)', session: true, hash: '#company:tools', ready: "document.querySelector('.tools-row') !== null", never: GRAPH_CHUNK },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
-    { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK, apart: { label: 'Whole icon set, for the types’ own icons', files: FULL_ICON_SET } },
+    { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK },
     // The company's consumption: its own chunk, without the graph.
     {
       name: 'company consumption (#company:credits)',
@@ -93,14 +100,9 @@ async function main() {
       await page.waitForLoadState('networkidle');
       await page.close();
       const files = [...fetched].sort();
-      const apart = screen.apart ? files.filter((file) => screen.apart!.files.test(file)) : [];
-      const js = sum(files.filter((file) => file.endsWith('.js') && !apart.includes(file)));
+      const js = sum(files.filter((file) => file.endsWith('.js')));
       const css = sum(files.filter((file) => file.endsWith('.css')));
       console.log(`First screen, ${screen.name}: ${files.length} files`);
-      if (screen.apart && apart.length > 0) {
-        const aside = sum(apart);
-        console.log(`  ${screen.apart.label}: ${kb(aside.raw)} raw ${kb(aside.gzip)} gzip, not counted below`);
-      }
       console.log(`  JavaScript ${kb(js.raw)} raw ${kb(js.gzip)} gzip${js.gzip > GOAL_GZIP_JS ? '   (over the 300 KB goal)' : ''}`);
       console.log(`  CSS        ${kb(css.raw)} raw ${kb(css.gzip)} gzip`);
       if (js.gzip > GOAL_GZIP_JS) failed = true;

@@ -53,7 +53,11 @@ async function main() {
     );
 
     await page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' }).pressSequentially(TYPED, { delay: 60 });
-    await page.getByText(new RegExp(`résultats pour « ${TYPED} »`)).waitFor({ timeout: 30_000 });
+    // Looked for among paragraphs only: a text locator reads every element of the page, on the page's thread.
+    await page.waitForFunction((typed) => [...document.querySelectorAll('p')].some((line) => line.textContent?.includes(`résultats pour « ${typed} »`)), TYPED, {
+      timeout: 30_000,
+      polling: 100,
+    });
     await page.waitForTimeout(1_000);
     const searched = await longest();
     report(`"${TYPED}" typed and searched: ${searched.count} tasks over 50 ms, the longest ${searched.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`, searched.max <= GOAL_TASK_MS);

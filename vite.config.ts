@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import webSettings from './configuration/web.json';
+import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 import { interactiveNotices } from './frontend/interactive/notices';
 
@@ -95,7 +96,7 @@ export default defineConfig({
   root,
   base: '/',
   publicDir: here('./frontend/public'),
-  plugins: [react(), pagePlugin(), interactiveRuntime(), interactiveNoticesPlugin()],
+  plugins: [react(), pagePlugin(), interactiveRuntime(), interactiveNoticesPlugin(), iconGroups()],
   define: VUE_FLAGS,
   build: {
     outDir: here('./www'),

@@ -1,10 +1,11 @@
 import { defineConfig } from 'vitest/config';
+import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
 // Browser tests drive Debian's Chromium through playwright-core; each file starts what it needs.
 export default defineConfig({
   // Browser tests build interactive pages in Node, with the renderer page's inline resources.
-  plugins: [interactiveRuntime()],
+  plugins: [interactiveRuntime(), iconGroups()],
   test: {
     environment: 'node',
     include: ['tests/browser/**/*.test.ts'],

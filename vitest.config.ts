@@ -1,10 +1,11 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
 // Unit and component tests: jsdom, Paris time, no network.
 export default defineConfig({
-  plugins: [react(), interactiveRuntime()],
+  plugins: [react(), interactiveRuntime(), iconGroups()],
   test: {
     environment: 'jsdom',
     include: ['frontend/**/*.test.{ts,tsx}', 'tests/server/**/*.test.ts'],

@@ -67,9 +67,10 @@ async function main() {
   const GRAPH_CHUNK = /(^|\/)Graph-/;
   // The assistant's settings and the monthly review sheet come with their screen, or when the review is due.
   const SETTINGS_CHUNKS = /(^|\/)(SettingsPage|ReviewSheet)-/;
-  // The document types' screens come only with their routes; they alone may fetch the whole icon set.
+  // The document types' screens come only with their routes.
   const TYPES_CHUNKS = /(^|\/)Type(s)?Page-/;
-  const FULL_ICON_SET = /(^|\/)lucide-react-/;
+  // The list of the icon set's groups comes with the first icon named by data (a document type's).
+  const ICON_GROUPS = /(^|\/)_virtual_icon-groups-/;
   // The consumption and footprint screens come only with their routes.
   const CREDITS_CHUNKS = /(^|\/)(MyConsumption|CompanyConsumption|CompanyFootprint)-/;
   // Accounts and workspaces administration comes with its own routes only.
@@ -81,7 +82,7 @@ async function main() {
   // The tools screens and the page an outside AI sends a person to come with their own routes only.
   const TOOLS_CHUNKS = /(^|\/)(CompanyTools|ToolStore|PersonalTools|McpAccess|McpConsentPage)-/;
   const HOME_NEVER = new RegExp(
-    [GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS, TOOLS_CHUNKS]
+    [GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, ICON_GROUPS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS, TOOLS_CHUNKS]
       .map((chunk) => chunk.source)
       .join('|'),
   );
@@ -89,14 +90,20 @@ async function main() {
   // and the icons it draws; no frame, sign-in or other screen.
   const entry = [...readFileSync(join(www, 'index.html'), 'utf8').matchAll(/<script type="module"[^>]* src="\/(assets\/[^"]+\.js)"/g)].map((found) => found[1]!);
   const consentOwn = staticImports([...entry, ...BOOT_MODULES.map(chunkOf), chunkOf('McpConsentPage')]);
-  // `apart`: fetched here by design, reported beside the goal rather than counted in it.
   // `only`: every script fetched must be one of these, or an icon's drawing.
   const screens: Array<{
-    name: string; session: boolean; ready: string; hash?: string; path?: string; never?: RegExp; only?: Set<string>; apart?: { label: string; files: RegExp };
+    name: string; session: boolean; ready: string; hash?: string; path?: string; never?: RegExp; only?: Set<string>;
   }> = [
     { name: 'signed in (home)', session: true, ready: "document.title.startsWith('Chat — ')", never: HOME_NEVER },
     { name: 'assistant settings (#settings)', session: true, hash: '#settings', ready: "document.title.startsWith('Réglages — ')", never: GRAPH_CHUNK },
-    { name: 'library (#docs)', session: true, hash: '#docs', ready: "document.title.startsWith('Bibliothèque — ')", never: GRAPH_CHUNK },
+    // Ready once its rows are drawn: their type icons come from data, and may fetch icons of their own.
+    {
+      name: 'library (#docs)',
+      session: true,
+      hash: '#docs',
+      ready: "document.querySelector('[aria-label=\"Documents de la bibliothèque\"][aria-busy=false] section') !== null",
+      never: GRAPH_CHUNK,
+    },
     { name: 'company tools (#company:tools)', session: true, hash: '#company:tools', ready: "document.querySelector('.tools-row') !== null", never: GRAPH_CHUNK },
     // The company's name and sign-in pages: without the tools or the consumption.
     {
@@ -115,7 +122,7 @@ async function main() {
       only: consentOwn,
     },
     { name: 'signed out (sign-in page)', session: false, ready: "document.querySelector('input[type=email], input[autocomplete=email]') !== null" },
-    { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK, apart: { label: 'Whole icon set, for the types’ own icons', files: FULL_ICON_SET } },
+    { name: 'document types (#types)', session: true, hash: '#types', ready: "document.querySelector('[role=list][aria-label=\"Types de documents\"] [role=listitem]') !== null", never: GRAPH_CHUNK },
     // The company's consumption: its own chunk, without the graph.
     {
       name: 'company consumption (#company:credits)',
@@ -161,14 +168,9 @@ async function main() {
       await page.waitForLoadState('networkidle');
       await page.close();
       const files = [...fetched].sort();
-      const apart = screen.apart ? files.filter((file) => screen.apart!.files.test(file)) : [];
-      const js = sum(files.filter((file) => file.endsWith('.js') && !apart.includes(file)));
+      const js = sum(files.filter((file) => file.endsWith('.js')));
       const css = sum(files.filter((file) => file.endsWith('.css')));
       console.log(`First screen, ${screen.name}: ${files.length} files`);
-      if (screen.apart && apart.length > 0) {
-        const aside = sum(apart);
-        console.log(`  ${screen.apart.label}: ${kb(aside.raw)} raw ${kb(aside.gzip)} gzip, not counted below`);
-      }
       console.log(`  JavaScript ${kb(js.raw)} raw ${kb(js.gzip)} gzip${js.gzip > GOAL_GZIP_JS ? '   (over the 300 KB goal)' : ''}`);
       console.log(`  CSS        ${kb(css.raw)} raw ${kb(css.gzip)} gzip`);
       if (js.gzip > GOAL_GZIP_JS) failed = true;

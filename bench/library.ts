@@ -32,25 +32,32 @@ async function main() {
 
     await page.goto(`${server.url}/#docs`);
     const rows = page.getByRole('region', { name: 'Documents de la bibliothèque' }).locator('[data-node-row]');
+    // Counted by the page's own selector engine: Playwright's locators walk every element of the page (roles,
+    // shadow roots) on the page's thread, and with 2,000 rows those walks were most of the long tasks measured.
+    const rowCount = () => page.evaluate(() => document.querySelectorAll('[aria-label="Documents de la bibliothèque"] [data-node-row]').length);
     await rows.first().waitFor({ timeout: 30_000 });
     await page.waitForTimeout(1_000);
     await longest();
 
     await page.mouse.move(640, 500);
     const start = Date.now();
-    while ((await rows.count()) < ROWS) {
+    while ((await rowCount()) < ROWS) {
       await page.mouse.wheel(0, 20_000);
       await page.waitForTimeout(100);
-      if (Date.now() - start > 120_000) throw new Error(`only ${await rows.count()} rows after two minutes`);
+      if (Date.now() - start > 120_000) throw new Error(`only ${await rowCount()} rows after two minutes`);
     }
     const scrolled = await longest();
     report(
-      `Scrolled to ${await rows.count()} rows in ${((Date.now() - start) / 1000).toFixed(1)} s: ${scrolled.count} tasks over 50 ms, the longest ${scrolled.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`,
+      `Scrolled to ${await rowCount()} rows in ${((Date.now() - start) / 1000).toFixed(1)} s: ${scrolled.count} tasks over 50 ms, the longest ${scrolled.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`,
       scrolled.max <= GOAL_TASK_MS,
     );
 
     await page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' }).pressSequentially(TYPED, { delay: 60 });
-    await page.getByText(new RegExp(`résultats pour « ${TYPED} »`)).waitFor({ timeout: 30_000 });
+    // Looked for among paragraphs only: a text locator reads every element of the page, on the page's thread.
+    await page.waitForFunction((typed) => [...document.querySelectorAll('p')].some((line) => line.textContent?.includes(`résultats pour « ${typed} »`)), TYPED, {
+      timeout: 30_000,
+      polling: 100,
+    });
     await page.waitForTimeout(1_000);
     const searched = await longest();
     report(`"${TYPED}" typed and searched: ${searched.count} tasks over 50 ms, the longest ${searched.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`, searched.max <= GOAL_TASK_MS);

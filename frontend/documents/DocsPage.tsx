@@ -180,6 +180,18 @@ function GrowMarker({ grow }: { grow: () => void }) {
   return <div ref={ref} data-library-end="" style={{ height: 1 }} />;
 }
 
+// Rows out of view skip style, layout and paint a block at a time: Chromium checks the visibility of every
+// `content-visibility: auto` element at each frame, which with one per row made scrolling 2,000 rows janky.
+const ROW_PX = 56;
+const MOBILE_ROW_PX = 96;
+
+/** The rows in blocks of a page each: as the list grows, the blocks before keep their rows. */
+function rowBlocks<Row>(rows: readonly Row[]): Row[][] {
+  const blocks: Row[][] = [];
+  for (let start = 0; start < rows.length; start += LIBRARY_PAGE) blocks.push(rows.slice(start, start + LIBRARY_PAGE));
+  return blocks;
+}
+
 interface Deposit {
   running: boolean;
   announce: string | null;
@@ -319,16 +331,20 @@ export default function DocsPage() {
                   <CountBadge tone="quiet">{group.rows.length}</CountBadge>
                 </h2>
               )}
-              {group.rows.map((node, index) => (
-                <LibraryRow
-                  key={node.id}
-                  node={node}
-                  type={reference.types.find((type) => type.type === node.type)}
-                  grouped={grouped}
-                  mobile={mobile}
-                  last={index === group.rows.length - 1}
-                  reload={reload}
-                />
+              {rowBlocks(group.rows).map((block, place) => (
+                <div key={place} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${block.length * (mobile ? MOBILE_ROW_PX : ROW_PX)}px` }}>
+                  {block.map((node) => (
+                    <LibraryRow
+                      key={node.id}
+                      node={node}
+                      type={reference.types.find((type) => type.type === node.type)}
+                      grouped={grouped}
+                      mobile={mobile}
+                      last={node === group.rows[group.rows.length - 1]}
+                      reload={reload}
+                    />
+                  ))}
+                </div>
               ))}
             </section>
           ))}

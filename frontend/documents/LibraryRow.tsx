@@ -56,8 +56,7 @@ function LibraryRowView({ node, type, grouped = false, mobile, last = false, rel
   const border = last ? undefined : 'var(--hairline)';
 
   return (
-    // Rows out of view skip layout and paint: a grown library holds thousands.
-    <NodeRow node={node} reload={reload} open={open} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${mobile ? 96 : 56}px` }}>
+    <NodeRow node={node} reload={reload} open={open}>
       {mobile ? (
         <div style={{ display: 'flex', gap: 12, padding: '12px 16px', borderBottom: border }}>
           {tile}

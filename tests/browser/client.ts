@@ -10,6 +10,7 @@ import { launchChromium, type LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
+import { iconGroups } from '../../frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
 import { VUE_FLAGS } from '../../vite.config';
 
@@ -32,7 +33,7 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
     configFile: false,
     logLevel: 'silent',
     cacheDir: join(root, 'node_modules/.vite-fixtures'),
-    plugins: [react(), interactiveRuntime(), ...plugins],
+    plugins: [react(), interactiveRuntime(), iconGroups(), ...plugins],
     define: VUE_FLAGS,
     optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
     server: VITE,

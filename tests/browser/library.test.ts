@@ -1,9 +1,9 @@
 // The library in Chromium, as a person uses it, against the stand-in: a search sent once after the last key,
-// tasks grouped by kind, and a favorite starred from its page. Screenshots are kept to be looked at.
+// tasks grouped by kind, a favorite starred from its page, and the context picker of a shared thread. Screenshots are kept to be looked at.
 import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { DOCUMENT_PAGES } from '../server/fixtures';
+import { DOCUMENT_PAGES, NODES } from '../server/fixtures';
 import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-screens');
@@ -42,6 +42,35 @@ describe('the library, in Chromium', () => {
     expect(headings.map((text) => text.replace(/\d+$/, ''))).toEqual(expect.arrayContaining(['Appel', 'Visite']));
     expect(headings.findIndex((text) => text.startsWith('Appel'))).toBeLessThan(headings.findIndex((text) => text.startsWith('Visite')));
     await suite.shot(page, 'library-tasks');
+  });
+
+  it('the picker of a sales thread searches 150 ms after the last key and reads "Plus privé que le fil" on a management document', async () => {
+    const page = await suite.signedIn(undefined, `#conv:${NODES.conversation.key}`);
+    await page.getByRole('button', { name: 'Ajouter au contexte' }).click();
+    const field = page.getByRole('combobox', { name: 'Rechercher un élément existant' });
+    await field.waitFor();
+    await page.getByRole('option').first().waitFor();
+
+    const searches: Array<{ at: number; body: string }> = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/db/rpc/search')) searches.push({ at: Date.now(), body: request.postData() ?? '' });
+    });
+    await field.pressSequentially('Budget 20');
+    const lastKey = Date.now();
+    // The budget is the management's: one of its readers is not in the sales team, whose thread this is.
+    const budget = page.getByRole('option', { name: /Budget 2027/ });
+    await budget.waitFor();
+    expect(await budget.textContent()).toContain('Plus privé que le fil');
+    expect(await budget.getAttribute('aria-disabled')).toBe('true');
+    expect(searches).toHaveLength(1);
+    expect(searches[0]!.body).toContain('Budget 20');
+    expect(searches[0]!.at - lastKey).toBeGreaterThanOrEqual(100);
+    await suite.shot(page, 'context-picker-private');
+
+    // Pressed anyway, it is not taken: picking closes the picker, which stays open on it.
+    await budget.click({ force: true });
+    await page.waitForTimeout(300);
+    expect(await budget.isVisible()).toBe(true);
   });
 
   it('a document starred from its page is listed in the favorites', async () => {

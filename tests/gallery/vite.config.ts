@@ -1,6 +1,7 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { iconGroups } from '../../frontend/frame/kit/icon-groups-plugin';
 import { tokenFiles } from '../../frontend/frame/token-files';
 
 // The kit's gallery, for browser tests and screenshots only: built into a temporary folder, never into www/.
@@ -9,7 +10,7 @@ export default defineConfig({
   base: '/',
   // The page's pictures (the failure page's mascot), when the application has them.
   publicDir: fileURLToPath(new URL('../../frontend/public', import.meta.url)),
-  plugins: [react(), tokenFiles()],
+  plugins: [react(), tokenFiles(), iconGroups()],
   logLevel: 'warn',
   build: { target: 'es2022', emptyOutDir: true },
 });

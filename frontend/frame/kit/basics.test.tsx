@@ -36,13 +36,31 @@ describe('Icon', () => {
     }
   });
 
-  it('draws a name outside the first screen\'s icons once the whole set has arrived', async () => {
-    const { container } = render(<Icon name="anchor" size={18} />);
+  // Names from data, outside the first screen's icons: each arrives with its group, older names included
+  // (check-square is drawn by square-check-big, filed under another group).
+  it.each([
+    ['anchor', 'lucide-anchor'],
+    ['calculator', 'lucide-calculator'],
+    ['check-square', 'lucide-square-check-big'],
+    ['workflow', 'lucide-workflow'],
+    ['FolderKanban', 'lucide-folder-kanban'],
+    ['a-arrow-down', 'lucide-a-arrow-down'],
+  ])('draws %s once its group has arrived', async (name, drawnClass) => {
+    const { container } = render(<Icon name={name} size={18} />);
     await waitFor(() => expect(container.querySelector('svg')).toHaveAttribute('width', '18'));
+    expect(container.querySelector('svg')).toHaveClass(drawnClass);
     expect(container.querySelector('[data-icon-missing]')).toBeNull();
   });
 
-  it('draws the first name of a list that the whole set holds, not the later one of the first screen', async () => {
+  it.each(['no-such-icon', 'zz-top', '__proto__', 'constructor', 'to-string'])('keeps the placeholder for %s once the groups are known', async (name) => {
+    render(<Icon name="anchor" />);
+    const { container } = render(<Icon name={name} size={16} />);
+    await waitFor(() => expect(document.querySelector('.lucide-anchor')).not.toBeNull());
+    expect(container.querySelector('svg')).toBeNull();
+    expect(container.querySelector('[data-icon-missing]')).not.toBeNull();
+  });
+
+  it('draws the first name of a list that a fetched group holds, not the later one of the first screen', async () => {
     vi.resetModules();
     const { Icon: FreshIcon } = await import('./icon');
     const { container } = render(<FreshIcon name={['anchor', 'file-text']} />);

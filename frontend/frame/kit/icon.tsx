@@ -66,67 +66,95 @@ import UsersRound from 'lucide-react/icons/users-round';
 import Wrench from 'lucide-react/icons/wrench';
 import X from 'lucide-react/icons/x';
 import Zap from 'lucide-react/icons/zap';
+import { iconGroup, iconKey } from './iconNames';
 
 export type IconComponent = ComponentType<SVGProps<SVGSVGElement> & { size?: number | string; strokeWidth?: number | string }>;
 
-// The icons the application draws itself come with the first screen; the whole set (about 250 KB compressed,
-// for names that come from data, such as document types) is fetched once, the first time a name is missing
-// or passed over for a later one.
-const COMMON: Record<string, IconComponent> = {
+// The icons the application draws itself come with the first screen; the rest of the set (names that come
+// from data, such as document types) is fetched in small groups, the first time one of a group's names is
+// missing or passed over for a later one.
+const KNOWN: Record<string, IconComponent> = {
   AlertCircle, ArrowLeft, ArrowRight, Bell, BookOpen, Building2, Calendar, Check, ChevronDown, ChevronLeft, ChevronRight, ChevronUp, CircleAlert, CircleCheck, Clock, Copy, Download, EllipsisVertical, ExternalLink, Eye, EyeOff, File, FilePlus2, FileText, Folder, FolderOpen, FolderOpenDot, Globe, Heart, Info, KeyRound, Layers, LayoutList, Leaf, LibraryBig, Lightbulb, Link, Loader2, LoaderCircle, Lock, LogOut, Mail, MessageCircle, Mic, MoreHorizontal, PanelLeftClose, PanelLeftOpen, Paperclip, Pencil, Plus, RefreshCw, Search, Send, SendHorizontal, Settings, Sparkles, SquareCheck, Star, Table, Trash2, TriangleAlert, User, UsersRound, Wrench, X, Zap,
 };
 
-interface FullSet {
-  namespace: Record<string, unknown>;
-  icons: Set<unknown>;
-}
-
-/** Icons a screen's own chunk brings, so that names from its data need not fetch the whole set. */
+/** Icons a screen's own chunk brings, so that names from its data need not fetch their group. */
 export function registerIcons(icons: Record<string, IconComponent>): void {
-  Object.assign(COMMON, icons);
+  Object.assign(KNOWN, icons);
 }
 
-let fullSet: FullSet | null = null;
-let fullSetRequest: Promise<void> | null = null;
-const fullSetListeners = new Set<() => void>();
+// The list of groups is itself fetched with the first group wanted: it names every chunk of the set.
+let groupLoaders: Record<string, () => Promise<Record<string, IconComponent>>> | null = null;
+let groupLoadersRequest: Promise<void> | null = null;
+const fetchedGroups = new Set<string>();
+const groupRequests = new Set<string>();
+const groupsAwaitingLoaders = new Set<string>();
+let fetchedCount = 0;
+const groupListeners = new Set<() => void>();
 
-function loadFullSet(): void {
-  fullSetRequest ??= import('lucide-react').then(
-    (lucide) => {
-      // The namespace also holds the library's helpers; only the values of its icon map are icons. Looking names
-      // up in the whole namespace keeps the older names (AlertCircle for CircleAlert) working.
-      fullSet = { namespace: lucide as unknown as Record<string, unknown>, icons: new Set<unknown>(Object.values(lucide.icons)) };
-      for (const listener of fullSetListeners) listener();
+function announce(): void {
+  fetchedCount += 1;
+  for (const listener of groupListeners) listener();
+}
+
+function loadGroup(group: string): void {
+  if (groupLoaders) {
+    fetchGroup(groupLoaders, group);
+    return;
+  }
+  groupsAwaitingLoaders.add(group);
+  groupLoadersRequest ??= import('virtual:icon-groups').then(
+    (groups) => {
+      const loaders = (groupLoaders = groups.default);
+      for (const awaiting of groupsAwaitingLoaders) fetchGroup(loaders, awaiting);
+      groupsAwaitingLoaders.clear();
+      // Names whose group does not exist stop waiting for one.
+      announce();
     },
     () => {
       // Left to the next missing name; the placeholder keeps the layout meanwhile.
-      fullSetRequest = null;
+      groupLoadersRequest = null;
     },
   );
 }
 
-function subscribeFullSet(listener: () => void): () => void {
-  fullSetListeners.add(listener);
-  return () => fullSetListeners.delete(listener);
+function fetchGroup(loaders: NonNullable<typeof groupLoaders>, group: string): void {
+  const load = loaders[group];
+  if (!load || fetchedGroups.has(group) || groupRequests.has(group)) return;
+  groupRequests.add(group);
+  load().then(
+    (icons) => {
+      for (const [key, icon] of Object.entries(icons)) KNOWN[key] ??= icon;
+      fetchedGroups.add(group);
+      groupRequests.delete(group);
+      announce();
+    },
+    () => {
+      // Left to the next icon of the group; the placeholder keeps the layout meanwhile.
+      groupRequests.delete(group);
+    },
+  );
 }
 
-const hasFullSet = () => fullSet !== null;
-
-/** "circle-alert" → "CircleAlert", "loader-2" → "Loader2"; a name already in that form is unchanged. */
-export function iconKey(name: string): string {
-  return name
-    .split('-')
-    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
-    .join('');
+function subscribeGroups(listener: () => void): () => void {
+  groupListeners.add(listener);
+  return () => groupListeners.delete(listener);
 }
 
-/** The icon of a name, or null when it is unknown (or not fetched yet: see `loadFullSet`). */
+const groupsFetched = () => fetchedCount;
+
+/** A group that may hold the name and has not arrived yet; null when there is nothing to fetch. */
+function groupToFetch(name: string): string | null {
+  const group = iconGroup(name);
+  if (fetchedGroups.has(group)) return null;
+  return !groupLoaders || group in groupLoaders ? group : null;
+}
+
+export { iconKey };
+
+/** The icon of a name, or null when it is unknown (or its group has not arrived yet: see `loadGroup`). */
 export function findIcon(name: string): IconComponent | null {
   const key = iconKey(name);
-  const common = COMMON[key];
-  if (common) return common;
-  const found = fullSet?.namespace[key];
-  return fullSet?.icons.has(found) ? (found as IconComponent) : null;
+  return Object.hasOwn(KNOWN, key) ? KNOWN[key]! : null;
 }
 
 export interface IconProps {
@@ -153,19 +181,21 @@ export function Icon({
   style,
 }: IconProps) {
   const names = typeof name === 'string' ? [name] : name;
-  const complete = useSyncExternalStore(subscribeFullSet, hasFullSet, hasFullSet);
+  useSyncExternalStore(subscribeGroups, groupsFetched, groupsFetched);
   let Found: IconComponent | null = null;
-  let passedOver = false;
+  const wanted = new Set<string>();
   for (const candidate of names) {
     Found = findIcon(candidate);
     if (Found) break;
-    passedOver = true;
+    const group = groupToFetch(candidate);
+    if (group) wanted.add(group);
   }
-  // A name passed over may be in the whole set: fetch it, drawing the later name (or the placeholder) meanwhile.
-  const fetchWanted = passedOver && !complete;
+  // A name passed over may be in a group not fetched yet: fetch it, drawing the later name (or the placeholder)
+  // meanwhile.
+  const groupsWanted = [...wanted].join(' ');
   useEffect(() => {
-    if (fetchWanted) loadFullSet();
-  }, [fetchWanted]);
+    for (const group of groupsWanted.split(' ')) if (group) loadGroup(group);
+  }, [groupsWanted]);
   const glyph = Found ? (
     <Found
       size={size}

@@ -2,10 +2,10 @@
 
 create function search(q text, lim integer default 20, type_filter text[] default null,
                        p_workspace text default null, p_archive text default null)
-returns table (id uuid, key text, title text, type text, score real, total bigint)
+returns table (id uuid, key text, title text, type text, workspace text, kind text, score real, total bigint)
 language sql stable as $$
   with hits as (
-    select n.id, n.key, n.title, n.type,
+    select n.id, n.key, n.title, n.type, n.workspace, n.kind,
            (case when n.title ilike q || '%' then 2 else 0 end
             + case when n.title ilike '%' || q || '%' then 1 else 0 end
             + case when coalesce(n.content, '') ilike '%' || q || '%' then 0.5 else 0 end)::real as score,
@@ -16,7 +16,7 @@ language sql stable as $$
        and (p_workspace is null or n.workspace = p_workspace)
        and case coalesce(p_archive, 'hide') when 'only' then n.archived when 'mix' then true else not n.archived end
   )
-  select h.id, h.key, h.title, h.type, h.score, count(*) over () as total
+  select h.id, h.key, h.title, h.type, h.workspace, h.kind, h.score, count(*) over () as total
     from hits h
    order by h.score desc, h.updated_at desc, h.id
    limit greatest(coalesce(lim, 20), 0)

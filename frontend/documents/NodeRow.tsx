@@ -17,14 +17,13 @@ import { useApp } from '../core/app';
 import type { Relation } from '../core/data/records';
 import { RowMenuButton } from '../frame/kit';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
+import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
 import { rowRelation, type RowInput } from './rows';
 
 export const LONG_PRESS_MS = 550;
 /** A press that moves further than this is a scroll or a drag, not a long press. */
 export const LONG_PRESS_DRIFT = 10;
-/** The click a lifted long press sends is not a tap on the row. */
-const SWALLOW_CLICK_MS = 800;
 
 interface RowMenuControl {
   title: string;
@@ -142,12 +141,13 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
     if (started && Math.hypot(event.clientX - started.x, event.clientY - started.y) > LONG_PRESS_DRIFT) endPress();
   };
 
-  const onClickCapture = (event: ReactMouseEvent<HTMLDivElement>) => {
-    if (Date.now() - longPressAt.current >= SWALLOW_CLICK_MS) return;
-    longPressAt.current = 0;
-    event.preventDefault();
-    event.stopPropagation();
-  };
+  // Only the one click of the lift: the next tap on the row opens it.
+  const onClickCapture = swallowLongTouchLift(
+    () => longPressAt.current,
+    () => {
+      longPressAt.current = 0;
+    },
+  );
 
   const onClick = (event: ReactMouseEvent<HTMLDivElement>) => {
     if (event.defaultPrevented || insideControl(event.target, event.currentTarget)) return;
@@ -199,7 +199,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
           taskGestures={taskGestures}
           open={open}
           close={closeMenu}
-          ignoreClicksUntil={longPressAt.current + SWALLOW_CLICK_MS}
+          longTouchAt={longPressAt.current}
         />
       )}
     </RowMenuContext.Provider>

@@ -66,17 +66,42 @@
     const scrollable = () => root.scrollHeight - innerHeight;
 
     /**
+     * Where each element with an id starts in the document (not the view), sorted, for a binary search on
+     * every scroll frame; measured again once the content or the layout changed.
+     * @type {{ element: Element, top: number }[] | null}
+     */
+    let tops = null;
+    const stale = () => {
+      tops = null;
+    };
+    new MutationObserver(stale).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+    new ResizeObserver(stale).observe(document.documentElement);
+    addEventListener('resize', stale);
+    const measuredTops = () => {
+      const scrolled = root.scrollTop;
+      // A stable sort: elements starting on the same line keep the document's order.
+      tops ??= Array.from(document.querySelectorAll('[id]'), (element) => ({ element, top: element.getBoundingClientRect().top + scrolled })).sort(
+        (a, b) => a.top - b.top,
+      );
+      return tops;
+    };
+
+    /**
      * Headings usually carry the ids, not the paragraphs under them: the last element with an id that starts
      * above the line being read.
      * @param {number} line
      */
     const headingAbove = (line) => {
-      let found = null;
-      for (const element of document.querySelectorAll('[id]')) {
-        if (element.getBoundingClientRect().top > line) break;
-        found = element;
+      const sorted = measuredTops();
+      const target = line + root.scrollTop;
+      let low = 0;
+      let high = sorted.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if ((sorted[middle]?.top ?? Infinity) > target) high = middle;
+        else low = middle + 1;
       }
-      return found;
+      return sorted[low - 1]?.element ?? null;
     };
 
     const position = () => {

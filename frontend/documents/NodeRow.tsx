@@ -17,14 +17,13 @@ import { useApp } from '../core/app';
 import type { Relation } from '../core/data/records';
 import { RowMenuButton } from '../frame/kit';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
+import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
 import { rowRelation, type RowInput } from './rows';
 
 export const LONG_PRESS_MS = 550;
 /** A press that moves further than this is a scroll or a drag, not a long press. */
 export const LONG_PRESS_DRIFT = 10;
-/** The click a lifted long press sends is not a tap on the row. */
-const SWALLOW_CLICK_MS = 800;
 
 interface RowMenuControl {
   title: string;
@@ -56,8 +55,8 @@ function insideControl(target: EventTarget | null, row: HTMLElement): boolean {
 export interface LongPress {
   /** A finger is held on the row and has not yet held long enough. */
   pressing: boolean;
-  /** Until then (ms since the epoch) clicks are the lift of the long press, not a choice. */
-  swallowUntil: () => number;
+  /** When the long press last opened its menu (ms since the epoch; 0 for never): its lift is no choice. */
+  heldAt: () => number;
   handlers: {
     onPointerDown: (event: ReactPointerEvent<HTMLElement>) => void;
     onPointerMove: (event: ReactPointerEvent<HTMLElement>) => void;
@@ -85,7 +84,7 @@ export function useLongPress(onLongPress: (at: Anchor) => void): LongPress {
 
   return {
     pressing,
-    swallowUntil: () => longPressAt.current + SWALLOW_CLICK_MS,
+    heldAt: () => longPressAt.current,
     handlers: {
       onPointerDown: (event) => {
         if (event.pointerType !== 'touch' || insideControl(event.target, event.currentTarget)) return;
@@ -109,12 +108,13 @@ export function useLongPress(onLongPress: (at: Anchor) => void): LongPress {
       onPointerUp: end,
       onPointerCancel: end,
       onPointerLeave: end,
-      onClickCapture: (event) => {
-        if (Date.now() - longPressAt.current >= SWALLOW_CLICK_MS) return;
-        longPressAt.current = 0;
-        event.preventDefault();
-        event.stopPropagation();
-      },
+      // Only the one click of the lift: the next tap on the row opens it.
+      onClickCapture: swallowLongTouchLift(
+        () => longPressAt.current,
+        () => {
+          longPressAt.current = 0;
+        },
+      ),
     },
   };
 }
@@ -227,7 +227,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
           taskGestures={taskGestures}
           open={open}
           close={closeMenu}
-          ignoreClicksUntil={longPress.swallowUntil()}
+          longTouchAt={longPress.heldAt()}
         />
       )}
     </RowMenuContext.Provider>

@@ -34,6 +34,7 @@ import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuPar
 import { downloadBody, downloadFile } from './downloads';
 import { EraseDialog } from './EraseDialog';
 import { archiveNode, canErase } from './keeping';
+import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
 import { TaskGestures } from './TaskGestures';
 import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
@@ -283,13 +284,13 @@ export interface NodeRowMenuProps {
   taskGestures?: boolean;
   open?: () => void;
   close: () => void;
-  /** Until then (ms since the epoch) clicks do nothing: the lift of the long touch that opened the menu. */
-  ignoreClicksUntil?: number;
+  /** When the long touch that opened the menu fired (ms since the epoch): its lift chooses nothing. */
+  longTouchAt?: number;
 }
 
 const ENABLED_ITEMS = '[role="menuitem"]:not([disabled])';
 
-export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close, ignoreClicksUntil = 0 }: NodeRowMenuProps) {
+export function NodeRowMenu({ node, relation, reference, anchor, reload, standalone, taskGestures = false, open, close, longTouchAt = 0 }: NodeRowMenuProps) {
   const app = useApp();
   const { me, mobile, go, favorites, reloadFavorites } = app;
   const [fresh, setFresh] = useState<Node | null>(null);
@@ -404,12 +405,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   return createPortal(
     <div
       data-row-menu-layer=""
-      onClickCapture={(event) => {
-        // The finger that held the row lifts over the sheet that opened under it: that is no choice.
-        if (Date.now() >= ignoreClicksUntil) return;
-        event.preventDefault();
-        event.stopPropagation();
-      }}
+      onClickCapture={swallowLongTouchLift(() => longTouchAt)}
       onPointerDown={(event) => {
         if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();

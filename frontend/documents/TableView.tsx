@@ -118,7 +118,7 @@ function Table({ data, type, view, setView }: TableProps) {
   const [editing, setEditing] = useState(false);
   const [columnsOpen, setColumnsOpen] = useState(false);
   const [changes, setChanges] = useState(0);
-  const [rowMenu, setRowMenu] = useState<{ index: number; anchor: Anchor; from: HTMLElement | null; ignoreClicksUntil?: number } | null>(null);
+  const [rowMenu, setRowMenu] = useState<{ index: number; anchor: Anchor; from: HTMLElement | null; longTouchAt?: number } | null>(null);
 
   const query = completeView(view);
   const queryKey = JSON.stringify({ source_type: query.source_type, filters: query.filters, sort: query.sort });
@@ -233,7 +233,7 @@ function Table({ data, type, view, setView }: TableProps) {
             selected={selected}
             menuOpen={rowMenu?.index ?? null}
             mobile={mobile}
-            onMenu={(index, anchor, from, ignoreClicksUntil) => setRowMenu({ index, anchor, from, ignoreClicksUntil })}
+            onMenu={(index, anchor, from, longTouchAt) => setRowMenu({ index, anchor, from, longTouchAt })}
             relations={relations.data}
             onSort={(field) => changeQuery((before) => ({ ...before, sort: nextSort(before.sort, field) }))}
             onOpen={(index) => {
@@ -253,7 +253,7 @@ function Table({ data, type, view, setView }: TableProps) {
           relation={rowRelation(tableRowNode(rows[rowMenu.index]!))}
           reference={reference}
           anchor={rowMenu.anchor}
-          ignoreClicksUntil={rowMenu.ignoreClicksUntil}
+          longTouchAt={rowMenu.longTouchAt}
           standalone
           reload={() => setChanges((count) => count + 1)}
           open={() => go({ screen: 'fiche', key: rows[rowMenu.index]!.key })}
@@ -515,7 +515,7 @@ interface TableGridProps {
   selected: number | null;
   menuOpen: number | null;
   mobile: boolean;
-  onMenu: (index: number, anchor: Anchor, from: HTMLElement | null, ignoreClicksUntil?: number) => void;
+  onMenu: (index: number, anchor: Anchor, from: HTMLElement | null, longTouchAt?: number) => void;
   relations: Map<string, Relation[]> | null;
   onSort: (field: string) => void;
   onOpen: (index: number) => void;
@@ -573,7 +573,7 @@ function TableGrid({ type, fields, view, rows, selected, menuOpen, mobile, onMen
                 mobile={mobile}
                 relations={relations?.get(row.id)}
                 onOpen={() => onOpen(index)}
-                onMenu={(anchor, from, ignoreClicksUntil) => onMenu(index, anchor, from, ignoreClicksUntil)}
+                onMenu={(anchor, from, longTouchAt) => onMenu(index, anchor, from, longTouchAt)}
                 cell={cell}
               />
             ))
@@ -593,7 +593,7 @@ interface TableGridRowProps {
   mobile: boolean;
   relations: Relation[] | undefined;
   onOpen: () => void;
-  onMenu: (anchor: Anchor, from: HTMLElement | null, ignoreClicksUntil?: number) => void;
+  onMenu: (anchor: Anchor, from: HTMLElement | null, longTouchAt?: number) => void;
   cell: CSSProperties;
 }
 
@@ -602,7 +602,7 @@ function TableGridRow({ type, columns, row, selected, menuOpen, mobile, relation
   useEffect(() => {
     if (selected) rowRef.current?.scrollIntoView({ block: 'nearest' });
   }, [selected]);
-  const longPress = useLongPress((at) => onMenu(at, null, longPress.swallowUntil()));
+  const longPress = useLongPress((at) => onMenu(at, null, longPress.heldAt()));
   return (
     <tr
       ref={rowRef}

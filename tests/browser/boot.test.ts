@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Page, Request } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { prepareTab, sessionStorageFor } from './client';
 import { fakeShell } from './shell-bridge';
 import { startServer, type StandIn } from '../server/server';
 import { signIn } from '../server/testing';
@@ -40,21 +41,7 @@ describe('the web client boots', () => {
       requests.push(new URL(request.url()).pathname);
       if (request.isNavigationRequest() && request.frame() === page.mainFrame()) loads += 1;
     });
-    await page.addInitScript(
-      ([session, origin]) => {
-        // Once per tab: the profile is shared by the tests, and a reload must keep what the page stored.
-        if (sessionStorage.getItem('test-prepared')) return;
-        sessionStorage.setItem('test-prepared', '1');
-        localStorage.clear();
-        localStorage.setItem('kelvo.device', '1');
-        if (session) {
-          localStorage.setItem('kelvo.access', session.access_token);
-          localStorage.setItem('kelvo.refresh', session.refresh_token);
-          localStorage.setItem('kelvo.sessionServer', origin);
-        }
-      },
-      [options.session ?? null, server.url] as const,
-    );
+    await prepareTab(page, options.session ? sessionStorageFor(options.session, server.url) : {});
     await options.prepare?.(page);
     await page.goto(`${server.url}${path}`);
     return { page, documentLoads: () => loads, requests };

@@ -15,6 +15,7 @@ import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
 import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
+type Viewport = { width: number; height: number };
 const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as const;
 
 /**
@@ -76,6 +77,30 @@ export interface SignedInOptions {
   prepare?: (page: Page) => Promise<void>;
 }
 
+/** A session's storage: its tokens, kept for the server that gave them. */
+export function sessionStorageFor(session: { access_token: string; refresh_token: string }, server: string): Record<string, string> {
+  return { 'kelvo.access': session.access_token, 'kelvo.refresh': session.refresh_token, 'kelvo.sessionServer': server };
+}
+
+/**
+ * Before the tab's first page: a known device (no first-run onboarding) holding only the given entries, with
+ * the monthly review put off unless asked. Once per tab: the profile is shared by a file's tests, and a
+ * reload must find what the page stored.
+ */
+export async function prepareTab(page: Page, entries: Record<string, string>, options: SignedInOptions = {}): Promise<void> {
+  await page.addInitScript(
+    ([stored, reviewDue]) => {
+      if (sessionStorage.getItem('test-prepared')) return;
+      sessionStorage.setItem('test-prepared', '1');
+      localStorage.clear();
+      localStorage.setItem('kelvo.device', '1');
+      for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+      if (!reviewDue) localStorage.setItem('kelvo.reviewSnoozeUntil', String(Date.now() + 24 * 60 * 60 * 1000));
+    },
+    [entries, options.reviewDue ?? false] as const,
+  );
+}
+
 /** A tab signed in as the given person on a known device. */
 export async function openSignedIn(
   chromium: LaunchedChromium,
@@ -83,25 +108,13 @@ export async function openSignedIn(
   standIn: StandIn,
   email: string = PEOPLE.camille.email,
   hash = '',
-  options: SignedInOptions = {},
+  options: SignedInOptions & { size?: Viewport; entries?: Record<string, string> } = {},
 ): Promise<Page> {
   const tokens = await signIn(standIn, email);
   const page = await chromium.context.newPage();
   await options.prepare?.(page);
-  await page.setViewportSize({ width: 1280, height: 860 });
-  await page.addInitScript(
-    ([session, server, reviewDue]) => {
-      if (sessionStorage.getItem('test-prepared')) return;
-      sessionStorage.setItem('test-prepared', '1');
-      localStorage.clear();
-      localStorage.setItem('kelvo.device', '1');
-      localStorage.setItem('kelvo.access', session.access_token);
-      localStorage.setItem('kelvo.refresh', session.refresh_token);
-      localStorage.setItem('kelvo.sessionServer', server);
-      if (!reviewDue) localStorage.setItem('kelvo.reviewSnoozeUntil', String(Date.now() + 24 * 60 * 60 * 1000));
-    },
-    [tokens, standIn.url, options.reviewDue ?? false] as const,
-  );
+  await page.setViewportSize(options.size ?? { width: 1280, height: 860 });
+  await prepareTab(page, { ...sessionStorageFor(tokens, standIn.url), ...options.entries }, options);
   await page.goto(`${origin}/${hash}`);
   return page;
 }
@@ -139,6 +152,56 @@ export function clientSuite(screens: string, options: { pacingMs?: number; start
     Object.assign(suite, await startClient(options));
     suite.chromium = await launchChromium();
   }, options.startTimeout);
+  afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
+  beforeEach(async () => {
+    for (const open of suite.chromium.context.pages()) await open.close();
+  });
+  return suite;
+}
+
+/** A describe block's fixture pages, with the stand-in unless told otherwise, and Chromium. */
+export interface FixtureSuite {
+  vite: ViteDevServer;
+  origin: string;
+  chromium: LaunchedChromium;
+  /** Absent when the suite was started without it. */
+  standIn: StandIn;
+  /** A fresh tab on the fixture page (a path under the origin), its storage prepared once. */
+  open(path: string, options?: { size?: Viewport; entries?: Record<string, string>; on?: LaunchedChromium }): Promise<Page>;
+  /**
+   * A tab signed in as the person (Camille unless told) on the fixture page; the page finds the stand-in as
+   * its kept server, since no /config.json names one. `on` opens it in another Chromium than the suite's.
+   */
+  signedIn(path: string, options?: { email?: string; size?: Viewport; on?: LaunchedChromium } & SignedInOptions): Promise<Page>;
+  shot(page: Page, name: string, fullPage?: boolean): Promise<unknown>;
+}
+
+/**
+ * Starts the fixture server, the stand-in (unless `standIn: false`) and Chromium before the block's tests
+ * and ends them after; each test starts with no tab open. Pictures go to `screens`.
+ */
+export function fixtureSuite(screens: string, options: { standIn?: boolean; plugins?: Plugin[] } = {}): FixtureSuite {
+  const suite = {
+    async open(path: string, opened: { size?: Viewport; entries?: Record<string, string>; on?: LaunchedChromium } = {}) {
+      const page = await (opened.on ?? suite.chromium).context.newPage();
+      if (opened.size) await page.setViewportSize(opened.size);
+      await prepareTab(page, opened.entries ?? {});
+      await page.goto(`${suite.origin}${path}`);
+      return page;
+    },
+    signedIn: (path: string, signedIn: { email?: string; size?: Viewport; on?: LaunchedChromium } & SignedInOptions = {}) =>
+      openSignedIn(signedIn.on ?? suite.chromium, suite.origin, suite.standIn, signedIn.email, path.replace(/^\//, ''), {
+        ...signedIn,
+        entries: { 'kelvo.server': suite.standIn.url },
+      }),
+    shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),
+  } as FixtureSuite;
+  beforeAll(async () => {
+    mkdirSync(screens, { recursive: true });
+    Object.assign(suite, await startFixtureServer(options.plugins));
+    if (options.standIn !== false) suite.standIn = await startServer({ pacingMs: 1, allowedOrigins: [suite.origin] });
+    suite.chromium = await launchChromium();
+  });
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
   beforeEach(async () => {
     for (const open of suite.chromium.context.pages()) await open.close();

@@ -1,47 +1,25 @@
 // A person moves the document chat's pill in Chromium with the mouse: a small slip still opens the chat, a
 // real drag moves the pill and keeps its place, and a place kept on a large screen fits a smaller window.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { afterEach, describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import { closeAll, startFixtureServer } from './client';
+import { fixtureSuite } from './client';
 
 const FIXTURE = '/tests/browser/fixtures/document-chat.html';
 const SCREENS = process.env.KELVO_SHOTS ?? join(tmpdir(), 'kelvo-document-chat-screens');
 const KEPT = 'kelvo.docChatPosition';
 
-let vite: ViteDevServer;
-let origin: string;
-let chromium: LaunchedChromium;
+const suite = fixtureSuite(SCREENS, { standIn: false });
 let page: Page;
 
-beforeAll(async () => {
-  mkdirSync(SCREENS, { recursive: true });
-  ({ vite, origin } = await startFixtureServer());
-  chromium = await launchChromium();
-});
-afterAll(() => closeAll(chromium, undefined, vite));
 afterEach(async () => {
   await page?.close();
 });
 
+/** The page on a window of the given size, finding the pill's place kept if one is given. */
 async function openPage(size: { width: number; height: number }, kept?: { x: number; y: number }): Promise<Page> {
-  const opened = await chromium.context.newPage();
-  await opened.setViewportSize(size);
-  await opened.addInitScript(
-    ([key, value]) => {
-      // Once per tab: a reload finds what the page kept.
-      if (sessionStorage.getItem('test-prepared')) return;
-      sessionStorage.setItem('test-prepared', '1');
-      localStorage.clear();
-      if (value) localStorage.setItem(key, value);
-    },
-    [KEPT, kept ? JSON.stringify(kept) : ''] as const,
-  );
-  await opened.goto(`${origin}${FIXTURE}`);
+  const opened = await suite.open(FIXTURE, { size, entries: kept ? { [KEPT]: JSON.stringify(kept) } : {} });
   await pill(opened).waitFor();
   return opened;
 }
@@ -67,7 +45,7 @@ describe('the document chat pill, with a mouse', () => {
     const box = (await pill(page).boundingBox())!;
     expect(Math.round(box.x + box.width)).toBe(1280 - 24);
     expect(Math.round(box.y + box.height)).toBe(800 - 24);
-    await page.screenshot({ path: join(SCREENS, '1-pill.png') });
+    await suite.shot(page, '1-pill');
 
     await dragPill(page, 5, 0);
     await panel(page).waitFor();
@@ -76,7 +54,7 @@ describe('the document chat pill, with a mouse', () => {
     expect(Math.round(opened.width)).toBe(494);
     expect(Math.round(opened.x + opened.width / 2)).toBe(640);
     expect(Math.round(opened.y + opened.height)).toBe(800 - 24);
-    await page.screenshot({ path: join(SCREENS, '2-panel.png') });
+    await suite.shot(page, '2-panel');
     expect(await kept(page)).toBeNull();
   });
 
@@ -111,7 +89,7 @@ describe('the document chat pill, with a mouse', () => {
     expect(box.y + box.height).toBeLessThanOrEqual(480);
     expect(box.x + box.width).toBeGreaterThan(600);
     expect(box.y + box.height).toBeGreaterThan(440);
-    await page.screenshot({ path: join(SCREENS, '3-small-window.png') });
+    await suite.shot(page, '3-small-window');
     // Growing the window again does not lose the place the person chose.
     await page.setViewportSize({ width: 1920, height: 1080 });
     await expect.poll(async () => Math.round((await pill(page).boundingBox())!.x)).toBe(1500);

@@ -1,17 +1,13 @@
 // A person works document rows in Chromium, signed in on the stand-in: the menu by right click, keyboard,
 // actions button and long touch, where it opens, and the writes it makes, read back from the database.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
-import { closeAll, startFixtureServer } from './client';
+import { fixtureSuite } from './client';
 import { fakeShell } from './shell-bridge';
-import { startServer, type StandIn } from '../server/server';
 import { ACTIVITY, NODES, PEOPLE } from '../server/fixtures';
-import { signIn } from '../server/testing';
 import { parseNodeUrl } from '../../frontend/core/router';
 
 const FIXTURE = '/tests/browser/fixtures/node-rows.html';
@@ -19,35 +15,11 @@ const SCREENS = join(tmpdir(), 'kelvo-node-rows-screens');
 const PROCEDURE = 'Procédure de devis';
 const SAMPLES = ACTIVITY.samples.title;
 
-let vite: ViteDevServer;
-let standIn: StandIn;
-let origin: string;
+const suite = fixtureSuite(SCREENS);
 
-beforeAll(async () => {
-  mkdirSync(SCREENS, { recursive: true });
-  ({ vite, origin } = await startFixtureServer());
-  standIn = await startServer({ pacingMs: 1, allowedOrigins: [origin] });
-});
-afterAll(() => closeAll(undefined, standIn, vite));
-
-/** The rows page, signed in as Camille, on a window of the given size. */
-async function openRows(chromium: LaunchedChromium, size: { width: number; height: number }, search = `parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}`): Promise<Page> {
-  const tokens = await signIn(standIn, PEOPLE.camille.email);
-  const page = await chromium.context.newPage();
-  await page.setViewportSize(size);
-  await page.addInitScript(
-    ([session, server]) => {
-      if (sessionStorage.getItem('test-prepared')) return;
-      sessionStorage.setItem('test-prepared', '1');
-      localStorage.clear();
-      localStorage.setItem('kelvo.server', server);
-      localStorage.setItem('kelvo.sessionServer', server);
-      localStorage.setItem('kelvo.access', session.access_token);
-      localStorage.setItem('kelvo.refresh', session.refresh_token);
-    },
-    [tokens, standIn.url] as const,
-  );
-  await page.goto(`${origin}${FIXTURE}?${search}#home`);
+/** The rows page, signed in as Camille, on a window of the given size; `on` another Chromium than the suite's. */
+async function openRows(size: { width: number; height: number }, search = `parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}`, on?: LaunchedChromium): Promise<Page> {
+  const page = await suite.signedIn(`${FIXTURE}?${search}#home`, { size, on });
   await page.getByRole('link', { name: SAMPLES }).waitFor();
   return page;
 }
@@ -64,33 +36,30 @@ async function menuBox(page: Page) {
 }
 
 describe('document rows in Chromium', () => {
-  let chromium: LaunchedChromium;
   let page: Page;
 
   beforeAll(async () => {
-    chromium = await launchChromium();
-    await chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    await suite.chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: suite.origin });
   });
-  afterAll(() => chromium?.close());
   afterEach(async () => {
     await page?.close();
   });
 
   it('right click opens the menu at the pointer, and a click outside closes it', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 });
     const row = await page.getByRole('link', { name: PROCEDURE }).boundingBox();
     const at = { x: Math.round(row!.x + 200), y: Math.round(row!.y + row!.height / 2) };
     await page.mouse.click(at.x, at.y, { button: 'right' });
     const box = await menuBox(page);
     expect([Math.round(box.x), Math.round(box.y)]).toEqual([at.x, at.y]);
-    await page.screenshot({ path: join(SCREENS, '1-right-click.png') });
+    await suite.shot(page, '1-right-click');
     await page.mouse.click(20, 780);
     await expect.poll(() => menu(page).count()).toBe(0);
     expect(await route(page)).toBe('home');
   });
 
   it('Shift+F10 opens the menu under the focused row; Escape closes it and gives the row its focus back', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 });
     const row = page.getByRole('link', { name: PROCEDURE });
     await row.focus();
     await page.keyboard.press('Shift+F10');
@@ -104,12 +73,12 @@ describe('document rows in Chromium', () => {
   });
 
   it('a menu opened at (1270, 790) stays fully inside the window', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 });
     // The list sits in the bottom right corner, so that a row lies under that point.
     await page.locator('main').evaluate((main) => Object.assign(main.style, { position: 'fixed', right: '0', bottom: '0', width: '420px', padding: '0' }));
     await page.mouse.click(1270, 790, { button: 'right' });
     const box = await menuBox(page);
-    await page.screenshot({ path: join(SCREENS, '2-corner.png') });
+    await suite.shot(page, '2-corner');
     expect(box.x).toBeGreaterThanOrEqual(0);
     expect(box.y).toBeGreaterThanOrEqual(0);
     expect(box.x + box.width).toBeLessThanOrEqual(1280 - 8);
@@ -120,25 +89,25 @@ describe('document rows in Chromium', () => {
   });
 
   it('"Copier le lien" puts the page address of the document on the clipboard', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 });
     await page.getByRole('button', { name: `Actions pour « ${PROCEDURE} »` }).click();
     await item(page, 'Copier le lien').click();
     await expect.poll(() => menu(page).count()).toBe(0);
-    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`${origin}${FIXTURE}?parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}#fiche:${NODES.quoteProcedure.key}`);
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`${suite.origin}${FIXTURE}?parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}#fiche:${NODES.quoteProcedure.key}`);
   });
 
   it('status, kind and unlink writes land in the database, and the list reloads', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 });
     const actions = page.getByRole('button', { name: `Actions pour « ${SAMPLES} »` });
     await actions.click();
     await item(page, /Modifier le statut/).click();
     await item(page, /Terminée/).click();
     await expect.poll(() => page.getByLabel('Chargements').textContent()).toBe('2');
-    const task = await standIn.db.pg.query<{ status: string; done_on: string | null; kind: string }>(
+    const task = await suite.standIn.db.pg.query<{ status: string; done_on: string | null; kind: string }>(
       `select status, properties->>'done_on' as done_on, kind from nodes where key = $1`, [ACTIVITY.samples.key],
     );
     expect(task.rows[0]).toMatchObject({ status: 'done', done_on: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/) });
-    const revision = await standIn.db.pg.query<{ actor: string; changes: { status?: string } }>(
+    const revision = await suite.standIn.db.pg.query<{ actor: string; changes: { status?: string } }>(
       `select actor, changes from node_revisions where node_id = $1 order by at desc limit 1`, [ACTIVITY.samples.id],
     );
     expect(revision.rows[0]).toMatchObject({ actor: PEOPLE.camille.id, changes: { status: 'done' } });
@@ -152,7 +121,7 @@ describe('document rows in Chromium', () => {
     await item(page, 'Retirer de « Suspensions de l’hôtel Bellecour »').click();
     await menu(page).getByRole('button', { name: 'Retirer le lien' }).click();
     await expect.poll(() => page.getByRole('link', { name: PROCEDURE }).count()).toBe(0);
-    const edge = await standIn.db.pg.query<{ archived: boolean }>(
+    const edge = await suite.standIn.db.pg.query<{ archived: boolean }>(
       'select archived from edges where source = $1 and target = $2', [NODES.hotelProject.id, NODES.quoteProcedure.id],
     );
     expect(edge.rows).toEqual([{ archived: true }]);
@@ -160,13 +129,8 @@ describe('document rows in Chromium', () => {
 });
 
 describe('document rows on a phone, by touch', () => {
-  let chromium: LaunchedChromium;
   let page: Page;
 
-  beforeAll(async () => {
-    chromium = await launchChromium();
-  });
-  afterAll(() => chromium?.close());
   afterEach(async () => {
     await page?.close();
   });
@@ -193,11 +157,11 @@ describe('document rows on a phone, by touch', () => {
     ['held 300 ms is a tap: it opens the document', 300, 0, false],
     ['held 650 ms after drifting 11 pixels opens nothing', 650, 11, false],
   ])('a finger %s', async (_, holdMs, drift, opens) => {
-    page = await openRows(chromium, { width: 390, height: 800 });
+    page = await openRows({ width: 390, height: 800 });
     await press(page, SAMPLES, holdMs, drift);
     expect(await menu(page).count()).toBe(opens ? 1 : 0);
     if (opens) {
-      await page.screenshot({ path: join(SCREENS, '3-phone-sheet.png') });
+      await suite.shot(page, '3-phone-sheet');
       expect(await route(page)).toBe('home');
     } else if (drift === 0) {
       await expect.poll(() => route(page)).toBe(`fiche:${ACTIVITY.samples.key}/content`);
@@ -212,18 +176,18 @@ describe('document rows inside the desktop shell', () => {
   beforeAll(async () => {
     chromium = await launchChromium();
     await fakeShell(chromium.context);
-    await chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    await chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: suite.origin });
   });
   afterAll(() => chromium?.close());
 
   it('offers no printing, and copies a kelvo link that opens the same document', async () => {
-    page = await openRows(chromium, { width: 1280, height: 800 });
+    page = await openRows({ width: 1280, height: 800 }, undefined, chromium);
     await page.getByRole('button', { name: `Actions pour « ${SAMPLES} »` }).click();
     await item(page, 'Ouvrir').waitFor();
     expect(await item(page, /Imprimer/).count()).toBe(0);
     await item(page, 'Copier le lien').click();
     const link = await page.evaluate(() => navigator.clipboard.readText());
-    expect(link).toBe(`kelvo://node/task/${ACTIVITY.samples.key}?cloud=${encodeURIComponent(new URL(standIn.url).host)}`);
+    expect(link).toBe(`kelvo://node/task/${ACTIVITY.samples.key}?cloud=${encodeURIComponent(new URL(suite.standIn.url).host)}`);
     expect(parseNodeUrl(link)).toEqual({ screen: 'fiche', key: ACTIVITY.samples.key });
   });
 });

@@ -10,10 +10,7 @@ echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 import_run=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.REPORTED_RUNS.import))")
 import_conversation='kelvo://node/conversation/import-des-marges'
 
-start_program
-onboard
-sign_in "$password"
-page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+start_signed_in
 
 call_panel() { program_window 680 680; }
 # call MESSAGE: shows the call panel, types the message and sends it; the principal window opens its conversation.

@@ -4,10 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
-start_program
-onboard
-sign_in "$password"
-page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+start_signed_in
 
 page fill entry 'Écrivez à Maxime, ou dictez…' 'Bonjour Maxime, où en est le devis ?'
 shot 5-typed

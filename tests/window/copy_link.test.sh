@@ -15,10 +15,7 @@ from gi.repository import Gdk, Gtk
 print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "")'
 }
 
-start_program
-onboard
-sign_in "$password"
-page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+start_signed_in
 
 # The visit report lists the project it belongs to.
 timeout 20 "$KELVO" 'kelvo://node/note/compte-rendu-visite' || fail "second launch ended with $?"

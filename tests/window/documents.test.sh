@@ -11,10 +11,7 @@ note_link='kelvo://node/note/journal-atelier'
 # absent ROLE NAME: nothing of that role and name shows within two seconds.
 absent() { ! page wait "$1" "$2" 2 2>/dev/null; }
 
-start_program
-onboard
-sign_in "$password"
-page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+start_signed_in
 
 timeout 20 "$KELVO" "$note_link" || fail "second launch ended with $?"
 page wait heading "$note_title" 30 || fail "the link did not open the note"

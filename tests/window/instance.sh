@@ -88,3 +88,11 @@ leave_start_page() {
   shown=$(page first 30 'document web' "Chat$tail" 'document web' "Bienvenue$tail" 'document web' "Actualité$tail") || return 0
   if [[ $shown != "Chat$tail" ]]; then xdotool key --clearmodifiers Escape; fi
 }
+
+# start_signed_in: a new device's program, onboarded and signed in as the seeded account, up to its frame.
+start_signed_in() {
+  start_program
+  onboard
+  sign_in "$password"
+  page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+}

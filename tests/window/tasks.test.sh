@@ -3,10 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
-start_program
-onboard
-sign_in "$password"
-page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
+start_signed_in
 
 timeout 20 "$KELVO" 'kelvo://tasks' || fail "second launch ended with $?"
 page wait heading 'Mes tâches' 30 || fail "the link did not open Mes tâches"

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class ScopedVariable {
 }  // namespace
 
 bool open_display(bool gpu) {
+  // The UI thread does nearly all the allocating; WebKit's and GLib's worker threads would each get an
+  // arena of their own, pages that stay with the process.
+  mallopt(M_ARENA_MAX, 2);
   if (gpu) return gtk_init_check(nullptr, nullptr);
   // Without a GPU, GL here would be Mesa's software renderer (with LLVM), ~25 MB, and WebKit hands pages
   // to this process in shared memory without it. GDK reads GDK_GL once, at display open; libglvnd reads its
@@ -44,6 +48,16 @@ bool open_display(bool gpu) {
   ScopedVariable no_egl_vendor("__EGL_VENDOR_LIBRARY_FILENAMES", "");
   eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   return gtk_init_check(nullptr, nullptr);
+}
+
+void trim_heap_when_quiet() {
+  static guint timer = 0;
+  if (timer) g_source_remove(timer);
+  timer = g_timeout_add(1000, +[](gpointer) -> gboolean {
+    timer = 0;
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+  }, nullptr);
 }
 
 }  // namespace kelvo::platform::gtk

@@ -13,7 +13,7 @@ import { ToolLogo, ToolPageFrame } from './kit';
 import {
   INSTANCE_PLACEHOLDER,
   isValidInstance,
-  matchesEntry,
+  matchingEntries,
   normaliseInstance,
   serverAddress,
   storeCategories,
@@ -248,25 +248,23 @@ const StoreCard = memo(function StoreCard({ entry, disabled, onOpen }: { entry: 
   );
 });
 
-/** The shown groups, drawn again only when the search they show changes. */
+/**
+ * The shown groups, drawn again only when the search they show changes. One grid holds every group, its
+ * headings spanning a row, so that going from the groups to a search's results moves the cards already drawn
+ * rather than drawing hundreds again.
+ */
 const StoreGroups = memo(function StoreGroups({ groups, adding, onOpen }: { groups: readonly StoreGroup[]; adding: string | null; onOpen: (entry: StoreEntry) => void }) {
   return (
-    <>
-      {groups.map((group) => (
-        <section key={group.title ?? 'shown'} aria-label={group.title ?? 'Outils trouvés'} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-          {group.title && (
-            <h3 style={{ margin: 0, fontSize: 15, display: 'flex', gap: 8 }}>
-              {group.title} <span style={{ color: 'var(--text-tertiary)', fontWeight: 500 }}>{group.entries.length}</span>
-            </h3>
-          )}
-          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(232px, 1fr))', gap: 12 }}>
-            {group.entries.map((entry) => (
-              <StoreCard key={`${entry.type}:${entry.key}`} entry={entry} disabled={adding === entry.key} onOpen={onOpen} />
-            ))}
-          </div>
-        </section>
-      ))}
-    </>
+    <div aria-label="Outils trouvés" role="group" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(232px, 1fr))', gap: 12 }}>
+      {groups.flatMap((group, at) => [
+        group.title && (
+          <h3 key={`group:${group.title}`} style={{ gridColumn: '1 / -1', margin: at === 0 ? 0 : '12px 0 0', fontSize: 15, display: 'flex', gap: 8 }}>
+            {group.title} <span style={{ color: 'var(--text-tertiary)', fontWeight: 500 }}>{group.entries.length}</span>
+          </h3>
+        ),
+        ...group.entries.map((entry) => <StoreCard key={`${entry.type}:${entry.key}`} entry={entry} disabled={adding === entry.key} onOpen={onOpen} />),
+      ])}
+    </div>
   );
 });
 
@@ -334,7 +332,7 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
   }, [action.run, open, refresh]);
 
   const counts = useMemo(() => {
-    const found = entries.filter((entry) => matchesEntry(entry, deferredSearch));
+    const found = matchingEntries(entries, deferredSearch);
     const byCategory = new Map<string | null, number>([[null, found.length]]);
     for (const entry of found) if (entry.category) byCategory.set(entry.category, (byCategory.get(entry.category) ?? 0) + 1);
     return byCategory;

@@ -7,7 +7,7 @@ const installation = (key: string, url: string) => ({ key, url }) as McpInstalla
 
 const CATALOGUE: CatalogueEntry[] = [
   { key: 'linear', type: 'module', label: 'Linear', category: 'Gestion de projet' },
-  { key: 'notion', type: 'mcp', label: 'Notion', url: 'https://mcp.notion.example.com/mcp', category: 'Bureautique' },
+  { key: 'notion', type: 'mcp', label: 'Notion', blurb: 'Les pages et bases de l’équipe.', url: 'https://mcp.notion.example.com/mcp', category: 'Bureautique' },
   { key: 'atlassian', type: 'mcp', label: 'Atlassian', url: 'https://{instance}/mcp', category: 'Gestion de projet' },
   { key: 'slack', type: 'module', label: 'Slack', category: 'Messagerie' },
   { key: 'écrits', type: 'mcp', label: 'Écrits', url: 'https://ecrits.example.com/mcp' },
@@ -37,6 +37,11 @@ describe('the store', () => {
     ['a search: one untitled group', 'not', null, [[null, 1]]],
     ['a category', '', 'Gestion de projet', [[null, 2]]],
     ['nothing found', 'zzz', null, []],
+    ['a name, accents and capitals aside', 'ECRITS', null, [[null, 1]]],
+    ['a word of the description', 'équipe', null, [[null, 1]]],
+    ['every word of the search, wherever it is', '  pages   notion ', null, [[null, 1]]],
+    ['one word missing', 'notion zzz', null, []],
+    ['a search within a category', 'not', 'Gestion de projet', []],
   ])('%s', (_case, search, category, groups) => {
     expect(storeGroups(entries, search, category).map((group) => [group.title, group.entries.length])).toEqual(groups);
   });

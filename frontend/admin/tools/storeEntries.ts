@@ -1,6 +1,6 @@
 // What the tool store shows: the catalogue with the store's native tools, each entry's page when it already
 // exists, the search and category filters, and the address rule of tools that live at the company's own host.
-import { matchesSearch } from '../../frame/kit';
+import { haystackHolds, searchHaystack, searchWords } from '../../frame/kit';
 import type { CompanyToolsAnswer, McpInstallation } from '../../core/integrations';
 import { MCP_PREFIX, nativePageKey, toolKey } from './rules';
 
@@ -24,6 +24,8 @@ export interface StoreEntry extends CatalogueEntry {
   waiting: boolean;
   /** the modules added back with it */
   modules: string[];
+  /** its name and description folded once, for a search run at every keystroke over hundreds of entries */
+  haystack: string;
 }
 
 export const INSTANCE_PLACEHOLDER = '{instance}';
@@ -35,13 +37,14 @@ export function storeEntries(catalogue: readonly CatalogueEntry[], tools: Compan
     if (!catalogue.some((entry) => entry.type === 'module' && entry.key === stored.key)) all.push({ key: stored.key, type: 'module', label: stored.label });
   }
   const entries = all.map((entry): StoreEntry => {
+    const haystack = searchHaystack(entry.label, entry.blurb);
     if (entry.type === 'module') {
       const tool = tools.tools.find((candidate) => toolKey(candidate) === entry.key);
       const stored = tools.store.find((candidate) => candidate.key === entry.key);
-      return { ...entry, page: tool ? nativePageKey(tool) : null, waiting: stored !== undefined, modules: stored?.modules.map((module) => module.key) ?? [] };
+      return { ...entry, page: tool ? nativePageKey(tool) : null, waiting: stored !== undefined, modules: stored?.modules.map((module) => module.key) ?? [], haystack };
     }
     const installed = entry.url && !entry.url.includes(INSTANCE_PLACEHOLDER) ? installations.find((installation) => installation.url === entry.url) : undefined;
-    return { ...entry, page: installed ? `${MCP_PREFIX}${installed.key}` : null, waiting: false, modules: [] };
+    return { ...entry, page: installed ? `${MCP_PREFIX}${installed.key}` : null, waiting: false, modules: [], haystack };
   });
   return entries
     .filter((entry) => entry.type === 'mcp' || entry.page !== null || entry.waiting)
@@ -52,8 +55,10 @@ export function storeCategories(entries: readonly StoreEntry[]): string[] {
   return [...new Set(entries.map((entry) => entry.category).filter((category): category is string => Boolean(category)))].sort(collator.compare);
 }
 
-export function matchesEntry(entry: StoreEntry, search: string): boolean {
-  return matchesSearch(search, entry.label, entry.blurb);
+/** The entries a search keeps: every word of it, accents and capitals aside, in the name or description. */
+export function matchingEntries(entries: readonly StoreEntry[], search: string): StoreEntry[] {
+  const words = searchWords(search);
+  return words.length ? entries.filter((entry) => haystackHolds(entry.haystack, words)) : [...entries];
 }
 
 export interface StoreGroup {
@@ -65,7 +70,8 @@ export const OTHERS = 'Autres';
 
 /** One untitled group while filtering, else one group per category and "Autres" last, empty ones dropped. */
 export function storeGroups(entries: readonly StoreEntry[], search: string, category: string | null): StoreGroup[] {
-  const shown = entries.filter((entry) => matchesEntry(entry, search) && (category === null || entry.category === category));
+  const found = matchingEntries(entries, search);
+  const shown = category === null ? found : found.filter((entry) => entry.category === category);
   if (category !== null || search.trim() !== '') return shown.length ? [{ title: null, entries: shown }] : [];
   const groups = storeCategories(entries).map((title) => ({ title, entries: shown.filter((entry) => entry.category === title) }));
   groups.push({ title: OTHERS, entries: shown.filter((entry) => !entry.category) });

@@ -1,4 +1,5 @@
-// See bench/run-report. Goals: first rows within 1 s of the click, no task over 50 ms while typing or scrolling.
+// See bench/run-report. Goals: first rows within 1 s of the click, no task over 50 ms while typing or scrolling;
+// likewise "Tout voir" over 20,000 runs.
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
@@ -11,6 +12,9 @@ const FAILED = 200;
 const GOAL_FIRST_ROWS_MS = 1_000;
 const GOAL_TASK_MS = 50;
 const RUN = '20000000-0000-4000-8000-00000000b001';
+const MANY_RUNS = 20_000;
+/** The calculator whose panel lists the many runs. */
+const CALCULATOR = { id: '10000000-0000-4000-8000-000000000060', key: 'calcul-marge' };
 const CONVERSATION = 'bench-grand-import';
 
 /** The big run, its documents and revisions, and a conversation whose step carries it. */
@@ -46,6 +50,45 @@ async function seed(server: StandIn) {
     `insert into nodes (type, workspace, key, title, status, origin, properties, content_json) values ('conversation', 'perso-camille', $1, 'Grand import', 'active', 'human', '{"session_id": "bench-import"}', $2)`,
     [CONVERSATION, JSON.stringify(content)],
   );
+}
+
+/** A year of a busy calculator: 20,000 runs, one every 26 minutes. */
+async function seedManyRuns(server: StandIn) {
+  await server.db.pg.query(
+    `insert into runs (id, started_at, finished_at, actor, status, via, capability, outcome, source_node_id)
+     select ('21000000-0000-4000-8000-' || lpad(g::text, 12, '0'))::uuid, now() - (g * 26 || ' minutes')::interval, now() - (g * 26 || ' minutes')::interval + interval '4 seconds',
+            $2, 'ok', 'form', 'calculator.run', jsonb_build_object('applied', true, 'updated', 1 + g % 5, 'types', jsonb_build_array('contact')), $3
+       from generate_series(1, $1) g`,
+    [MANY_RUNS, PEOPLE.camille.id, CALCULATOR.id],
+  );
+}
+
+/** "Tout voir" over 20,000 runs: first rows after the click, then scrolling without long tasks. */
+async function measureAllRuns(chromium: Awaited<ReturnType<typeof launchChromium>>, server: StandIn): Promise<boolean> {
+  const page = await openBenchPage(chromium, server, `#fiche:${CALCULATOR.key}`);
+  const seeAll = page.getByRole('button', { name: /^Tout voir \(/ });
+  await seeAll.waitFor({ timeout: 60_000 });
+  const started = Date.now();
+  await seeAll.click();
+  const list = page.getByRole('list', { name: 'Toutes les exécutions' });
+  await list.getByRole('listitem').first().waitFor({ timeout: 30_000 });
+  const firstRows = Date.now() - started;
+  const firstOk = firstRows <= GOAL_FIRST_ROWS_MS;
+  console.log(`Tout voir over ${MANY_RUNS.toLocaleString('en')} runs: first rows after ${firstRows} ms (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
+  await page.waitForTimeout(1_000);
+  await takeLongTasks(page);
+  await list.hover();
+  for (let step = 0; step < 60; step++) {
+    await page.mouse.wheel(0, 600);
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(500);
+  const tasks = await takeLongTasks(page);
+  const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
+  const taskOk = longest <= GOAL_TASK_MS;
+  console.log(`Scrolling through the runs: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
+  await page.close();
+  return firstOk && taskOk;
 }
 
 async function main() {
@@ -106,6 +149,9 @@ async function main() {
     const taskOk = longest <= GOAL_TASK_MS;
     console.log(`Typing in the search and scrolling: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
     if (!taskOk) failed = true;
+
+    await seedManyRuns(server);
+    if (!(await measureAllRuns(chromium, server))) failed = true;
   } finally {
     await chromium.close();
     await server.close();

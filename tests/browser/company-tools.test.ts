@@ -52,6 +52,14 @@ describe('company tools, in Chromium', () => {
     expect(await page.getByLabel('Secret client', { exact: true }).inputValue()).toBe('');
   });
 
+  it('holds the company’s mail on the page of a tool with a mail module only', async () => {
+    const page = await open('company:google');
+    await page.getByRole('heading', { name: 'Courrier de l’entreprise' }).waitFor();
+    await page.goto(`${suite.origin}/#company:linear`);
+    await page.getByRole('switch', { name: 'Éteindre Tickets' }).waitFor();
+    expect(await page.getByRole('heading', { name: 'Courrier de l’entreprise' }).count()).toBe(0);
+  });
+
   it('stores the admitted domains of the Microsoft sign-in, trimmed, without empty ones', async () => {
     const page = await open('company:sso_microsoft');
     await page.getByRole('button', { name: 'Changer l’app' }).click();

@@ -1,5 +1,5 @@
 // The page of one native tool: its set-up, its modules with their MCP openness, and actions waiting for approval.
-import { useEffect, useRef, useState } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { useApp } from '../../core/app';
 import { setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { useAction } from '../../frame/errors';
@@ -8,6 +8,10 @@ import { ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame
 import { setMcpModulesOpen } from './CompanyTools';
 import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, logoKey, mcpStateOf, modulePhrase, moduleTitle, presentationOf, stateOf } from './rules';
 import ToolSetup from './ToolSetup';
+
+const CompanyMailSection = lazy(() => import('../mail/CompanyMailSection'));
+/** The mail modules: their tool page also holds the company's mail retrieval and sorting. */
+const MAIL_MODULES = new Set(['gmail', 'outlook_mail']);
 
 export const CONNECTED_FLASH_MS = 2_400;
 
@@ -190,6 +194,11 @@ export default function NativeToolPage({ tool, states, refresh, back }: PageProp
       <ToolSetup tool={tool} presentation={presentation} mobile={app.mobile} busy={action.busy} run={action.run} reload={refresh} autofocus />
       {action.failed && <Alert>{action.failed.message}</Alert>}
       <ModuleAccess tool={tool} states={states} refresh={refresh} />
+      {tool.modules.some((module) => MAIL_MODULES.has(module.key)) && (
+        <Suspense fallback={null}>
+          <CompanyMailSection />
+        </Suspense>
+      )}
       {tool.new_tools && tool.new_tools.length > 0 && (
         <Section size="lg" label="Nouveaux outils">
           <Paragraph size="sm">Ces outils restent indisponibles tant qu’ils n’ont pas été validés.</Paragraph>

@@ -17,24 +17,16 @@ export function ProfileRow({ label, children, action, editing = false, wide = fa
   return (
     <div
       className={className}
-      style={{
-        display: 'grid',
-        gridTemplateColumns: wide ? '1fr auto' : 'minmax(120px, 200px) 1fr auto',
-        gap: '8px 18px',
-        alignItems: 'start',
-        padding: '14px 0',
-        borderBottom: '1px solid var(--border-hairline)',
-        ...style,
-      }}
+      style={style}
     >
       <h3 className="profile-row-label" style={{ margin: 0, fontSize: 15, fontWeight: 600, color: 'var(--text-primary)', paddingTop: 2 }}>
         {label}
       </h3>
-      <div className="profile-row-content" style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6, gridColumn: wide ? '1 / -1' : undefined, gridRow: wide ? 2 : undefined }}>
+      <div className="profile-row-content" style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6 }}>
         {children}
       </div>
       {action && (
-        <div className="profile-row-action" style={{ gridColumn: wide ? 2 : 3, gridRow: 1 }}>
+        <div className="profile-row-action">
           {action}
         </div>
       )}

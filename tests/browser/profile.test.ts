@@ -122,4 +122,21 @@ describe('profile, in Chromium', () => {
     );
     expect(rows[0]?.value).toEqual(['home', 'docs', 'tasks', 'favorites']);
   });
+
+  it('on a phone, a row’s value reads across the width under its label, its action beside the label', async () => {
+    const page = await suite.signedIn(PEOPLE.sophie.email);
+    await page.setViewportSize({ width: 390, height: 800 });
+    await page.goto(`${suite.origin}/#profile`);
+    const label = page.getByRole('heading', { name: 'Adresse e-mail' });
+    await label.waitFor({ timeout: 60_000 });
+    const row = page.locator('.profile-row', { has: label });
+    const [labelBox, valueBox] = [await label.boundingBox(), await row.locator('.profile-row-content').boundingBox()];
+    expect(valueBox!.y).toBeGreaterThanOrEqual(labelBox!.y + labelBox!.height);
+    expect(valueBox!.width).toBeGreaterThan(250);
+    const nameRow = page.locator('.profile-row', { has: page.getByRole('heading', { name: 'Nom' }) });
+    const action = await nameRow.getByRole('button', { name: 'Modifier' }).boundingBox();
+    const nameLabel = await nameRow.getByRole('heading', { name: 'Nom' }).boundingBox();
+    expect(action!.y).toBeLessThan(nameLabel!.y + nameLabel!.height);
+    await suite.shot(page, 'profile-phone', true);
+  });
 });

@@ -82,7 +82,7 @@ async function main() {
   // The tools screens and the page an outside AI sends a person to come with their own routes only.
   const TOOLS_CHUNKS = /(^|\/)(CompanyTools|ToolStore|PersonalTools|McpAccess|McpConsentPage)-/;
   const HOME_NEVER = new RegExp(
-    [GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, ICON_GROUPS, FULL_ICON_SET, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS, TOOLS_CHUNKS]
+    [GRAPH_CHUNK, SETTINGS_CHUNKS, TYPES_CHUNKS, ICON_GROUPS, CREDITS_CHUNKS, ACCOUNTS_CHUNKS, COMPANY_CHUNKS, MAIL_CHUNKS, TOOLS_CHUNKS]
       .map((chunk) => chunk.source)
       .join('|'),
   );
@@ -131,13 +131,13 @@ async function main() {
       ready: "[...document.querySelectorAll('h2')].some((title) => title.textContent === 'Consommation de l’entreprise')",
       never: GRAPH_CHUNK,
     },
-    // The mail screen: its own chunk, without the graph nor the whole icon set.
+    // The mail screen: its own chunk, without the graph nor any icon named by data.
     {
       name: 'mail (#mail)',
       session: true,
       hash: '#mail',
       ready: "document.querySelector('[role=list][aria-label=\"Mails\"] [role=listitem]') !== null",
-      never: new RegExp([GRAPH_CHUNK, FULL_ICON_SET].map((chunk) => chunk.source).join('|')),
+      never: new RegExp([GRAPH_CHUNK, ICON_GROUPS].map((chunk) => chunk.source).join('|')),
     },
     // The call panel is one field: it must not bring the conversation view.
     { name: 'call panel (#call)', session: true, hash: '#call', ready: "document.querySelector('textarea[name=draft]') !== null", never: /Conversation(Page|View)/ },

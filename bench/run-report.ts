@@ -1,6 +1,7 @@
 // See bench/run-report. Goals: first rows within 1 s of the click, no task over 50 ms while typing or scrolling;
 // likewise "Tout voir" over 20,000 runs.
 import { fileURLToPath } from 'node:url';
+import type { Locator, Page } from 'playwright-core';
 import { launchChromium } from '../tests/browser/chromium';
 import { PEOPLE } from '../tests/server/fixtures';
 import { startServer, type StandIn } from '../tests/server/server';
@@ -63,6 +64,21 @@ async function seedManyRuns(server: StandIn) {
   );
 }
 
+/** Scrolls the list by `steps` turns of the wheel, then tells the longest task since the last count. */
+async function scrollAndReport(page: Page, list: Locator, steps: number, pixels: number, what: string): Promise<boolean> {
+  await list.hover();
+  for (let step = 0; step < steps; step++) {
+    await page.mouse.wheel(0, pixels);
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(500);
+  const tasks = await takeLongTasks(page);
+  const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
+  const ok = longest <= GOAL_TASK_MS;
+  console.log(`${what}: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${ok ? '' : '   (over the goal)'}`);
+  return ok;
+}
+
 /** "Tout voir" over 20,000 runs: first rows after the click, then scrolling without long tasks. */
 async function measureAllRuns(chromium: Awaited<ReturnType<typeof launchChromium>>, server: StandIn): Promise<boolean> {
   const page = await openBenchPage(chromium, server, `#fiche:${CALCULATOR.key}`);
@@ -77,16 +93,7 @@ async function measureAllRuns(chromium: Awaited<ReturnType<typeof launchChromium
   console.log(`Tout voir over ${MANY_RUNS.toLocaleString('en')} runs: first rows after ${firstRows} ms (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
   await page.waitForTimeout(1_000);
   await takeLongTasks(page);
-  await list.hover();
-  for (let step = 0; step < 60; step++) {
-    await page.mouse.wheel(0, 600);
-    await page.waitForTimeout(16);
-  }
-  await page.waitForTimeout(500);
-  const tasks = await takeLongTasks(page);
-  const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
-  const taskOk = longest <= GOAL_TASK_MS;
-  console.log(`Scrolling through the runs: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
+  const taskOk = await scrollAndReport(page, list, 60, 600, 'Scrolling through the runs');
   await page.close();
   return firstOk && taskOk;
 }
@@ -138,17 +145,7 @@ async function main() {
     await page.keyboard.press('Backspace');
     await page.waitForTimeout(300);
     const list = page.getByRole('list', { name: 'Documents de l’exécution' });
-    await list.hover();
-    for (let step = 0; step < 40; step++) {
-      await page.mouse.wheel(0, 400);
-      await page.waitForTimeout(16);
-    }
-    await page.waitForTimeout(500);
-    const tasks = await takeLongTasks(page);
-    const longest = tasks.length > 0 ? Math.max(...tasks) : 0;
-    const taskOk = longest <= GOAL_TASK_MS;
-    console.log(`Typing in the search and scrolling: ${tasks.length} tasks over 50 ms, the longest ${longest.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)${taskOk ? '' : '   (over the goal)'}`);
-    if (!taskOk) failed = true;
+    if (!(await scrollAndReport(page, list, 40, 400, 'Typing in the search and scrolling'))) failed = true;
 
     await seedManyRuns(server);
     if (!(await measureAllRuns(chromium, server))) failed = true;

@@ -3,7 +3,7 @@ import { useApp } from '../core/app';
 import { formatDate, relativeDay } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import type { Node, Relation } from '../core/data/records';
-import { peopleOfType, relationsOfType } from '../core/data/relations';
+import { peopleByNode, relationsByNode } from '../core/data/relations';
 import { statusOf } from '../core/rules';
 import { dueDay, isLate, type DayContext } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
@@ -25,13 +25,10 @@ interface AllTasks {
   relations: Map<string, Relation[]>;
 }
 
-/** The tasks, their followers and their relations read side by side, not one after the other. */
 async function loadAllTasks(): Promise<AllTasks> {
-  const [tasks, followers, relations] = await Promise.all([
-    listNodes({ type: 'task' }),
-    peopleOfType('task'),
-    relationsOfType('task', { withContent: false }),
-  ]);
+  const tasks = await listNodes({ type: 'task' });
+  const ids = tasks.map((task) => task.id);
+  const [followers, relations] = await Promise.all([peopleByNode(ids), relationsByNode(ids, { withContent: false })]);
   return { tasks, followers, relations };
 }
 

@@ -232,8 +232,11 @@ describe('table documents, in Chromium', () => {
     async function touch(page: Page, on: string | { x: number; y: number }, holdMs: number) {
       const cdp = await page.context().newCDPSession(page);
       await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-      const box = typeof on === 'string' ? (await page.locator('tr.table-row', { hasText: on }).locator('td').first().boundingBox())! : null;
-      const at = box ? { x: Math.round(box.x + 40), y: Math.round(box.y + box.height / 2) } : (on as { x: number; y: number });
+      const nameCell = async (title: string) => {
+        const box = (await page.locator('tr.table-row', { hasText: title }).locator('td').first().boundingBox())!;
+        return { x: Math.round(box.x + 40), y: Math.round(box.y + box.height / 2) };
+      };
+      const at = typeof on === 'string' ? await nameCell(on) : on;
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
       await page.waitForTimeout(holdMs);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });

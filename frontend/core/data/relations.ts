@@ -10,10 +10,18 @@ export interface RelationReadOptions {
   withContent?: boolean;
 }
 
-/** Both sides' rows, as each node's relations: direct where the node is the edge's source. */
-function byOwnNode(outgoing: readonly RelationRow[], incoming: readonly RelationRow[]): Map<string, Relation[]> {
+export async function relationsByNode(ids: readonly string[], { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
   const byNode = new Map<string, Relation[]>();
-  const add = (found: readonly RelationRow[], direct: boolean) => {
+  if (ids.length === 0) return byNode;
+  const columns = withContent ? RELATION_COLUMNS : RELATION_COLUMNS.replace(',content_json', '');
+  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
+    inChunks(ids, (chunk) =>
+      rows<RelationRow>(
+        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
+      ),
+    );
+  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
+  const add = (found: RelationRow[], direct: boolean) => {
     for (const { node_id, kind, created_at, other } of found) {
       let list = byNode.get(node_id);
       if (!list) byNode.set(node_id, (list = []));
@@ -23,38 +31,6 @@ function byOwnNode(outgoing: readonly RelationRow[], incoming: readonly Relation
   add(outgoing, true);
   add(incoming, false);
   return byNode;
-}
-
-function relationColumns(withContent: boolean): string {
-  return withContent ? RELATION_COLUMNS : RELATION_COLUMNS.replace(',content_json', '');
-}
-
-export async function relationsByNode(ids: readonly string[], { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
-  if (ids.length === 0) return new Map();
-  const columns = relationColumns(withContent);
-  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
-    inChunks(ids, (chunk) =>
-      rows<RelationRow>(
-        `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns})&${own}=in.(${chunk})&archived=eq.false&other.archived=is.false`,
-      ),
-    );
-  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
-  return byOwnNode(outgoing, incoming);
-}
-
-/**
- * The relations of every live node of a type, in one read per side: a whole list's relations without first
- * waiting for its ids, nor a request per hundred of them.
- */
-export async function relationsOfType(type: string, { withContent = true }: RelationReadOptions = {}): Promise<Map<string, Relation[]>> {
-  const columns = relationColumns(withContent);
-  const side = (own: 'source' | 'target', other: 'source' | 'target') =>
-    rows<RelationRow>(
-      `edges?select=node_id:${own},kind,created_at,other:nodes!${other}!inner(${columns}),own:nodes!${own}!inner(id)` +
-        `&own.type=eq.${enc(type)}&own.archived=is.false&archived=eq.false&other.archived=is.false`,
-    );
-  const [outgoing, incoming] = await Promise.all([side('source', 'target'), side('target', 'source')]);
-  return byOwnNode(outgoing, incoming);
 }
 
 export async function nodeRelations(id: string): Promise<Relation[]> {
@@ -72,7 +48,10 @@ export async function unlinkNodes(nodeId: string, relation: Pick<Relation, 'kind
   );
 }
 
-function followersByNode(found: readonly { node_id: string; user_id: string }[]): Map<string, string[]> {
+export async function peopleByNode(ids: readonly string[]): Promise<Map<string, string[]>> {
+  const found = await inChunks(ids, (chunk) =>
+    rows<{ node_id: string; user_id: string }>(`node_people?select=node_id,user_id&node_id=in.(${chunk})&order=created_at`),
+  );
   const byNode = new Map<string, string[]>();
   for (const { node_id, user_id } of found) {
     let list = byNode.get(node_id);
@@ -80,21 +59,6 @@ function followersByNode(found: readonly { node_id: string; user_id: string }[])
     list.push(user_id);
   }
   return byNode;
-}
-
-export async function peopleByNode(ids: readonly string[]): Promise<Map<string, string[]>> {
-  const found = await inChunks(ids, (chunk) =>
-    rows<{ node_id: string; user_id: string }>(`node_people?select=node_id,user_id&node_id=in.(${chunk})&order=created_at`),
-  );
-  return followersByNode(found);
-}
-
-/** The followers of every live node of a type, in one read. */
-export async function peopleOfType(type: string): Promise<Map<string, string[]>> {
-  const found = await rows<{ node_id: string; user_id: string }>(
-    `node_people?select=node_id,user_id,node:nodes!inner(id)&node.type=eq.${enc(type)}&node.archived=is.false&order=created_at`,
-  );
-  return followersByNode(found);
 }
 
 export async function nodePeople(id: string): Promise<string[]> {

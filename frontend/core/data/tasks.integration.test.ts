@@ -17,8 +17,6 @@ import {
   tasksByDocument,
 } from './tasks';
 import type { Node } from './records';
-import { listNodes } from './nodes';
-import { peopleByNode, peopleOfType, relationsByNode, relationsOfType } from './relations';
 
 let standIn: StandIn;
 const realFetch = globalThis.fetch;
@@ -186,15 +184,5 @@ describe('task loaders', () => {
     const found = await tasksByDocument([NODES.hotelProject.id, NODES.welcome.id]);
     expect(found.get(NODES.hotelProject.id)?.map((task) => task.key).sort()).toEqual([WORK_LISTS.sharedTask.key, WORK_LISTS.writeTask.key].sort());
     expect(found.has(NODES.welcome.id)).toBe(false);
-  });
-
-  it('reads every task’s followers and relations by type as it reads them by ids, without the other bodies', async () => {
-    const ids = (await listNodes({ type: 'task' })).map((task) => task.id);
-    const sorted = <T>(found: Map<string, T[]>) => new Map([...found].sort(([a], [b]) => a.localeCompare(b)).map(([id, list]) => [id, [...list].map((entry) => JSON.stringify(entry)).sort()]));
-    expect(sorted(await peopleOfType('task'))).toEqual(sorted(await peopleByNode(ids)));
-    const byType = await relationsOfType('task', { withContent: false });
-    expect(sorted(byType)).toEqual(sorted(await relationsByNode(ids, { withContent: false })));
-    expect(byType.size).toBeGreaterThan(0);
-    expect([...byType.values()].flat().every((relation) => relation.other.content_json === null)).toBe(true);
   });
 });

@@ -47,6 +47,7 @@ beforeEach(() => {
   create.mockReset();
   invite.mockReset().mockResolvedValue(undefined);
   changeRole.mockReset().mockResolvedValue(undefined);
+  vi.mocked(neverSignedIn).mockReset().mockResolvedValue([]);
 });
 
 describe('AccountsAdmin', () => {
@@ -112,7 +113,8 @@ describe('AccountsAdmin', () => {
   });
 
   it('sends the invitation again to an account that never signed in, once, and says it went', async () => {
-    vi.mocked(neverSignedIn).mockResolvedValueOnce(['julien', 'camille']);
+    // Every read: the list reads it again after the invitation, and Julien still has not signed in.
+    vi.mocked(neverSignedIn).mockResolvedValue(['julien', 'camille']);
     show(CAMILLE, [CAMILLE, JULIEN]);
     const julien = screen.getByRole('listitem', { name: 'Julien Bernard' });
     await userEvent.click(await within(julien).findByRole('button', { name: 'Renvoyer l’invitation' }));

@@ -109,7 +109,8 @@ export function Section({ children, label, meta, action, onAction, size = 'md', 
           {meta}
           {action && (
             <span style={{ marginLeft: 'auto' }}>
-              {large ? (
+              {/* An action without its own handler is a control already: a button must not hold it. */}
+              {large || !onAction ? (
                 action
               ) : (
                 <button

@@ -274,7 +274,10 @@ export function SidebarPanel({
               background: menuOpen ? 'var(--accent-soft)' : undefined,
             }}
           >
-            <PersonAvatar name={user.name} src={user.src} size={30} />
+            {/* The name beside it says who: the initials would only repeat it to screen readers. */}
+            <span aria-hidden="true" style={{ display: 'inline-flex', flex: 'none' }}>
+              <PersonAvatar name={user.name} src={user.src} size={30} />
+            </span>
             <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
               <span style={{ ...TRUNCATE, fontSize: 14, fontWeight: menuOpen ? 600 : 500, color: 'var(--text-primary)' }}>{user.name}</span>
               {note && (

@@ -4,6 +4,7 @@ a keyboard: controls are found by role and name, then clicked and typed into wit
 
   page.py wait ROLE NAME [SECONDS]     an element with this role and name is on screen
   page.py click ROLE NAME [SECONDS]    clicks the middle of it
+  page.py text ROLE NAME [SECONDS]     prints the text it shows
   page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
   page.py first SECONDS ROLE NAME...   prints the name of the first of these elements to be on screen
   page.py frames ROLE                  for each window shown: its width, its title and how many elements
@@ -114,6 +115,18 @@ def field_text(node):
         return None
 
 
+def shown_text(node):
+    """Its own text, or its children's one a line: a group's text holds only stand-ins for them."""
+    own = field_text(node)
+    if own and own.strip():
+        return own
+    try:
+        children = [node.get_child_at_index(index) for index in range(node.get_child_count())]
+    except gi.repository.GLib.Error:
+        return ""
+    return "\n".join(text for text in (shown_text(child) for child in children if child is not None) if text)
+
+
 def wait_for_text(field, text, seconds=10):
     """The page takes typed keys at its own pace: the next click must not overtake them. A password
     field shows one mask character per typed one. Returns what the field holds when it is not the text."""
@@ -160,11 +173,13 @@ def main(argv):
         dump()
     elif command == "frames":
         frames(arguments[0])
-    elif command in ("wait", "click"):
+    elif command in ("wait", "click", "text"):
         seconds = float(arguments[2]) if len(arguments) > 2 else 20
         node = wait_for(arguments[0], arguments[1], seconds)
         if command == "click":
             click(node)
+        elif command == "text":
+            print(shown_text(node))
     elif command == "first":
         seconds, pairs = float(arguments[0]), list(zip(arguments[1::2], arguments[2::2]))
         deadline = time.monotonic() + seconds

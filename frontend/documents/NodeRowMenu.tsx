@@ -301,6 +301,8 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   const [hint, setHint] = useState<string | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
   const pressedOutside = useRef(false);
+  // A click with no press on the layer since it opened is the lift of the touch that opened it.
+  const pressedInLayer = useRef(false);
 
   const other = relation.other as RowNode;
   useEffect(() => {
@@ -405,7 +407,10 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   return createPortal(
     <div
       data-row-menu-layer=""
-      onClickCapture={swallowLongTouchLift(() => longTouchAt)}
+      onClickCapture={swallowLongTouchLift(() => (pressedInLayer.current ? 0 : longTouchAt))}
+      onPointerDownCapture={() => {
+        pressedInLayer.current = true;
+      }}
       onPointerDown={(event) => {
         if (menuRef.current?.contains(event.target as globalThis.Node)) return;
         if (event.pointerType === 'mouse') close();

@@ -52,7 +52,7 @@ describe('the web client boots', () => {
     const { page, requests } = await open('/', { session });
     await page.waitForFunction(() => document.title.startsWith('Chat — '));
     expect(await page.title()).toMatch(/^Chat — Atelier Lumière · /);
-    await expect(page.getByRole('heading', { level: 1, name: 'Chat' }).isVisible()).resolves.toBe(true);
+    await page.getByRole('heading', { level: 1, name: /^Bonjour/ }).waitFor();
     expect(requests).toEqual(expect.arrayContaining(['/api/auth/me', '/db/node_types', '/db/settings', '/db/workspaces']));
     await page.close();
   });

@@ -35,7 +35,8 @@ describe('the library, in Chromium', () => {
   it('groups the tasks by kind under the type’s own titles', async () => {
     const page = await suite.signedIn(undefined, '#docs');
     await page.getByRole('button', { name: 'tous les documents' }).click();
-    await page.getByRole('option', { name: /Tâches/ }).or(page.getByRole('button', { name: /^Tâches/ })).first().click();
+    // The type list's entry, not the sidebar's destination of the same name.
+    await page.getByRole('dialog', { name: 'Type' }).getByRole('button', { name: /^Tâches/ }).click();
     const region = page.getByRole('region', { name: 'Documents de la bibliothèque' });
     await region.getByRole('heading', { name: /^Appel/ }).waitFor();
     const headings = await region.getByRole('heading').allTextContents();

@@ -121,7 +121,8 @@ describe('work lists, in Chromium', () => {
       await page.evaluate(() => (location.hash = '#tasks'));
       await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: CALL_TASK.title }).waitFor();
       await page.getByRole('button', { name: 'Toutes vos tâches' }).waitFor();
-      expect(await page.getByRole('button', { name: new RegExp(table.title) }).count()).toBe(0);
+      // Its card in the list, not its entry among the sidebar's favorites.
+      expect(await page.getByRole('button', { name: new RegExp(`^${table.title} · `) }).count()).toBe(0);
       expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
     } finally {
       await pg.query(`delete from node_favorites where node_id in (select id from nodes where key = $1)`, [table.key]);

@@ -10,6 +10,7 @@ browsed=$TEST_HOME/browsed
 cat >"$TEST_HOME/browser" <<SCRIPT
 #!/bin/bash
 exec >>"$browsed" 2>&1
+[[ -e "$TEST_HOME/opens-nothing" ]] && { echo "opened nothing for \$1"; exit 0; }
 echo "opened \$1"
 link=\$(curl --cacert "$tls/authority.pem" --silent --show-error --output /dev/null --write-out '%header{location}' --data decision=allow "\$1")
 echo "sent on to \$link"
@@ -48,4 +49,14 @@ shot 5-connected
 accounts() { instance_get '/db/drive_accounts?select=provider,label'; }
 [[ $(accounts) == *'"provider":"google","label":"'"$email"'"'* ]] || fail "the account was not kept: $(accounts)"
 (($(visible_windows '^Kelvo( — .+)?$' | wc -l) == 1)) || fail "the return opened another window"
+
+# A browser that opens nothing: the program stops waiting after ten seconds, and the person may connect again.
+touch "$TEST_HOME/opens-nothing"
+page click 'push button' 'Ajouter un autre compte' || fail "no way to add another Google account"
+wait_until 10 grep -q '^opened nothing for' "$browsed" || fail "the browser was not asked: $(cat "$browsed")"
+sleep 11
+rm "$TEST_HOME/opens-nothing"
+page click 'push button' 'Ajouter un autre compte' || fail "the button did not come back after the wait"
+wait_until 30 eval '(($(grep -c "^second launch ended with 0$" "$browsed") == 2))' || fail "the second connection did not finish: $(cat "$browsed")"
+wait_until 10 eval '(($(accounts | grep -o "\"provider\":\"google\"" | wc -l) == 2))' || fail "the second account was not kept: $(accounts)"
 expect_quiet_stderr

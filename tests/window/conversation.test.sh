@@ -54,4 +54,4 @@ sent_with_picture() {
 }
 wait_until 30 sent_with_picture || fail "the pasted picture did not reach the conversation: $(chat_file)"
 kill "$owner" 2>/dev/null || true
-expect_quiet_stderr '^kelvo: the page of (main|call) crashed; loading it again$'
+expect_quiet_stderr

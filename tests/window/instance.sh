@@ -37,6 +37,9 @@ email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.
 
 # The accessibility bridge is how the tests read and work the page.
 unset NO_AT_BRIDGE
+# WebKitGTK's web process can crash while the tests' accessibility client walks a page that is changing (a
+# fault of the engine's, never seen without that client); the program loads the page again and says so.
+STDERR_ALLOWED='^kelvo: the page of [a-z]+ crashed; loading it again$'
 start_program() {
   start_in_background unshare --mount --propagation private -- \
     bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"

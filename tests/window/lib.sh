@@ -76,7 +76,7 @@ config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 # regular expression) when given.
 expect_quiet_stderr() {
   local other
-  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "${1:-^\$^}" || true)
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "${1:-${STDERR_ALLOWED:-^\$^}}" || true)
   [[ -z $other ]] || fail "unexpected output on stderr: $other"
   (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
 }

@@ -116,7 +116,7 @@ describe('Courrier, in Chromium', () => {
     await page.getByRole('heading', { name: 'Ce qui compte pour vous · bientot-partie@atelier-lumiere.fr' }).waitFor({ timeout: 60_000 });
     const line = page.getByRole('list', { name: 'Mes boîtes' }).getByRole('listitem').filter({ hasText: 'bientot-partie@atelier-lumiere.fr' });
     await db.query('delete from mailboxes where id = $1', [box]);
-    await page.getByRole('radio', { name: 'Finance et comptabilité : Essentiel' }).check();
+    await page.getByRole('radio', { name: 'Finance et comptabilité : Essentiel' }).click(); // not check(): the refused choice goes back at once
     await page.getByText('Finance et comptabilité : Vous n’avez plus accès à cette boîte. Réglage inchangé.').waitFor();
     expect(await page.getByRole('radio', { name: 'Finance et comptabilité : Utile' }).isChecked()).toBe(true);
     await page.getByRole('button', { name: 'Recharger mes boîtes' }).click();

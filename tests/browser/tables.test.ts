@@ -63,7 +63,8 @@ describe('table documents, in Chromium', () => {
     await page.getByRole('button', { name: 'Terminé', exact: true }).click();
     await expect.poll(() => page.getByText('au statut').locator('..').textContent()).toContain('au statut À faire ou En cours');
     await expect.poll(() => storedView(TABLES.tasks.id), { timeout: 5_000 }).toMatchObject({ filters: [{ field: 'status', op: 'in', value: ['todo', 'doing'] }] });
-    expect(saves).toHaveLength(1);
+    // The browser's request event can reach the test after the stored row does.
+    await expect.poll(() => saves.length).toBe(1);
     expect(saves[0]! - picking).toBeGreaterThanOrEqual(600);
     const titles = await rowTitles(page);
     expect(titles.length).toBeGreaterThan(0);

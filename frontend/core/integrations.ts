@@ -592,6 +592,9 @@ export async function putSynologyNas(server: string, acceptCertificateSha256?: s
 
 // ---- Mail
 
+/** The modules that read mail: their tool's page also holds the company's mail settings. */
+export const MAIL_MODULES: ReadonlySet<string> = new Set(['gmail', 'outlook_mail']);
+
 export interface MailStatus {
   /** Connected boxes the caller reads. */
   mailboxes: number;

@@ -4,7 +4,7 @@ import { useCallback, useState } from 'react';
 import { failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { listMailboxes, saveUserSetting } from '../../core/data/admin';
-import { loadCompanyTools, loadMailAutomations, loadSources, sourceModules } from '../../core/integrations';
+import { MAIL_MODULES, loadCompanyTools, loadMailAutomations, loadSources, sourceModules } from '../../core/integrations';
 import { hasCapability } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
 import { Alert, Page, PageHeader, Paragraph, Section } from '../../frame/kit';
@@ -17,7 +17,6 @@ import { useRereadable } from './useRereadable';
 import { automationsNote, companyWaiting, personalWaiting } from './waiting';
 
 export const SORTING_OFF = 'mail.sorting_off';
-const MAIL_MODULES = new Set(['gmail', 'outlook_mail']);
 
 function CompanyLine() {
   const { go } = useApp();

@@ -1,7 +1,7 @@
 // The page of one native tool: its set-up, its modules with their MCP openness, and actions waiting for approval.
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { useApp } from '../../core/app';
-import { setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
+import { MAIL_MODULES, setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Paragraph, Row, Section, StatusPill } from '../../frame/kit';
 import { ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, type SwitchColumn } from './kit';
@@ -10,8 +10,6 @@ import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, logoKey, mcpS
 import ToolSetup from './ToolSetup';
 
 const CompanyMailSection = lazy(() => import('../mail/CompanyMailSection'));
-/** The mail modules: their tool page also holds the company's mail retrieval and sorting. */
-const MAIL_MODULES = new Set(['gmail', 'outlook_mail']);
 
 export const CONNECTED_FLASH_MS = 2_400;
 

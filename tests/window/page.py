@@ -5,13 +5,15 @@ a keyboard: controls are found by role and name, then clicked and typed into wit
   page.py wait ROLE NAME [SECONDS]     an element with this role and name is on screen
   page.py click ROLE NAME [SECONDS]    clicks the middle of it
   page.py text ROLE NAME [SECONDS]     prints the text it shows
+  page.py box ROLE NAME [SECONDS]      prints its place on screen, "X Y WIDTH HEIGHT", for a drag to aim at
   page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
   page.py first SECONDS ROLE NAME...   prints the name of the first of these elements to be on screen
   page.py frames ROLE                  for each window shown: its width, its title and how many elements
                                        of ROLE it shows, one line each, tab-separated
   page.py dump                         prints the tree (roles and names), for a failing test's output
 
-ROLE is an AT-SPI role name ("push button", "heading", "entry", "password text"...); NAME is matched whole.
+ROLE is an AT-SPI role name ("push button", "heading", "entry", "password text"...); NAME is matched whole,
+and * matches any name (a toolkit's own dialog, titled in the desktop's language).
 Exits 1 when the element is not found in time.
 """
 import subprocess
@@ -62,7 +64,7 @@ def find(role, name):
     for application in applications():
         for node, _ in walk(application):
             try:
-                if node.get_role_name() == role and node.get_name() == name and showing(node):
+                if node.get_role_name() == role and name in ("*", node.get_name()) and showing(node):
                     return node
             except gi.repository.GLib.Error:
                 continue
@@ -173,13 +175,16 @@ def main(argv):
         dump()
     elif command == "frames":
         frames(arguments[0])
-    elif command in ("wait", "click", "text"):
+    elif command in ("wait", "click", "text", "box"):
         seconds = float(arguments[2]) if len(arguments) > 2 else 20
         node = wait_for(arguments[0], arguments[1], seconds)
         if command == "click":
             click(node)
         elif command == "text":
             print(shown_text(node))
+        elif command == "box":
+            box = settled_box(node)
+            print(box.x, box.y, box.width, box.height)
     elif command == "first":
         seconds, pairs = float(arguments[0]), list(zip(arguments[1::2], arguments[2::2]))
         deadline = time.monotonic() + seconds

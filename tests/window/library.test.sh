@@ -1,0 +1,62 @@
+# The real program, signed in, on the library: "Parcourir les fichiers" opens the system's file chooser and
+# the file chosen in it is deposited; a dataset's "Télécharger en CSV" hands its signed address to the
+# default browser, a stand-in that fetches what it is given.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/instance.sh"
+
+browsed=$TEST_HOME/browsed
+cat >"$TEST_HOME/browser" <<SCRIPT
+#!/bin/bash
+exec >>"$browsed" 2>&1
+echo "opened \$1"
+curl --cacert "$tls/authority.pem" --silent --show-error --fail --output "$TEST_HOME/fetched.csv" "\$1" && echo fetched
+SCRIPT
+chmod +x "$TEST_HOME/browser"
+default_browser "$TEST_HOME/browser" https
+
+printf '%%PDF-1.4\n%% devis\n%%%%EOF\n' >"$TEST_HOME/devis-laiton.pdf"
+
+# stored NAME: the checksum the library keeps for the file of that title, empty while there is none.
+stored() {
+  instance_get "/db/nodes?select=properties&type=eq.file&title=eq.$1" |
+    /usr/bin/python3 -c 'import json, sys; rows = json.load(sys.stdin); print(rows[0]["properties"]["checksum"] if rows else "")'
+}
+# deposited NAME: the library holds that very file.
+deposited() { [[ $(stored "$1") == $(sha256sum "$TEST_HOME/$1" | cut -d' ' -f1) ]]; }
+
+start_signed_in
+page click 'push button' 'Bibliothèque' 20 || fail "no Bibliothèque in the sidebar"
+page wait heading 'Bibliothèque' 30 || fail "the library did not open"
+page wait landmark 'Documents de la bibliothèque' 30 || fail "the library shows no list"
+
+# The system's file chooser, worked with the keyboard: its location field takes a whole path.
+page click 'push button' 'Ajouter' || fail "no Ajouter on the library"
+page click 'push button' 'Parcourir les fichiers' 20 || fail "the add sheet has no Parcourir les fichiers"
+page wait 'file chooser' '*' 20 || fail "Parcourir les fichiers opened no file chooser"
+shot 5-chooser
+xdotool key --clearmodifiers ctrl+l
+xdotool type --clearmodifiers --delay 15 "$TEST_HOME/devis-laiton.pdf"
+# The field completes names as they are typed: a Return can go to its completion instead of the chooser.
+chooser_gone() { ! page wait 'file chooser' '*' 0 2>/dev/null; }
+for _ in 1 2 3; do
+  sleep 0.5
+  xdotool key --clearmodifiers Return
+  wait_until 3 chooser_gone && break
+done
+chooser_gone || fail "the file chooser did not take the file"
+wait_until 30 deposited devis-laiton.pdf || fail "the chosen file was not deposited: $(stored devis-laiton.pdf)"
+shot 6-chosen
+xdotool key --clearmodifiers Escape
+page wait landmark 'Documents de la bibliothèque' 10 || fail "the add sheet did not close"
+
+# A dataset's CSV: the default browser is given the signed address, which serves the dataset's rows.
+timeout 20 "$KELVO" 'kelvo://node/stock-laiton' || fail "second launch ended with $?"
+page click 'push button' 'Télécharger en CSV' 30 || fail "the dataset's page has no Télécharger en CSV"
+wait_until 20 grep -qx fetched "$browsed" 2>/dev/null || fail "the browser did not fetch the CSV: $(cat "$browsed" 2>/dev/null)"
+expect_line "$browsed" "^opened https://$instance/storage/[^ ]+\?sig="
+[[ $(head -1 "$TEST_HOME/fetched.csv") == _id,reference,quantite ]] || fail "the address served: $(cat "$TEST_HOME/fetched.csv")"
+(($(grep -c '^opened' "$browsed") == 1)) || fail "the browser was opened more than once: $(cat "$browsed")"
+page wait heading 'Stock de laiton' 5 || fail "the window left the dataset"
+kill -0 "$pid" || fail "the program ended"
+# The toolkit's own chooser complains while the accessibility client walks it as it closes.
+expect_quiet_stderr "$STDERR_ALLOWED|^\(Kelvo:[0-9]+\): (Gtk|Atk|GLib-GObject)-CRITICAL \*\*: |^\$"

@@ -36,8 +36,9 @@ page click 'push button' 'Ajouter' || fail "no Ajouter on the library"
 page click 'push button' 'Parcourir les fichiers' 20 || fail "the add sheet has no Parcourir les fichiers"
 page wait 'file chooser' '*' 20 || fail "Parcourir les fichiers opened no file chooser"
 shot 5-chooser
+# Its location field is its one text field shown: typed into, and read back, until it holds the path.
 xdotool key --clearmodifiers ctrl+l
-xdotool type --clearmodifiers --delay 15 "$TEST_HOME/devis-laiton.pdf"
+page fill text '*' "$TEST_HOME/devis-laiton.pdf" || fail "the chooser's location field did not take the path"
 # The field completes names as they are typed: a Return can go to its completion instead of the chooser.
 chooser_gone() { ! page wait 'file chooser' '*' 0 2>/dev/null; }
 for _ in 1 2 3; do

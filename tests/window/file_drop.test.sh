@@ -10,20 +10,7 @@ wait_until 20 program_window 600 4000 '^Kelvo' >/dev/null || fail "no principal 
 main=$(program_window 600 4000 '^Kelvo')
 xdotool windowmove --sync "$main" 400 100
 sleep 1  # the page's listeners
-"$DRAG_SOURCE" "$TEST_HOME/dropped.txt" >"$TEST_HOME/drag" &
-source_pid=$!
-trap 'kill $pid $source_pid 2>/dev/null || true' EXIT
-wait_until 10 visible_windows '^drag source$' >/dev/null || fail "no drag source"
-source_window=$(visible_windows '^drag source$')
-
-# Press in the source, move in steps onto the program's page, release.
-xdotool mousemove --window "$source_window" 100 100 mousedown 1
-for x in 120 160 220 300 420 600 700 720; do
-  xdotool mousemove "$x" 400
-  sleep 0.1
-done
-xdotool mouseup 1
-wait_until 10 test -s "$TEST_HOME/drag" || fail "the drag did not end"
+drag_file "$TEST_HOME/dropped.txt" 720 400
 grep -qx dropped "$TEST_HOME/drag" || fail "nothing took the drop: $(cat "$TEST_HOME/drag")"
 sleep 1  # the engine's navigation to the file, had it been let through
 

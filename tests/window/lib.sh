@@ -119,6 +119,34 @@ default_browser() {
   } >"$XDG_CONFIG_HOME/mimeapps.list"
 }
 
+# recording_browser SCHEME...: the default browser for these schemes is a stand-in that appends "opened
+# <address>" to $browsed, then runs the shell text read from standard input (the address in $1), its output
+# appended there too.
+recording_browser() {
+  { printf '#!/bin/bash\nexec >>%q 2>&1\necho "opened $1"\n' "$browsed"; cat; } >"$TEST_HOME/browser"
+  chmod +x "$TEST_HOME/browser"
+  default_browser "$TEST_HOME/browser" "$@"
+}
+
+# drag_file FILE X Y: another program's window offers FILE (drag_source); it is dragged from there to that
+# point of the screen and dropped. How the drag ended, as the source saw it, is in $TEST_HOME/drag.
+drag_file() {
+  local source source_window step
+  "$DRAG_SOURCE" "$1" >"$TEST_HOME/drag" &
+  source=$!
+  wait_until 10 visible_windows '^drag source$' >/dev/null || fail "no drag source"
+  source_window=$(visible_windows '^drag source$')
+  xdotool mousemove --window "$source_window" 100 100 mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((100 + ($2 - 100) * step / 8)) $((100 + ($3 - 100) * step / 8))
+    sleep 0.1
+  done
+  sleep 0.3  # the page's drag-over
+  xdotool mouseup 1
+  wait_until 10 test -s "$TEST_HOME/drag" || fail "the drag of $1 did not end"
+  kill "$source" 2>/dev/null || true
+}
+
 # The test's own services on the session bus: a StatusNotifierWatcher and the desktop portal's global
 # shortcuts. Each script also answers the test's questions (its usage says which).
 fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }

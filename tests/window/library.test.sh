@@ -6,14 +6,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
 browsed=$TEST_HOME/browsed
-cat >"$TEST_HOME/browser" <<SCRIPT
-#!/bin/bash
-exec >>"$browsed" 2>&1
-echo "opened \$1"
+recording_browser https <<SCRIPT
 curl --cacert "$tls/authority.pem" --silent --show-error --fail --output "$TEST_HOME/fetched.csv" "\$1" && echo fetched
 SCRIPT
-chmod +x "$TEST_HOME/browser"
-default_browser "$TEST_HOME/browser" https
 
 printf '%%PDF-1.4\n%% devis\n%%%%EOF\n' >"$TEST_HOME/devis-laiton.pdf"
 printf '%%PDF-1.4\n%% hors liste\n%%%%EOF\n' >"$TEST_HOME/hors-liste.pdf"
@@ -52,29 +47,9 @@ shot 6-chosen
 xdotool key --clearmodifiers Escape
 page wait landmark 'Documents de la bibliothèque' 10 || fail "the add sheet did not close"
 
-# drag FILE X Y: a window of another program offers the file; it is dragged from there to that point of the
-# screen and dropped.
-drag() {
-  local source_window step
-  "$DRAG_SOURCE" "$TEST_HOME/$1" >"$TEST_HOME/drag" &
-  source=$!
-  trap 'finish; kill $source 2>/dev/null || true' EXIT
-  wait_until 10 visible_windows '^drag source$' >/dev/null || fail "no drag source"
-  source_window=$(visible_windows '^drag source$')
-  xdotool mousemove --window "$source_window" 100 100 mousedown 1
-  for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((100 + ($2 - 100) * step / 8)) $((100 + ($3 - 100) * step / 8))
-    sleep 0.1
-  done
-  sleep 0.3  # the page's drag-over
-  xdotool mouseup 1
-  wait_until 10 test -s "$TEST_HOME/drag" || fail "the drag of $1 did not end"
-  kill $source
-}
-
 # Dropped on the library's title, the engine's own navigation to the file is refused: the library stays.
 read -r x y width height < <(page box heading 'Bibliothèque')
-drag hors-liste.pdf $((x + width / 2)) $((y + height / 2))
+drag_file "$TEST_HOME/hors-liste.pdf" $((x + width / 2)) $((y + height / 2))
 sleep 2  # the navigation to the file, or a deposit, had either been let through
 page wait 'document web' 'Bibliothèque — Atelier Lumière · Maxime' 5 || fail "the window left the library"
 page wait landmark 'Documents de la bibliothèque' 5 || fail "the library's list is gone"

@@ -99,6 +99,8 @@ interface TurnController {
   onComplete: CompletionCallback | undefined;
   cancelTimer: ReturnType<typeof setTimeout> | null;
   reResolved: boolean;
+  /** the turn is a run the server already had when this page opened: it is resumed, not requested */
+  follows: boolean;
 }
 
 interface QueuedMessage {
@@ -313,6 +315,7 @@ function startTurn(
     onComplete,
     cancelTimer: null,
     reResolved: false,
+    follows: false,
   };
   register(controller);
   const turn: Turn = {
@@ -358,6 +361,62 @@ function startWaitingRuns(): void {
   }
 }
 
+/**
+ * Follows a run of the conversation that was already going on when this page opened (the page was
+ * reloaded, or the run started elsewhere): a turn without its message (the stream does not carry it)
+ * takes every event again from the first one. It streams at once, outside the slots, as the server runs it
+ * anyway. Nothing happens while the session has a turn of its own, or already holds this run.
+ */
+export function followRun(sessionId: string, runId: string, options: SendOptions = {}): void {
+  if (!sessionId || !runId || activeRuns.has(sessionId)) return;
+  const previous = sessionRuns.get(sessionId);
+  if (previous?.runs.some((turn) => turn.runId === runId) || previous?.waiting) return;
+  const { done, resolve } = deferred();
+  const controller: TurnController = {
+    sessionId,
+    turnId: crypto.randomUUID(),
+    abort: new AbortController(),
+    started: true,
+    accepted: false,
+    cancelSent: false,
+    done,
+    resolve,
+    onComplete: completionHandlers.get(sessionId),
+    cancelTimer: null,
+    reResolved: false,
+    follows: true,
+  };
+  register(controller);
+  const turn: Turn = {
+    id: controller.turnId,
+    runId,
+    prompt: '',
+    level: options.level ?? DEFAULT_LEVEL,
+    files: null,
+    text: '',
+    reasoning: null,
+    steps: [],
+    status: 'streaming',
+    seen: false,
+    projected: false,
+    finishedAt: null,
+  };
+  publishSessionRun({
+    sessionId,
+    conversationId: options.conversationId ?? previous?.conversationId ?? null,
+    key: options.key ?? previous?.key ?? null,
+    context: options.context ?? previous?.context ?? null,
+    turnId: turn.id,
+    status: 'streaming',
+    seen: false,
+    finishedAt: null,
+    runs: [...(previous?.runs ?? []), turn],
+    queue: visibleQueue(sessionId),
+    waiting: null,
+  });
+  void runTurn(controller);
+}
+
 function foldEvent(turn: Turn, event: RunEvent, anthropic: boolean): Partial<Turn> {
   const patch: Partial<Turn> = { runId: event.run_id ?? turn.runId };
   const kind = event.event;
@@ -396,6 +455,7 @@ async function runTurn(controller: TurnController): Promise<void> {
   let failed = false;
   try {
     outcome = await streamRun({
+      follow: controller.follows && turn.runId !== null ? turn.runId : undefined,
       message: turn.prompt,
       sessionId,
       level: turn.level,
@@ -926,7 +986,8 @@ export function runTranscript(record: SessionRun, documentRunIds: readonly strin
   );
   const messages: TranscriptMessage[] = [];
   for (const turn of turns) {
-    messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
+    // A followed run's message is not known to the page: the stored document shows it once the run ends.
+    if (turn.prompt !== '') messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
     const answered =
       turn.text !== '' ||
       hasViewStep(turn) ||

@@ -294,6 +294,46 @@ function launch(controller: TurnController): void {
   void runTurn(controller);
 }
 
+function newController(sessionId: string, onComplete: CompletionCallback | undefined, follows: boolean): TurnController {
+  const { done, resolve } = deferred();
+  return {
+    sessionId,
+    turnId: crypto.randomUUID(),
+    abort: new AbortController(),
+    started: follows,
+    accepted: false,
+    cancelSent: false,
+    done,
+    resolve,
+    onComplete,
+    cancelTimer: null,
+    reResolved: false,
+    follows,
+  };
+}
+
+function newTurn(id: string, fields: Pick<Turn, 'runId' | 'prompt' | 'level' | 'files' | 'status'>): Turn {
+  return { id, ...fields, text: '', reasoning: null, steps: [], seen: false, projected: false, finishedAt: null };
+}
+
+/** The turn becomes the session's last, in a record created when needed; given options replace the record's. */
+function appendTurn(sessionId: string, turn: Turn, options: SendOptions, waiting: Waiting | null): void {
+  const previous = sessionRuns.get(sessionId);
+  publishSessionRun({
+    sessionId,
+    conversationId: options.conversationId ?? previous?.conversationId ?? null,
+    key: options.key ?? previous?.key ?? null,
+    context: options.context ?? previous?.context ?? null,
+    turnId: turn.id,
+    status: turn.status,
+    seen: false,
+    finishedAt: null,
+    runs: [...(previous?.runs ?? []), turn],
+    queue: visibleQueue(sessionId),
+    waiting,
+  });
+}
+
 function startTurn(
   sessionId: string,
   text: string,
@@ -302,53 +342,13 @@ function startTurn(
   jumpAhead: boolean,
 ): Promise<void> {
   if (!sessionId || !text.trim()) return Promise.resolve();
-  const { done, resolve } = deferred();
-  const controller: TurnController = {
-    sessionId,
-    turnId: crypto.randomUUID(),
-    abort: new AbortController(),
-    started: false,
-    accepted: false,
-    cancelSent: false,
-    done,
-    resolve,
-    onComplete,
-    cancelTimer: null,
-    reResolved: false,
-    follows: false,
-  };
+  const controller = newController(sessionId, onComplete, false);
   register(controller);
-  const turn: Turn = {
-    id: controller.turnId,
-    runId: null,
-    prompt: text,
-    level: options.level ?? DEFAULT_LEVEL,
-    files: options.files ?? null,
-    text: '',
-    reasoning: null,
-    steps: [],
-    status: 'pending',
-    seen: false,
-    projected: false,
-    finishedAt: null,
-  };
-  const previous = sessionRuns.get(sessionId);
-  publishSessionRun({
-    sessionId,
-    conversationId: options.conversationId ?? previous?.conversationId ?? null,
-    key: options.key ?? previous?.key ?? null,
-    context: options.context ?? previous?.context ?? null,
-    turnId: turn.id,
-    status: 'pending',
-    seen: false,
-    finishedAt: null,
-    runs: [...(previous?.runs ?? []), turn],
-    queue: visibleQueue(sessionId),
-    waiting: previous?.waiting ?? null,
-  });
+  const turn = newTurn(controller.turnId, { runId: null, prompt: text, level: options.level ?? DEFAULT_LEVEL, files: options.files ?? null, status: 'pending' });
+  appendTurn(sessionId, turn, options, sessionRuns.get(sessionId)?.waiting ?? null);
   if (jumpAhead && startedCount() < MAX_STREAMING_TURNS) launch(controller);
   else startWaitingRuns();
-  return done;
+  return controller.done;
 }
 
 function startWaitingRuns(): void {
@@ -371,49 +371,9 @@ export function followRun(sessionId: string, runId: string, options: SendOptions
   if (!sessionId || !runId || activeRuns.has(sessionId)) return;
   const previous = sessionRuns.get(sessionId);
   if (previous?.runs.some((turn) => turn.runId === runId) || previous?.waiting) return;
-  const { done, resolve } = deferred();
-  const controller: TurnController = {
-    sessionId,
-    turnId: crypto.randomUUID(),
-    abort: new AbortController(),
-    started: true,
-    accepted: false,
-    cancelSent: false,
-    done,
-    resolve,
-    onComplete: completionHandlers.get(sessionId),
-    cancelTimer: null,
-    reResolved: false,
-    follows: true,
-  };
+  const controller = newController(sessionId, completionHandlers.get(sessionId), true);
   register(controller);
-  const turn: Turn = {
-    id: controller.turnId,
-    runId,
-    prompt: '',
-    level: options.level ?? DEFAULT_LEVEL,
-    files: null,
-    text: '',
-    reasoning: null,
-    steps: [],
-    status: 'streaming',
-    seen: false,
-    projected: false,
-    finishedAt: null,
-  };
-  publishSessionRun({
-    sessionId,
-    conversationId: options.conversationId ?? previous?.conversationId ?? null,
-    key: options.key ?? previous?.key ?? null,
-    context: options.context ?? previous?.context ?? null,
-    turnId: turn.id,
-    status: 'streaming',
-    seen: false,
-    finishedAt: null,
-    runs: [...(previous?.runs ?? []), turn],
-    queue: visibleQueue(sessionId),
-    waiting: null,
-  });
+  appendTurn(sessionId, newTurn(controller.turnId, { runId, prompt: '', level: options.level ?? DEFAULT_LEVEL, files: null, status: 'streaming' }), options, null);
   void runTurn(controller);
 }
 

@@ -3,12 +3,13 @@
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
+import { unfinishedChatRun } from '../core/data/conversations';
 import type { Node, Relation } from '../core/data/records';
 import { chatFileUrl, fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
 import { RunFailureActions } from '../core/RunFailureActions';
 import { canWriteSpace } from '../core/rules';
-import { isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
+import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
 import { openUrl } from '../core/shell';
 import { loadConversationTurn, questionsOfStep, type Level, type Question, type TemplateView as StepView, type ToolStep } from '../core/stream';
 import { storedTurns, type StoredTurn } from '../core/turns';
@@ -56,6 +57,27 @@ function useChatFileLinks(conversationId: string) {
   );
 }
 
+/**
+ * A run of this person still going on when the conversation opens (the page was loaded again while it
+ * streamed, or it was started in another window) is followed here, so its answer keeps growing.
+ */
+function useFollowUnfinishedRun(node: Node, busySession: string | null, me: string): void {
+  useEffect(() => {
+    if (!busySession) return;
+    let live = true;
+    unfinishedChatRun(node.id, me, Date.now() - LIVE_RUN_MS).then(
+      (run) => {
+        if (!live || !run || (run.sessionId !== null && run.sessionId !== busySession)) return;
+        followRun(busySession, run.id, { key: node.key, conversationId: node.id });
+      },
+      () => {}, // without it the conversation reads as before: its stored turns, then the next reload
+    );
+    return () => {
+      live = false;
+    };
+  }, [node.id, node.key, busySession, me]);
+}
+
 export function ConversationView({ data, reload, onSession }: ConversationViewProps) {
   const app = useApp();
   const { node } = data;
@@ -67,14 +89,20 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const privateSpace = workspace?.private_to != null;
   const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);
-  const [turnState, setTurnState] = useState<{ session: string | null; owner: string | null; failed: Failure | null; loaded: boolean }>({ session: null, owner: null, failed: null, loaded: false });
+  const [turnState, setTurnState] = useState<{ session: string | null; owner: string | null; busy: boolean; failed: Failure | null; loaded: boolean }>({
+    session: null,
+    owner: null,
+    busy: false,
+    failed: null,
+    loaded: false,
+  });
   const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     let live = true;
     loadConversationTurn(node.id, canWrite).then(
-      (turn) => live && setTurnState({ session: turn.session, owner: (turn as { owner?: string | null }).owner ?? null, failed: null, loaded: true }),
-      (error: unknown) => live && setTurnState({ session: null, owner: null, failed: failure(error), loaded: true }),
+      (turn) => live && setTurnState({ session: turn.session, owner: turn.owner, busy: turn.busy, failed: null, loaded: true }),
+      (error: unknown) => live && setTurnState({ session: null, owner: null, busy: false, failed: failure(error), loaded: true }),
     );
     return () => {
       live = false;
@@ -85,6 +113,8 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   const known = summaries.find((summary) => summary.key === node.key && summary.conversationId === node.id);
   const sessionId = known?.sessionId ?? (turnState.failed ? null : turnState.session);
   useEffect(() => onSession(sessionId ?? null), [sessionId, onSession]);
+
+  useFollowUnfinishedRun(node, turnState.busy && canWrite ? turnState.session : null, me.id);
 
   const currentRecord = useSessionRun(sessionId);
   const runIds = useRunProjection(currentRecord, node.content_json, reload);
@@ -217,9 +247,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
     );
   }
   const lastLive = liveTurns[liveTurns.length - 1];
-  if (streaming && lastLive?.role === 'user') {
+  // A followed run shows no message of its own: it thinks under the stored turns until its answer starts.
+  const thinkingLevel = lastLive?.role === 'user' ? lastLive.level : lastLive ? null : record?.runs[record.runs.length - 1]?.level;
+  if (streaming && thinkingLevel) {
     rendered.push(
-      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<span style={{ fontWeight: 600 }}>{assistantName}</span>} meta={<LevelBadge level={lastLive.level} />} mobile={mobile}>
+      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<span style={{ fontWeight: 600 }}>{assistantName}</span>} meta={<LevelBadge level={thinkingLevel} />} mobile={mobile}>
         <ThinkingIndicator steps={transcript?.steps ?? []} reasoning={transcript?.reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={runReport.open} />
       </MessageBubble>,
     );

@@ -75,6 +75,43 @@ describe('against the stand-in', () => {
     expect(streamed).toBe(events[events.length - 1]!.content);
   });
 
+  it('follows a run an earlier page started, from its first event to its end, once', async () => {
+    const { streamRun } = core.stream;
+    const { followRun, getSessionRun, runTranscript, sendMessage } = core.runs;
+    server.settings.pacingMs = 15;
+    const sessionId = crypto.randomUUID();
+    // The earlier page: it gets a few events, then goes away while the server runs on.
+    const gone = new AbortController();
+    let runId = '';
+    let seen = 0;
+    const earlier = streamRun({
+      message: 'Un long point sur la semaine',
+      sessionId,
+      signal: gone.signal,
+      onRunId: (id) => (runId = id ?? ''),
+      onEvent: () => ++seen === 3 && gone.abort(),
+    }).catch(() => 'left');
+    expect(await earlier).toBe('left');
+    const run = server.runs.runs.get(runId)!;
+    expect(run.status).toBe('RUNNING');
+    requested.length = 0;
+
+    followRun(sessionId, runId, { key: 'conv-suivie', conversationId: null });
+    followRun(sessionId, runId, { key: 'conv-suivie' });
+    // A message typed meanwhile waits for the followed run, as it would behind a turn of this page.
+    const next = sendMessage(sessionId, 'Et ensuite ?');
+    expect(getSessionRun(sessionId)!.queue.map((entry) => entry.prompt)).toEqual(['Et ensuite ?']);
+    await next;
+
+    const [followed, after] = getSessionRun(sessionId)!.runs;
+    expect(followed).toMatchObject({ runId, status: 'completed', prompt: '', text: run.content });
+    expect(after).toMatchObject({ prompt: 'Et ensuite ?', status: 'completed' });
+    expect(requested.filter((path) => path.endsWith(`/runs/${runId}/resume`)).length).toBeGreaterThanOrEqual(1);
+    expect(requested.filter((path) => path.endsWith('/agents/kelvo/runs'))).toHaveLength(1); // the next message only
+    // Its message is the stored document's to show: the transcript has its answer alone.
+    expect(runTranscript(getSessionRun(sessionId)!).messages.map((message) => message.role)).toEqual(['assistant', 'user', 'assistant']);
+  });
+
   it('shows who holds a busy conversation', async () => {
     const { streamRun } = core.stream;
     const { getSessionRun, sendMessage } = core.runs;

@@ -99,6 +99,8 @@ interface TurnController {
   onComplete: CompletionCallback | undefined;
   cancelTimer: ReturnType<typeof setTimeout> | null;
   reResolved: boolean;
+  /** the turn is a run the server already had when this page opened: it is resumed, not requested */
+  follows: boolean;
 }
 
 interface QueuedMessage {
@@ -292,6 +294,46 @@ function launch(controller: TurnController): void {
   void runTurn(controller);
 }
 
+function newController(sessionId: string, onComplete: CompletionCallback | undefined, follows: boolean): TurnController {
+  const { done, resolve } = deferred();
+  return {
+    sessionId,
+    turnId: crypto.randomUUID(),
+    abort: new AbortController(),
+    started: follows,
+    accepted: false,
+    cancelSent: false,
+    done,
+    resolve,
+    onComplete,
+    cancelTimer: null,
+    reResolved: false,
+    follows,
+  };
+}
+
+function newTurn(id: string, fields: Pick<Turn, 'runId' | 'prompt' | 'level' | 'files' | 'status'>): Turn {
+  return { id, ...fields, text: '', reasoning: null, steps: [], seen: false, projected: false, finishedAt: null };
+}
+
+/** The turn becomes the session's last, in a record created when needed; given options replace the record's. */
+function appendTurn(sessionId: string, turn: Turn, options: SendOptions, waiting: Waiting | null): void {
+  const previous = sessionRuns.get(sessionId);
+  publishSessionRun({
+    sessionId,
+    conversationId: options.conversationId ?? previous?.conversationId ?? null,
+    key: options.key ?? previous?.key ?? null,
+    context: options.context ?? previous?.context ?? null,
+    turnId: turn.id,
+    status: turn.status,
+    seen: false,
+    finishedAt: null,
+    runs: [...(previous?.runs ?? []), turn],
+    queue: visibleQueue(sessionId),
+    waiting,
+  });
+}
+
 function startTurn(
   sessionId: string,
   text: string,
@@ -300,52 +342,13 @@ function startTurn(
   jumpAhead: boolean,
 ): Promise<void> {
   if (!sessionId || !text.trim()) return Promise.resolve();
-  const { done, resolve } = deferred();
-  const controller: TurnController = {
-    sessionId,
-    turnId: crypto.randomUUID(),
-    abort: new AbortController(),
-    started: false,
-    accepted: false,
-    cancelSent: false,
-    done,
-    resolve,
-    onComplete,
-    cancelTimer: null,
-    reResolved: false,
-  };
+  const controller = newController(sessionId, onComplete, false);
   register(controller);
-  const turn: Turn = {
-    id: controller.turnId,
-    runId: null,
-    prompt: text,
-    level: options.level ?? DEFAULT_LEVEL,
-    files: options.files ?? null,
-    text: '',
-    reasoning: null,
-    steps: [],
-    status: 'pending',
-    seen: false,
-    projected: false,
-    finishedAt: null,
-  };
-  const previous = sessionRuns.get(sessionId);
-  publishSessionRun({
-    sessionId,
-    conversationId: options.conversationId ?? previous?.conversationId ?? null,
-    key: options.key ?? previous?.key ?? null,
-    context: options.context ?? previous?.context ?? null,
-    turnId: turn.id,
-    status: 'pending',
-    seen: false,
-    finishedAt: null,
-    runs: [...(previous?.runs ?? []), turn],
-    queue: visibleQueue(sessionId),
-    waiting: previous?.waiting ?? null,
-  });
+  const turn = newTurn(controller.turnId, { runId: null, prompt: text, level: options.level ?? DEFAULT_LEVEL, files: options.files ?? null, status: 'pending' });
+  appendTurn(sessionId, turn, options, sessionRuns.get(sessionId)?.waiting ?? null);
   if (jumpAhead && startedCount() < MAX_STREAMING_TURNS) launch(controller);
   else startWaitingRuns();
-  return done;
+  return controller.done;
 }
 
 function startWaitingRuns(): void {
@@ -356,6 +359,22 @@ function startWaitingRuns(): void {
     free -= 1;
     launch(controller);
   }
+}
+
+/**
+ * Follows a run of the conversation that was already going on when this page opened (the page was
+ * reloaded, or the run started elsewhere): a turn without its message (the stream does not carry it)
+ * takes every event again from the first one. It streams at once, outside the slots, as the server runs it
+ * anyway. Nothing happens while the session has a turn of its own, or already holds this run.
+ */
+export function followRun(sessionId: string, runId: string, options: SendOptions = {}): void {
+  if (!sessionId || !runId || activeRuns.has(sessionId)) return;
+  const previous = sessionRuns.get(sessionId);
+  if (previous?.runs.some((turn) => turn.runId === runId) || previous?.waiting) return;
+  const controller = newController(sessionId, completionHandlers.get(sessionId), true);
+  register(controller);
+  appendTurn(sessionId, newTurn(controller.turnId, { runId, prompt: '', level: options.level ?? DEFAULT_LEVEL, files: null, status: 'streaming' }), options, null);
+  void runTurn(controller);
 }
 
 function foldEvent(turn: Turn, event: RunEvent, anthropic: boolean): Partial<Turn> {
@@ -396,6 +415,7 @@ async function runTurn(controller: TurnController): Promise<void> {
   let failed = false;
   try {
     outcome = await streamRun({
+      follow: controller.follows && turn.runId !== null ? turn.runId : undefined,
       message: turn.prompt,
       sessionId,
       level: turn.level,
@@ -926,7 +946,8 @@ export function runTranscript(record: SessionRun, documentRunIds: readonly strin
   );
   const messages: TranscriptMessage[] = [];
   for (const turn of turns) {
-    messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
+    // A followed run's message is not known to the page: the stored document shows it once the run ends.
+    if (turn.prompt !== '') messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
     const answered =
       turn.text !== '' ||
       hasViewStep(turn) ||

@@ -206,6 +206,11 @@ export interface StreamRunOptions {
   onRunId?: (runId: string | null) => void;
   onAccepted?: () => void;
   onEvent?: (event: RunEvent) => void;
+  /**
+   * The id of a run the server already has (started by an earlier page): it is not requested again but
+   * resumed from its first event, so its whole answer streams in, then its live events.
+   */
+  follow?: string;
 }
 
 /** Runs one message through the agent until it completes or is cancelled; throws on error. */
@@ -216,7 +221,7 @@ export async function streamRun(options: StreamRunOptions): Promise<RunOutcome> 
 type RequestKind = 'run' | 'resume' | 'status';
 
 class RunStream {
-  private readonly runId = crypto.randomUUID();
+  private readonly runId: string;
   private readonly version = sessionVersion();
   private readonly runController = new AbortController();
   private attempt = new AbortController();
@@ -237,7 +242,10 @@ class RunStream {
   private pollTimer: ReturnType<typeof setTimeout> | null = null;
   private poll: AbortController | null = null;
 
-  constructor(private readonly options: StreamRunOptions) {}
+  constructor(private readonly options: StreamRunOptions) {
+    this.runId = options.follow ?? crypto.randomUUID();
+    this.known = options.follow !== undefined;
+  }
 
   async run(): Promise<RunOutcome> {
     const { signal } = this.options;
@@ -252,10 +260,12 @@ class RunStream {
 
     try {
       this.options.onRunId?.(this.runId);
-      let first = true;
+      // A followed run has no first request: it is resumed at once, without waiting.
+      let first = this.options.follow === undefined;
+      let waitBefore = false;
       while (this.outcome === null) {
         this.check();
-        if (!first) {
+        if (waitBefore) {
           await this.pause(this.reconnectDelay);
           this.reconnectDelay = Math.min(this.reconnectDelay * 2, MAX_DELAY_MS);
         }
@@ -274,6 +284,7 @@ class RunStream {
           }
         }
         first = false;
+        waitBefore = true;
         this.check();
         if (this.outcome === null) await this.askStatus();
       }

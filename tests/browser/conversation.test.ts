@@ -54,6 +54,37 @@ describe('conversations, in Chromium', () => {
     await expect.poll(() => page.locator('.ssheet').textContent()).toContain('Procédure de devis');
   });
 
+  it('follows a run still streaming after the page is loaded again: the answer keeps growing, ends, and shows once', async () => {
+    suite.standIn.settings.pacingMs = 25;
+    const page = await suite.signedIn();
+    await field(page).fill('Un long point sur la pose des suspensions');
+    await field(page).press('Enter');
+    await page.waitForURL(/#conv:/);
+    const answers = page.locator('.ds-bubble').filter({ hasText: 'Voici ce que j’ai trouvé à propos de « Un long point sur la pose des suspensions »' });
+    await answers.first().waitFor();
+    const live = () => [...suite.standIn.runs.runs.values()].filter((run) => run.status === 'RUNNING');
+    expect(live()).toHaveLength(1);
+
+    await page.reload();
+    await answers.first().waitFor();
+    // The page knows the answer is still coming: it offers to stop it.
+    await page.getByRole('button', { name: 'Arrêter la réponse', exact: true }).waitFor();
+    const shown = () => answers.first().evaluate((bubble) => bubble.textContent?.length ?? 0);
+    const first = await shown();
+    await expect.poll(shown).toBeGreaterThan(first + 40);
+    // It grew while the server still ran it: the page follows the stream, not a later reload of the document.
+    expect(live()).toHaveLength(1);
+    await suite.shot(page, 'followed-after-reload');
+
+    await expect.poll(() => live().length, { timeout: 30_000 }).toBe(0);
+    const run = [...suite.standIn.runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
+    await expect.poll(() => answers.first().textContent(), { timeout: 10_000 }).toContain(run.content.trim().slice(-60));
+    await page.getByRole('button', { name: 'Envoyer' }).waitFor();
+    // The stored turn takes over from the followed one: one question, one answer.
+    await expect.poll(() => answers.count()).toBe(1);
+    await expect.poll(() => page.locator('.ds-bubble').getByText('Un long point sur la pose des suspensions', { exact: true }).count()).toBe(1);
+  });
+
   it('answers at the level picked, then starts the next conversation at the default level', async () => {
     const page = await suite.signedIn();
     await page.getByRole('button', { name: 'Niveau de réflexion : Au quotidien' }).click();

@@ -100,6 +100,7 @@ export const runRoutes = routes(
       if (context.runs.runs.has(runId)) throw new ApiError(409, 'run_exists', 'Cette réponse a déjà été demandée.');
       const user = await userRow(context, caller!.sub);
       const run = context.runs.start({ runId, sessionId, userId: caller!.sub, userName: String(user?.name ?? 'Une autre personne'), message, level, metadata });
+      if (!run.refused) await recordRunStart(context.db, run);
       streamRun(context, exchange, run, 0, false);
     },
   },
@@ -162,16 +163,31 @@ export function storedRun(run: Run) {
   };
 }
 
-/** Keeps a finished run with its conversation: a `runs` row and an entry in the conversation's `content_json.runs`. */
-export async function recordRun(db: Database, run: Run) {
+async function conversationOfSession(db: Database, sessionId: string): Promise<string | null> {
   const conversation = await db.pg.query<{ id: string }>(
-    `select id from nodes where type = 'conversation' and properties->>'session_id' = $1`, [run.sessionId],
+    `select id from nodes where type = 'conversation' and properties->>'session_id' = $1`, [sessionId],
   );
-  const nodeId = conversation.rows[0]?.id ?? null;
+  return conversation.rows[0]?.id ?? null;
+}
+
+/** A run going on has its `runs` row, without an end, as a server shows it while it runs. */
+async function recordRunStart(db: Database, run: Run) {
+  const nodeId = await conversationOfSession(db, run.sessionId);
+  await db.pg.query(
+    `insert into runs (id, session_id, started_at, actor, status, via, capability, source_node_id, origin_node_id, metadata)
+     values ($1, $2, to_timestamp($3 / 1000.0), $4, 'running', 'chat', 'assistant.chat', $5, $5, $6)
+     on conflict (id) do nothing`,
+    [run.id, run.sessionId, run.startedAt, run.userId, nodeId, JSON.stringify(run.metadata)],
+  ).catch(() => undefined); // a run id that is not a UUID gets no row
+}
+
+/** Keeps a finished run with its conversation: its `runs` row ends, and an entry joins the conversation's `content_json.runs`. */
+export async function recordRun(db: Database, run: Run) {
+  const nodeId = await conversationOfSession(db, run.sessionId);
   await db.pg.query(
     `insert into runs (id, session_id, started_at, finished_at, actor, status, via, capability, source_node_id, origin_node_id, metadata)
      values ($1, $2, to_timestamp($3 / 1000.0), to_timestamp($4 / 1000.0), $5, $6, 'chat', 'assistant.chat', $7, $7, $8)
-     on conflict (id) do nothing`,
+     on conflict (id) do update set finished_at = excluded.finished_at, status = excluded.status`,
     [run.id, run.sessionId, run.startedAt, run.finishedAt ?? Date.now(), run.userId, run.status.toLowerCase(), nodeId, JSON.stringify(run.metadata)],
   );
   if (!nodeId) return;

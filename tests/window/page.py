@@ -8,6 +8,7 @@ a keyboard: controls are found by role and name, then clicked and typed into wit
   page.py box ROLE NAME [SECONDS]      prints its place on screen, "X Y WIDTH HEIGHT", for a drag to aim at
   page.py fill ROLE NAME TEXT          clicks into the field, replaces its text by typing TEXT
   page.py first SECONDS ROLE NAME...   prints the name of the first of these elements to be on screen
+  page.py holds SECONDS TEXT           some element's own text holds TEXT (on screen or scrolled away)
   page.py frames ROLE                  for each window shown: its width, its title and how many elements
                                        of ROLE it shows, one line each, tab-separated
   page.py dump                         prints the tree (roles and names), for a failing test's output
@@ -196,6 +197,13 @@ def main(argv):
             if time.monotonic() > deadline:
                 sys.exit(f"page: none of {[name for _, name in pairs]!r} after {seconds} s")
             time.sleep(0.1)
+    elif command == "holds":
+        seconds, text = float(arguments[0]), arguments[1]
+        deadline = time.monotonic() + seconds
+        while not any(text in (field_text(node) or "") for application in applications() for node, _ in walk(application)):
+            if time.monotonic() > deadline:
+                sys.exit(f"page: no element holds {text!r} after {seconds} s")
+            time.sleep(0.5)
     elif command == "fill":
         role, name, text = arguments
         field = wait_for(role, name, 20)

@@ -105,6 +105,20 @@ export interface RecentConversation {
   lastRun: LastRun | null;
 }
 
+/**
+ * The newest assistant run this person started in the conversation after `startedAfter` (ms) that has not
+ * finished yet; none when every such run ended.
+ */
+export async function unfinishedChatRun(conversationId: string, actor: string, startedAfter: number): Promise<{ id: string; sessionId: string | null } | null> {
+  const since = new Date(startedAfter).toISOString();
+  const found = await rows<{ id: string; session_id: string | null }>(
+    `runs?select=id,session_id&origin_node_id=eq.${enc(conversationId)}&capability=eq.assistant.chat&actor=eq.${enc(actor)}` +
+      `&finished_at=is.null&started_at=gt.${enc(since)}&order=started_at.desc&limit=1`,
+  );
+  const run = found[0];
+  return run ? { id: run.id, sessionId: run.session_id } : null;
+}
+
 type ConversationRow = Node & { last_run?: LastRun[]; node_revisions?: unknown };
 
 const LAST_TOOL = 'content_json->runs->-1->tools->-1->>tool_name';

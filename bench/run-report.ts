@@ -79,18 +79,42 @@ async function scrollAndReport(page: Page, list: Locator, steps: number, pixels:
   return ok;
 }
 
+type RowsWindow = { rowsShown: Promise<{ pressed: number; painted: number }> };
+
+/**
+ * Clicks the target and tells how long after the click's call, and after the press itself, the frame holding
+ * the list's first row was painted. The page watches for the row: a locator's wait polls only every 500 ms
+ * after its first tries, which would add up to half a second to the figure.
+ */
+async function rowsAfterClick(page: Page, target: Locator, list: string): Promise<{ fromCall: number; fromPress: number }> {
+  await target.waitFor();
+  await page.evaluate((label) => {
+    (window as unknown as RowsWindow).rowsShown = new Promise((resolve) => {
+      let pressed = 0;
+      addEventListener('pointerdown', () => (pressed ||= Date.now()), { capture: true, once: true });
+      const watcher = new MutationObserver(() => {
+        if (!document.querySelector(`[role=list][aria-label="${label}"] [role=listitem]`)) return;
+        watcher.disconnect();
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve({ pressed, painted: Date.now() })));
+      });
+      watcher.observe(document.body, { subtree: true, childList: true });
+    });
+  }, list);
+  const started = Date.now();
+  await target.click();
+  const { pressed, painted } = await page.evaluate(() => (window as unknown as RowsWindow).rowsShown);
+  return { fromCall: painted - started, fromPress: painted - pressed };
+}
+
 /** "Tout voir" over 20,000 runs: first rows after the click, then scrolling without long tasks. */
 async function measureAllRuns(chromium: Awaited<ReturnType<typeof launchChromium>>, server: StandIn): Promise<boolean> {
   const page = await openBenchPage(chromium, server, `#fiche:${CALCULATOR.key}`);
   const seeAll = page.getByRole('button', { name: /^Tout voir \(/ });
   await seeAll.waitFor({ timeout: 60_000 });
-  const started = Date.now();
-  await seeAll.click();
+  const shown = await rowsAfterClick(page, seeAll, 'Toutes les exécutions');
+  const firstOk = shown.fromCall <= GOAL_FIRST_ROWS_MS;
+  console.log(`Tout voir over ${MANY_RUNS.toLocaleString('en')} runs: first rows after ${shown.fromCall} ms, ${shown.fromPress} ms after the press (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
   const list = page.getByRole('list', { name: 'Toutes les exécutions' });
-  await list.getByRole('listitem').first().waitFor({ timeout: 30_000 });
-  const firstRows = Date.now() - started;
-  const firstOk = firstRows <= GOAL_FIRST_ROWS_MS;
-  console.log(`Tout voir over ${MANY_RUNS.toLocaleString('en')} runs: first rows after ${firstRows} ms (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
   await page.waitForTimeout(1_000);
   await takeLongTasks(page);
   const taskOk = await scrollAndReport(page, list, 60, 600, 'Scrolling through the runs');
@@ -116,24 +140,17 @@ async function main() {
     await page.getByRole('button', { name: 'Voir le détail' }).waitFor();
 
     if (process.env.BENCH_DEBUG) {
-      page.on('request', (request) => request.url().includes('/db/') && console.log(Date.now() - started, 'asked', new URL(request.url()).pathname));
-      page.on('response', (response) => response.url().includes('/db/') && console.log(Date.now() - started, 'answered', new URL(response.url()).pathname));
-    }
-    const started = Date.now();
-    if (process.env.BENCH_DEBUG) {
-      await page.evaluate(() => {
-        const t0 = performance.now();
-        new PerformanceObserver((list) => list.getEntries().forEach((e) => console.log('task', Math.round(e.startTime - t0), Math.round(e.duration)))).observe({ type: 'longtask' });
-        new MutationObserver(() => document.querySelector('[aria-label="Documents de l’exécution"] [role=listitem]') && console.log('rows', Math.round(performance.now() - t0))).observe(document.body, { subtree: true, childList: true });
-      });
+      const opened = Date.now();
+      page.on('request', (request) => request.url().includes('/db/') && console.log(Date.now() - opened, 'asked', new URL(request.url()).pathname));
+      page.on('response', (response) => response.url().includes('/db/') && console.log(Date.now() - opened, 'answered', new URL(response.url()).pathname));
+      await page.evaluate(() => localStorage.setItem('bench-debug', '1'));
       page.on('console', (message) => console.log(message.text()));
     }
-    await page.getByRole('button', { name: 'Voir le détail' }).click();
-    await page.getByRole('list', { name: 'Documents de l’exécution' }).getByRole('listitem').first().waitFor({ timeout: 30_000 });
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const firstRows = Date.now() - started;
-    const firstOk = firstRows <= GOAL_FIRST_ROWS_MS;
-    console.log(`Report of ${DOCUMENTS.toLocaleString('en')} documents and ${FAILED} failed lines: first rows after ${firstRows} ms (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`);
+    const shown = await rowsAfterClick(page, page.getByRole('button', { name: 'Voir le détail' }), 'Documents de l’exécution');
+    const firstOk = shown.fromCall <= GOAL_FIRST_ROWS_MS;
+    console.log(
+      `Report of ${DOCUMENTS.toLocaleString('en')} documents and ${FAILED} failed lines: first rows after ${shown.fromCall} ms, ${shown.fromPress} ms after the press (goal ${GOAL_FIRST_ROWS_MS} ms)${firstOk ? '' : '   (over the goal)'}`,
+    );
     if (!firstOk) failed = true;
 
     await page.waitForTimeout(1_000);

@@ -10,6 +10,7 @@ import {
   defaultCrumb,
   favoriteRoute,
   runStateLabel,
+  runStatePhase,
   notificationPermission,
   setAppBadge,
   taglineOfDay,
@@ -96,13 +97,17 @@ describe('destinations', () => {
   });
 
   it.each([
-    ['ready', 'Réponse prête'],
-    ['error', 'Interrompue'],
-    ['cancelling', 'Arrêt en cours'],
-    ['completed', undefined],
-    [null, undefined],
-  ])('the run state %s reads %s', (state, label) => {
+    ['ready', 'Réponse prête', 'done'],
+    ['error', 'Interrompue', 'rejected'],
+    ['cancelling', 'Arrêt en cours', 'todo'],
+    ['pending', 'En file', 'doing'],
+    ['completed', undefined, undefined],
+    ['cancelled', undefined, undefined],
+    ['toString', undefined, undefined],
+    [null, undefined, undefined],
+  ])('the run state %s reads %s', (state, label, phase) => {
     expect(runStateLabel(state)).toBe(label);
+    expect(runStatePhase(state)).toBe(phase);
   });
 });
 

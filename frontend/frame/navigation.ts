@@ -7,6 +7,8 @@ import type { Route } from '../core/router';
 import { nodeRoute } from '../documents/discussion';
 import type { ConversationRunState } from '../core/runs';
 import { newsVisible, startPageKey, welcomeWindow } from '../core/startPages';
+import type { Phase } from './kit';
+import { RUN_STATES } from './runStates';
 
 type Settings = Record<string, unknown>;
 
@@ -72,23 +74,22 @@ export function defaultCrumb(screen: string): string {
   return DEFAULT_CRUMBS[screen] ?? 'Chat';
 }
 
-export type RunPhase = 'todo' | 'doing' | 'done' | 'rejected';
+export type RunPhase = Phase;
 
-const RUN_STATES: Readonly<Record<string, { phase: RunPhase; label: string }>> = {
-  pending: { phase: 'doing', label: 'En file' },
-  streaming: { phase: 'doing', label: 'En cours' },
-  cancelling: { phase: 'todo', label: 'Arrêt en cours' },
-  question: { phase: 'todo', label: 'Question posée' },
-  ready: { phase: 'done', label: 'Réponse prête' },
-  error: { phase: 'rejected', label: 'Interrompue' },
-};
+/** The states of a conversation's run that the navigation marks; a finished or stopped run gets no mark. */
+const NAVIGATION_RUN_STATES: ReadonlySet<string> = new Set<NonNullable<ConversationRunState>>(['pending', 'streaming', 'cancelling', 'question', 'ready', 'error']);
 
-export function runStatePhase(state: ConversationRunState | string | null | undefined): RunPhase | undefined {
-  return state ? RUN_STATES[state]?.phase : undefined;
+function navigationRunState(state: ConversationRunState | string | null | undefined) {
+  return state && NAVIGATION_RUN_STATES.has(state) ? RUN_STATES[state] : undefined;
 }
 
+export function runStatePhase(state: ConversationRunState | string | null | undefined): RunPhase | undefined {
+  return navigationRunState(state)?.phase;
+}
+
+/** The pill's text, without its ellipsis: a label read in a list says the state, not that it goes on. */
 export function runStateLabel(state: ConversationRunState | string | null | undefined): string | undefined {
-  return state ? RUN_STATES[state]?.label : undefined;
+  return navigationRunState(state)?.text.replace(/…$/, '');
 }
 
 export const TAGLINES = [

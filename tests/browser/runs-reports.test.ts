@@ -1,43 +1,27 @@
 // A run's report, the call panel's page and a web capture, in Chromium against the stand-in, as a person uses
 // them; screenshots are kept to be looked at.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { REPORTED_RUNS } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-runs-reports-screens');
 
 describe('run reports, the call page and captures, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-    await chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
-
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
+  const suite = clientSuite(SCREENS);
+  beforeAll(() => suite.chromium.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: suite.origin }));
 
   it('a step’s run opens its report: search, failed lines, the id copied, focus kept inside, the bilan downloaded', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, `#conv:${REPORTED_RUNS.conversation.key}`);
+    const page = await suite.signedIn(undefined, `#conv:${REPORTED_RUNS.conversation.key}`);
     await page.getByRole('button', { name: '1 étape' }).click();
     const detail = page.getByRole('button', { name: 'Voir le détail' });
     await detail.click();
     const report = page.getByRole('dialog', { name: 'Rapport d’exécution' });
     await expect.poll(() => report.getByRole('list', { name: 'Documents de l’exécution' }).getByText('Verrerie du Rhône').count()).toBe(1);
     await expect.poll(() => report.getByText('1 document dans des espaces que vous ne voyez pas').count()).toBe(1);
-    await shot(page, 'report');
+    await suite.shot(page, 'report');
 
     await report.getByRole('searchbox', { name: 'Rechercher dans les documents' }).fill('annecy');
     const rows = report.getByRole('list', { name: 'Documents de l’exécution' }).getByRole('listitem');
@@ -46,7 +30,7 @@ describe('run reports, the call page and captures, in Chromium', () => {
     await report.getByRole('button', { name: 'Non écrites' }).click();
     await expect.poll(() => rows.count()).toBe(3);
     await expect.poll(() => report.getByText('… et 2 autres non écrites').count()).toBe(1);
-    await shot(page, 'report-failed-lines');
+    await suite.shot(page, 'report-failed-lines');
 
     await report.getByRole('button', { name: `Copier l’identifiant ${REPORTED_RUNS.import}` }).click();
     await expect.poll(() => page.getByText('Identifiant copié').count()).toBe(1);
@@ -75,7 +59,7 @@ describe('run reports, the call page and captures, in Chromium', () => {
   });
 
   it('a capture ignores foreign answers, then opens its conversation and acknowledges', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '');
+    const page = await suite.signedIn(undefined, '');
     await page.addInitScript(() => {
       const payload = {
         prompt: 'Résume cette page',
@@ -101,34 +85,25 @@ describe('run reports, the call page and captures, in Chromium', () => {
   });
 
   it('without an extension the capture says so after 8 seconds, and offers a retry', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '');
+    const page = await suite.signedIn(undefined, '');
     await page.evaluate(() => history.replaceState(null, '', '#capture:cle-2'));
     await page.reload();
     await page.getByRole('heading', { name: 'Ajout de la capture…' }).waitFor();
-    await shot(page, 'capture-working');
+    await suite.shot(page, 'capture-working');
     await page.waitForTimeout(6_000);
     expect(await page.getByRole('heading', { name: 'La capture n’a pas été ajoutée' }).count()).toBe(0);
     await expect.poll(() => page.getByRole('alert').textContent(), { timeout: 10_000 }).toBe('L’extension Kelvo n’a pas répondu. Vérifiez qu’elle est installée et réessayez.');
     expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(1);
-    await shot(page, 'capture-silent');
+    await suite.shot(page, 'capture-silent');
     await page.close();
   });
 });
 
 describe('the call page, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
-
-  beforeAll(async () => {
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
-  });
-  afterAll(() => closeAll(chromium, standIn, vite));
+  const suite = clientSuite(SCREENS);
 
   it('#call/voice starts dictation, #call stops it; a sent text empties the field', async () => {
-    const page = await openSignedIn(chromium, origin, standIn, undefined, '');
+    const page = await suite.signedIn(undefined, '');
     // A speech recognizer that records what the page asks of it.
     await page.addInitScript(() => {
       const calls: string[] = [];
@@ -161,14 +136,14 @@ describe('the call page, in Chromium', () => {
     const lastCall = () => page.evaluate(() => (window as unknown as { speech: string[] }).speech.at(-1));
     await expect.poll(lastCall).toBe('start');
     expect(await page.getByRole('button', { name: 'Arrêter la dictée' }).count()).toBe(1);
-    await page.screenshot({ path: join(SCREENS, 'call-voice.png') });
+    await suite.shot(page, 'call-voice');
     await page.evaluate(() => {
       history.replaceState(null, '', '#call');
       window.dispatchEvent(new Event('kelvo-call-open'));
     });
     await expect.poll(lastCall).toBe('abort');
     await field.fill('Résume ma journée');
-    await page.screenshot({ path: join(SCREENS, 'call.png') });
+    await suite.shot(page, 'call');
     await field.press('Enter');
     await expect.poll(() => field.inputValue()).toBe('');
     await page.close();

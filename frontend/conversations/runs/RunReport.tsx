@@ -14,7 +14,7 @@ import { Alert, Button, countLabel, EmptySearch, FilterChip, Mono, SearchInput, 
 import { calculatorScriptPrompt } from '../../interactive/calculatorScriptPrompt';
 import { bilanCsv, changeText, downloadBilan, HIDDEN_SUFFIX, type ReportRow } from './bilan';
 import { changesOf } from './changes';
-import { reportRows } from './rows';
+import { reportRowsBuilder } from './rows';
 import { RunOutcomeChips, WARNING_CHIP } from './RunOutcomeChips';
 import { SidePanel } from './SidePanel';
 import { actorLine, counted, durationText, lineErrorText, outcomeOf, runTitle, writtenType, type LineError } from './text';
@@ -93,18 +93,18 @@ function useReportRows(runId: string | null, wroteNone: boolean, reference: Refe
       return;
     }
     let live = true;
-    const read: ReportRevision[] = [];
-    const build = () => reportRows(read, reference.types, changesOf(reference.users));
+    let read = 0;
+    const addPage = reportRowsBuilder(reference.types, changesOf(reference.users));
     setState({ rows: null, complete: false, failed: null });
     const next = async (size: number, asked: Promise<ReportRevision[]>) => {
       const page = await asked;
       if (!live) return;
-      read.push(...page);
+      read += page.length;
       const complete = page.length < size;
       // The next page is on its way while this one is turned into rows.
-      const following = complete ? null : runReportRevisions(runId, REVISION_PAGE, read.length);
+      const following = complete ? null : runReportRevisions(runId, REVISION_PAGE, read);
       following?.catch(() => undefined);
-      setState({ rows: build(), complete, failed: null });
+      setState({ rows: addPage(page), complete, failed: null });
       if (following) await next(REVISION_PAGE, following);
     };
     next(FIRST_REVISIONS, earlyFirstPage(runId)).catch((error: unknown) => live && setState((was) => ({ ...was, failed: failure(error) })));

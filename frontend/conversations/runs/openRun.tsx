@@ -1,10 +1,11 @@
-// Opening a run's report from anywhere: the report's module is fetched the first time one opens.
+// Opening a run's report from anywhere; its module is fetched once, usually before the first click (preload.ts).
 import { lazy, Suspense, useCallback, useState, type ReactNode } from 'react';
 import type { Run } from '../../core/data/records';
 import { runReportChanges } from '../../interactive/runReportChanges';
 import { askEarly } from './earlyReads';
+import { loadRunReport } from './preload';
 
-const RunReport = lazy(() => import('./RunReport'));
+const RunReport = lazy(loadRunReport);
 
 export function useRunReport(): { open: (run: Run | string) => void; panel: ReactNode } {
   const [opened, setOpened] = useState<Run | string | null>(null);

@@ -49,7 +49,7 @@ afterAll(async () => {
 const LONG_WAIT = { timeout: 15_000 };
 
 async function reportOf(runId: string) {
-  return rows.reportRows(await data.runReportRevisions(runId), [], () => []);
+  return rows.reportRowsBuilder([], () => [])(await data.runReportRevisions(runId));
 }
 
 describe('the runs of a calculator', () => {

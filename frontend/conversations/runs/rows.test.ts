@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Node, NodeType } from '../../core/data/records';
 import type { ReportRevision } from '../../core/data/relations';
 import { changesOf } from './changes';
-import { reportRows } from './rows';
+import { reportRowsBuilder } from './rows';
 
 const CONTACT: NodeType = {
   type: 'contact', label: 'Contact', label_plural: 'Contacts', icon: 'user', behaviors: null,
@@ -26,14 +26,14 @@ type Pending = { nodeId: string; previous: Record<string, unknown> | null; chang
 const revision = (nodeId: string, previous: Record<string, unknown> | null, changes: Record<string, unknown>): Pending => ({ nodeId, previous, changes });
 
 /** The revisions as the report reads them, each with its document; those of documents not given are hidden. */
-function rowsOf(pending: Pending[], nodes: Node[]) {
-  const revisions: ReportRevision[] = pending.flatMap(({ nodeId, previous, changes }) => {
+function revisionsOf(pending: Pending[], nodes: Node[]): ReportRevision[] {
+  return pending.flatMap(({ nodeId, previous, changes }) => {
     const node = nodes.find((candidate) => candidate.id === nodeId);
     at += 1;
     return node ? [{ id: `r${at}`, at: new Date(Date.UTC(2026, 11, 17, 9, 0, at)).toISOString(), node_id: nodeId, operation: previous ? 'updated' : 'created', previous, changes, node }] : [];
   });
-  return reportRows(revisions, [CONTACT], changesOf([]));
 }
+const rowsOf = (pending: Pending[], nodes: Node[]) => reportRowsBuilder([CONTACT], changesOf([]))(revisionsOf(pending, nodes));
 const texts = (row: { changes: { label: string; before: string; after: string }[] }) => row.changes.map((c) => (c.before ? `${c.label} : ${c.before} → ${c.after}` : `${c.label} : ${c.after}`));
 
 describe('report rows', () => {
@@ -80,6 +80,29 @@ describe('report rows', () => {
       [node('f', 'plan.pdf', 'file'), node('g', '')],
     );
     expect(rows.map((row) => row.title)).toEqual(['Sans titre']);
+  });
+
+  it('read a page at a time, gives the rows of one reading, a row already read taking the later changes', () => {
+    const nodes = [node('p', 'Dupont'), node('q', 'Martin'), node('r', 'plan.pdf', 'file')];
+    const revisions = revisionsOf(
+      [
+        revision('p', null, { title: 'Dupont', kind: 'prospect' }),
+        revision('r', null, { title: 'plan.pdf' }),
+        revision('q', { kind: 'prospect' }, { kind: 'client' }),
+        revision('p', { kind: 'prospect' }, { kind: 'client' }),
+        revision('r', { title: 'plan.pdf' }, { title: 'plan-v2.pdf' }),
+      ],
+      nodes,
+    );
+    const addPage = reportRowsBuilder([CONTACT], changesOf([]));
+    const first = addPage(revisions.slice(0, 2));
+    expect(first.map(texts)).toEqual([['Nature : Prospect']]);
+    const all = addPage(revisions.slice(2));
+    expect(all).not.toBe(first);
+    expect(all[0]).toBe(first[0]);
+    const whole = reportRowsBuilder([CONTACT], changesOf([]))(revisions);
+    expect(all.map((row) => [row.id, row.title, row.created, texts(row)])).toEqual(whole.map((row) => [row.id, row.title, row.created, texts(row)]));
+    expect(all.map(texts)).toEqual([['Nature : Client'], ['Nature : Prospect → Client']]);
   });
 
   it('searches title and property values in lower case', () => {

@@ -65,34 +65,43 @@ function haystackOf(node: ReportRevision['node']): string {
  * Groups the revisions by document, in the order of their first revision; each row compares the document's
  * state before its first revision with its last revision's changes. Files give no row. A row's changes are
  * worked out when first read (a row in view, the CSV): a run may have written thousands of documents.
+ *
+ * The revisions come a page at a time, in order: each page costs only its own revisions, where grouping all
+ * those read so far again would hold the page longer with every page of a large run. Each page gives a new
+ * list; a row already given stays the same object and reads its changes as of the last page.
  */
-export function reportRows(revisions: readonly ReportRevision[], types: readonly NodeType[], changesOf: ChangesOf): ReportRow[] {
-  const groups = new Map<string, { first: ReportRevision; last: ReportRevision }>();
-  for (const revision of revisions) {
-    const group = groups.get(revision.node_id);
-    if (group) group.last = revision;
-    else groups.set(revision.node_id, { first: revision, last: revision });
-  }
+export function reportRowsBuilder(types: readonly NodeType[], changesOf: ChangesOf): (page: readonly ReportRevision[]) => ReportRow[] {
+  const groups = new Map<string, { first: ReportRevision; last: ReportRevision; changes: ReportChange[] | null }>();
   const rows: ReportRow[] = [];
-  for (const [id, { first, last }] of groups) {
-    const node = last.node;
-    if (node.type === 'file') continue;
-    const type = types.find((entry) => entry.type === node.type);
-    const created = first.previous === null || first.operation === 'created';
-    const title = node.title || 'Sans titre';
-    let changes: ReportChange[] | null = null;
-    rows.push({
-      id,
-      key: node.key,
-      title,
-      created,
-      type: node.type,
-      haystack: haystackOf(node),
-      get changes() {
-        changes ??= rowChanges(changesOf({ ...last, previous: first.previous }, type), created, title, type);
-        return changes;
-      },
-    });
-  }
-  return rows;
+  return (page) => {
+    for (const revision of page) {
+      const known = groups.get(revision.node_id);
+      if (known) {
+        known.last = revision;
+        known.changes = null;
+        continue;
+      }
+      const group = { first: revision, last: revision, changes: null as ReportChange[] | null };
+      groups.set(revision.node_id, group);
+      // Every revision carries the document as it is now: the first one tells the row's document.
+      const node = revision.node;
+      if (node.type === 'file') continue;
+      const type = types.find((entry) => entry.type === node.type);
+      const created = revision.previous === null || revision.operation === 'created';
+      const title = node.title || 'Sans titre';
+      rows.push({
+        id: revision.node_id,
+        key: node.key,
+        title,
+        created,
+        type: node.type,
+        haystack: haystackOf(node),
+        get changes() {
+          group.changes ??= rowChanges(changesOf({ ...group.last, previous: group.first.previous }, type), created, title, type);
+          return group.changes;
+        },
+      });
+    }
+    return rows.slice();
+  };
 }

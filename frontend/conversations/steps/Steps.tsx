@@ -20,6 +20,7 @@ import type { Node, NodeType, ReferenceData } from '../../core/data/records';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
 import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/kit';
 import { createNodeCache, useCachedNodes, type CachedNodes } from '../nodeCache';
+import { preloadRunReport } from '../runs/preload';
 import { isCalculatorTool, stepDetail, stepIcon, stepLabel, touchedDocuments, type TurnStep } from './labels';
 
 // The table's icons that the first screen does not already bring.
@@ -127,6 +128,10 @@ export function StepRow({ step, types, onOpenRun, open, onToggle, session }: Ste
   const [before, argument, after] = stepLabel(step, types, title);
   const detail = stepDetail(step, types);
   const toggles = onToggle !== undefined && !step.run;
+  const opensRun = Boolean(step.run && onOpenRun);
+  useEffect(() => {
+    if (opensRun) preloadRunReport();
+  }, [opensRun]);
   const label = (
     <span className={step.done ? undefined : 'thinking-now'} style={{ color: step.done ? 'var(--text-secondary)' : undefined, fontSize: 14 }}>
       {before}

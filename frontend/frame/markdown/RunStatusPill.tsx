@@ -1,16 +1,6 @@
 import type { CSSProperties } from 'react';
-import { Icon, StatusPill, type Phase, type PillSize } from '../kit';
-
-const RUN_STATUSES: Record<string, { phase: Phase; text: string }> = {
-  pending: { phase: 'doing', text: 'En file' },
-  streaming: { phase: 'doing', text: 'En cours' },
-  completed: { phase: 'done', text: 'Réponse prête' },
-  ready: { phase: 'done', text: 'Réponse prête' },
-  question: { phase: 'todo', text: 'Question posée' },
-  error: { phase: 'rejected', text: 'Interrompue' },
-  cancelling: { phase: 'todo', text: 'Arrêt en cours…' },
-  cancelled: { phase: 'rejected', text: 'Arrêtée' },
-};
+import { Icon, StatusPill, type PillSize } from '../kit';
+import { RUN_STATES } from '../runStates';
 
 export interface RunStatusPillProps {
   status: string | null | undefined;
@@ -22,7 +12,7 @@ export interface RunStatusPillProps {
 
 /** Where an assistant run stands, as a status pill. */
 export function RunStatusPill({ status, seen = false, size = 'sm', style }: RunStatusPillProps) {
-  const shown = status ? RUN_STATUSES[status] : undefined;
+  const shown = status ? RUN_STATES[status] : undefined;
   if (!shown || (status === 'completed' && seen)) return null;
   if (status === 'streaming') {
     return (

@@ -1,6 +1,6 @@
 // The library: every document the user may see, by type, workspace and archive state, searchable, growing
 // by pages as it scrolls (only the rows near the viewport mounted), and a drop target that deposits files.
-import { lazy, startTransition, Suspense, useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
+import { lazy, startTransition, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, type DragEvent } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { ArchiveMode } from '../core/data/nodes';
@@ -238,6 +238,21 @@ export default function DocsPage() {
     if (result.open) go({ screen: 'fiche', key: result.open });
   };
 
+  // A new choice's list shows from its first row: the search bar stays on screen while the page scrolls, so
+  // typing in it leaves the page wherever the previous list had been read to.
+  const regionRef = useRef<HTMLDivElement>(null);
+  const shownKey = list.shown?.key;
+  const firstShown = useRef(true);
+  useLayoutEffect(() => {
+    if (shownKey === undefined) return;
+    if (firstShown.current) {
+      firstShown.current = false;
+      return;
+    }
+    const scroller = regionRef.current?.closest('.ds-scroll');
+    if (scroller && regionRef.current!.getBoundingClientRect().top < scroller.getBoundingClientRect().top) scroller.scrollTop = 0;
+  }, [shownKey]);
+
   const searchLine = list.current?.total !== undefined && choice.search ? searchSummary(list.current.total, choice.search, list.current.rows.length, list.current.limit) : null;
 
   const sentence = (
@@ -299,6 +314,7 @@ export default function DocsPage() {
         <Alert onRetry={list.retry}>{list.failed.message}</Alert>
       ) : (
         <div
+          ref={regionRef}
           role="region"
           aria-label="Documents de la bibliothèque"
           aria-busy={list.current === null}

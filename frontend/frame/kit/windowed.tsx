@@ -66,7 +66,7 @@ const same = (a: RowRange, b: RowRange) => a.first === b.first && a.end === b.en
 export function WindowedRows<T>({ items, itemKey, estimate, renderRow, label, overscan = 450 }: WindowedRowsProps<T>) {
   const box = useRef<HTMLDivElement>(null);
   const heights = useRef(new Map<string, number>());
-  const [, setMeasured] = useState(0);
+  const [measured, setMeasured] = useState(0);
   const [range, setRange] = useState<RowRange>(() => ({ first: 0, end: Math.ceil((window.innerHeight + overscan) / estimate) }));
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
 
@@ -110,8 +110,8 @@ export function WindowedRows<T>({ items, itemKey, estimate, renderRow, label, ov
   );
   useEffect(() => () => observer?.disconnect(), [observer]);
 
-  // After every drawing: the rows or their heights may have moved the band in view.
-  useLayoutEffect(place);
+  // Rows added, replaced or measured move the band in view; a new range alone does not (spacers keep the height).
+  useLayoutEffect(place, [place, items.length, keys[0], measured, estimate]);
 
   useEffect(() => {
     const options = { capture: true, passive: true } as const;

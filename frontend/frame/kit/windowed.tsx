@@ -65,13 +65,16 @@ const same = (a: RowRange, b: RowRange) => a.first === b.first && a.end === b.en
  */
 export function WindowedRows<T>({ items, itemKey, estimate, renderRow, label, overscan = 450 }: WindowedRowsProps<T>) {
   const box = useRef<HTMLDivElement>(null);
-  const heights = useRef(new Map<string, number>());
+  const heights = useRef({ estimate, rows: new Map<string, number>() });
+  // Another estimate is another layout (a phone's, say): the heights drawn before no longer hold.
+  if (heights.current.estimate !== estimate) heights.current = { estimate, rows: new Map() };
   const [measured, setMeasured] = useState(0);
   const [range, setRange] = useState<RowRange>(() => ({ first: 0, end: Math.ceil((window.innerHeight + overscan) / estimate) }));
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
 
   const keys = items.map(itemKey);
-  const tops = rowTops(keys.map((key) => heights.current.get(key) ?? estimate));
+  const firstKey = keys[0];
+  const tops = rowTops(keys.map((key) => heights.current.rows.get(key) ?? estimate));
   const latest = useRef({ tops, overscan });
   latest.current = { tops, overscan };
 
@@ -101,8 +104,8 @@ export function WindowedRows<T>({ items, itemKey, estimate, renderRow, label, ov
           for (const entry of entries) {
             const key = (entry.target as HTMLElement).dataset.rowKey;
             const height = entry.target.getBoundingClientRect().height;
-            if (key === undefined || height === 0 || Math.abs((heights.current.get(key) ?? -1) - height) < 0.5) continue;
-            heights.current.set(key, height);
+            if (key === undefined || height === 0 || Math.abs((heights.current.rows.get(key) ?? -1) - height) < 0.5) continue;
+            heights.current.rows.set(key, height);
             changed = true;
           }
           if (changed) setMeasured((count) => count + 1);
@@ -111,7 +114,7 @@ export function WindowedRows<T>({ items, itemKey, estimate, renderRow, label, ov
   useEffect(() => () => observer?.disconnect(), [observer]);
 
   // Rows added, replaced or measured move the band in view; a new range alone does not (spacers keep the height).
-  useLayoutEffect(place, [place, items.length, keys[0], measured, estimate]);
+  useLayoutEffect(place, [place, items.length, firstKey, measured, estimate]);
 
   useEffect(() => {
     const options = { capture: true, passive: true } as const;

@@ -32,9 +32,16 @@ async function main() {
 
     await page.goto(`${server.url}/#docs`);
     const rows = page.getByRole('region', { name: 'Documents de la bibliothèque' }).locator('[data-node-row]');
-    // Counted by the page's own selector engine: Playwright's locators walk every element of the page (roles,
-    // shadow roots) on the page's thread, and with 2,000 rows those walks were most of the long tasks measured.
-    const rowCount = () => page.evaluate(() => document.querySelectorAll('[aria-label="Documents de la bibliothèque"] [data-node-row]').length);
+    // Rows listed, mounted or not: each list tells its size to assistive technology. Read by the page's own
+    // selector engine: Playwright's locators walk every element of the page on the page's thread.
+    const rowCount = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('[aria-label="Documents de la bibliothèque"] [role="list"]')].reduce(
+          (sum, list) => sum + Number(list.querySelector('[role="listitem"]')?.getAttribute('aria-setsize') ?? 0),
+          0,
+        ),
+      );
+    const mounted = () => page.evaluate(() => document.querySelectorAll('[aria-label="Documents de la bibliothèque"] [data-node-row]').length);
     await rows.first().waitFor({ timeout: 30_000 });
     await page.waitForTimeout(1_000);
     await longest();
@@ -48,7 +55,7 @@ async function main() {
     }
     const scrolled = await longest();
     report(
-      `Scrolled to ${await rowCount()} rows in ${((Date.now() - start) / 1000).toFixed(1)} s: ${scrolled.count} tasks over 50 ms, the longest ${scrolled.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`,
+      `Scrolled to ${await rowCount()} rows (${await mounted()} mounted) in ${((Date.now() - start) / 1000).toFixed(1)} s: ${scrolled.count} tasks over 50 ms, the longest ${scrolled.max.toFixed(0)} ms (goal ${GOAL_TASK_MS} ms)`,
       scrolled.max <= GOAL_TASK_MS,
     );
 

@@ -1,14 +1,14 @@
 // The library: every document the user may see, by type, workspace and archive state, searchable, growing
-// by pages as it scrolls, and a drop target that deposits files.
-import { lazy, Suspense, useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
+// by pages as it scrolls (only the rows near the viewport mounted), and a drop target that deposits files.
+import { lazy, startTransition, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, type DragEvent } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { ArchiveMode } from '../core/data/nodes';
-import type { NodeType, ReferenceData } from '../core/data/records';
+import type { Node, NodeType, ReferenceData } from '../core/data/records';
 import { existingFilesNotice, uploadDocument } from '../core/files';
 import { isPrivateSpace, memberSpaces, personalSpaceCode, spaceDotColor, spaceLabel, spaceUsers } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, CountBadge, Icon, IconButton, Page, PageHeader, SearchBar, Sentence, type SentenceOption, type SentenceSlot } from '../frame/kit';
+import { Alert, Button, CountBadge, Icon, IconButton, Page, PageHeader, SearchBar, Sentence, WindowedRows, type SentenceOption, type SentenceSlot } from '../frame/kit';
 import {
   ALL_SPACES,
   ALL_TYPES,
@@ -63,7 +63,8 @@ function useLibraryList(choice: LibraryChoice, limit: number, deposited: number,
     setFailed(null);
     loadLibrary(choice, limit, typesRef.current).then(
       (list) => {
-        if (ticket.current === mine) setShown({ ...list, key, limit });
+        // A transition: the rows a longer list brings are built in slices, never in one long task.
+        if (ticket.current === mine) startTransition(() => setShown({ ...list, key, limit }));
       },
       (error: unknown) => {
         if (ticket.current === mine) setFailed(failure(error));
@@ -180,17 +181,11 @@ function GrowMarker({ grow }: { grow: () => void }) {
   return <div ref={ref} data-library-end="" style={{ height: 1 }} />;
 }
 
-// Rows out of view skip style, layout and paint a block at a time: Chromium checks the visibility of every
-// `content-visibility: auto` element at each frame, which with one per row made scrolling 2,000 rows janky.
-const ROW_PX = 56;
+// Heights of a row before it is drawn: desktop rows are all one height, mobile ones stack three lines.
+const ROW_PX = 55;
 const MOBILE_ROW_PX = 96;
 
-/** The rows in blocks of a page each: as the list grows, the blocks before keep their rows. */
-function rowBlocks<Row>(rows: readonly Row[]): Row[][] {
-  const blocks: Row[][] = [];
-  for (let start = 0; start < rows.length; start += LIBRARY_PAGE) blocks.push(rows.slice(start, start + LIBRARY_PAGE));
-  return blocks;
-}
+const nodeId = (node: Node) => node.id;
 
 interface Deposit {
   running: boolean;
@@ -242,6 +237,21 @@ export default function DocsPage() {
     set({ deposited: deposited + 1 });
     if (result.open) go({ screen: 'fiche', key: result.open });
   };
+
+  // A new choice's list shows from its first row: the search bar stays on screen while the page scrolls, so
+  // typing in it leaves the page wherever the previous list had been read to.
+  const regionRef = useRef<HTMLDivElement>(null);
+  const shownKey = list.shown?.key;
+  const firstShown = useRef(true);
+  useLayoutEffect(() => {
+    if (shownKey === undefined) return;
+    if (firstShown.current) {
+      firstShown.current = false;
+      return;
+    }
+    const scroller = regionRef.current?.closest('.ds-scroll');
+    if (scroller && regionRef.current!.getBoundingClientRect().top < scroller.getBoundingClientRect().top) scroller.scrollTop = 0;
+  }, [shownKey]);
 
   const searchLine = list.current?.total !== undefined && choice.search ? searchSummary(list.current.total, choice.search, list.current.rows.length, list.current.limit) : null;
 
@@ -304,6 +314,7 @@ export default function DocsPage() {
         <Alert onRetry={list.retry}>{list.failed.message}</Alert>
       ) : (
         <div
+          ref={regionRef}
           role="region"
           aria-label="Documents de la bibliothèque"
           aria-busy={list.current === null}
@@ -331,21 +342,21 @@ export default function DocsPage() {
                   <CountBadge tone="quiet">{group.rows.length}</CountBadge>
                 </h2>
               )}
-              {rowBlocks(group.rows).map((block, place) => (
-                <div key={place} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${block.length * (mobile ? MOBILE_ROW_PX : ROW_PX)}px` }}>
-                  {block.map((node) => (
-                    <LibraryRow
-                      key={node.id}
-                      node={node}
-                      type={reference.types.find((type) => type.type === node.type)}
-                      grouped={grouped}
-                      mobile={mobile}
-                      last={node === group.rows[group.rows.length - 1]}
-                      reload={reload}
-                    />
-                  ))}
-                </div>
-              ))}
+              <WindowedRows
+                items={group.rows}
+                itemKey={nodeId}
+                estimate={mobile ? MOBILE_ROW_PX : ROW_PX}
+                renderRow={(node) => (
+                  <LibraryRow
+                    node={node}
+                    type={reference.types.find((type) => type.type === node.type)}
+                    grouped={grouped}
+                    mobile={mobile}
+                    last={node === group.rows[group.rows.length - 1]}
+                    reload={reload}
+                  />
+                )}
+              />
             </section>
           ))}
           {list.current && mayGrow(choice, list.current.rows.length, list.current.limit) && (

@@ -1,12 +1,37 @@
 // The library in Chromium, as a person uses it, against the stand-in: a search sent once after the last key,
-// tasks grouped by kind, a favorite starred from its page, and the context picker of a shared thread. Screenshots are kept to be looked at.
+// tasks grouped by kind, a long list mounted only near the viewport yet walked by scrolling and by keyboard, a
+// favorite starred from its page, and the context picker of a shared thread. Screenshots are kept to be looked at.
 import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Locator, Page } from 'playwright-core';
 import { DOCUMENT_PAGES, NODES } from '../server/fixtures';
 import { clientSuite } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-screens');
+const LIST = '[aria-label="Documents de la bibliothèque"]';
+
+/** Documents listed (mounted or not), as the list tells assistive technology, and rows actually in the page. */
+function listed(page: Page): Promise<{ listed: number; mounted: number }> {
+  return page.evaluate((list) => {
+    const item = document.querySelector(`${list} [role="listitem"]`);
+    return { listed: Number(item?.getAttribute('aria-setsize') ?? 0), mounted: document.querySelectorAll(`${list} [data-node-row]`).length };
+  }, LIST);
+}
+
+/** The place in the list of the row holding the focus (0 for none). */
+function focusedPlace(page: Page): Promise<number> {
+  return page.evaluate(() => Number(document.activeElement?.closest('[role="listitem"]')?.getAttribute('aria-posinset') ?? 0));
+}
+
+function inViewport(target: Locator): Promise<boolean> {
+  return target.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+  });
+}
+
+const rowAt = (page: Page, place: number) => page.locator(`${LIST} [role="listitem"][aria-posinset="${place}"]`);
 
 describe('the library, in Chromium', () => {
   const suite = clientSuite(SCREENS);
@@ -73,6 +98,56 @@ describe('the library, in Chromium', () => {
     await page.waitForTimeout(300);
     expect(await budget.isVisible()).toBe(true);
   });
+
+  it('mounts only the rows near the viewport, yet reaches a row far down by scrolling and by Tab, and shows a search from the top', async () => {
+    const page = await suite.signedIn(undefined, '#docs');
+    const region = page.getByRole('region', { name: 'Documents de la bibliothèque' });
+    await region.locator('[data-node-row]').first().waitFor();
+
+    // Scrolled down, the list grows by pages; far fewer rows are in the page than listed.
+    await region.hover();
+    for (let turn = 0; (await listed(page)).listed < 150; turn++) {
+      expect(turn).toBeLessThan(100);
+      await page.mouse.wheel(0, 4000);
+      await page.waitForTimeout(150);
+    }
+    const long = await listed(page);
+    expect(long.mounted).toBeLessThan(60);
+    // The last row listed, reached by the wheel, is drawn where the person looks.
+    await page.mouse.wheel(0, 200_000);
+    const last = rowAt(page, (await listed(page)).listed);
+    await last.waitFor();
+    await expect.poll(() => inViewport(last)).toBe(true);
+    await suite.shot(page, 'library-far-down');
+
+    // Back at the top, the first row is drawn again where it was.
+    await page.mouse.wheel(0, -400_000);
+    await expect.poll(() => inViewport(rowAt(page, 1))).toBe(true);
+
+    // Tab walks the rows one after the other, past those mounted at first, each scrolled into view.
+    await region.locator('[data-node-row]').first().focus();
+    const places = [await focusedPlace(page)];
+    while (places[places.length - 1]! < 45) {
+      expect(places.length).toBeLessThan(200);
+      await page.keyboard.press('Tab');
+      const place = await focusedPlace(page);
+      if (place !== places[places.length - 1]) places.push(place);
+    }
+    expect(places).toEqual(Array.from({ length: 45 }, (_, index) => index + 1));
+    expect(await inViewport(page.locator(':focus').first())).toBe(true);
+    // Shift+Tab walks back to the row before.
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    expect(await focusedPlace(page)).toBe(44);
+
+    // A search replaces the long list: its results show from their first one.
+    await page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' }).fill('générée');
+    await page.getByText('2340 résultats pour « générée ».').waitFor();
+    const first = rowAt(page, 1);
+    await expect.poll(() => inViewport(first)).toBe(true);
+    expect((await listed(page)).listed).toBe(50);
+    await suite.shot(page, 'library-search-top');
+  }, 120_000);
 
   it('a document starred from its page is listed in the favorites', async () => {
     const page = await suite.signedIn(undefined, `#fiche:${DOCUMENT_PAGES.markdownNote.key}`);

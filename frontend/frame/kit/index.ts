@@ -11,3 +11,4 @@ export * from './composer';
 export * from './navigation';
 export * from './palette';
 export * from './virtual';
+export * from './windowed';

@@ -98,6 +98,16 @@ function useDiscovery(app: AppContext): () => void {
   };
 }
 
+// Days out of view skip style, layout and paint: a home grown to hundreds of rows stays quick to resize, and
+// to switch between the wide and the narrow layout. The guess only holds until a day was drawn once.
+const DAY_TITLE_PX = 26;
+const ROW_PX = 62;
+const MOBILE_ROW_PX = 84;
+
+function dayHeight(rows: number, mobile: boolean): number {
+  return DAY_TITLE_PX + rows * (mobile ? MOBILE_ROW_PX : ROW_PX);
+}
+
 export default function HomePage() {
   const app = useApp();
   const { me, reference, route, mobile } = app;
@@ -139,7 +149,11 @@ export default function HomePage() {
       <DownloadBanner mobile={mobile} />
       {heading}
       {groupByDay(items).map((group) => (
-        <section key={group.label} aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+        <section
+          key={group.label}
+          aria-label={group.label}
+          style={{ display: 'flex', flexDirection: 'column', gap: 8, contentVisibility: 'auto', containIntrinsicSize: `auto ${dayHeight(group.items.length, mobile)}px` }}
+        >
           <h2 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>{group.label}</h2>
           <ListCard>
             {group.items.map((item, index) => (

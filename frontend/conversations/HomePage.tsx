@@ -98,14 +98,17 @@ function useDiscovery(app: AppContext): () => void {
   };
 }
 
-// Days out of view skip style, layout and paint: a home grown to hundreds of rows stays quick to resize, and
-// to switch between the wide and the narrow layout. The guess only holds until a day was drawn once.
-const DAY_TITLE_PX = 26;
+// Rows out of view skip style, layout and paint, a page of them at a time: a home grown to hundreds of rows
+// stays quick to resize and to switch between the wide and the narrow layout. The heights only hold until a
+// block was drawn once.
 const ROW_PX = 62;
 const MOBILE_ROW_PX = 84;
 
-function dayHeight(rows: number, mobile: boolean): number {
-  return DAY_TITLE_PX + rows * (mobile ? MOBILE_ROW_PX : ROW_PX);
+/** A day's rows in blocks of a page each: as the list grows, the blocks before keep their rows. */
+function rowBlocks<Row>(rows: readonly Row[]): Row[][] {
+  const blocks: Row[][] = [];
+  for (let start = 0; start < rows.length; start += HOME_PAGE_SIZE) blocks.push(rows.slice(start, start + HOME_PAGE_SIZE));
+  return blocks;
 }
 
 export default function HomePage() {
@@ -149,22 +152,22 @@ export default function HomePage() {
       <DownloadBanner mobile={mobile} />
       {heading}
       {groupByDay(items).map((group) => (
-        <section
-          key={group.label}
-          aria-label={group.label}
-          style={{ display: 'flex', flexDirection: 'column', gap: 8, contentVisibility: 'auto', containIntrinsicSize: `auto ${dayHeight(group.items.length, mobile)}px` }}
-        >
+        <section key={group.label} aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
           <h2 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>{group.label}</h2>
           <ListCard>
-            {group.items.map((item, index) => (
-              <ConversationRow
-                key={item.node.id}
-                item={item}
-                summary={summaries.find((summary) => summary.key === item.node.key)}
-                last={index === group.items.length - 1}
-                mobile={mobile}
-                onOpen={openConversation}
-              />
+            {rowBlocks(group.items).map((block, place) => (
+              <div key={place} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${block.length * (mobile ? MOBILE_ROW_PX : ROW_PX)}px` }}>
+                {block.map((item) => (
+                  <ConversationRow
+                    key={item.node.id}
+                    item={item}
+                    summary={summaries.find((summary) => summary.key === item.node.key)}
+                    last={item === group.items[group.items.length - 1]}
+                    mobile={mobile}
+                    onOpen={openConversation}
+                  />
+                ))}
+              </div>
             ))}
           </ListCard>
         </section>

@@ -7,7 +7,7 @@ import { dateGroupLabel, earliestDateLabel, timeAgo } from '../core/dates';
 import { personalSpaceCode } from '../core/rules';
 import { activeRunKeys, conversationRunState, useRunSummaries, type RunSummary } from '../core/runs';
 import { startConversation } from '../core/conversation';
-import { Alert, Button, Icon, ListCard, Page, Row } from '../frame/kit';
+import { Alert, Button, Icon, ListCard, OffscreenBlocks, Page, Row } from '../frame/kit';
 import { RunStatusPill } from '../frame/markdown/RunStatusPill';
 import { useFreshLoad } from '../frame/navHooks';
 import { DiscoveryCard } from './DiscoveryCard';
@@ -98,18 +98,10 @@ function useDiscovery(app: AppContext): () => void {
   };
 }
 
-// Rows out of view skip style, layout and paint, a page of them at a time: a home grown to hundreds of rows
-// stays quick to resize and to switch between the wide and the narrow layout. The heights only hold until a
-// block was drawn once.
+// A row's height, for the blocks of rows out of view until they were drawn: a home grown to hundreds of rows
+// stays quick to resize and to switch between the wide and the narrow layout.
 const ROW_PX = 62;
 const MOBILE_ROW_PX = 84;
-
-/** A day's rows in blocks of a page each: as the list grows, the blocks before keep their rows. */
-function rowBlocks<Row>(rows: readonly Row[]): Row[][] {
-  const blocks: Row[][] = [];
-  for (let start = 0; start < rows.length; start += HOME_PAGE_SIZE) blocks.push(rows.slice(start, start + HOME_PAGE_SIZE));
-  return blocks;
-}
 
 export default function HomePage() {
   const app = useApp();
@@ -155,20 +147,21 @@ export default function HomePage() {
         <section key={group.label} aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
           <h2 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>{group.label}</h2>
           <ListCard>
-            {rowBlocks(group.items).map((block, place) => (
-              <div key={place} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${block.length * (mobile ? MOBILE_ROW_PX : ROW_PX)}px` }}>
-                {block.map((item) => (
-                  <ConversationRow
-                    key={item.node.id}
-                    item={item}
-                    summary={summaries.find((summary) => summary.key === item.node.key)}
-                    last={item === group.items[group.items.length - 1]}
-                    mobile={mobile}
-                    onOpen={openConversation}
-                  />
-                ))}
-              </div>
-            ))}
+            <OffscreenBlocks
+              items={group.items}
+              size={HOME_PAGE_SIZE}
+              rowHeight={mobile ? MOBILE_ROW_PX : ROW_PX}
+              itemKey={(item) => item.node.id}
+              renderRow={(item) => (
+                <ConversationRow
+                  item={item}
+                  summary={summaries.find((summary) => summary.key === item.node.key)}
+                  last={item === group.items[group.items.length - 1]}
+                  mobile={mobile}
+                  onOpen={openConversation}
+                />
+              )}
+            />
           </ListCard>
         </section>
       ))}

@@ -8,7 +8,7 @@ import type { NodeType, ReferenceData } from '../core/data/records';
 import { existingFilesNotice, uploadDocument } from '../core/files';
 import { isPrivateSpace, memberSpaces, personalSpaceCode, spaceDotColor, spaceLabel, spaceUsers } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, CountBadge, Icon, IconButton, Page, PageHeader, SearchBar, Sentence, type SentenceOption, type SentenceSlot } from '../frame/kit';
+import { Alert, Button, CountBadge, Icon, IconButton, OffscreenBlocks, Page, PageHeader, SearchBar, Sentence, type SentenceOption, type SentenceSlot } from '../frame/kit';
 import {
   ALL_SPACES,
   ALL_TYPES,
@@ -180,17 +180,9 @@ function GrowMarker({ grow }: { grow: () => void }) {
   return <div ref={ref} data-library-end="" style={{ height: 1 }} />;
 }
 
-// Rows out of view skip style, layout and paint a block at a time: Chromium checks the visibility of every
-// `content-visibility: auto` element at each frame, which with one per row made scrolling 2,000 rows janky.
+// A row's height, for the blocks of rows out of view until they were drawn.
 const ROW_PX = 56;
 const MOBILE_ROW_PX = 96;
-
-/** The rows in blocks of a page each: as the list grows, the blocks before keep their rows. */
-function rowBlocks<Row>(rows: readonly Row[]): Row[][] {
-  const blocks: Row[][] = [];
-  for (let start = 0; start < rows.length; start += LIBRARY_PAGE) blocks.push(rows.slice(start, start + LIBRARY_PAGE));
-  return blocks;
-}
 
 interface Deposit {
   running: boolean;
@@ -331,21 +323,22 @@ export default function DocsPage() {
                   <CountBadge tone="quiet">{group.rows.length}</CountBadge>
                 </h2>
               )}
-              {rowBlocks(group.rows).map((block, place) => (
-                <div key={place} style={{ contentVisibility: 'auto', containIntrinsicSize: `auto ${block.length * (mobile ? MOBILE_ROW_PX : ROW_PX)}px` }}>
-                  {block.map((node) => (
-                    <LibraryRow
-                      key={node.id}
-                      node={node}
-                      type={reference.types.find((type) => type.type === node.type)}
-                      grouped={grouped}
-                      mobile={mobile}
-                      last={node === group.rows[group.rows.length - 1]}
-                      reload={reload}
-                    />
-                  ))}
-                </div>
-              ))}
+              <OffscreenBlocks
+                items={group.rows}
+                size={LIBRARY_PAGE}
+                rowHeight={mobile ? MOBILE_ROW_PX : ROW_PX}
+                itemKey={(node) => node.id}
+                renderRow={(node) => (
+                  <LibraryRow
+                    node={node}
+                    type={reference.types.find((type) => type.type === node.type)}
+                    grouped={grouped}
+                    mobile={mobile}
+                    last={node === group.rows[group.rows.length - 1]}
+                    reload={reload}
+                  />
+                )}
+              />
             </section>
           ))}
           {list.current && mayGrow(choice, list.current.rows.length, list.current.limit) && (

@@ -2,6 +2,7 @@
 // shows. Everything else is loaded on demand, so the sign-in link page never fetches the application.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { installNarrowClass } from './core/narrow';
 import { installPreloadReload } from './frame/boot/preloadReload';
 import { FACE_IDS } from './frame/kit/basics';
 import './frame/app.css';
@@ -13,6 +14,7 @@ const root = document.getElementById('root')!;
 
 if (window.location.hash.startsWith('#call')) document.documentElement.setAttribute('data-call', '');
 installPreloadReload();
+installNarrowClass();
 window.ASSISTANT_FACES = Object.fromEntries(FACE_IDS.map((id) => [id, `/avatars/${id}-384.png`]));
 
 function messageOf(error: unknown): string {

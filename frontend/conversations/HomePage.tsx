@@ -7,7 +7,7 @@ import { dateGroupLabel, earliestDateLabel, timeAgo } from '../core/dates';
 import { personalSpaceCode } from '../core/rules';
 import { activeRunKeys, conversationRunState, useRunSummaries, type RunSummary } from '../core/runs';
 import { startConversation } from '../core/conversation';
-import { Alert, Button, Icon, ListCard, Page, Row } from '../frame/kit';
+import { Alert, Button, Icon, ListCard, OffscreenBlocks, Page, Row } from '../frame/kit';
 import { RunStatusPill } from '../frame/markdown/RunStatusPill';
 import { useFreshLoad } from '../frame/navHooks';
 import { DiscoveryCard } from './DiscoveryCard';
@@ -98,6 +98,11 @@ function useDiscovery(app: AppContext): () => void {
   };
 }
 
+// A row's height, for the blocks of rows out of view until they were drawn: a home grown to hundreds of rows
+// stays quick to resize and to switch between the wide and the narrow layout.
+const ROW_PX = 62;
+const MOBILE_ROW_PX = 84;
+
 export default function HomePage() {
   const app = useApp();
   const { me, reference, route, mobile } = app;
@@ -142,16 +147,21 @@ export default function HomePage() {
         <section key={group.label} aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
           <h2 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>{group.label}</h2>
           <ListCard>
-            {group.items.map((item, index) => (
-              <ConversationRow
-                key={item.node.id}
-                item={item}
-                summary={summaries.find((summary) => summary.key === item.node.key)}
-                last={index === group.items.length - 1}
-                mobile={mobile}
-                onOpen={openConversation}
-              />
-            ))}
+            <OffscreenBlocks
+              items={group.items}
+              size={HOME_PAGE_SIZE}
+              rowHeight={mobile ? MOBILE_ROW_PX : ROW_PX}
+              itemKey={(item) => item.node.id}
+              renderRow={(item) => (
+                <ConversationRow
+                  item={item}
+                  summary={summaries.find((summary) => summary.key === item.node.key)}
+                  last={item === group.items[group.items.length - 1]}
+                  mobile={mobile}
+                  onOpen={openConversation}
+                />
+              )}
+            />
           </ListCard>
         </section>
       ))}

@@ -2,6 +2,7 @@
 // the reference data, interface state shared between screens, and the assistant's identity.
 import {
   createContext,
+  startTransition,
   useCallback,
   useContext,
   useEffect,
@@ -12,6 +13,7 @@ import {
   type ReactNode,
 } from 'react';
 import { failure, type Failure } from './api';
+import { NARROW_QUERY } from './narrow';
 import { listFavorites, type FavoriteNode } from './data/conversations';
 import type { ArchiveMode } from './data/nodes';
 import type { ReferenceData, User } from './data/records';
@@ -186,7 +188,8 @@ export function useApp(): AppContext {
   return app;
 }
 
-export const NARROW_QUERY = '(max-width: 1179px)';
+
+export { NARROW_QUERY };
 
 export function useNarrow(): boolean {
   const query = () => (typeof window.matchMedia === 'function' ? window.matchMedia(NARROW_QUERY) : null);
@@ -194,8 +197,9 @@ export function useNarrow(): boolean {
   useEffect(() => {
     const list = query();
     if (!list) return;
-    const update = () => setNarrow(list.matches);
-    update();
+    // Crossing the width redraws the whole frame: in a transition, so a window being resized stays fluid.
+    const update = () => startTransition(() => setNarrow(list.matches));
+    setNarrow(list.matches);
     list.addEventListener('change', update);
     return () => list.removeEventListener('change', update);
   }, []);

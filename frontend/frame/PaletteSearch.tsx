@@ -272,19 +272,25 @@ function TypeChips({ chips, total, filter, mobile, onFilter }: { chips: TypeChip
   const [menuOpen, setMenuOpen] = useState(false);
   const signature = `${filter}|${chips.map((chip) => `${chip.type}:${chip.label}:${chip.count}`).join(',')}`;
 
-  // Measured off-screen for the current filter, labels and counts, and again after every resize.
+  // The chips' widths hang on their labels and counts, not on the window: measured off-screen once for each of
+  // these. The row's width is then followed by an observer, which reads it after the browser's own layout at most
+  // once a frame, rather than forcing a layout at every resize event.
   useLayoutEffect(() => {
-    const fit = () => {
-      const box = measure.current;
-      const width = row.current?.clientWidth ?? 0;
-      if (!box || width === 0) return;
-      const widths = Array.from(box.children).map((child) => (child as HTMLElement).offsetWidth);
-      const [all = 0, overflow = 0, ...types] = widths;
+    const box = measure.current;
+    const element = row.current;
+    if (!box || !element) return;
+    const [all = 0, overflow = 0, ...types] = Array.from(box.children, (child) => (child as HTMLElement).offsetWidth);
+    let fitted = 0;
+    const fit = (width: number) => {
+      if (width === 0 || width === fitted) return;
+      fitted = width;
       setShown(fittingChips(width, all, types, overflow));
     };
-    fit();
-    window.addEventListener('resize', fit);
-    return () => window.removeEventListener('resize', fit);
+    fit(element.clientWidth);
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => fit(element.clientWidth));
+    observer.observe(element);
+    return () => observer.disconnect();
   }, [signature]);
 
   // A row that still overflows once drawn loses one chip at a time.

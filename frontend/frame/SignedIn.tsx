@@ -324,58 +324,58 @@ export function AppFrame({ signedIn, initialScreen }: AppFrameProps) {
   const settings = isSettingsRoute(route);
   const documentScreen = DOCUMENT_SCREENS.has(route.screen);
   const news = route.screen === 'welcome' && route.key === 'news';
-  const paletteElement = <Palette app={app} palette={palette} />;
-  if (app.mobile) {
-    const reader = (route.screen === 'fiche' && route.view === 'reader') || route.screen === 'start';
-    const header =
-      reader || (route.screen === 'welcome' && !news) || (!documentScreen && list) ? (
-        <MobileHeader onSearch={palette.openSearch} />
-      ) : documentScreen ? null : (
-        <MobileSheetOrTitleHeader app={app} />
-      );
-    const bottomBar = (list || reader || route.screen === 'bottomNav') && !app.typing;
-    return (
-      <NavDataProvider>
-        <div style={{ display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }}>
-          {header}
-          <FrameScreen app={app} onReplay={startReplay} />
-          <FrameComposer app={app} />
-          {bottomBar && <BottomNav />}
-          <NavSheet />
-          {paletteElement}
-          {reviewSheet}
-          <Toasts />
-        </div>
-      </NavDataProvider>
+  const mobile = app.mobile;
+  const reader = (route.screen === 'fiche' && route.view === 'reader') || route.screen === 'start';
+  const mobileHeader =
+    reader || (route.screen === 'welcome' && !news) || (!documentScreen && list) ? (
+      <MobileHeader onSearch={palette.openSearch} />
+    ) : documentScreen ? null : (
+      <MobileSheetOrTitleHeader app={app} />
     );
-  }
+  const bottomBar = (list || reader || route.screen === 'bottomNav') && !app.typing;
   const searchButton = (!documentScreen || route.screen === 'start') && !news;
   const topBar = !documentScreen && !list && route.screen !== 'welcome' && !settings;
+  // One tree for both layouts, each part at the same place: crossing the narrow width keeps the screen, the
+  // palette and what they hold (a home grown by "Afficher plus", a typed search) instead of building them again.
   return (
     <NavDataProvider>
-      <div className="frame-with-sidebar" style={{ display: 'flex', flex: 1, minWidth: 0, minHeight: '100%' }}>
-        <Sidebar />
+      <div
+        className={mobile ? undefined : 'frame-with-sidebar'}
+        style={
+          mobile
+            ? { display: 'flex', flexDirection: 'column', width: '100%', maxWidth: 900, margin: '0 auto', minHeight: '100%' }
+            : { display: 'flex', flex: 1, minWidth: 0, minHeight: '100%' }
+        }
+      >
+        {!mobile && <Sidebar />}
+        {mobile && mobileHeader}
         <main
-          style={{
-            position: 'relative',
-            flex: 1,
-            minWidth: 0,
-            display: 'flex',
-            flexDirection: 'column',
-            paddingTop: !documentScreen && (list || settings) ? 56 : 0,
-            marginRight: app.pane ? 'var(--pane-w)' : 0,
-          }}
+          style={
+            mobile
+              ? { display: 'contents' }
+              : {
+                  position: 'relative',
+                  flex: 1,
+                  minWidth: 0,
+                  display: 'flex',
+                  flexDirection: 'column',
+                  paddingTop: !documentScreen && (list || settings) ? 56 : 0,
+                  marginRight: app.pane ? 'var(--pane-w)' : 0,
+                }
+          }
         >
-          {searchButton && (
+          {!mobile && searchButton && (
             <div style={{ position: 'absolute', top: 12, right: 20, zIndex: 6 }}>
               <SearchButton onClick={palette.openSearch} />
             </div>
           )}
-          {topBar && <TopBar />}
+          {!mobile && topBar && <TopBar />}
           <FrameScreen app={app} onReplay={startReplay} />
           <FrameComposer app={app} />
         </main>
-        {paletteElement}
+        {mobile && bottomBar && <BottomNav />}
+        {mobile && <NavSheet />}
+        <Palette app={app} palette={palette} />
         {reviewSheet}
         <Toasts />
       </div>

@@ -1,15 +1,11 @@
 // The navigation in Chromium, as a person uses it, against the stand-in: the sidebar and its counts, the
 // command palette in both modes, the chat home, and the phone layout. Screenshots are kept to be looked at.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { ViteDevServer } from 'vite';
-import { mkdirSync } from 'node:fs';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page, Request } from 'playwright-core';
-import { launchChromium, type LaunchedChromium } from './chromium';
-import type { StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
-import { closeAll, openSignedIn, startClient } from './client';
+import { clientSuite, openSignedIn } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-navigation-screens');
 /** Loads through Vite's dev server on a busy machine: chunks and answers may take seconds. */
@@ -17,26 +13,16 @@ const SOON = { timeout: 15_000 };
 const WINDOWS_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Safari/537.36';
 
 describe('navigation, in Chromium', () => {
-  let vite: ViteDevServer;
-  let standIn: StandIn;
-  let chromium: LaunchedChromium;
-  let origin: string;
+  const suite = clientSuite(SCREENS);
 
   beforeAll(async () => {
-    mkdirSync(SCREENS, { recursive: true });
-    ({ vite, origin, standIn } = await startClient());
-    chromium = await launchChromium();
     // Every account here has seen the company's welcome page long ago: a first start would show it, not home.
     await sql(`update users set welcomed_at = created_at where welcomed_at is null`);
   });
-  afterAll(() => closeAll(chromium, standIn, vite));
-  beforeEach(async () => {
-    for (const open of chromium.context.pages()) await open.close();
-    standIn.faults.reset();
-  });
+  beforeEach(() => suite.standIn.faults.reset());
 
-  const shot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS, `${name}.png`) });
-  const sql = (text: string, values: unknown[] = []) => standIn.db.pg.query(text, values);
+  const shot = (page: Page, name: string) => suite.shot(page, name);
+  const sql = (text: string, values: unknown[] = []) => suite.standIn.db.pg.query(text, values);
   const sidebar = (page: Page) => page.getByRole('navigation', { name: 'Destinations' });
   const searches = (page: Page) => {
     const sent: string[] = [];
@@ -46,7 +32,7 @@ describe('navigation, in Chromium', () => {
     return sent;
   };
   async function openHome(width = 1280, email: string = PEOPLE.camille.email): Promise<Page> {
-    const page = await openSignedIn(chromium, origin, standIn, email);
+    const page = await openSignedIn(suite.chromium, suite.origin, suite.standIn, email);
     await page.setViewportSize({ width, height: 860 });
     // The first page of the file waits for Vite to transform the whole client.
     await page.getByRole('heading', { name: /^Bonjour/ }).waitFor({ timeout: 90_000 });
@@ -76,7 +62,7 @@ describe('navigation, in Chromium', () => {
 
     it('opens the conversation sent from home, then draws nothing more while nothing changes', { timeout: 150_000 }, async () => {
       // React's developer hook, counting the frame's commits: a render or effect loop keeps it climbing.
-      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', {
+      const page = await openSignedIn(suite.chromium, suite.origin, suite.standIn, PEOPLE.camille.email, '', {
         prepare: async (tab) => {
           await tab.addInitScript(() => {
             const counted = window as unknown as { commits: number; __REACT_DEVTOOLS_GLOBAL_HOOK__: unknown };
@@ -189,7 +175,7 @@ describe('navigation, in Chromium', () => {
       await page.getByText('Documents récents').waitFor();
       expect(sent.at(-1)).toBe('');
 
-      standIn.faults.serverError(1, { match: '/db/rpc/search' });
+      suite.standIn.faults.serverError(1, { match: '/db/rpc/search' });
       await paletteInput(page).fill('laiton');
       await page.getByText('La recherche a échoué. Réessayez.').waitFor();
     });
@@ -198,7 +184,7 @@ describe('navigation, in Chromium', () => {
       const page = await openHome();
       await page.keyboard.press('Control+k');
       await page.getByText('Documents récents').waitFor();
-      standIn.faults.delay(1500, 1, '/db/rpc/search');
+      suite.standIn.faults.delay(1500, 1, '/db/rpc/search');
       await paletteInput(page).fill('zzzz-introuvable');
       await page.waitForTimeout(250);
       await paletteInput(page).fill('Devis');
@@ -233,6 +219,27 @@ describe('navigation, in Chromium', () => {
       await expect.poll(() => chips.count(), SOON).toBeGreaterThan(narrow);
       const row = page.getByRole('group', { name: 'Types de documents' });
       expect(await row.evaluate((element) => element.scrollWidth <= element.clientWidth + 1)).toBe(true);
+    });
+
+    it('keeps the typed query and the home’s grown list when the window crosses the narrow width, both ways', async () => {
+      const page = await openHome(1280);
+      // The home's rows, not the palette's: the palette lies outside the frame's main area.
+      const rows = page.locator('main .ds-row');
+      await rows.first().waitFor();
+      const first = await rows.count();
+      await page.getByRole('button', { name: 'Afficher plus' }).click();
+      await expect.poll(() => rows.count(), SOON).toBeGreaterThan(first);
+      const grown = await rows.count();
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).fill('Devis');
+      await page.getByText('Résultats').waitFor();
+      for (const width of [900, 1280]) {
+        await page.setViewportSize({ width, height: 860 });
+        await expect.poll(() => sidebar(page).count(), SOON).toBe(width < 1180 ? 0 : 1);
+        expect(await paletteInput(page).inputValue()).toBe('Devis');
+        expect(await page.getByRole('listbox', { name: 'Résultats' }).getByRole('option').count()).toBeGreaterThan(0);
+        expect(await rows.count()).toBe(grown);
+      }
     });
 
     it('starts a conversation from the discuss mode with Enter', async () => {
@@ -334,16 +341,16 @@ describe('navigation, in Chromium', () => {
     });
 
     it('shows the Windows banner in a browser, and "Plus tard" hides it for good without opening anything', async () => {
-      const page = await openSignedIn(chromium, origin, standIn, PEOPLE.camille.email, '', {
+      const page = await openSignedIn(suite.chromium, suite.origin, suite.standIn, PEOPLE.camille.email, '', {
         prepare: async (tab) => {
-          const cdp = await chromium.context.newCDPSession(tab);
+          const cdp = await suite.chromium.context.newCDPSession(tab);
           await cdp.send('Emulation.setUserAgentOverride', { userAgent: WINDOWS_AGENT });
         },
       });
       await page.getByText('Télécharger pour Windows').waitFor();
       await shot(page, 'home-banner-windows');
       const popups: Page[] = [];
-      chromium.context.on('page', (opened) => popups.push(opened));
+      suite.chromium.context.on('page', (opened) => popups.push(opened));
       await page.getByRole('button', { name: 'Plus tard' }).click();
       await expect.poll(() => page.getByText('Télécharger pour Windows').count(), SOON).toBe(0);
       await page.reload();
@@ -355,7 +362,7 @@ describe('navigation, in Chromium', () => {
     it('greets an account without a name with "Bonjour."', async () => {
       await sql(`update users set name = '' where id = $1`, [PEOPLE.lucas.id]);
       try {
-        const page = await openSignedIn(chromium, origin, standIn, PEOPLE.lucas.email);
+        const page = await openSignedIn(suite.chromium, suite.origin, suite.standIn, PEOPLE.lucas.email);
         await page.getByRole('heading', { name: 'Bonjour.', exact: true }).waitFor();
       } finally {
         await sql(`update users set name = $2 where id = $1`, [PEOPLE.lucas.id, PEOPLE.lucas.name]);

@@ -85,7 +85,7 @@ function applyForces(instance: ForceGraph<DrawnNode, DrawnLink>, look: GraphLook
   instance.d3Force('x', forceX<DrawnNode>(0).strength(look.centring) as never);
   instance.d3Force('y', forceY<DrawnNode>(0).strength(look.centring) as never);
   instance.d3Force('collide', forceCollide<DrawnNode>().radius((node) => node.radius + 2).strength(1) as never);
-  instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true);
+  instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true).enableNodeDrag(true);
 }
 
 export interface GraphCanvasProps {
@@ -116,6 +116,11 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
   const linkForce = useRef<Force<DrawnNode> | null>(null);
   /** This frame's view, when zoomed-in labels are drawn in it; null when there are too many to draw. */
   const labelling = useRef<Viewport | null>(null);
+  /**
+   * Whether nodes get their hit areas: a large graph's thousands are painted anew on a hidden canvas several
+   * times a second, which is spared while the worker's layout still moves them.
+   */
+  const pointable = useRef(true);
   const probe = useRef<HTMLSpanElement | null>(null);
   const current = useRef({ onOpen, typeLabel, edgeKinds, look, focusId });
   current.current = { onOpen, typeLabel, edgeKinds, look, focusId };
@@ -196,6 +201,7 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         context.globalAlpha = 1;
       })
       .nodePointerAreaPaint((node, paint, context) => {
+        if (!pointable.current) return;
         context.beginPath();
         context.arc(node.x ?? 0, node.y ?? 0, node.radius + 2, 0, 2 * Math.PI);
         context.fillStyle = paint;
@@ -285,7 +291,8 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
       // The component's own simulation stays still and draws no link; the worker does both.
       for (const name of ['link', 'charge', 'x', 'y', 'collide']) instance.d3Force(name, null);
       // Links without a hit area are not even walked through.
-      instance.cooldownTicks(0).linkCanvasObject(() => {}).linkVisibility(!manyLinks);
+      // Nor can a node be dragged: the worker's next positions would take it back.
+      instance.cooldownTicks(0).linkCanvasObject(() => {}).linkVisibility(!manyLinks).enableNodeDrag(false);
       const redraw = () => instance.linkVisibility(instance.linkVisibility());
       large.current ??= new LargeGraph(
         (running) => {
@@ -294,6 +301,11 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
             fitted.current = !running;
             instance.zoomToFit(running ? 0 : finalFitMs, fitPadding);
           }
+          if (!running && !pointable.current) {
+            pointable.current = true;
+            // Given again, the painter is run at once.
+            instance.nodePointerAreaPaint(instance.nodePointerAreaPaint());
+          }
           redraw();
         },
         () => {
@@ -301,16 +313,19 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
           largeFailed.current = true;
           large.current?.dispose();
           large.current = null;
+          pointable.current = true;
           applyForces(instance, current.current.look, linkForce.current);
           instance.graphData(instance.graphData()).d3ReheatSimulation();
         },
       );
+      pointable.current = false;
       large.current.start(data.nodes, data.links, look.centring, look.cooldownMs);
       instance.graphData(data);
       return;
     }
     large.current?.dispose();
     large.current = null;
+    pointable.current = true;
     applyForces(instance, look, linkForce.current);
     instance.graphData(data);
     instance.d3ReheatSimulation();

@@ -85,7 +85,7 @@ function applyForces(instance: ForceGraph<DrawnNode, DrawnLink>, look: GraphLook
   instance.d3Force('x', forceX<DrawnNode>(0).strength(look.centring) as never);
   instance.d3Force('y', forceY<DrawnNode>(0).strength(look.centring) as never);
   instance.d3Force('collide', forceCollide<DrawnNode>().radius((node) => node.radius + 2).strength(1) as never);
-  instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true).enableNodeDrag(true);
+  instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true);
 }
 
 export interface GraphCanvasProps {
@@ -217,6 +217,8 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         }, HOVER_SETTLE_MS);
       })
       .onNodeClick((node) => current.current.onOpen(node))
+      .onNodeDrag((node) => large.current?.pin(node.id, node.x ?? 0, node.y ?? 0))
+      .onNodeDragEnd((node) => large.current?.release(node.id))
       // The worker's picture of a large graph: under the nodes' labels, and asked again once shown.
       .onRenderFramePre((context, scale) => {
         large.current?.paint(context);
@@ -291,8 +293,7 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
       // The component's own simulation stays still and draws no link; the worker does both.
       for (const name of ['link', 'charge', 'x', 'y', 'collide']) instance.d3Force(name, null);
       // Links without a hit area are not even walked through.
-      // Nor can a node be dragged: the worker's next positions would take it back.
-      instance.cooldownTicks(0).linkCanvasObject(() => {}).linkVisibility(!manyLinks).enableNodeDrag(false);
+      instance.cooldownTicks(0).linkCanvasObject(() => {}).linkVisibility(!manyLinks);
       const redraw = () => instance.linkVisibility(instance.linkVisibility());
       large.current ??= new LargeGraph(
         (running) => {

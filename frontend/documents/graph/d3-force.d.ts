@@ -19,6 +19,7 @@ declare module 'd3-force' {
   export interface Simulation<N> {
     stop(): this;
     tick(): this;
+    alphaTarget(value: number): this;
     force(name: string, force: Force<N> | null): this;
   }
   export function forceSimulation<N>(nodes: N[]): Simulation<N>;

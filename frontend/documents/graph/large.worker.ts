@@ -2,16 +2,28 @@
 // rasterising tens of thousands of links, each hold a thread for longer than a frame. The page asks for a
 // picture of its current view whenever it has shown the last one; the layout steps on in between.
 import { forceCollide, forceLink, forceManyBody, forceSimulation, forceX, forceY, type Simulation } from 'd3-force';
-import { drawPicture } from './picture';
+import { drawPicture, type Shape } from './picture';
 import type { LargeAnswer, LargeMessage } from './largeGraph';
 
 interface Body {
   index: number;
   x: number;
   y: number;
+  fx?: number | null;
+  fy?: number | null;
 }
 
-let layout: { generation: number; shape: Extract<LargeMessage, { kind: 'start' }>['shape']; bodies: Body[]; simulation: Simulation<Body>; until: number; running: boolean } | null = null;
+interface Layout {
+  generation: number;
+  shape: Shape;
+  bodies: Body[];
+  simulation: Simulation<Body>;
+  cooldownMs: number;
+  until: number;
+  running: boolean;
+}
+
+let layout: Layout | null = null;
 let canvas: OffscreenCanvas | null = null;
 let context: OffscreenCanvasRenderingContext2D | null = null;
 let timer: ReturnType<typeof setTimeout> | undefined;
@@ -41,12 +53,25 @@ self.onmessage = (event: MessageEvent<LargeMessage>) => {
       .force('x', forceX<Body>(0).strength(centring))
       .force('y', forceY<Body>(0).strength(centring))
       .force('collide', forceCollide<Body>().radius((body) => shape.radii[body.index]! + 2).strength(1));
-    layout = { generation, shape, bodies, simulation, until: performance.now() + cooldownMs, running: true };
+    layout = { generation, shape, bodies, simulation, cooldownMs, until: performance.now() + cooldownMs, running: true };
     clearTimeout(timer);
     timer = setTimeout(step, 0);
     return;
   }
   if (!layout) return;
+  if (message.kind === 'pin' || message.kind === 'release') {
+    const body = layout.bodies[message.index];
+    if (!body) return;
+    const pinned = message.kind === 'pin';
+    body.fx = pinned ? message.x : null;
+    body.fy = pinned ? message.y : null;
+    // Warm while dragged, then cooling down from there, as the page's own layout does.
+    layout.simulation.alphaTarget(pinned ? 0.3 : 0);
+    layout.until = performance.now() + layout.cooldownMs;
+    layout.running = true;
+    if (timer === undefined) timer = setTimeout(step, 0);
+    return;
+  }
   const { view } = message;
   if (!canvas || canvas.width !== view.width || canvas.height !== view.height) {
     canvas = new OffscreenCanvas(view.width, view.height);

@@ -10,7 +10,10 @@ export const LARGE_LINKS = 2000;
 
 export type LargeMessage =
   | { kind: 'start'; generation: number; shape: Shape; centring: number; cooldownMs: number }
-  | { kind: 'view'; view: View };
+  | { kind: 'view'; view: View }
+  /** a node held where the pointer drags it, the layout warmed up meanwhile; then let go */
+  | { kind: 'pin'; index: number; x: number; y: number }
+  | { kind: 'release'; index: number };
 
 export interface LargeAnswer {
   generation: number;
@@ -27,6 +30,8 @@ interface Placed {
   radius: number;
   x?: number;
   y?: number;
+  /** set while the pointer drags the node */
+  fx?: number;
 }
 
 interface Linked {
@@ -73,6 +78,8 @@ export class LargeGraph {
         bitmap.close();
       } else {
         this.nodes.forEach((node, at) => {
+          // A dragged node stays under the pointer rather than where the worker last had it.
+          if (node.fx !== undefined) return;
           node.x = positions[at * 2];
           node.y = positions[at * 2 + 1];
         });
@@ -142,6 +149,22 @@ export class LargeGraph {
     this.asked = state;
     this.waiting = true;
     const message: LargeMessage = { kind: 'view', view };
+    this.worker.postMessage(message);
+  }
+
+  pin(id: string, x: number, y: number): void {
+    const index = this.index.get(id);
+    if (index === undefined) return;
+    this.running = true;
+    this.send({ kind: 'pin', index, x, y });
+  }
+
+  release(id: string): void {
+    const index = this.index.get(id);
+    if (index !== undefined) this.send({ kind: 'release', index });
+  }
+
+  private send(message: LargeMessage): void {
     this.worker.postMessage(message);
   }
 

@@ -53,14 +53,14 @@ describe('graph views, in Chromium', () => {
     await page.locator('[data-graph-canvas] canvas').first().waitFor();
     // The layout's cooldown and the final fit.
     await page.waitForTimeout(5500);
-    /** The colour at a point of the page, and the middle of a coloured disc (far from grey links and contacts). */
+    /** The colour at a point of the page; then the middle of a coloured disc (far from grey links and contacts). */
     const colourAt = (x: number, y: number) =>
-      page.evaluate(([x, y]) => {
+      page.evaluate(({ x, y }) => {
         const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
         const box = canvas.getBoundingClientRect();
         const ratio = canvas.width / box.width;
         return Array.from(canvas.getContext('2d')!.getImageData(Math.round((x - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data).join(',');
-      }, [x, y]);
+      }, { x, y });
     const spot = await page.evaluate(() => {
       const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
       const box = canvas.getBoundingClientRect();

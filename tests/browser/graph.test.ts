@@ -20,6 +20,16 @@ const canvasIsBlank = (page: Page) =>
     return true;
   });
 
+/** How many pixels of the view's canvas are drawn in a full colour (not grey, not see-through). */
+const colouredPixels = (page: Page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
+    const { data } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let at = 0; at < data.length; at += 4) if (data[at + 3]! > 200 && Math.max(data[at]!, data[at + 1]!, data[at + 2]!) - Math.min(data[at]!, data[at + 1]!, data[at + 2]!) > 90) count++;
+    return count;
+  });
+
 describe('graph views, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
@@ -47,7 +57,7 @@ describe('graph views, in Chromium', () => {
     expect(types.length).toBeGreaterThan(3);
   });
 
-  it('points at a node of the whole base, laid out and drawn away from the page, and drags it', async () => {
+  it('points at a node of the whole base, laid out and drawn away from the page, dimming the others, and drags it', async () => {
     const page = await suite.signedIn(undefined, '#graph');
     await page.getByText(/^2\u202f\d{3} documents/).waitFor();
     await page.locator('[data-graph-canvas] canvas').first().waitFor();
@@ -79,8 +89,12 @@ describe('graph views, in Chromium', () => {
     });
     expect(spot).not.toBeNull();
     const colour = await colourAt(spot!.x, spot!.y);
+    const before = await colouredPixels(page);
     await page.mouse.move(spot!.x, spot!.y);
     await expect.poll(() => page.locator('[data-graph-canvas]').evaluate((element) => (element as HTMLElement).style.cursor)).toBe('pointer');
+    // Every node outside the hovered one's neighbours is dimmed.
+    await expect.poll(() => colouredPixels(page)).toBeLessThan(before / 2);
+    await page.screenshot({ path: join(SCREENS, 'graph-hovered.png') });
     await page.mouse.down();
     await page.mouse.move(spot!.x + 40, spot!.y + 30, { steps: 8 });
     await expect.poll(() => colourAt(spot!.x + 40, spot!.y + 30)).toBe(colour);

@@ -4,7 +4,7 @@
 // takes the positions the picture shows so that pointing and labels follow it.
 import { replacement, type Matrix, type Shape, type View } from './picture';
 
-/** From this many nodes or links, the worker lays out and draws the graph. */
+/** Above this many nodes or links, the worker lays out and draws the graph. */
 export const LARGE_NODES = 1000;
 export const LARGE_LINKS = 2000;
 

@@ -46,12 +46,16 @@ async function main() {
     const { opened, drawn } = await page.evaluate(async () => {
       const opened = performance.now();
       location.hash = '#graph';
-      // The first frame the component paints comes after its canvas appears and it was given the data.
+      // The first frame that shows the graph: something drawn on the canvas, whose background is the page's.
+      const drawn = () => {
+        const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas');
+        if (!canvas || canvas.width === 0 || !document.body.textContent?.includes('La base en graphe')) return false;
+        const { data } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+        for (let index = 3; index < data.length; index += 4 * 7) if (data[index] !== 0) return true;
+        return false;
+      };
       await new Promise<void>((resolve) => {
-        const look = () => {
-          if (document.querySelector('[data-graph-canvas] canvas') && document.body.textContent?.includes('La base en graphe')) requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
-          else requestAnimationFrame(look);
-        };
+        const look = () => (drawn() ? resolve() : requestAnimationFrame(look));
         look();
       });
       return { opened, drawn: performance.now() };

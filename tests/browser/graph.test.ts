@@ -20,6 +20,16 @@ const canvasIsBlank = (page: Page) =>
     return true;
   });
 
+/** How many pixels of the view's canvas are drawn in a full colour (not grey, not see-through). */
+const colouredPixels = (page: Page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
+    const { data } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let at = 0; at < data.length; at += 4) if (data[at + 3]! > 200 && Math.max(data[at]!, data[at + 1]!, data[at + 2]!) - Math.min(data[at]!, data[at + 1]!, data[at + 2]!) > 90) count++;
+    return count;
+  });
+
 describe('graph views, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
@@ -45,6 +55,51 @@ describe('graph views, in Chromium', () => {
     await expect.poll(() => canvasIsBlank(page)).toBe(false);
     expect(await page.getByText(new RegExp(`^${count} documents?, `)).count()).toBe(1);
     expect(types.length).toBeGreaterThan(3);
+  });
+
+  it('points at a node of the whole base, laid out and drawn away from the page, dimming the others, and drags it', async () => {
+    const page = await suite.signedIn(undefined, '#graph');
+    await page.getByText(/^2\u202f\d{3} documents/).waitFor();
+    await page.locator('[data-graph-canvas] canvas').first().waitFor();
+    // The layout's cooldown and the final fit.
+    await page.waitForTimeout(5500);
+    /** The colour at a point of the page; then the middle of a coloured disc (far from grey links and contacts). */
+    const colourAt = (x: number, y: number) =>
+      page.evaluate(({ x, y }) => {
+        const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
+        const box = canvas.getBoundingClientRect();
+        const ratio = canvas.width / box.width;
+        return Array.from(canvas.getContext('2d')!.getImageData(Math.round((x - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data).join(',');
+      }, { x, y });
+    const spot = await page.evaluate(() => {
+      const canvas = document.querySelector<HTMLCanvasElement>('[data-graph-canvas] canvas')!;
+      const box = canvas.getBoundingClientRect();
+      const ratio = canvas.width / box.width;
+      const { data, width, height } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+      const vivid = (x: number, y: number) => {
+        const at = (y * width + x) * 4;
+        return data[at + 3]! === 255 && Math.max(data[at]!, data[at + 1]!, data[at + 2]!) - Math.min(data[at]!, data[at + 1]!, data[at + 2]!) > 90;
+      };
+      for (let y = 6; y < height - 6; y += 3) {
+        for (let x = 6; x < width - 6; x += 3) {
+          if ([-4, 0, 4].every((dy) => [-4, 0, 4].every((dx) => vivid(x + dx, y + dy)))) return { x: box.left + x / ratio, y: box.top + y / ratio };
+        }
+      }
+      return null;
+    });
+    expect(spot).not.toBeNull();
+    const colour = await colourAt(spot!.x, spot!.y);
+    const before = await colouredPixels(page);
+    await page.mouse.move(spot!.x, spot!.y);
+    await expect.poll(() => page.locator('[data-graph-canvas]').evaluate((element) => (element as HTMLElement).style.cursor)).toBe('pointer');
+    // Every node outside the hovered one's neighbours is dimmed.
+    await expect.poll(() => colouredPixels(page)).toBeLessThan(before / 2);
+    await page.screenshot({ path: join(SCREENS, 'graph-hovered.png') });
+    await page.mouse.down();
+    await page.mouse.move(spot!.x + 40, spot!.y + 30, { steps: 8 });
+    await expect.poll(() => colourAt(spot!.x + 40, spot!.y + 30)).toBe(colour);
+    await page.mouse.up();
+    await page.screenshot({ path: join(SCREENS, 'graph-dragged.png') });
   });
 
   it('shows catalogue-2027’s neighbourhood on its page, saying how much of it is drawn, and opens it whole', async () => {

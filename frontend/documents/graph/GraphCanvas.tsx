@@ -1,9 +1,10 @@
 // The graph drawn on a canvas by force-graph, laid out by d3-force or frozen in rings around the focus.
-import { forceCollide, forceManyBody, forceX, forceY } from 'd3-force';
+import { forceCollide, forceManyBody, forceX, forceY, type Force } from 'd3-force';
 import ForceGraph, { type LinkObject, type NodeObject } from 'force-graph';
 import { useEffect, useMemo, useRef } from 'react';
 import type { EdgeKind, GraphEdge, GraphNode } from '../../core/data';
 import { HOVER_SETTLE_MS, MAX_ZOOM, RING_GAP, cutLabel, linkTooltip, neighbourhoods, nodeRadius, type GraphLook } from './model';
+import { LargeGraph, canDrawAside, isLarge } from './largeGraph';
 import { radialLayout } from './radialLayout';
 
 interface DrawnNode extends NodeObject, GraphNode {
@@ -24,6 +25,26 @@ const LABEL_FONT = '"IBM Plex Sans", system-ui, sans-serif';
  * canvas several times a second while the layout moves, which alone takes seconds for tens of thousands.
  */
 export const LINK_HOVER_LIMIT = 2000;
+/**
+ * A large graph zoomed in labels its nodes only while at most this many are in view: thousands of labels
+ * cover one another entirely, and writing them takes longer than a frame.
+ */
+export const LABELS_IN_VIEW = 400;
+
+/** The part of the graph the canvas shows, in graph units. */
+interface Viewport {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+function viewportOf(context: CanvasRenderingContext2D): Viewport {
+  const { a, d, e, f } = context.getTransform();
+  return { left: -e / a, top: -f / d, right: (context.canvas.width - e) / a, bottom: (context.canvas.height - f) / d };
+}
+
+const inside = (view: Viewport, x: number, y: number, margin: number) => x >= view.left - margin && x <= view.right + margin && y >= view.top - margin && y <= view.bottom + margin;
 
 interface Colours {
   ink: string;
@@ -57,6 +78,16 @@ function readColours(probe: HTMLElement, background: string): Colours {
   };
 }
 
+/** The forces of the free layout, run by the component on the page. */
+function applyForces(instance: ForceGraph<DrawnNode, DrawnLink>, look: GraphLook, link: Force<DrawnNode> | null) {
+  instance.d3Force('link', link as never);
+  instance.d3Force('charge', forceManyBody<DrawnNode>().strength(-40).distanceMax(180) as never);
+  instance.d3Force('x', forceX<DrawnNode>(0).strength(look.centring) as never);
+  instance.d3Force('y', forceY<DrawnNode>(0).strength(look.centring) as never);
+  instance.d3Force('collide', forceCollide<DrawnNode>().radius((node) => node.radius + 2).strength(1) as never);
+  instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true);
+}
+
 export interface GraphCanvasProps {
   nodes: readonly GraphNode[];
   edges: readonly GraphEdge[];
@@ -79,6 +110,17 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
   const hovered = useRef<DrawnNode | null>(null);
   const fitted = useRef(false);
   const colours = useRef<Colours | null>(null);
+  /** Set while a worker lays out and draws the graph; the canvas then draws only labels and rings. */
+  const large = useRef<LargeGraph | null>(null);
+  const largeFailed = useRef(false);
+  const linkForce = useRef<Force<DrawnNode> | null>(null);
+  /** This frame's view, when zoomed-in labels are drawn in it; null when there are too many to draw. */
+  const labelling = useRef<Viewport | null>(null);
+  /**
+   * Whether nodes get their hit areas: a large graph's thousands are painted anew on a hidden canvas several
+   * times a second, which is spared while the worker's layout still moves them.
+   */
+  const pointable = useRef(true);
   const probe = useRef<HTMLSpanElement | null>(null);
   const current = useRef({ onOpen, typeLabel, edgeKinds, look, focusId });
   current.current = { onOpen, typeLabel, edgeKinds, look, focusId };
@@ -126,17 +168,24 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         const over = hovered.current;
         const isFocus = node.id === focus;
         const isHovered = node === over;
+        const zoomedLabel = shown.fullLabels && scale > 1 && labelling.current && inside(labelling.current, x, y, node.radius + 200 / scale);
+        const labelled = isFocus || isHovered || zoomedLabel;
+        // Most of a large graph's nodes are the worker's discs only.
+        if (large.current && !labelled) return;
         context.globalAlpha = over && !over.neighbours.has(node.id) && !isFocus ? shown.dimmedAlpha : 1;
         context.beginPath();
         context.arc(x, y, node.radius, 0, 2 * Math.PI);
-        context.fillStyle = palette().type(node.type);
-        context.fill();
+        // A large graph's discs are in the worker's picture.
+        if (!large.current) {
+          context.fillStyle = palette().type(node.type);
+          context.fill();
+        }
         if (isFocus || isHovered) {
           context.lineWidth = 1.5 / scale;
           context.strokeStyle = palette().ink;
           context.stroke();
         }
-        if (isFocus || isHovered || (shown.fullLabels && scale > 1)) {
+        if (labelled) {
           context.textAlign = 'center';
           context.textBaseline = 'top';
           context.font = `600 ${12 / scale}px ${LABEL_FONT}`;
@@ -152,6 +201,7 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         context.globalAlpha = 1;
       })
       .nodePointerAreaPaint((node, paint, context) => {
+        if (!pointable.current) return;
         context.beginPath();
         context.arc(node.x ?? 0, node.y ?? 0, node.radius + 2, 0, 2 * Math.PI);
         context.fillStyle = paint;
@@ -167,30 +217,46 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
         }, HOVER_SETTLE_MS);
       })
       .onNodeClick((node) => current.current.onOpen(node))
+      .onNodeDrag((node) => large.current?.pin(node.id, node.x ?? 0, node.y ?? 0))
+      .onNodeDragEnd((node) => large.current?.release(node.id))
+      // The worker's picture of a large graph: under the nodes' labels, and asked again once shown.
+      .onRenderFramePre((context, scale) => {
+        large.current?.paint(context);
+        const view = viewportOf(context);
+        labelling.current = view;
+        if (large.current && scale > 1) {
+          let count = 0;
+          for (const node of instance.graphData().nodes) if (inside(view, node.x ?? 0, node.y ?? 0, 0) && ++count > LABELS_IN_VIEW) break;
+          if (count > LABELS_IN_VIEW) labelling.current = null;
+        }
+      })
+      .onRenderFramePost((context) => {
+        const { look: shown, focusId: focus } = current.current;
+        const { hairline, faint } = palette();
+        large.current?.offer(context, { hairline, faint, dimmedAlpha: shown.dimmedAlpha, typeColour: palette().type, hovered: hovered.current?.id ?? null, focus });
+      })
+      // A large graph is fitted as the worker's positions come.
       .onEngineTick(() => {
-        if (!fitted.current) instance.zoomToFit(0, current.current.look.fitPadding);
+        if (!fitted.current && !large.current) instance.zoomToFit(0, current.current.look.fitPadding);
       })
       .onEngineStop(() => {
-        if (fitted.current) return;
+        if (fitted.current || large.current) return;
         fitted.current = true;
         instance.zoomToFit(current.current.look.finalFitMs, current.current.look.fitPadding);
       });
-    const charge = forceManyBody<DrawnNode>().strength(-40).distanceMax(180);
-    instance.d3Force('charge', charge as never);
     instance.d3Force('center', null);
-    instance.d3Force('collide', forceCollide<DrawnNode>().radius((node) => node.radius + 2).strength(1) as never);
+    linkForce.current = instance.d3Force('link') as unknown as Force<DrawnNode>;
     return () => {
       clearTimeout(pendingHover);
+      large.current?.dispose();
+      large.current = null;
       instance._destructor();
       graph.current = null;
     };
   }, []);
 
   useEffect(() => {
-    const instance = graph.current!;
-    instance.cooldownTime(look.cooldownMs);
-    instance.d3Force('x', forceX<DrawnNode>(0).strength(look.centring) as never);
-    instance.d3Force('y', forceY<DrawnNode>(0).strength(look.centring) as never);
+    graph.current!.cooldownTime(look.cooldownMs);
   }, [look]);
 
   useEffect(() => {
@@ -220,10 +286,51 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
     }
     fitted.current = false;
     hovered.current = null;
-    instance.linkPointerAreaPaint(data.links.length > LINK_HOVER_LIMIT ? () => {} : (null as never));
+    const manyLinks = data.links.length > LINK_HOVER_LIMIT;
+    instance.linkPointerAreaPaint(manyLinks ? () => {} : (null as never));
+    const aside = !rings && isLarge(data.nodes.length, data.links.length) && !largeFailed.current && canDrawAside();
+    if (aside) {
+      // The component's own simulation stays still and draws no link; the worker does both.
+      for (const name of ['link', 'charge', 'x', 'y', 'collide']) instance.d3Force(name, null);
+      // Links without a hit area are not even walked through.
+      instance.cooldownTicks(0).linkCanvasObject(() => {}).linkVisibility(!manyLinks);
+      const redraw = () => instance.linkVisibility(instance.linkVisibility());
+      large.current ??= new LargeGraph(
+        (running) => {
+          if (!fitted.current) {
+            const { finalFitMs, fitPadding } = current.current.look;
+            fitted.current = !running;
+            instance.zoomToFit(running ? 0 : finalFitMs, fitPadding);
+          }
+          if (!running && !pointable.current) {
+            pointable.current = true;
+            // Given again, the painter is run at once.
+            instance.nodePointerAreaPaint(instance.nodePointerAreaPaint());
+          }
+          redraw();
+        },
+        () => {
+          // No worker after all: the page lays out and draws the graph itself.
+          largeFailed.current = true;
+          large.current?.dispose();
+          large.current = null;
+          pointable.current = true;
+          applyForces(instance, current.current.look, linkForce.current);
+          instance.graphData(instance.graphData()).d3ReheatSimulation();
+        },
+      );
+      pointable.current = false;
+      large.current.start(data.nodes, data.links, look.centring, look.cooldownMs);
+      instance.graphData(data);
+      return;
+    }
+    large.current?.dispose();
+    large.current = null;
+    pointable.current = true;
+    applyForces(instance, look, linkForce.current);
     instance.graphData(data);
     instance.d3ReheatSimulation();
-  }, [data, frozen, focusId, width, height]);
+  }, [data, frozen, focusId, width, height, look]);
 
   return <div ref={holder} data-graph-canvas="" style={{ width, height }} />;
 }

@@ -15,6 +15,15 @@ declare module 'd3-force' {
     radius(value: (node: N) => number): this;
     strength(value: number): this;
   }
+  export type LinkForce<N> = Force<N>;
+  export interface Simulation<N> {
+    stop(): this;
+    tick(): this;
+    alphaTarget(value: number): this;
+    force(name: string, force: Force<N> | null): this;
+  }
+  export function forceSimulation<N>(nodes: N[]): Simulation<N>;
+  export function forceLink<N>(links: Array<{ source: number | N; target: number | N }>): LinkForce<N>;
   export function forceManyBody<N>(): ManyBodyForce<N>;
   export function forceX<N>(x?: number): PositionForce<N>;
   export function forceY<N>(y?: number): PositionForce<N>;

@@ -279,7 +279,7 @@ describe('files of a drop', () => {
       ['devis laiton.pdf', 'application/pdf', bytes.length],
       ['sans-type', '', 0],
     ]);
-    expect([...new Uint8Array(await files[0].arrayBuffer())]).toEqual(bytes);
+    expect([...new Uint8Array(await files[0]!.arrayBuffer())]).toEqual(bytes);
     expect(refused).toEqual([{ name: 'photos', message: '« photos » : Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' }]);
   });
 

@@ -145,7 +145,7 @@ describe('a file dropped on the list from another program, in the Linux shell', 
     fireEvent.drop(listRegion(), { dataTransfer: fromFileManager });
     await vi.waitFor(() => expect(upload).toHaveBeenCalledTimes(1));
     expect(invoke).toHaveBeenCalledWith('take_dropped_files');
-    const [file] = upload.mock.calls[0];
+    const [file] = upload.mock.calls[0]!;
     expect([file.name, file.type, await file.text()]).toEqual(['devis-laiton.pdf', 'application/pdf', '%PDF-1.4']);
     expect(await screen.findByRole('alert')).toHaveTextContent('« scan.tiff » : Le fichier dépasse 50 Mo.');
   });

@@ -532,7 +532,7 @@ class GtkPlatform final : public Platform {
     std::vector<std::filesystem::path> dropped;
     gint64 dropped_at = 0;
   };
-  static constexpr gint64 kDroppedFilesLife = 60 * G_USEC_PER_SEC;
+  static constexpr gint64 kDroppedFilesLife = 10 * G_USEC_PER_SEC;
 
   void remove_menu_bar(Window& w) {
     if (w.menu_bar) gtk_widget_destroy(w.menu_bar);

@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import bridge from '../../src/shell/scripts/bridge.json';
 import { countBySpaceType, listNodes, searchNodeRows } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { uploadDocument } from '../core/files';
 import DocsPage from './DocsPage';
 import { groupByKind, mayGrow, nextLimit, searchSummary, type LibraryChoice } from './library';
 import { InApp, TYPES } from './testApp';
+import { shellWithDroppedFiles } from './testing';
 
 vi.mock('../core/data/nodes', async (original) => ({
   ...(await original<typeof import('../core/data/nodes')>()),
@@ -124,20 +124,19 @@ describe('a file dropped on the list from another program, in the Linux shell', 
   const fromFileManager = { types: ['text/uri-list', 'text/html'], files: [], getData: () => '' };
   const listRegion = () => screen.getByRole('region', { name: 'Documents de la bibliothèque' });
 
+  let removeShell = () => {};
   beforeEach(() => {
     vi.useRealTimers();
     upload.mockReset().mockResolvedValue({ key: 'devis-laiton', existed: true } as Awaited<ReturnType<typeof uploadDocument>>);
   });
-  afterEach(() => {
-    delete (window as unknown as Record<string, unknown>)[bridge.global];
-  });
+  afterEach(() => removeShell());
 
   it('deposits the files the shell hands over, and shows the ones it refused', async () => {
-    const invoke = vi.fn(async () => [
-      { name: 'devis-laiton.pdf', type: 'application/pdf', data: btoa('%PDF-1.4') },
+    const { invoke, remove } = shellWithDroppedFiles([
+      { name: 'devis-laiton.pdf', type: 'application/pdf', content: '%PDF-1.4' },
       { name: 'scan.tiff', error: 'Le fichier dépasse 50 Mo.' },
     ]);
-    (window as unknown as Record<string, unknown>)[bridge.global] = { invoke };
+    removeShell = remove;
     show();
     await screen.findByText('Aucun document.');
     // Taken as a drop of files: otherwise the engine would never deliver the drop to the list.

@@ -1,10 +1,9 @@
 // Adding documents from this device, as a person dropping files on the sheet.
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import bridge from '../../../src/shell/scripts/bridge.json';
 import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
-import { WithApp, testReference } from '../testing';
+import { WithApp, shellWithDroppedFiles, testReference } from '../testing';
 import { AddDocuments } from './AddDocuments';
 
 const calls = vi.hoisted(() => ({
@@ -88,16 +87,15 @@ describe('adding documents', () => {
 });
 
 describe('a drop from a file manager in the Linux shell', () => {
-  afterEach(() => {
-    delete (window as unknown as Record<string, unknown>)[bridge.global];
-  });
+  let removeShell = () => {};
+  afterEach(() => removeShell());
 
   it('sends the files the shell hands over and lists the ones it refused as failed', async () => {
-    const invoke = vi.fn(async () => [
-      { name: 'plan.pdf', type: 'application/pdf', data: btoa('%PDF-1.4 plan') },
+    const { invoke, remove } = shellWithDroppedFiles([
+      { name: 'plan.pdf', type: 'application/pdf', content: '%PDF-1.4 plan' },
       { name: 'film.mp4', error: 'Le fichier dépasse 50 Mo.' },
     ]);
-    (window as unknown as Record<string, unknown>)[bridge.global] = { invoke };
+    removeShell = remove;
     show();
     const zone = await screen.findByRole('button', { name: 'Parcourir les fichiers' });
     fireEvent.drop(zone, { dataTransfer: { types: ['text/uri-list', 'text/html'], files: [], getData: () => '' } });

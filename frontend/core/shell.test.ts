@@ -7,6 +7,8 @@ import {
   cancelOAuthWait,
   detectShell,
   downloadPlatform,
+  dragMayHoldFiles,
+  filesOfDrop,
   installExternalLinks,
   openExternal,
   openOAuthConsent,
@@ -244,5 +246,54 @@ describe('links to other sites', () => {
     render(createElement('a', { href: 'https://example.org/aide', onClick }, 'Aide'));
     await user.click(screen.getByRole('link', { name: 'Aide' }));
     expect(calls.length + open.mock.calls.length).toBe(1);
+  });
+});
+
+describe('files of a drop', () => {
+  const transfer = (types: string[], files: File[] = []) => ({ types, files: files as unknown as FileList });
+  const base64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
+
+  it.each([
+    ['a browser drag of files', false, ['Files'], true],
+    ['a browser drag of a link', false, ['text/uri-list', 'text/html'], false],
+    ['a file manager’s drag in the shell', true, ['text/uri-list', 'text/html'], true],
+    ['a text drag in the shell', true, ['text/plain'], false],
+  ])('%s may hold files: %s', (_, inShell, types, expected) => {
+    if (inShell) installShell();
+    expect(dragMayHoldFiles(transfer(types))).toBe(expected);
+  });
+
+  it('takes the shell’s files of a drop that brought none, with their bytes, type and refusals', async () => {
+    const bytes = [0x25, 0x50, 0x44, 0x46, 0x00, 0xff, 0x0a];
+    const calls = installShell({
+      take_dropped_files: async () => [
+        { name: 'devis laiton.pdf', type: 'application/pdf', data: base64(bytes) },
+        { name: 'photos', error: 'Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' },
+        { name: 'sans-type', type: '', data: '' },
+        { name: 42, data: 'AA==' },
+      ],
+    });
+    const { files, refused } = await filesOfDrop(transfer(['text/uri-list', 'text/html']));
+    expect(calls).toEqual([['take_dropped_files', undefined]]);
+    expect(files.map((file) => [file.name, file.type, file.size])).toEqual([
+      ['devis laiton.pdf', 'application/pdf', bytes.length],
+      ['sans-type', '', 0],
+    ]);
+    expect([...new Uint8Array(await files[0]!.arrayBuffer())]).toEqual(bytes);
+    expect(refused).toEqual([{ name: 'photos', message: '« photos » : Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' }]);
+  });
+
+  it('asks the shell nothing when the drop brought its files, outside the shell, or for a drag of no URIs', async () => {
+    const own = new File(['a'], 'a.txt');
+    expect(await filesOfDrop(transfer(['text/uri-list'], []))).toEqual({ files: [], refused: [] });
+    const calls = installShell({ take_dropped_files: async () => [{ name: 'x', data: 'AA==' }] });
+    expect((await filesOfDrop(transfer(['Files', 'text/uri-list'], [own]))).files).toEqual([own]);
+    expect(await filesOfDrop(transfer(['text/plain']))).toEqual({ files: [], refused: [] });
+    expect(calls).toEqual([]);
+  });
+
+  it('a refusal of the shell deposits nothing', async () => {
+    installShell({ take_dropped_files: refusal('Command take_dropped_files not found') });
+    expect(await filesOfDrop(transfer(['text/uri-list']))).toEqual({ files: [], refused: [] });
   });
 });

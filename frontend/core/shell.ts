@@ -173,3 +173,65 @@ export function installExternalLinks(doc: Document = document): () => void {
   doc.addEventListener('click', onClick);
   return () => doc.removeEventListener('click', onClick);
 }
+
+/** A file of a drop the page could not have: its name and why, as the person reads it. */
+export interface RefusedDrop {
+  name: string;
+  message: string;
+}
+
+/** The files of a drop, with those the shell refused to hand over. */
+export interface DroppedFiles {
+  files: File[];
+  refused: RefusedDrop[];
+}
+
+/** True when a drag may bring files: the shell's engine shows a file manager's files as a list of URIs. */
+export function dragMayHoldFiles(transfer: Pick<DataTransfer, 'types'>, win: Window = window): boolean {
+  const types = Array.from(transfer.types);
+  return types.includes('Files') || (shellBridge(win) !== undefined && types.includes('text/uri-list'));
+}
+
+interface ShellDroppedFile {
+  name: string;
+  type?: string;
+  data?: string;
+  error?: string;
+}
+
+function isShellDroppedFile(value: unknown): value is ShellDroppedFile {
+  if (typeof value !== 'object' || value === null) return false;
+  const file = value as Record<string, unknown>;
+  return typeof file.name === 'string' && (typeof file.data === 'string' || typeof file.error === 'string');
+}
+
+function decodeBase64(data: string): Uint8Array<ArrayBuffer> {
+  const text = atob(data);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+/**
+ * The files of a drop. A browser hands them with the drop; the Linux shell's engine gives a drop from another
+ * program no file, only its URIs, which the page may not read: the shell then hands the files it saw dropped
+ * on this window (never a path the page names), each up to 50 MB.
+ */
+export async function filesOfDrop(transfer: Pick<DataTransfer, 'files' | 'types'>, win: Window = window): Promise<DroppedFiles> {
+  const own = Array.from(transfer.files);
+  const shell = shellBridge(win);
+  if (own.length > 0 || !shell || !Array.from(transfer.types).includes('text/uri-list')) return { files: own, refused: [] };
+  let answer: unknown;
+  try {
+    answer = await shell.invoke('take_dropped_files');
+  } catch {
+    return { files: [], refused: [] };
+  }
+  const result: DroppedFiles = { files: [], refused: [] };
+  for (const entry of Array.isArray(answer) ? answer : []) {
+    if (!isShellDroppedFile(entry)) continue;
+    if (entry.data === undefined) result.refused.push({ name: entry.name, message: `« ${entry.name} » : ${entry.error}` });
+    else result.files.push(new File([decodeBase64(entry.data)], entry.name, { type: entry.type ?? '' }));
+  }
+  return result;
+}

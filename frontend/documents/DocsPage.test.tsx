@@ -2,15 +2,21 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { countBySpaceType, listNodes, searchNodeRows } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
+import { uploadDocument } from '../core/files';
 import DocsPage from './DocsPage';
 import { groupByKind, mayGrow, nextLimit, searchSummary, type LibraryChoice } from './library';
 import { InApp, TYPES } from './testApp';
+import { shellWithDroppedFiles } from './testing';
 
 vi.mock('../core/data/nodes', async (original) => ({
   ...(await original<typeof import('../core/data/nodes')>()),
   listNodes: vi.fn(),
   searchNodeRows: vi.fn(),
   countBySpaceType: vi.fn(),
+}));
+vi.mock('../core/files', async (original) => ({
+  ...(await original<typeof import('../core/files')>()),
+  uploadDocument: vi.fn(),
 }));
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),
@@ -109,6 +115,47 @@ describe('DocsPage', () => {
     show();
     fireEvent.click(await screen.findByRole('button', { name: 'Ajouter' }));
     expect(await screen.findByRole('dialog', { name: 'Ajouter à la Bibliothèque' })).toBeInTheDocument();
+  });
+});
+
+describe('a file dropped on the list from another program, in the Linux shell', () => {
+  const upload = vi.mocked(uploadDocument);
+  // What the engine gives the page for a file manager's drag: its URIs, which the page may not read, no file.
+  const fromFileManager = { types: ['text/uri-list', 'text/html'], files: [], getData: () => '' };
+  const listRegion = () => screen.getByRole('region', { name: 'Documents de la bibliothèque' });
+
+  let removeShell = () => {};
+  beforeEach(() => {
+    vi.useRealTimers();
+    upload.mockReset().mockResolvedValue({ key: 'devis-laiton', existed: true } as Awaited<ReturnType<typeof uploadDocument>>);
+  });
+  afterEach(() => removeShell());
+
+  it('deposits the files the shell hands over, and shows the ones it refused', async () => {
+    const { invoke, remove } = shellWithDroppedFiles([
+      { name: 'devis-laiton.pdf', type: 'application/pdf', content: '%PDF-1.4' },
+      { name: 'scan.tiff', error: 'Le fichier dépasse 50 Mo.' },
+    ]);
+    removeShell = remove;
+    show();
+    await screen.findByText('Aucun document.');
+    // Taken as a drop of files: otherwise the engine would never deliver the drop to the list.
+    expect(fireEvent.dragOver(listRegion(), { dataTransfer: fromFileManager })).toBe(false);
+    fireEvent.drop(listRegion(), { dataTransfer: fromFileManager });
+    await vi.waitFor(() => expect(upload).toHaveBeenCalledTimes(1));
+    expect(invoke).toHaveBeenCalledWith('take_dropped_files');
+    const [file] = upload.mock.calls[0]!;
+    expect([file.name, file.type, await file.text()]).toEqual(['devis-laiton.pdf', 'application/pdf', '%PDF-1.4']);
+    expect(await screen.findByRole('alert')).toHaveTextContent('« scan.tiff » : Le fichier dépasse 50 Mo.');
+  });
+
+  it('in a browser, a drag of links only is no drop of files', async () => {
+    show();
+    await screen.findByText('Aucun document.');
+    expect(fireEvent.dragOver(listRegion(), { dataTransfer: fromFileManager })).toBe(true);
+    fireEvent.drop(listRegion(), { dataTransfer: fromFileManager });
+    await act(async () => {});
+    expect(upload).not.toHaveBeenCalled();
   });
 });
 

@@ -7,6 +7,7 @@ import type { ArchiveMode } from '../core/data/nodes';
 import type { Node, NodeType, ReferenceData } from '../core/data/records';
 import { existingFilesNotice, uploadDocument } from '../core/files';
 import { isPrivateSpace, memberSpaces, personalSpaceCode, spaceDotColor, spaceLabel, spaceUsers } from '../core/rules';
+import { dragMayHoldFiles, filesOfDrop } from '../core/shell';
 import { useLoad } from '../frame/errors';
 import { Alert, Button, CountBadge, Icon, IconButton, Page, PageHeader, SearchBar, Sentence, WindowedRows, type SentenceOption, type SentenceSlot } from '../frame/kit';
 import {
@@ -223,8 +224,11 @@ export default function DocsPage() {
     event.preventDefault();
     setDragging(false);
     if (deposit.running) return;
-    const files = Array.from(event.dataTransfer.files);
-    if (files.length === 0) return;
+    const { files, refused } = await filesOfDrop(event.dataTransfer);
+    if (files.length === 0) {
+      if (refused.length > 0) setDeposit({ ...IDLE_DEPOSIT, failures: refused.map((file) => file.message) });
+      return;
+    }
     // Without a chosen workspace, a deposit goes to the user's own workspace: nobody else sees it unasked.
     const workspace = space === ALL_SPACES ? (personalSpaceCode(reference, me.id) ?? 'common') : space;
     setDeposit({ ...IDLE_DEPOSIT, running: true });
@@ -233,7 +237,12 @@ export default function DocsPage() {
       (file) => uploadDocument(file, workspace),
       (name) => setDeposit((previous) => ({ ...previous, announce: `Envoi de « ${name} »…` })),
     );
-    setDeposit({ running: false, announce: null, notice: existingFilesNotice(result.existing), failures: result.failures });
+    setDeposit({
+      running: false,
+      announce: null,
+      notice: existingFilesNotice(result.existing),
+      failures: [...refused.map((file) => file.message), ...result.failures],
+    });
     set({ deposited: deposited + 1 });
     if (result.open) go({ screen: 'fiche', key: result.open });
   };
@@ -319,7 +328,7 @@ export default function DocsPage() {
           aria-label="Documents de la bibliothèque"
           aria-busy={list.current === null}
           onDragOver={(event) => {
-            if (!event.dataTransfer.types.includes('Files')) return;
+            if (!dragMayHoldFiles(event.dataTransfer)) return;
             event.preventDefault();
             setDragging(true);
           }}

@@ -1,5 +1,7 @@
 // What the document screens' component tests share: a small company, a note, and the application around them.
 import type { ReactNode } from 'react';
+import { vi } from 'vitest';
+import bridge from '../../src/shell/scripts/bridge.json';
 import { AppProvider, type AppParts } from '../core/app';
 import type { Node, NodeType, ReferenceData, User } from '../core/data/records';
 
@@ -56,4 +58,15 @@ export function testNode(fields: Partial<Node> = {}): Node {
     planned_at: null, cron: null, last_run_at: null, failure_count: 0, run_as: null, summary: null, properties: {}, version: 3,
     created_at: '2026-01-01T10:00:00Z', updated_at: '2026-01-02T10:00:00Z', archived: false, content: 'Lundi : vernis.', content_html: null, ...fields,
   };
+}
+
+/**
+ * The Linux shell's page bridge, answering `take_dropped_files` with these files as the shell reads them
+ * (`{ name, type, data }` in Base64, or `{ name, error }`); the returned function removes it.
+ */
+export function shellWithDroppedFiles(files: ReadonlyArray<{ name: string; type?: string; content?: string; error?: string }>) {
+  const invoke = vi.fn(async () => files.map(({ content, ...file }) => (content === undefined ? file : { ...file, data: btoa(content) })));
+  const global = window as unknown as Record<string, unknown>;
+  global[bridge.global] = { invoke };
+  return { invoke, remove: () => delete global[bridge.global] };
 }

@@ -324,6 +324,10 @@ class Platform {
   virtual Result<std::vector<std::string>> launch_links() = 0;
   virtual void listen_links(LinkHandler handler) = 0;
   virtual Status open_url(std::string_view url) = 0;  // default browser or the system's handler
+  // The local files of the last drop from another program (a file manager) on the window's page, handed
+  // once and only within ten seconds of the drop: the engine gives the page no file for such a drop, only
+  // that one happened. Empty when there is none.
+  virtual std::vector<std::filesystem::path> take_dropped_files(std::string_view label) = 0;
 };
 
 }  // namespace kelvo::platform

@@ -6,6 +6,7 @@
 #include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
 #include "shell/call_shortcuts.hpp"
+#include "shell/dropped_files.hpp"
 #include "shell/menu.hpp"
 #include "shell/page_script.hpp"
 #include "shell/permissions.hpp"
@@ -219,6 +220,7 @@ void add_shell_commands(CommandDispatcher& commands) {
   commands.add(std::string(OPEN_URL_COMMAND), open_url_command);
   commands.add(std::string(START_DRAGGING_COMMAND), start_dragging_command);
   commands.add(std::string(TOGGLE_MAXIMIZE_COMMAND), toggle_maximize_command);
+  commands.add(std::string(TAKE_DROPPED_FILES_COMMAND), take_dropped_files_command);
 }
 
 }  // namespace kelvo::shell

@@ -19,7 +19,8 @@ inline constexpr std::string_view AUTH_LINK_DIALOG_TITLE = "Lien de connexion";
 // The answer to `auth_link_dialog` while its previous dialog is still on screen.
 inline constexpr std::string_view AUTH_LINK_DIALOG_BUSY = "Une question sur un lien de connexion attend déjà votre réponse.";
 
-// Adds the ten shell commands, the opener's command and the drag region's two window commands.
+// Adds the ten shell commands, the opener's command, the drag region's two window commands and the
+// command that hands a window the files dropped on it from another program.
 void add_shell_commands(CommandDispatcher& commands);
 
 }  // namespace kelvo::shell

@@ -141,7 +141,14 @@ drag_file() {
     xdotool mousemove $((100 + ($2 - 100) * step / 8)) $((100 + ($3 - 100) * step / 8))
     sleep 0.1
   done
-  sleep 0.3  # the page's drag-over
+  # The engine hands the page one drag-over at a time, each after the page answered the last: on a loaded
+  # machine the page hears the pointer's last place only after it stops, so it moves by a pixel and back.
+  local nudge
+  for nudge in 1 -1; do
+    sleep 0.5
+    xdotool mousemove_relative -- "$nudge" 0
+  done
+  sleep 0.5
   xdotool mouseup 1
   wait_until 10 test -s "$TEST_HOME/drag" || fail "the drag of $1 did not end"
   kill "$source" 2>/dev/null || true

@@ -1,7 +1,7 @@
 # The real program, signed in, on the library: "Parcourir les fichiers" opens the system's file chooser and
 # the file chosen in it is deposited; a file dragged from another program and dropped off the list leaves
-# the window on the library; a dataset's "Télécharger en CSV" hands its signed address to the
-# default browser, a stand-in that fetches what it is given.
+# the window on the library, dropped on the list it is deposited; a dataset's "Télécharger en CSV" hands
+# its signed address to the default browser, a stand-in that fetches what it is given.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instance.sh"
 
@@ -55,6 +55,15 @@ page wait 'document web' 'Bibliothèque — Atelier Lumière · Maxime' 5 || fai
 page wait landmark 'Documents de la bibliothèque' 5 || fail "the library's list is gone"
 [[ -z $(stored hors-liste.pdf) ]] || fail "a file dropped off the list was deposited"
 shot 7-dropped-elsewhere
+
+# Dropped on the list, the file reaches the page through the shell and is deposited, byte for byte.
+printf '%%PDF-1.4\n%% glissé\n\0\377 binaire\n%%%%EOF\n' >"$TEST_HOME/glisse-liste.pdf"
+# The list runs below the window's bottom: the drop aims at its first rows.
+read -r x y width height < <(page box landmark 'Documents de la bibliothèque')
+drag_file "$TEST_HOME/glisse-liste.pdf" $((x + width / 2)) $((y + (height < 200 ? height / 2 : 100)))
+wait_until 30 deposited glisse-liste.pdf || fail "the file dropped on the list was not deposited: $(stored glisse-liste.pdf)"
+grep -qx dropped "$TEST_HOME/drag" || fail "the program did not take the drop: $(cat "$TEST_HOME/drag")"
+shot 8-dropped-on-list
 
 # A dataset's CSV: the default browser is given the signed address, which serves the dataset's rows.
 timeout 20 "$KELVO" 'kelvo://node/stock-laiton' || fail "second launch ended with $?"

@@ -1,9 +1,9 @@
 // Adding documents from this device, as a person dropping files on the sheet.
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
-import { WithApp, testReference } from '../testing';
+import { WithApp, shellWithDroppedFiles, testReference } from '../testing';
 import { AddDocuments } from './AddDocuments';
 
 const calls = vi.hoisted(() => ({
@@ -83,5 +83,26 @@ describe('adding documents', () => {
     expect(close).toHaveBeenCalledTimes(opens ? 1 : 0);
     expect(seen.screen === 'fiche' && seen.key === 'stock-verre').toBe(opens);
     if (!opens) expect(screen.getByText('« refuse.pdf » : Le stockage a refusé l’envoi (HTTP 403).')).toBeInTheDocument();
+  });
+});
+
+describe('a drop from a file manager in the Linux shell', () => {
+  let removeShell = () => {};
+  afterEach(() => removeShell());
+
+  it('sends the files the shell hands over and lists the ones it refused as failed', async () => {
+    const { invoke, remove } = shellWithDroppedFiles([
+      { name: 'plan.pdf', type: 'application/pdf', content: '%PDF-1.4 plan' },
+      { name: 'film.mp4', error: 'Le fichier dépasse 50 Mo.' },
+    ]);
+    removeShell = remove;
+    show();
+    const zone = await screen.findByRole('button', { name: 'Parcourir les fichiers' });
+    fireEvent.drop(zone, { dataTransfer: { types: ['text/uri-list', 'text/html'], files: [], getData: () => '' } });
+    await vi.waitFor(() => expect(seen.deposited).toBe(1));
+    expect(invoke).toHaveBeenCalledWith('take_dropped_files');
+    const [[sent, workspace]] = calls.uploadDocument.mock.calls as [[File, string]];
+    expect([sent.name, sent.type, await sent.text(), workspace]).toEqual(['plan.pdf', 'application/pdf', '%PDF-1.4 plan', 'atelier']);
+    expect(screen.getByText('« film.mp4 » : Le fichier dépasse 50 Mo.')).toBeInTheDocument();
   });
 });

@@ -7,6 +7,7 @@ import { uploadCsvDataset, type CreatedDocument } from '../../core/datasets';
 import { existingFilesNotice, uploadChatFile, uploadDocument, type ChatFile } from '../../core/files';
 import { sourceModules } from '../../core/integrations';
 import { canWriteSpace, spaceLabel, spaceUsers, writableSpaces } from '../../core/rules';
+import { filesOfDrop } from '../../core/shell';
 import { Alert, Button, Icon, Modal } from '../../frame/kit';
 import { focusComposer } from '../discussion';
 import { FileChooser } from './FileChooser';
@@ -132,10 +133,12 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
     }
   };
 
-  const drop = (event: DragEvent) => {
+  const drop = async (event: DragEvent) => {
     event.preventDefault();
     setDragging(false);
-    void send([...event.dataTransfer.files]);
+    const { files: dropped, refused } = await filesOfDrop(event.dataTransfer);
+    for (const file of refused) update(add(file.name, 'failed'), { error: file.message });
+    await send(dropped);
   };
   const linked = (folder: LinkedFolder) => {
     setDrive(null);
@@ -221,7 +224,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
               setDragging(true);
             }}
             onDragLeave={() => setDragging(false)}
-            onDrop={drop}
+            onDrop={(event) => void drop(event)}
             style={{
               padding: 24,
               borderRadius: 'var(--radius-md)',

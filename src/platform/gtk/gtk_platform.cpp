@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -256,6 +257,8 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), entry.get());
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), entry.get());
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), entry.get());
     g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
@@ -486,6 +489,15 @@ class GtkPlatform final : public Platform {
   }
   void listen_links(LinkHandler handler) override { link_handler_ = std::move(handler); }
 
+  std::vector<std::filesystem::path> take_dropped_files(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return {};
+    auto files = std::move(w->dropped);
+    w->dropped.clear();
+    if (g_get_monotonic_time() - w->dropped_at > kDroppedFilesLife) return {};
+    return files;
+  }
+
   Status open_url(std::string_view url) override {
     GError* error = nullptr;
     std::string text(url);
@@ -513,7 +525,14 @@ class GtkPlatform final : public Platform {
     std::string last_local_page;  // where a refused top-frame page returns, and a crashed one reloads
     CrashReloads crash_reloads;
     int width = 0, height = 0, x = 0, y = 0;
+    // The files another program's drag offers, and the drag offering them; at the drop they become the
+    // files the page may take once.
+    std::vector<std::filesystem::path> offered;
+    std::shared_ptr<GdkDragContext> offered_by;
+    std::vector<std::filesystem::path> dropped;
+    gint64 dropped_at = 0;
   };
+  static constexpr gint64 kDroppedFilesLife = 10 * G_USEC_PER_SEC;
 
   void remove_menu_bar(Window& w) {
     if (w.menu_bar) gtk_widget_destroy(w.menu_bar);
@@ -857,6 +876,35 @@ class GtkPlatform final : public Platform {
   }
 
   // Routes change the fragment without a load: the address is followed as it changes.
+  // The engine asks for every form of a drag's data while it passes over the page; its list of URIs is
+  // kept with the drag it came from, so that a later drag offering none cannot hand these at its drop.
+  static void on_drag_data_received(GtkWidget*, GdkDragContext* context, int, int, GtkSelectionData* data, guint,
+                                    guint, gpointer window) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    auto* w = static_cast<Window*>(window);
+    w->offered.clear();
+    for (gchar** uri = uris; *uri; ++uri) {
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        w->offered.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+    w->offered_by = std::shared_ptr<GdkDragContext>(GDK_DRAG_CONTEXT(g_object_ref(context)), g_object_unref);
+  }
+
+  // Runs before the engine's own drop; FALSE lets the engine deliver the drop to the page.
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, int, int, guint, gpointer window) {
+    auto* w = static_cast<Window*>(window);
+    w->dropped.clear();
+    if (w->offered_by.get() == context) w->dropped = std::move(w->offered);
+    w->offered.clear();
+    w->offered_by.reset();
+    w->dropped_at = g_get_monotonic_time();
+    return FALSE;
+  }
+
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;

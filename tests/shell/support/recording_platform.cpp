@@ -360,4 +360,11 @@ Status RecordingPlatform::open_url(std::string_view url) {
   return {};
 }
 
+std::vector<std::filesystem::path> RecordingPlatform::take_dropped_files(std::string_view label) {
+  log("take_dropped_files " + text(label));
+  auto files = std::move(dropped[text(label)]);
+  dropped.erase(text(label));
+  return files;
+}
+
 }  // namespace kelvo::test

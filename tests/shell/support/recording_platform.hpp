@@ -35,6 +35,7 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::vector<std::string>> launch_result = std::vector<std::string>{};
   std::optional<std::string> fail_open_url;  // open_url() fails with this text
   std::optional<platform::Monitor> monitor;  // the monitor every window is on; nullopt: none known
+  std::map<std::string, std::vector<std::filesystem::path>> dropped;  // files of each window's last drop
 
   // --- what the test reads
   std::vector<std::string> calls;  // one line per call: "name", or "name argument..."
@@ -117,6 +118,7 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<std::vector<std::string>> launch_links() override;
   void listen_links(platform::LinkHandler handler) override;
   platform::Status open_url(std::string_view url) override;
+  std::vector<std::filesystem::path> take_dropped_files(std::string_view label) override;
 
   // Installed handlers, for tests that call them directly.
   std::vector<platform::NavigationHook> navigation_hooks;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // What the program leaves out of its processes to keep its memory small, in one place.
 
 namespace kelvo::platform::gtk {
@@ -7,7 +9,8 @@ namespace kelvo::platform::gtk {
 bool open_display(bool gpu);
 
 // Gives the heap's free pages back to the system once no local file has been asked for during a second:
-// the decoded files are freed after each answer, but the allocator keeps their pages. Main thread only.
-void trim_heap_when_quiet();
+// the decoded files are freed after each answer, but the allocator keeps their pages; `then` runs after.
+// Main thread only.
+void trim_heap_when_quiet(std::function<void()> then);
 
 }  // namespace kelvo::platform::gtk

@@ -162,17 +162,24 @@ std::string content_type(std::string_view key, std::string_view content) {
 
 namespace {
 
-// Whether [begin, end) lies within one read-only mapping of a file, by /proc/self/maps.
-bool in_read_only_file(std::uintptr_t begin, std::uintptr_t end) {
-  std::ifstream maps("/proc/self/maps");
+// Whether [begin, end) lies within one read-only mapping of a file none of whose pages was ever written
+// (no copied page: "Anonymous: 0 kB"), by /proc/self/smaps; dropping such pages changes no byte.
+bool in_unwritten_file(std::uintptr_t begin, std::uintptr_t end) {
+  std::ifstream smaps("/proc/self/smaps");
   std::string line;
-  while (std::getline(maps, line)) {
-    // "start-end perms offset device inode path"
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    // A mapping's line: "start-end perms offset device inode path", then its "Name: value" lines.
     std::uintptr_t start = 0, stop = 0, inode = 0;
     char perms[5] = "";
-    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %lu", &start, &stop, perms, &inode) != 4) continue;
-    if (begin < start || begin >= stop) continue;
-    return end <= stop && perms[1] == '-' && inode != 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %lu", &start, &stop, perms, &inode) == 4) {
+      if (inside) return false;  // the mapping ended without its Anonymous line
+      if (begin < start || begin >= stop) continue;
+      if (end > stop || perms[1] != '-' || inode == 0) return false;
+      inside = true;
+    } else if (inside && line.starts_with("Anonymous:")) {
+      return std::stol(line.substr(10)) == 0;
+    }
   }
   return false;
 }
@@ -190,7 +197,7 @@ std::size_t AssetTable::release_pages() const {
   // Whole pages only: the pages at either end may hold other data.
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   std::uintptr_t begin = (first + page - 1) / page * page, end = last / page * page;
-  if (end <= begin || !in_read_only_file(begin, end)) return 0;
+  if (end <= begin || !in_unwritten_file(begin, end)) return 0;
   return ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0 ? end - begin : 0;
 }
 

@@ -45,9 +45,9 @@ class AssetTable {
 
   std::span<const EmbeddedFile> files() const { return files_; }
 
-  // Takes the compressed streams' pages out of this process when they lie in a read-only mapping of a
-  // file (the program's own data, read again from the file when next asked for); streams anywhere else
-  // are left alone. Returns the bytes released.
+  // Takes the compressed streams' pages out of this process when they lie in a read-only, never written
+  // mapping of a file (the program's own data, read again from the file when next asked for); streams
+  // anywhere else are left alone. Returns the bytes released.
   std::size_t release_pages() const;
 
  private:

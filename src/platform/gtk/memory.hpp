@@ -1,7 +1,7 @@
 #pragma once
+// What the program leaves out of its processes to keep its memory small, in one place.
 
 #include <functional>
-// What the program leaves out of its processes to keep its memory small, in one place.
 
 namespace kelvo::platform::gtk {
 

@@ -66,6 +66,8 @@ platform::AppSettings settings_for(shell::App& app) {
     if (!served) return std::nullopt;
     return platform::Asset{{served->bytes.begin(), served->bytes.end()}, std::move(served->content_type)};
   };
+  // The compressed files stay in the program's file until a page asks for one again.
+  settings.assets_quiet = [&app] { (void)app.context->assets.release_pages(); };
   return settings;
 }
 

@@ -49,6 +49,9 @@ struct AppSettings {
   std::string version;
   std::string link_scheme;  // links of this scheme reach the running application
   AssetProvider assets;
+  // Called on the main thread once pages have asked for no local file for a while: what serving them
+  // holds can go.
+  std::function<void()> assets_quiet;
   // The program's icon, every window's unless set_app_icon() changes it: PNG images of several sizes.
   std::vector<std::vector<std::uint8_t>> window_icons;
 };

@@ -1,8 +1,14 @@
 #include "shell/assets.hpp"
 
 #include <brotli/decode.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "shell/utf8.hpp"
@@ -152,6 +158,47 @@ std::string content_type(std::string_view key, std::string_view content) {
   if (key.ends_with(".svg")) return std::string(type_from_extension(key));
   if (auto sniffed = sniffed_type(content)) return std::string(*sniffed);
   return std::string(type_from_extension(key));
+}
+
+namespace {
+
+// Whether [begin, end) lies within one read-only mapping of a file none of whose pages was ever written
+// (no copied page: "Anonymous: 0 kB"), by /proc/self/smaps; dropping such pages changes no byte.
+bool in_unwritten_file(std::uintptr_t begin, std::uintptr_t end) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    // A mapping's line: "start-end perms offset device inode path", then its "Name: value" lines.
+    std::uintptr_t start = 0, stop = 0, inode = 0;
+    char perms[5] = "";
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %lu", &start, &stop, perms, &inode) == 4) {
+      if (inside) return false;  // the mapping ended without its Anonymous line
+      if (begin < start || begin >= stop) continue;
+      if (end > stop || perms[1] != '-' || inode == 0) return false;
+      inside = true;
+    } else if (inside && line.starts_with("Anonymous:")) {
+      return std::stol(line.substr(10)) == 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t AssetTable::release_pages() const {
+  if (files_.empty()) return 0;
+  std::uintptr_t first = UINTPTR_MAX, last = 0;
+  for (const auto& file : files_) {
+    auto begin = reinterpret_cast<std::uintptr_t>(file.brotli.data());
+    first = std::min(first, begin);
+    last = std::max(last, begin + file.brotli.size());
+  }
+  // Whole pages only: the pages at either end may hold other data.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  std::uintptr_t begin = (first + page - 1) / page * page, end = last / page * page;
+  if (end <= begin || !in_unwritten_file(begin, end)) return 0;
+  return ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0 ? end - begin : 0;
 }
 
 AssetTable::AssetTable(std::span<const EmbeddedFile> files) : files_(files) {

@@ -45,6 +45,11 @@ class AssetTable {
 
   std::span<const EmbeddedFile> files() const { return files_; }
 
+  // Takes the compressed streams' pages out of this process when they lie in a read-only, never written
+  // mapping of a file (the program's own data, read again from the file when next asked for); streams
+  // anywhere else are left alone. Returns the bytes released.
+  std::size_t release_pages() const;
+
  private:
   std::span<const EmbeddedFile> files_;
   std::unordered_map<std::string_view, const EmbeddedFile*> by_key_;

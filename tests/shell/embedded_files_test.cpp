@@ -69,6 +69,42 @@ TEST(EmbeddedFiles, EveryWebBuildFileRoundTripsThroughTheTable) {
   }
 }
 
+// Resident memory of this process, from /proc/self/smaps_rollup, in KiB.
+long resident_kib() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.starts_with("Rss:")) return std::stol(line.substr(4));
+  }
+  return -1;
+}
+
+TEST(EmbeddedFiles, ReleasedPagesLeaveTheProcessAndReadBackTheSame) {
+  const auto files = web_build_files();
+  AssetTable table(generated::embedded_files());
+  for (const auto& file : table.files()) ASSERT_TRUE(table.get(file.key)) << file.key;  // every page read once
+  const long before = resident_kib();
+  const std::size_t released = table.release_pages();
+  const long after = resident_kib();
+  EXPECT_GT(released, std::size_t{1} << 20) << "the web build is over a megabyte compressed";
+  EXPECT_GE(before - after, static_cast<long>(released / 1024) * 9 / 10);
+  for (const auto& [key, bytes] : files) EXPECT_EQ(table.get(key), bytes) << key;
+}
+
+TEST(EmbeddedFiles, StreamsOutsideTheProgramsFileAreNotReleased) {
+  // Bytes that do not compress: streams of several pages, on the heap as the window probe builds them.
+  std::mt19937 random(7);
+  std::string big(1 << 16, '\0');
+  for (char& byte : big) byte = static_cast<char>(random());
+  const std::string first = test::brotli_encode(big), second(first);
+  ASSERT_GT(first.size(), big.size());
+  const EmbeddedFile files[] = {{"/first.bin", first}, {"/second.bin", second}};
+  AssetTable table(files);
+  EXPECT_EQ(table.release_pages(), 0u);
+  EXPECT_EQ(table.get("/first.bin"), big);
+  EXPECT_EQ(table.get("/second.bin"), big);
+}
+
 TEST(EmbeddedFiles, ScriptHashesAreTheSortedDigestsOfTheScripts) {
   ASSERT_GE(sodium_init(), 0);
   std::vector<std::string> expected;

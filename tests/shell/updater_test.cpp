@@ -109,6 +109,24 @@ TEST(UpdateThrottle, OneCheckAnHourFromTheStartOfTheLast) {
   EXPECT_EQ(LAST_UPDATE_CHECK.load(), 1'003'600u);
 }
 
+// The requests run in a child of this program (its main hands such a start to run_https_helper): what
+// libcurl refuses comes back as the request's error; a start that is not a request child goes on.
+TEST(RequestChild, RunsTheRequestAndCarriesItsAnswerBack) {
+  auto refused = https_get("http://127.0.0.1:9/latest.json", 1024);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_THAT(refused.error().message, ::testing::StartsWith("cannot fetch http://127.0.0.1:9/latest.json: "));
+  auto download = https_download("http://127.0.0.1:9/kelvo", "/nonexistent-folder/kelvo", 1024);
+  ASSERT_FALSE(download.ok());
+  EXPECT_EQ(download.error().message, "cannot write /nonexistent-folder/kelvo: No such file or directory");
+
+  std::string program = "kelvo", other = "--fixtures", request(HTTPS_HELPER_ARGUMENT), get = "get", url = "u";
+  char* plain[] = {program.data(), other.data(), nullptr};
+  EXPECT_EQ(run_https_helper(2, plain), std::nullopt);
+  EXPECT_EQ(run_https_helper(1, plain), std::nullopt);
+  char* incomplete[] = {program.data(), request.data(), get.data(), url.data(), nullptr};
+  EXPECT_EQ(run_https_helper(4, incomplete), 0);  // answered with an error, not started as the program
+}
+
 TEST(Minisign, PrehashedAndLegacySignaturesOfTheKeyVerify) {
   for (const char* signature : {"package.prehashed.minisig", "package.legacy.minisig"}) {
     auto verified = verify_minisign(fixture("key.pub"), fixture(signature), FIXTURES / "package");

@@ -17,6 +17,7 @@
 #include "main_entry.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "shell/assets.hpp"
+#include "shell/https.hpp"
 
 namespace {
 
@@ -32,6 +33,7 @@ std::string brotli(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = kelvo::shell::run_https_helper(argc, argv)) return *status;
   // The folder: the first argument, or KELVO_PROBE_FIXTURES, which a restart (run without arguments) keeps.
   const char* from_environment = std::getenv("KELVO_PROBE_FIXTURES");
   if (!from_environment && argc < 2) return 2;

@@ -74,6 +74,8 @@ run_copy
 wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for a 500"
 expect_line "$TEST_HOME/stderr" "^updater: $origin/latest.json answered with status 500\$"
 cmp -s "$SHELL_PROBE" "$program" || fail "a 500 changed the program"
+# The request ran in a child: the program itself never loads libcurl or a TLS library.
+! grep -E 'libcurl|libssl|libcrypto\.|libgnutls' "/proc/$pid/maps" || fail "the program maps the request's libraries"
 stop_copy
 
 release 200 "$tls/other.minisig"

@@ -718,7 +718,7 @@ class GtkPlatform final : public Platform {
     // The stream reads the decoded file where it is: no second copy of it in memory.
     auto* owned = new std::vector<std::uint8_t>(std::move(asset->bytes));
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size, +[](gpointer file) { delete static_cast<std::vector<std::uint8_t>*>(file); }, owned);
-    trim_heap_when_quiet();
+    trim_heap_when_quiet(self->settings_.assets_quiet);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));

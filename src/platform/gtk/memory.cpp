@@ -50,12 +50,15 @@ bool open_display(bool gpu) {
   return gtk_init_check(nullptr, nullptr);
 }
 
-void trim_heap_when_quiet() {
+void trim_heap_when_quiet(std::function<void()> then) {
   static guint timer = 0;
+  static std::function<void()> after;
+  after = std::move(then);
   if (timer) g_source_remove(timer);
   timer = g_timeout_add(1000, +[](gpointer) -> gboolean {
     timer = 0;
     malloc_trim(0);
+    if (after) after();
     return G_SOURCE_REMOVE;
   }, nullptr);
 }

@@ -3,6 +3,7 @@
 import { StrictMode, useState } from 'react';
 import type { ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { installNarrowClass } from '../../frontend/core/narrow';
 import '../../frontend/frame/app.css';
 import '../../frontend/frame/editor.css';
 import {
@@ -513,6 +514,7 @@ function Gallery() {
 }
 
 const view = new URLSearchParams(location.search).get('view');
+installNarrowClass();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     {view === 'panne' ? <Panne detail="Le serveur ne répond pas." incident="3f2b8c1e-7d4a-4e2b-9c61-0a5d2e8f4b17" onRetry={() => {}} /> : <Gallery />}

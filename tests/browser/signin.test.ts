@@ -188,6 +188,8 @@ describe('signing in, in Chromium', () => {
     await page.getByRole('heading', { name: `Connecté : ${PEOPLE.julien.email}` }).waitFor();
     expect(page.url()).toBe(`${origin}/connexion`);
     await button('Se déconnecter').click();
+    // Leaving before the sign-out has cleared the tokens would keep them, whatever the used link does.
+    await expect.poll(() => storage('kelvo.access')).toBeNull();
 
     await page.goto('about:blank');
     await page.goto(`${origin}/connexion#secret=${secret}`);

@@ -20,7 +20,7 @@ begin
 end $$;
 create trigger node_people_revision after insert or delete on node_people for each row execute function node_people_revision();
 
--- A task that enters a done status is dated that day, in the same revision.
+-- A task that enters a done status is dated that day on the company's clock (Paris), in the same revision.
 create function nodes_task_done_on() returns trigger language plpgsql as $$
 declare
   statuses jsonb;
@@ -30,7 +30,7 @@ begin
   end if;
   select properties_schema -> 'statuses' into statuses from node_types where type = new.type;
   if statuses -> new.status ->> 'phase' = 'done' and coalesce(statuses -> old.status ->> 'phase', '') <> 'done' then
-    new.properties := coalesce(new.properties, '{}') || jsonb_build_object('done_on', to_char(current_date, 'YYYY-MM-DD'));
+    new.properties := coalesce(new.properties, '{}') || jsonb_build_object('done_on', to_char((now() at time zone 'Europe/Paris')::date, 'YYYY-MM-DD'));
   end if;
   return new;
 end $$;

@@ -147,3 +147,40 @@ describe('the monthly review after sign-in', () => {
     }
   });
 });
+
+describe('the signed-in frame', () => {
+  const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role: 'member', active: true, welcomed_at: '2026-12-01T09:00:00Z' };
+  const reference: ReferenceData = {
+    types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
+    settings: {}, userSettings: {}, templates: {}, preferredWorkspaces: {}, mailScreen: false,
+  };
+
+  function signIn() {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+  }
+
+  /** A window of the given width as the narrow-layout media query sees it. */
+  function windowOf(narrow: boolean) {
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: narrow,
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+  }
+
+  it.each([
+    ['a wide window shows the profile', false, 'Mon profil'],
+    ['a phone shows the settings menu', true, 'Vous'],
+  ])('on #preferences, %s', async (_case, narrow, heading) => {
+    signIn();
+    windowOf(narrow);
+    installFetch(() => json([]));
+    window.history.replaceState(null, '', '/#preferences');
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="preferences" />);
+    expect(await screen.findByRole('heading', { name: heading }, { timeout: 5_000 })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: narrow ? 'Mon profil' : 'Vous' })).toBeNull();
+    expect(document.title).toMatch(/^Préférences — /);
+  });
+});

@@ -175,7 +175,8 @@ function RouteScreen({ app, onReplay }: { app: AppContext; onReplay: () => void 
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   const home = route.screen === 'home' || route.screen === 'homeEmpty';
-  const ScreenPage = SCREEN_PAGES[route.screen];
+  // The phone's settings menu has no place on a wide window, whose sidebar holds it: the profile stands in.
+  const ScreenPage = route.screen === 'preferences' && !app.mobile ? ProfilePage : SCREEN_PAGES[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />

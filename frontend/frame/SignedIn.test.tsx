@@ -170,6 +170,21 @@ describe('the signed-in frame', () => {
     }));
   }
 
+  it('adds the contacts shared into the mobile app', async () => {
+    signIn();
+    const waiting = [{ name: 'camille.vcf', content: 'BEGIN:VCARD\nFN:Camille Martin\nEND:VCARD' }];
+    vi.stubGlobal('kelvoSharedContacts', { take: async () => waiting.splice(0), clear: async () => false });
+    const requests = installFetch((request) =>
+      request.path.endsWith('/share/contact') ? json({ message: 'Camille Martin ajoutée à vos contacts.' }) : json([]),
+    );
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+    expect(await screen.findByText('Camille Martin ajoutée à vos contacts.', {}, { timeout: 5_000 })).toBeInTheDocument();
+    const sent = requests.filter((request) => request.path.endsWith('/share/contact'));
+    expect(sent.map((request) => [request.method, request.headers.get('content-type'), request.body])).toEqual([
+      ['POST', 'text/vcard', 'BEGIN:VCARD\nFN:Camille Martin\nEND:VCARD'],
+    ]);
+  });
+
   it.each([
     ['a wide window shows the profile', false, 'Mon profil'],
     ['a phone shows the settings menu', true, 'Vous'],

@@ -10,6 +10,7 @@ import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
 import { isSettingsRoute } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
+import { SharedContactsImport } from '../core/SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';
@@ -439,6 +440,7 @@ export default function SignedIn({ reference, reload, signedIn, initialScreen }:
   return (
     <AppProvider reference={reference} me={me} refresh={() => void reload().catch((error: unknown) => console.warn('[Kelvo] données de référence non rechargées', error))} parts={parts}>
       <AppFrame signedIn={signedIn} initialScreen={initialScreen} />
+      <SharedContactsImport />
     </AppProvider>
   );
 }

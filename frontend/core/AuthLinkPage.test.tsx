@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -80,5 +81,22 @@ describe('the page', () => {
     expect(screen.getByText('Ouvrez à nouveau le lien reçu par e-mail, ou demandez-en un nouveau.')).toBeInTheDocument();
     expect(screen.getByRole('link', { name: 'Revenir à la connexion' })).toHaveAttribute('href', '/connexion');
     expect(screen.queryByRole('button')).toBeNull();
+  });
+});
+
+describe('the page’s style rules', () => {
+  // Read from disk: the test runner hands CSS imports over empty.
+  const rules = ['../frame/app.css', './authLink.css'].map((file) => readFileSync(new URL(file, import.meta.url), 'utf8')).join('\n');
+
+  it('each name a block the page draws, with or without a secret', () => {
+    const named = new Set(Array.from(rules.matchAll(/\.(auth-link-[\w-]+)/g), (match) => match[1]!));
+    const drawn = new Set<string>();
+    for (const secret of [VALID, null]) {
+      const { container, unmount } = render(<AuthLinkPage link={{ destination: 'web', secret, host: 'acme.kelvo.cloud' }} />);
+      for (const element of container.querySelectorAll('[class]')) for (const name of element.classList) drawn.add(name);
+      unmount();
+    }
+    expect(named.size).toBeGreaterThan(5);
+    expect([...named].filter((name) => !drawn.has(name))).toEqual([]);
   });
 });

@@ -2,6 +2,7 @@
 import { useEffect, useState } from 'react';
 import { call, responseError, type Failure } from './api';
 import { SHARE_RECEIVED } from './shell';
+import { mobileBridge } from './signin';
 import { Button, Modal, Toast, ToastViewport } from '../frame/kit';
 
 export const SHARE_SIGN_IN_NOTICE = 'Connecte-toi, puis partage à nouveau';
@@ -18,8 +19,7 @@ interface SharedContactsBridge {
 }
 
 function bridge(): SharedContactsBridge | undefined {
-  const value = (window as unknown as { kelvoSharedContacts?: unknown }).kelvoSharedContacts;
-  return typeof value === 'object' && value !== null ? (value as SharedContactsBridge) : undefined;
+  return mobileBridge<SharedContactsBridge>('kelvoSharedContacts');
 }
 
 async function takeContacts(): Promise<SharedContact[]> {
@@ -32,25 +32,25 @@ export async function clearSharedContacts(): Promise<boolean> {
   return (await bridge()?.clear()) === true;
 }
 
-/** Runs `onShared` now and whenever the app says contacts arrived. */
-function useShareArrivals(onShared: () => void): void {
+/** While `active`, runs `onShared` at once and whenever the app says contacts arrived. */
+function useShareArrivals(onShared: () => void, active = true): void {
   useEffect(() => {
-    if (!bridge()) return;
+    if (!active || !bridge()) return;
     onShared();
     window.addEventListener(SHARE_RECEIVED, onShared);
     return () => window.removeEventListener(SHARE_RECEIVED, onShared);
     // The caller's function is read once: it only reports what it took.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  }, [active]);
 }
 
-/** Signed out: contacts shared now cannot be kept; they are dropped and the person told to sign in first. */
-export function useSharedContactsNotice(report: (notice: Failure) => void): void {
+/** Signed out (`active`): contacts shared now cannot be kept; they are dropped and the person told to sign in first. */
+export function useSharedContactsNotice(report: (notice: Failure) => void, active = true): void {
   useShareArrivals(() => {
     void takeContacts().then((contacts) => {
       if (contacts.length > 0) report({ message: SHARE_SIGN_IN_NOTICE, retry: false });
     });
-  });
+  }, active);
 }
 
 async function sendContact(contact: SharedContact): Promise<string> {

@@ -188,6 +188,17 @@ describe('navigation', () => {
     expect(window.location.hash).toBe('#home');
   });
 
+  it('writes the guarded form back when a member on home types the fragment of a screen they may not see', async () => {
+    mount();
+    await act(async () => {
+      window.location.hash = 'users';
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(shown()).toBe('home');
+    expect(window.location.hash).toBe('#home');
+    expect(app.depth).toBe(0);
+  });
+
   it('leaves the settings for the screen they were opened from', async () => {
     mount();
     act(() => app.go({ screen: 'tasks' }));

@@ -417,11 +417,12 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
       if (!parsed) return;
       setComposeMode(composeModeOf(fragment));
       const next = guard(parsed);
-      // Also what a fragment change that follows a history step finds: the route is already shown.
-      if (routeHash(next) === routeHash(current.current.route)) return;
+      // The address shows the route the guard let through, even when that is the one already shown.
       if (routeHash(next) !== routeHash(parsed)) {
         window.history.replaceState(window.history.state, '', addressWith(routeHash(next)));
       }
+      // Also what a fragment change that follows a history step finds: the route is already shown.
+      if (routeHash(next) === routeHash(current.current.route)) return;
       stepForward(next);
       resetNavigation();
     };

@@ -67,13 +67,14 @@ interface SsoBridge {
   take?(): unknown;
 }
 
-function mobileGlobal<T>(name: string): T | undefined {
+/** A bridge the mobile apps put on the window; absent on the desktop and in browsers. */
+export function mobileBridge<T>(name: string): T | undefined {
   const value = (window as unknown as Record<string, unknown>)[name];
   return typeof value === 'object' && value !== null ? (value as T) : undefined;
 }
 
 function ssoBridge(): SsoBridge | undefined {
-  return mobileGlobal<SsoBridge>('kelvoSso');
+  return mobileBridge<SsoBridge>('kelvoSso');
 }
 
 // ---- Storage
@@ -325,6 +326,11 @@ export async function finishSso(ssoReturn: SsoReturn): Promise<SsoResult> {
   return 'ok';
 }
 
+/** The return the mobile sign-on bridge held while the page was away, awaited like its `recall`. */
+export async function takeMobileSsoReturn(): Promise<unknown> {
+  return ssoBridge()?.take?.();
+}
+
 export function parseSsoReturn(text: string): SsoReturn | null {
   const params = new URLSearchParams(text.replace(/^[?#]/, ''));
   const code = params.get('sso_code');
@@ -567,7 +573,7 @@ function inKeyQueue(task: () => Promise<void>): Promise<void> {
 
 function storeKey(bridgeName: string, path: string): Promise<void> {
   return inKeyQueue(async () => {
-    const bridge = mobileGlobal<KeyBridge>(bridgeName);
+    const bridge = mobileBridge<KeyBridge>(bridgeName);
     const sid = currentSessionId();
     if (!bridge || sid === null) return;
     const server = currentSessionServer();
@@ -581,7 +587,7 @@ function storeKey(bridgeName: string, path: string): Promise<void> {
 
 function clearKey(bridgeName: string): Promise<void> {
   return inKeyQueue(async () => {
-    await mobileGlobal<KeyBridge>(bridgeName)?.clear();
+    await mobileBridge<KeyBridge>(bridgeName)?.clear();
   });
 }
 

@@ -9,16 +9,24 @@ import { decodePiece, takePublicationPath } from '../core/router';
 import { NOTIFICATIONS_READY, SESSION_STATE, SSO_RETURN, takeDesktopSsoReturn } from '../core/shell';
 import {
   MCP_CONSENT_PATH,
+  clearShareKey,
+  clearSiriKey,
+  clearWidgetKey,
   finishSso,
   isKnownDevice,
   loadMe,
   loadNotificationIdentity,
   markDeviceKnown,
   mcpConsentUrl,
+  mobileBridge,
   parseSsoReturn,
   pendingMcpConsent,
+  storeShareKey,
+  storeSiriKey,
+  storeWidgetKey,
   takeAuthIntent,
   takeHashSecret,
+  takeMobileSsoReturn,
   takeSsoInvite,
   takeSsoReturn,
   validateMagicLink,
@@ -26,6 +34,7 @@ import {
   type Me,
   type SsoReturn,
 } from '../core/signin';
+import { SHARE_SIGN_IN_NOTICE, clearSharedContacts, useSharedContactsNotice } from '../core/SharedContacts';
 import { Panne } from './errors';
 import { Boot } from './Boot';
 import { hasSignInSecret } from './boot/ybug';
@@ -63,10 +72,19 @@ interface NotificationsBridge {
   disconnect(): unknown;
 }
 
-/** A bridge the mobile apps put on the window; absent on the desktop and in browsers. */
-function mobileBridge<T>(name: string): T | undefined {
-  const value = (window as unknown as Record<string, unknown>)[name];
-  return typeof value === 'object' && value !== null ? (value as T) : undefined;
+/** The keys the mobile app's extensions hold, each with the tag of its log lines. */
+const DEVICE_KEYS = [
+  { tag: '[Kelvo Siri]', store: storeSiriKey, clear: clearSiriKey },
+  { tag: '[Kelvo widget]', store: storeWidgetKey, clear: clearWidgetKey },
+  { tag: '[Kelvo partage]', store: storeShareKey, clear: clearShareKey },
+];
+
+/** Drops the contacts waiting in the mobile app; true when there were some. */
+function dropSharedContacts(): Promise<boolean> {
+  return clearSharedContacts().catch((error: unknown) => {
+    console.warn('[Kelvo partage] contacts non effacés', error);
+    return false;
+  });
 }
 
 function dropFragment(): void {
@@ -105,6 +123,10 @@ export function App() {
       setReference(null);
       setResetPane(false);
       if (code) tell(code);
+      // Contacts shared for this session go with it: say so, unless the end of the session has its own word.
+      void dropSharedContacts().then((waiting) => {
+        if (waiting && !code) tell({ message: SHARE_SIGN_IN_NOTICE, retry: false });
+      });
     });
     let live = true;
     (async () => {
@@ -178,11 +200,7 @@ export function App() {
       if (typeof detail === 'string' && detail) window.dispatchEvent(new CustomEvent(SSO_RETURN, { detail, cancelable: true }));
     };
     // A return the mobile sign-on bridge or the desktop shell kept while the page was not listening yet.
-    try {
-      replay(mobileBridge<{ take?: () => unknown }>('kelvoSso')?.take?.());
-    } catch (error) {
-      console.warn('[Kelvo SSO] retour non relu', error);
-    }
+    takeMobileSsoReturn().then(replay, (error: unknown) => console.warn('[Kelvo SSO] retour non relu', error));
     void takeDesktopSsoReturn().then(replay);
     return () => window.removeEventListener(SSO_RETURN, onReturn);
   }, [reloadMe, tell]);
@@ -237,6 +255,18 @@ export function App() {
     return () => window.removeEventListener(NOTIFICATIONS_READY, sync);
   }, [me, reference]);
 
+  // The keys of the mobile app's extensions follow the session: handed over on sign-in, wiped on sign-out.
+  const signedInAs = me === undefined ? undefined : (me?.id ?? null);
+  useEffect(() => {
+    if (signedInAs === undefined) return;
+    for (const key of DEVICE_KEYS) {
+      if (signedInAs) key.store().catch((error: unknown) => console.warn(`${key.tag} clé non rangée`, error));
+      else key.clear().catch((error: unknown) => console.warn(`${key.tag} clé non effacée`, error));
+    }
+  }, [signedInAs]);
+
+  useSharedContactsNotice(tell, me === null);
+
   useEffect(() => {
     if (me !== undefined && onboardingStep === null) markDeviceKnown();
   }, [me, onboardingStep]);
@@ -263,6 +293,7 @@ export function App() {
         onResetDone={(changed) => {
           setResetPane(false);
           if (changed) tell('reset');
+          void dropSharedContacts();
           signedOut();
         }}
       />

@@ -147,3 +147,55 @@ describe('the monthly review after sign-in', () => {
     }
   });
 });
+
+describe('the signed-in frame', () => {
+  const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role: 'member', active: true, welcomed_at: '2026-12-01T09:00:00Z' };
+  const reference: ReferenceData = {
+    types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
+    settings: {}, userSettings: {}, templates: {}, preferredWorkspaces: {}, mailScreen: false,
+  };
+
+  function signIn() {
+    setServer('https://acme.kelvo.cloud');
+    setSession({ access_token: 'a.b.c', refresh_token: 'r' });
+  }
+
+  /** A window of the given width as the narrow-layout media query sees it. */
+  function windowOf(narrow: boolean) {
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: narrow,
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+  }
+
+  it('adds the contacts shared into the mobile app', async () => {
+    signIn();
+    const waiting = [{ name: 'camille.vcf', content: 'BEGIN:VCARD\nFN:Camille Martin\nEND:VCARD' }];
+    vi.stubGlobal('kelvoSharedContacts', { take: async () => waiting.splice(0), clear: async () => false });
+    const requests = installFetch((request) =>
+      request.path.endsWith('/share/contact') ? json({ message: 'Camille Martin ajoutée à vos contacts.' }) : json([]),
+    );
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
+    expect(await screen.findByText('Camille Martin ajoutée à vos contacts.', {}, { timeout: 5_000 })).toBeInTheDocument();
+    const sent = requests.filter((request) => request.path.endsWith('/share/contact'));
+    expect(sent.map((request) => [request.method, request.headers.get('content-type'), request.body])).toEqual([
+      ['POST', 'text/vcard', 'BEGIN:VCARD\nFN:Camille Martin\nEND:VCARD'],
+    ]);
+  });
+
+  it.each([
+    ['a wide window shows the profile', false, 'Mon profil'],
+    ['a phone shows the settings menu', true, 'Vous'],
+  ])('on #preferences, %s', async (_case, narrow, heading) => {
+    signIn();
+    windowOf(narrow);
+    installFetch(() => json([]));
+    window.history.replaceState(null, '', '/#preferences');
+    render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="preferences" />);
+    expect(await screen.findByRole('heading', { name: heading }, { timeout: 5_000 })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: narrow ? 'Mon profil' : 'Vous' })).toBeNull();
+    expect(document.title).toMatch(/^Préférences — /);
+  });
+});

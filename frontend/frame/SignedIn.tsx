@@ -10,6 +10,7 @@ import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
 import { isSettingsRoute } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
+import { SharedContactsImport } from '../core/SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';
@@ -175,7 +176,8 @@ function RouteScreen({ app, onReplay }: { app: AppContext; onReplay: () => void 
   const title = screenTitle(route, reference);
   const hidden = route.screen === 'mail' && !reference.mailScreen;
   const home = route.screen === 'home' || route.screen === 'homeEmpty';
-  const ScreenPage = SCREEN_PAGES[route.screen];
+  // The phone's settings menu has no place on a wide window, whose sidebar holds it: the profile stands in.
+  const ScreenPage = route.screen === 'preferences' && !app.mobile ? ProfilePage : SCREEN_PAGES[route.screen];
   return (
     <>
       <DocumentTitle where={title} assistantName={app.assistantName} companyName={app.companyName} />
@@ -438,6 +440,7 @@ export default function SignedIn({ reference, reload, signedIn, initialScreen }:
   return (
     <AppProvider reference={reference} me={me} refresh={() => void reload().catch((error: unknown) => console.warn('[Kelvo] données de référence non rechargées', error))} parts={parts}>
       <AppFrame signedIn={signedIn} initialScreen={initialScreen} />
+      <SharedContactsImport />
     </AppProvider>
   );
 }

@@ -141,6 +141,9 @@ describe('the web client boots', () => {
     await page.getByRole('heading', { name: 'Ce lien est incomplet' }).waitFor();
     expect(await page.title()).toBe('Continuer sur Kelvo');
     expect(requests.some((path) => /\/assets\/(App|SignedIn|ybug|desktop)-/.test(path))).toBe(false);
+    // The way back is a touch target like the page's buttons.
+    const retry = await page.getByRole('link', { name: 'Revenir à la connexion' }).boundingBox();
+    expect(retry?.height).toBeGreaterThanOrEqual(44);
     await page.close();
   });
 

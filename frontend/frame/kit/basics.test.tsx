@@ -1,7 +1,10 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { AvatarStack, Button, CountBadge, faceUrl, PersonAvatar, personColor, phaseColors, SpacePill, StatusPill } from './basics';
+import { AssistantTag, AvatarStack, Button, CountBadge, faceUrl, PersonAvatar, personColor, phaseColors, SpacePill, StatusPill } from './basics';
 import { Icon, iconKey } from './icon';
+import { ProjectCard, SummaryCard } from './blocks';
+import { ComposerInput } from './composer';
+import { SidebarPanel } from './navigation';
 
 afterEach(() => {
   cleanup();
@@ -167,5 +170,18 @@ describe('pills', () => {
     expect(phaseColors(phase).bg).toBe(`var(--status-${token}-bg)`);
     const { container } = render(<StatusPill phase={phase}>Statut</StatusPill>);
     expect((container.firstElementChild as HTMLElement).style.background).toBe(`var(--status-${token}-bg)`);
+  });
+});
+
+describe('the assistant’s name where none is given', () => {
+  it.each([
+    ['AssistantTag', () => render(<AssistantTag />), () => screen.getByText('l’assistant')],
+    ['ProjectCard', () => render(<ProjectCard name="Refonte" lead="Relancé" byAssistant />), () => screen.getByRole('img', { name: 'Le visage de l’assistant' })],
+    ['SummaryCard', () => render(<SummaryCard by="Résumé par">Texte</SummaryCard>), () => screen.getByText('Résumé par l’assistant')],
+    ['ComposerInput', () => render(<ComposerInput />), () => screen.getByRole('img', { name: 'Le visage de l’assistant' })],
+    ['SidebarPanel', () => render(<SidebarPanel items={[]} />), () => screen.getByText('l’assistant')],
+  ])('%s writes it with the typographic apostrophe', (_name, mount, find) => {
+    mount();
+    expect(find()).toBeInTheDocument();
   });
 });

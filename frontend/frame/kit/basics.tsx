@@ -56,6 +56,9 @@ export function Dot({ color, size = 8, style }: { color: string; size?: number; 
   );
 }
 
+/** The assistant's name where none is given. */
+export const DEFAULT_ASSISTANT_NAME = 'l’assistant';
+
 export const FACE_IDS = ['avatar-01', 'avatar-02', 'avatar-03', 'avatar-04', 'avatar-05', 'avatar-06', 'avatar-07'] as const;
 export type FaceId = (typeof FACE_IDS)[number];
 
@@ -737,7 +740,7 @@ export interface AssistantTagProps {
   style?: CSSProperties;
 }
 
-export function AssistantTag({ face = 'avatar-01', name = "l'assistant", label, faceSize = 20, size = 'md', tone = 'tonal', style }: AssistantTagProps) {
+export function AssistantTag({ face = 'avatar-01', name = DEFAULT_ASSISTANT_NAME, label, faceSize = 20, size = 'md', tone = 'tonal', style }: AssistantTagProps) {
   const sized: CSSProperties = size === 'sm' ? { gap: 6, fontSize: 12, padding: '3px 9px 3px 4px' } : { gap: 7, fontSize: 13, padding: '4px 12px 4px 4px' };
   const toned: CSSProperties =
     tone === 'plain'

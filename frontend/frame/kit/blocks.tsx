@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
-import { AssistantTag, Button, Card, clickableBlock, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
+import { AssistantTag, Button, Card, clickableBlock, DEFAULT_ASSISTANT_NAME, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';
@@ -680,7 +680,7 @@ export interface ProjectCardProps {
   style?: CSSProperties;
 }
 
-export function ProjectCard({ icon = 'folder-open-dot', name, nature, status, statusPhase = 'doing', scope, private: isPrivate, dot, lead, byAssistant, face = 'avatar-01', assistantName = "l'assistant", quiet, onClick, style }: ProjectCardProps) {
+export function ProjectCard({ icon = 'folder-open-dot', name, nature, status, statusPhase = 'doing', scope, private: isPrivate, dot, lead, byAssistant, face = 'avatar-01', assistantName = DEFAULT_ASSISTANT_NAME, quiet, onClick, style }: ProjectCardProps) {
   return (
     <div
       className={onClick ? 'ds-card ds-hover' : 'ds-card'}
@@ -819,7 +819,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
   );
 }
 
-export function SummaryCard({ label = 'Résumé', face = 'avatar-01', assistantName = "l'assistant", by, children, style }: { label?: ReactNode; face?: string | number; assistantName?: string; by?: string; children?: ReactNode; style?: CSSProperties }) {
+export function SummaryCard({ label = 'Résumé', face = 'avatar-01', assistantName = DEFAULT_ASSISTANT_NAME, by, children, style }: { label?: ReactNode; face?: string | number; assistantName?: string; by?: string; children?: ReactNode; style?: CSSProperties }) {
   return (
     <Card padding="18px 24px 20px" style={{ display: 'flex', flexDirection: 'column', gap: 10, ...style }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10, flexWrap: 'wrap' }}>

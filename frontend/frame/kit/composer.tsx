@@ -11,7 +11,7 @@ import {
   type KeyboardEvent,
   type ReactNode,
 } from 'react';
-import { FaceImage } from './basics';
+import { DEFAULT_ASSISTANT_NAME, FaceImage } from './basics';
 import { Icon } from './icon';
 
 export interface MentionPiece {
@@ -293,7 +293,7 @@ export function ComposerInput({
   onPaste,
   placeholder = 'Écrivez ou dictez…',
   face = 'avatar-01',
-  assistantName = "l'assistant",
+  assistantName = DEFAULT_ASSISTANT_NAME,
   context = [],
   mentions = [],
   onAttach,

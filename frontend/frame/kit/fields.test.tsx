@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { foldText, matchesSearch, PasswordField, SearchInput, SelectField, TextField, Toggle } from './fields';
+import { foldText, matchesSearch, PasswordField, SearchInput, SelectField, TextField, Toggle, type SearchInputProps } from './fields';
 import { Modal } from './overlays';
 
 afterEach(cleanup);
@@ -160,6 +160,20 @@ describe('SearchInput', () => {
     expect(onDialogClose).not.toHaveBeenCalled();
     await userEvent.keyboard('{Escape}');
     expect(onDialogClose).toHaveBeenCalledOnce();
+  });
+
+  it('keeps its own typing and Escape handling whatever extra attributes the input is given', async () => {
+    const extra = { onChange: vi.fn(), onKeyDown: vi.fn(), role: 'combobox', 'aria-expanded': true } as SearchInputProps['inputProps'];
+    function Combo() {
+      const [value, setValue] = useState('');
+      return <SearchInput value={value} onChange={setValue} label="Chercher un type" inputProps={extra} />;
+    }
+    render(<Combo />);
+    const input = screen.getByRole('combobox', { name: 'Chercher un type' });
+    await userEvent.type(input, 'devis');
+    expect(input).toHaveValue('devis');
+    await userEvent.keyboard('{Escape}');
+    expect(input).toHaveValue('');
   });
 
   it('closes through onClose on Escape, and offers the close button when asked', async () => {

@@ -348,7 +348,8 @@ export interface SearchInputProps {
   closeButton?: boolean;
   onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
   inputRef?: Ref<HTMLInputElement>;
-  inputProps?: InputHTMLAttributes<HTMLInputElement>;
+  /** Extra attributes of the input; the field's own value and handlers stay its own. */
+  inputProps?: Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'onKeyDown'>;
   style?: CSSProperties;
 }
 
@@ -389,6 +390,7 @@ export function SearchInput({
         <Icon name="search" size={18} />
       </span>
       <input
+        {...inputProps}
         ref={setInput}
         className="ds-search-input"
         type="search"
@@ -414,7 +416,6 @@ export function SearchInput({
             event.stopPropagation();
           }
         }}
-        {...inputProps}
         style={{
           flex: 1,
           minWidth: 0,

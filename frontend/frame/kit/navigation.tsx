@@ -1,7 +1,7 @@
 // The navigation's generic frames: the sidebar panel, the settings navigation, the top bar, the bottom bar and
 // the run-state mark. The frame fills them from the application; they know nothing of routes.
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
-import { CountBadge, Eyebrow, FaceImage, PersonAvatar, PhaseDot, TRUNCATE } from './basics';
+import { CountBadge, DEFAULT_ASSISTANT_NAME, Eyebrow, FaceImage, PersonAvatar, PhaseDot, TRUNCATE } from './basics';
 import { VISUALLY_HIDDEN } from './composer';
 import { Icon } from './icon';
 import { Menu, type MenuGroup } from './overlays';
@@ -113,7 +113,7 @@ function rowStyle(active: boolean, minHeight: number, fontSize: number): CSSProp
 /** The desktop sidebar: the assistant, the destinations with their children, favorites and the account menu. */
 export function SidebarPanel({
   face = 'avatar-01',
-  assistantName = "l'assistant",
+  assistantName = DEFAULT_ASSISTANT_NAME,
   companyName,
   tagline,
   items,

@@ -126,6 +126,25 @@ describe('MessageBubble layout', () => {
     expect(screen.queryByRole('img')).toBeNull();
   });
 
+  it.each([
+    ['desktop', false, ['14px', '20px', '52px']],
+    ['mobile', true, ['12px', '16px', '48px']],
+  ] as const)('pads the bubble, 32 px more on the right while it has a copy button (%s)', (_case, mobile, [vertical, side, withCopy]) => {
+    const bubble = (copy: boolean) => (
+      <MessageBubble from="assistant" author="Léa" mobile={mobile} copy={copy ? { text: 'Réponse' } : undefined}>
+        Réponse
+      </MessageBubble>
+    );
+    const { rerender } = render(bubble(false));
+    const box = screen.getByText('Réponse').closest<HTMLElement>('.ds-bubble')!;
+    const padding = () => [box.style.paddingTop, box.style.paddingRight, box.style.paddingBottom, box.style.paddingLeft];
+    expect(padding()).toEqual([vertical, side, vertical, side]);
+    rerender(bubble(true));
+    expect(padding()).toEqual([vertical, withCopy, vertical, side]);
+    rerender(bubble(false));
+    expect(padding()).toEqual([vertical, side, vertical, side]);
+  });
+
   it('shows a dictated message with its label', () => {
     render(<DictatedMessage>Rappelle-moi demain</DictatedMessage>);
     expect(screen.getByText('Dicté, puis transcrit')).toBeInTheDocument();

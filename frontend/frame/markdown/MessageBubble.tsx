@@ -96,13 +96,15 @@ const LINE_ABOVE: CSSProperties = {
   color: 'var(--text-secondary)',
 };
 
-function bubbleLook(own: boolean, mobile: boolean): CSSProperties {
+function bubbleLook(own: boolean, mobile: boolean, copy = false): CSSProperties {
+  const [vertical, horizontal] = mobile ? [12, 16] : [14, 20];
   const corners = own ? (mobile ? 'var(--bubble-own-m)' : 'var(--bubble-own)') : mobile ? 'var(--bubble-other-m)' : 'var(--bubble-other)';
   return {
     background: own ? 'var(--accent-tonal)' : 'var(--surface-card)',
     color: own ? 'var(--accent-tonal-text)' : 'var(--text-primary)',
     borderRadius: corners,
-    padding: mobile ? '12px 16px' : '14px 20px',
+    // One shorthand with room for the copy button on the right: a longhand beside it would win or lose by order.
+    padding: `${vertical}px ${horizontal + (copy ? 32 : 0)}px ${vertical}px ${horizontal}px`,
     fontSize: mobile ? 16 : 17,
     boxShadow: 'none',
   };
@@ -126,8 +128,7 @@ export function MessageBubble({
 }: MessageBubbleProps) {
   const own = from === 'own';
   const content = useRef<HTMLDivElement>(null);
-  const look = bubbleLook(own, mobile);
-  const padding = mobile ? '12px 16px' : '14px 20px';
+  const look = bubbleLook(own, mobile, Boolean(copy));
   const above =
     from === 'assistant' ? (
       <div style={LINE_ABOVE}>
@@ -164,8 +165,6 @@ export function MessageBubble({
         style={{
           ...look,
           position: 'relative',
-          padding,
-          paddingRight: copy ? (mobile ? 16 : 20) + 32 : undefined,
           lineHeight: 'var(--leading-normal)',
           minWidth: 0,
           maxWidth: '100%',

@@ -367,15 +367,19 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
       {loadFailed && <Alert onRetry={loadFailed.retry ? () => setAttempt((count) => count + 1) : undefined}>{loadFailed.message}</Alert>}
       {action.failed && !dialog && <Alert>{action.failed.message}</Alert>}
       {catalogue?.notice?.message && <Paragraph>{catalogue.notice.message}</Paragraph>}
+      {/* The filter sentence takes a line of its own, so that its picker of many categories has room to open. */}
       <SearchBar
         surface="card"
         mobile={mobile}
+        wrap={categories.length > 1}
         search={{ value: search, onChange: setSearch, placeholder: 'Rechercher un outil, un usage…', label: 'Rechercher un outil', name: 'kelvo-store-search', inputRef: searchInput }}
         count={catalogue ? countLabel(shown, entries.length, 'outil', 'outils') : undefined}
         sentence={
           categories.length > 1 ? (
             <Sentence
               size="panel"
+              mobile={mobile}
+              style={{ flex: '1 1 auto', textAlign: 'right' }}
               lines={[
                 [
                   'Afficher',

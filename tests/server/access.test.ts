@@ -58,6 +58,13 @@ const note = (id: string, workspace: string) =>
   `insert into nodes (id, type, workspace, key, title) values ('${id}', 'note', '${workspace}', 'essai-${id}', 'Essai');`;
 const linked = `${note(DOC, 'common')} ${note(OTHER_DOC, 'common')} insert into edges (source, target) values ('${DOC}', '${OTHER_DOC}');`;
 
+const review = (userId: string) => ({ user_id: userId, month: '2026-01-01', useful: 3, accurate: 3, trust: 3, progress: 3 });
+const reviewed = (userId: string) =>
+  `insert into assistant_reviews (user_id, month, useful, accurate, trust, progress) values ('${userId}', '2026-01-01', 3, 3, 3, 3);`;
+const sharedBox = (userId: string) =>
+  `insert into mailboxes (id, provider, address, shared) values ('${BOX}', 'microsoft', 'essai@atelier-lumiere.fr', true);
+   insert into mailbox_readers (mailbox, user_id) values ('${BOX}', '${userId}');`;
+
 /** A write refused whatever rows it aims at. */
 const refusing = (what: string, attempt: Attempt | ((me: Person) => Attempt)): Probe[] =>
   [{ case: what, expect: 'refused', attempt: typeof attempt === 'function' ? attempt : () => attempt }];
@@ -266,15 +273,6 @@ const TABLES: Record<string, TableRule> = {
   mcp_exposable_modules: SERVER,
 };
 
-function review(userId: string) {
-  return { user_id: userId, month: '2026-01-01', useful: 3, accurate: 3, trust: 3, progress: 3 };
-}
-const reviewed = (userId: string) =>
-  `insert into assistant_reviews (user_id, month, useful, accurate, trust, progress) values ('${userId}', '2026-01-01', 3, 3, 3, 3);`;
-const sharedBox = (userId: string) =>
-  `insert into mailboxes (id, provider, address, shared) values ('${BOX}', 'microsoft', 'essai@atelier-lumiere.fr', true);
-   insert into mailbox_readers (mailbox, user_id) values ('${BOX}', '${userId}');`;
-
 /** The answer to a call: what it returns, or the refusal. */
 type CallOutcome = 'answers' | 'refused';
 
@@ -405,7 +403,7 @@ const fingerprint = async (tx: Transaction, table: string) =>
   (await tx.query<{ print: string }>(`select md5(coalesce(string_agg(t::text, '|' order by t::text), '')) as print from "${table}" t`)).rows[0]!.print;
 
 /** Sends one request as the person; what it wrote is measured on `table`, then undone. */
-async function send(me: Person, request: Attempt & { method: 'POST' | 'PATCH' | 'DELETE' | 'GET' }, table: string | null): Promise<{ status: number; body: unknown; changed: boolean }> {
+async function send(me: Person, request: Attempt, table: string | null): Promise<{ status: number; body: unknown; changed: boolean }> {
   let changed = false;
   const undone: Database = {
     ...db,
@@ -497,8 +495,7 @@ describe.each(Object.entries(PERSONS))('as %s', (_, me) => {
     });
     const owners = (JSON.parse(answer.body) as { user_id: string }[]).map((row) => row.user_id);
     const own = await db.pg.query<{ rows: number }>('select count(*)::int as rows from credit_usage where user_id = $1', [me.id]);
-    expect(owners.length).toBe(own.rows[0]!.rows);
-    expect(new Set(owners)).toEqual(new Set(owners.length ? [me.id] : []));
+    expect(owners).toEqual(Array(own.rows[0]!.rows).fill(me.id));
   });
 });
 

@@ -1,5 +1,5 @@
 // @vitest-environment node
-// Who may change roles, activity and memberships, and the history the database keeps of each account.
+// Who may change roles, e-mails, activity and memberships, and the history the database keeps of each account.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startServer, type StandIn } from './server';
 import { PEOPLE } from './fixtures';
@@ -51,6 +51,18 @@ describe('role changes', () => {
     if (allowed) expect(response.ok).toBe(true);
     expect(await roleOf(target)).toBe(allowed ? role : before);
     if (allowed) await setRole(target, before);
+  });
+
+  it.each([
+    ['Camille (admin) changes Lucas’s e-mail', 'camille', PEOPLE.lucas, true],
+    ['Camille (admin) changes Chloé’s e-mail, above her rank', 'camille', PEOPLE.chloe, false],
+    ['Julien (member) changes his own e-mail', 'julien', PEOPLE.julien, false],
+  ] as const)('%s', async (_case, actor, target, allowed) => {
+    const response = await db(actor, `users?id=eq.${target.id}`, 'PATCH', { email: 'autre@atelier-lumiere.fr' });
+    expect(response.status).toBe(allowed ? 200 : 403);
+    const stored = await server.db.pg.query<{ email: string }>('select email from users where id = $1', [target.id]);
+    expect(stored.rows[0]!.email).toBe(allowed ? 'autre@atelier-lumiere.fr' : target.email);
+    if (allowed) await server.db.pg.query('update users set email = $2 where id = $1', [target.id, target.email]);
   });
 
   it('refuses to demote the last active admin in the words a profile recognises', async () => {

@@ -16,6 +16,7 @@ async function asCaller<T>(context: Context, caller: Claims | undefined, work: (
   } catch (error) {
     if (error instanceof ApiError) throw error;
     const { code, message } = error as { code?: string; message?: string };
+    if (code === '42501') throw new ApiError(403, 'forbidden', message ?? 'Vous n’avez pas accès à cet élément.');
     if (code === 'P0002') throw new ApiError(404, 'not_found', message ?? 'Introuvable.');
     if (code === '22023') throw new ApiError(422, 'invalid_request', message ?? 'La demande est refusée.');
     throw error;

@@ -83,7 +83,22 @@ describe('mail automations', () => {
 });
 
 describe('shared boxes and the mail status', () => {
+  const connectOutlook = (person: { id: string; email: string }) => server.db.pg.query(
+    `insert into drive_accounts (user_id, provider, instance, label) values ($1, 'microsoft', 'outlook', $2)`, [person.id, person.email],
+  );
+
+  it('adds a shared box only through the caller’s Outlook account', async () => {
+    const response = await api('/mail/shared-mailboxes', julien, { method: 'POST', body: JSON.stringify({ address: 'ventes@atelier-lumiere.fr' }) });
+    expect(response.status).toBe(403);
+    expect(((await response.json()) as { detail: { message: string } }).detail.message).toBe('Branchez d’abord votre compte Outlook.');
+    const reads = await server.db.pg.query(
+      `select 1 from mailbox_readers r join mailboxes b on b.id = r.mailbox where r.user_id = $1 and b.address = 'ventes@atelier-lumiere.fr'`, [PEOPLE.julien.id],
+    );
+    expect(reads.rows).toEqual([]);
+  });
+
   it('adds a shared box once, then the caller reads it already; others do not see it', async () => {
+    await Promise.all([connectOutlook(PEOPLE.sophie), connectOutlook(PEOPLE.julien)]);
     const address = `atelier-${Date.now()}@atelier-lumiere.fr`;
     const add = (tokens: Tokens, text: string) => json<{ added: boolean }>('/mail/shared-mailboxes', tokens, { method: 'POST', body: JSON.stringify({ address: text }) });
     const before = await json<{ mailboxes: number }>('/mail/status', sophie);

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
 import { commonNoteTitle } from '../../core/data/nodes';
 import { TEST_PARTS, camille, reference } from '../../documents/testApp';
+import { BUILD_SHA, PRODUCT_VERSION } from '../../frame/errors';
 import AboutPage from './AboutPage';
 import { CHANGELOG_ENTRIES } from './changelog';
 import type { UpdaterBridge, UpdaterStatus } from './updater';
@@ -45,16 +46,17 @@ describe('About', () => {
   it('on the desktop shows who publishes Kelvo, the version, the changelog, and no update section', async () => {
     show();
     expect(screen.getByRole('heading', { name: 'À propos' })).toBeInTheDocument();
-    expect(within(row('Version')).getByText(/^1\.59\.0 \([0-9a-f]{7}\)$/)).toBeInTheDocument();
+    expect(within(row('Version')).getByText(`${PRODUCT_VERSION} (${BUILD_SHA})`)).toBeInTheDocument();
     expect(within(row('Éditeur')).getByText('Tessaran')).toBeInTheDocument();
     const link = screen.getByRole('link', { name: 'En savoir plus sur Kelvo' });
     expect(link).toHaveAttribute('target', '_blank');
     expect(link.getAttribute('rel')).toContain('noreferrer');
     const history = screen.getByRole('region', { name: 'Historique des versions' });
-    // The newest entries come with the screen, the older ones a few at a time after it.
-    expect(within(history).getAllByRole('heading', { level: 2 })[0]).toHaveTextContent(/^1\.59\.0 — \d{4}-\d{2}-\d{2} — /);
+    // The newest entries come with the screen, the older ones a few at a time after it, in the changelog's order.
+    const headingOf = (entry: string) => entry.split('\n')[0]!.slice('## '.length);
+    expect(within(history).getAllByRole('heading', { level: 2 })[0]).toHaveTextContent(headingOf(CHANGELOG_ENTRIES[0]!));
     await waitFor(() => expect(history.querySelectorAll('h2').length).toBeGreaterThan(8));
-    expect(history.querySelectorAll('h2')[8]).toHaveTextContent(/^1\.51\.0 — /);
+    expect(history.querySelectorAll('h2')[8]).toHaveTextContent(headingOf(CHANGELOG_ENTRIES[8]!));
     expect(screen.queryByRole('heading', { name: 'Version' })).toBeNull();
     expect(screen.queryByText('Page de bienvenue')).toBeNull();
   });
@@ -70,15 +72,14 @@ describe('About', () => {
 });
 
 describe('the changelog', () => {
-  it('holds 107 entries, newest first, each headed "<version> — <date> — <title>"', () => {
-    expect(CHANGELOG_ENTRIES).toHaveLength(107);
-    const versions = CHANGELOG_ENTRIES.map((entry) => {
+  it('is headed by the running version, then older ones, each headed "<version> — <date> — <title>"', () => {
+    const headings = CHANGELOG_ENTRIES.map((entry) => {
       const heading = /^## (\d+)\.(\d+)\.(\d+) — (\d{4}-\d{2}-\d{2}) — \S.*$/m.exec(entry);
       expect(heading, entry.slice(0, 80)).not.toBeNull();
-      return Number(heading![1]) * 1000 + Number(heading![2]);
+      return heading!;
     });
-    expect(versions[0]).toBe(1059);
-    expect(versions.at(-1)).toBe(5);
+    expect(headings[0]!.slice(1, 4).join('.')).toBe(PRODUCT_VERSION);
+    const versions = headings.map((heading) => Number(heading[1]) * 1000 + Number(heading[2]));
     expect(versions.every((version, index) => index === 0 || version < versions[index - 1]!)).toBe(true);
   });
 });

@@ -83,13 +83,17 @@ describe('WorkspacesPage', () => {
     expect(refresh).toHaveBeenCalled();
   });
 
-  it('shows a change the server did not make', async () => {
-    vi.mocked(setMembershipReadOnly).mockRejectedValue(new PublicError('level_unchanged', 'Le niveau n’a pas été changé.', false));
+  it.each([
+    ['a level', setMembershipReadOnly, 'Passer Sophie Petit en modification', new PublicError('level_unchanged', 'Le niveau n’a pas été changé.', false)],
+    ['a removal', removeMembership, 'Retirer Sophie Petit', new PublicError('membership_kept', 'La personne n’a pas été retirée de cet espace.', false)],
+  ] as const)('shows %s the server did not make, the person still listed', async (_case, change, button, refusal) => {
+    vi.mocked(change).mockRejectedValue(refusal);
     show(camille);
     const ventes = screen.getByRole('region', { name: 'Ventes' });
     await userEvent.click(within(ventes).getByRole('button', { name: /Qui y accède/ }));
-    await userEvent.click(within(ventes).getByRole('button', { name: 'Passer Camille Martin en lecture seule' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('Le niveau n’a pas été changé.');
+    await userEvent.click(within(ventes).getByRole('button', { name: button }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(refusal.message);
+    expect(within(ventes).getByText('Sophie Petit')).toBeInTheDocument();
   });
 
   it('asks the assistant for a new workspace and reopens an archived one', async () => {

@@ -388,6 +388,24 @@ describe('Mails triés', () => {
     expect(mails).toHaveBeenLastCalledWith('devis & co', '', 1);
   });
 
+  it('filters by case from page 1, the sentence naming the case shown', async () => {
+    show();
+    await settle();
+    const sentence = () => screen.getAllByText((_, element) => element?.textContent?.startsWith('Afficher') === true).at(-1)!.textContent;
+    expect(sentence()).toBe('Afficher tous les mails');
+    await click(screen.getByRole('button', { name: 'Suivant' }));
+    await click(screen.getByRole('button', { name: 'tous les mails' }));
+    const picker = screen.getByRole('dialog', { name: 'Case' });
+    expect(within(picker).getAllByRole('button').map((option) => option.textContent)).toEqual(['Tous', 'Faire maintenant', 'Planifier', 'Déléguer', 'Ranger', 'Non trié']);
+    await click(within(picker).getByRole('button', { name: 'Non trié' }));
+    expect(mails).toHaveBeenLastCalledWith('', 'none', 1);
+    expect(sentence()).toBe('Afficher les mails non triés');
+    await click(screen.getByRole('button', { name: 'les mails non triés' }));
+    await click(within(screen.getByRole('dialog', { name: 'Case' })).getByRole('button', { name: 'Planifier' }));
+    expect(mails).toHaveBeenLastCalledWith('', 'plan', 1);
+    expect(sentence()).toBe('Afficher « Planifier »');
+  });
+
   it.each([
     ['a page of two boxes', [mail('m1', SHARED.id), mail('m2', PERSONAL.id)], true],
     ['a page of one box', [mail('m1', SHARED.id), mail('m3', SHARED.id)], false],

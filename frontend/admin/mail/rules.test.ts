@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { customWeightLabel, failureText, isLevel, MAIL_CASE_FILTER, MAIL_SUBJECTS, storedWeights, subjectWeight } from './catalogue';
+import { customWeightLabel, failureText, isLevel, MAIL_SUBJECTS, storedWeights, subjectWeight } from './catalogue';
 import { answerParts, fromLine } from './MailDetail';
 import { mixedBoxes } from './MailList';
 import { automationsNote, automationSwitchable, companyWaiting, personalWaiting, settingOn } from './waiting';
@@ -98,17 +98,6 @@ describe('texts', () => {
     ['', 'Dernière passe échouée.'],
   ])('tells the failure "%s" as "%s"', (code, text) => {
     expect(failureText(code)).toBe(text);
-  });
-
-  it('words the case filter', () => {
-    expect(MAIL_CASE_FILTER.map((option) => [option.key, option.label, option.words])).toEqual([
-      ['', 'Tous', 'tous les mails'],
-      ['do_now', 'Faire maintenant', '« Faire maintenant »'],
-      ['plan', 'Planifier', '« Planifier »'],
-      ['delegate', 'Déléguer', '« Déléguer »'],
-      ['file', 'Ranger', '« Ranger »'],
-      ['none', 'Non trié', 'les mails non triés'],
-    ]);
   });
 
   it.each([

@@ -2,7 +2,7 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
-import { InApp, TEST_PARTS, camille, reference } from '../../documents/testApp';
+import { InApp, TEST_PARTS, camille, reference, sophie } from '../../documents/testApp';
 import ProfilePage from './ProfilePage';
 import { PUSH_SETTING } from './profileRules';
 
@@ -16,6 +16,8 @@ vi.mock('../../core/data/nodes', async (original) => ({
   ...(await original<typeof import('../../core/data/nodes')>()),
   nodeTitleByKey: vi.fn(async () => undefined),
 }));
+
+vi.mock('../tools/McpAccess', () => ({ McpAccess: () => <h2>Comment brancher une IA</h2> }));
 
 afterEach(() => {
   window.location.hash = '';
@@ -55,5 +57,32 @@ describe('the phone notifications row', () => {
       </AppProvider>,
     );
     await screen.findByText(text);
+  });
+});
+
+describe('the MCP tab', () => {
+  const CLOSED = 'Le MCP n’est pas ouvert aux comptes occasionnels. Pour brancher ChatGPT, Claude ou une autre IA à Kelvo, demandez à votre administrateur de passer votre compte en membre.';
+
+  it('tells an occasional account that MCP is not open to it, in place of the tab', () => {
+    window.location.hash = '#profile:mcp';
+    render(
+      <InApp me={{ ...sophie, role: 'occasional' }}>
+        <ProfilePage />
+      </InApp>,
+    );
+    expect(screen.getByRole('heading', { name: 'MCP' })).toBeInTheDocument();
+    expect(screen.getByText(CLOSED)).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'Comment brancher une IA' })).toBeNull();
+  });
+
+  it('shows a member the tab', async () => {
+    window.location.hash = '#profile:mcp';
+    render(
+      <InApp me={sophie}>
+        <ProfilePage />
+      </InApp>,
+    );
+    expect(await screen.findByRole('heading', { name: 'Comment brancher une IA' })).toBeInTheDocument();
+    expect(screen.queryByText(CLOSED)).toBeNull();
   });
 });

@@ -4,10 +4,11 @@ import { useApp } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
 import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin';
+import { hasCapability } from '../../core/rules';
 import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { notificationPermission } from '../../frame/navigation';
-import { Alert, Button, Card, Icon, Page, PageHeader, PromptDialog, Section } from '../../frame/kit';
+import { Alert, Button, Card, Icon, Page, PageHeader, Paragraph, PromptDialog, Section } from '../../frame/kit';
 import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
 import { CopyValue } from '../tools/kit';
 import { PasswordSection } from './PasswordSection';
@@ -25,6 +26,9 @@ type ProfileSection = 'profile' | 'mcp' | 'credits';
 
 const SECTION_TITLES: Record<ProfileSection, string> = { profile: 'Mon profil', mcp: 'MCP', credits: 'Consommation' };
 
+const MCP_CLOSED_TO_OCCASIONAL =
+  'Le MCP n’est pas ouvert aux comptes occasionnels. Pour brancher ChatGPT, Claude ou une autre IA à Kelvo, demandez à votre administrateur de passer votre compte en membre.';
+
 /** The tabs of other areas shown on this screen (the MCP access and the person's consumption), by route key. */
 const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {
   credits: lazy(() => import('../credits/MyConsumption')),
@@ -40,14 +44,21 @@ function sectionOf(key: string | undefined): ProfileSection {
 
 export default function ProfilePage() {
   const app = useApp();
-  const { route, mobile, depth, bottomNav } = app;
+  const { route, mobile, depth, bottomNav, me } = app;
   const section = sectionOf(route.key);
   const showTitle = !mobile || isBottomNavRoute(route, depth, bottomNav);
   const Other = section === 'profile' ? undefined : SECTION_PAGES[section];
+  const mcpClosed = section === 'mcp' && !hasCapability(me.role, 'use_mcp');
   return (
     <Page gap={18} composer={!mobile} padding={mobile ? '6px 16px 24px' : undefined}>
       {showTitle && <PageHeader title={SECTION_TITLES[section]} />}
-      {section === 'profile' ? <ProfileSettings /> : Other && <Suspense fallback={null}><Other /></Suspense>}
+      {section === 'profile' ? (
+        <ProfileSettings />
+      ) : mcpClosed ? (
+        <Paragraph>{MCP_CLOSED_TO_OCCASIONAL}</Paragraph>
+      ) : (
+        Other && <Suspense fallback={null}><Other /></Suspense>
+      )}
     </Page>
   );
 }

@@ -66,13 +66,16 @@ describe('SettingsPage, appearance', () => {
     expect(refresh).toHaveBeenCalledOnce();
   });
 
-  it('puts the saved face back and says why when the save fails', async () => {
+  it('puts the saved face and name back and says why when the save of the face fails', async () => {
     saveSetting.mockRejectedValue(UNAVAILABLE);
-    show('settings', { 'assistant.avatar': 'avatar-02' });
+    show('settings', { 'assistant.avatar': 'avatar-02', 'assistant.name': 'Lumi' });
+    const field = screen.getByRole('textbox', { name: 'Nom' });
+    fireEvent.change(field, { target: { value: 'Léon' } });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Visage 5' })));
     expect(screen.getByRole('alert')).toHaveTextContent('Le serveur ne répond pas.');
     expect(screen.getByRole('button', { name: 'Visage 2' })).toHaveAttribute('aria-pressed', 'true');
     expect(screen.getByRole('button', { name: 'Visage 5' })).toHaveAttribute('aria-pressed', 'false');
+    expect(field).toHaveValue('Lumi');
   });
 
   it.each([
@@ -87,14 +90,19 @@ describe('SettingsPage, appearance', () => {
     expect(saveSetting.mock.calls).toEqual(saved.map((name) => [camille.id, 'assistant.name', name]));
   });
 
-  it('previews the typed name, and puts the saved one back when the save fails', async () => {
-    saveSetting.mockRejectedValue(UNAVAILABLE);
-    show('settings', { 'assistant.name': 'Lumi' });
+  it('previews the typed name, and puts the saved name and face back when the save of the name fails', async () => {
+    let failName: (error: unknown) => void = () => {};
+    saveSetting.mockImplementationOnce(() => new Promise((_, reject) => (failName = reject))).mockImplementationOnce(() => new Promise(() => {}));
+    show('settings', { 'assistant.avatar': 'avatar-02', 'assistant.name': 'Lumi' });
     const field = screen.getByRole('textbox', { name: 'Nom' });
     fireEvent.change(field, { target: { value: 'Léon' } });
     expect(within(screen.getByRole('region', { name: 'Ce que ça donne' })).getByText('Proposé par Léon')).toBeInTheDocument();
     await act(async () => fireEvent.keyDown(field, { key: 'Enter' }));
+    // A face picked while the name is being saved, its own save still running.
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Visage 5' })));
+    await act(async () => failName(UNAVAILABLE));
     expect(field).toHaveValue('Lumi');
+    expect(screen.getByRole('button', { name: 'Visage 2' })).toHaveAttribute('aria-pressed', 'true');
     expect(screen.getByRole('alert')).toHaveTextContent('Le serveur ne répond pas.');
   });
 

@@ -24,14 +24,11 @@ function useOwnSetting(key: string): string {
   return storedText(settingValue(reference, me.id, key));
 }
 
-/** Saves one of the person's settings; a failure puts the shown value back and is told. */
+/** Saves one of the person's settings; a failure is handed over. */
 function useSave(onFailed: (failed: Failure) => void) {
   const { me, refresh } = useApp();
-  return (key: string, value: string, undo: () => void) => {
-    saveUserSetting(me.id, key, value).then(refresh, (error: unknown) => {
-      undo();
-      onFailed(failure(error));
-    });
+  return (key: string, value: string) => {
+    saveUserSetting(me.id, key, value).then(refresh, (error: unknown) => onFailed(failure(error)));
   };
 }
 
@@ -41,7 +38,12 @@ function Appearance({ onReplay }: { onReplay: () => void }) {
   const [face, setFace] = useState(avatar);
   const [name, setName] = useState(savedName);
   const [failed, setFailed] = useState<Failure | null>(null);
-  const save = useSave(setFailed);
+  // Whichever save fails, the face and the name shown are the saved ones again.
+  const save = useSave((failure) => {
+    setFace(avatar);
+    setName(savedName);
+    setFailed(failure);
+  });
   // What is saved comes back with the reference data: the shown values follow it.
   useEffect(() => setFace(avatar), [avatar]);
   useEffect(() => setName(savedName), [savedName]);
@@ -50,13 +52,13 @@ function Appearance({ onReplay }: { onReplay: () => void }) {
     if (picked === face) return;
     setFailed(null);
     setFace(picked);
-    save('assistant.avatar', picked, () => setFace(avatar));
+    save('assistant.avatar', picked);
   };
   const commitName = (typed: string) => {
     const trimmed = typed.trim();
     if (trimmed === savedName) return;
     setFailed(null);
-    save('assistant.name', trimmed, () => setName(savedName));
+    save('assistant.name', trimmed);
   };
   const shownName = name.trim() || DEFAULT_NAME;
 

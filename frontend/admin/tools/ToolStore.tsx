@@ -5,7 +5,8 @@ import { failure, type Failure } from '../../core/api';
 import { createMcpInstallation, loadMcpCatalogue, setModulesAdded, type McpAdministration } from '../../core/integrations';
 import { useApp } from '../../core/app';
 import { useAction } from '../../frame/errors';
-import { Alert, Button, EmptySearch, Icon, Modal, Paragraph, SearchBar, SelectField, Tag, countLabel } from '../../frame/kit';
+import { Alert, Button, EmptySearch, Icon, Modal, Paragraph, SearchBar, SelectField, Sentence, Tag, countLabel } from '../../frame/kit';
+import LayoutGrid from 'lucide-react/icons/layout-grid';
 import Plug from 'lucide-react/icons/plug';
 import { registerIcons } from '../../frame/kit';
 import type { ToolStoreProps } from './CompanyTools';
@@ -24,8 +25,12 @@ import {
   type StoreGroup,
 } from './storeEntries';
 
-// Every card without a picture draws this one: it comes with the store, not with the whole set.
-registerIcons({ Plug });
+// Every card without a picture draws the plug, and the category filter the grid: they come with the store, not
+// with the whole set.
+registerIcons({ LayoutGrid, Plug });
+
+/** The category filter's choice of every category (a category is never empty). */
+const EVERY_CATEGORY = '';
 
 type Options = McpAdministration['options'];
 
@@ -362,19 +367,36 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
       {loadFailed && <Alert onRetry={loadFailed.retry ? () => setAttempt((count) => count + 1) : undefined}>{loadFailed.message}</Alert>}
       {action.failed && !dialog && <Alert>{action.failed.message}</Alert>}
       {catalogue?.notice?.message && <Paragraph>{catalogue.notice.message}</Paragraph>}
+      {/* The filter sentence takes a line of its own, so that its picker of many categories has room to open. */}
       <SearchBar
         surface="card"
         mobile={mobile}
+        wrap={categories.length > 1}
         search={{ value: search, onChange: setSearch, placeholder: 'Rechercher un outil, un usage…', label: 'Rechercher un outil', name: 'kelvo-store-search', inputRef: searchInput }}
         count={catalogue ? countLabel(shown, entries.length, 'outil', 'outils') : undefined}
         sentence={
           categories.length > 1 ? (
-            <SelectField
-              label="Catégorie"
-              value={category ?? ''}
-              options={[{ value: '', label: `Toutes (${matching(null)})` }, ...categories.map((name) => ({ value: name, label: `${name} (${matching(name)})` }))]}
-              onChange={(value) => setCategory(value || null)}
-              style={{ minWidth: 200 }}
+            <Sentence
+              size="panel"
+              mobile={mobile}
+              style={{ flex: '1 1 auto', textAlign: 'right' }}
+              lines={[
+                [
+                  'Afficher',
+                  {
+                    key: 'store-category',
+                    title: 'Catégorie',
+                    kind: 'one',
+                    value: category ?? 'toutes les catégories',
+                    selected: category ?? EVERY_CATEGORY,
+                    options: [
+                      { key: EVERY_CATEGORY, label: 'Toutes', icon: 'layout-grid', count: matching(null) },
+                      ...categories.map((name) => ({ key: name, label: name, count: matching(name) })),
+                    ],
+                    onPick: (key) => setCategory(key === EVERY_CATEGORY ? null : key),
+                  },
+                ],
+              ]}
             />
           ) : undefined
         }

@@ -1,5 +1,5 @@
 // Settings, workspaces, accounts, mail boxes, the assistant's reviews, credits and footprint.
-import { PublicError, call, responseError, row, rows, write } from '../api';
+import { PublicError, row, rows, write } from '../api';
 import { enc, jsonCall } from './query';
 import type { Role, User } from './records';
 import type { NodeEvent } from './relations';
@@ -107,9 +107,15 @@ export async function setMembershipReadOnly(workspace: string, userId: string, r
   if (changed.length === 0) throw new PublicError('level_unchanged', 'Le niveau n’a pas été changé.', false);
 }
 
+/** The server removes nothing it refuses (an account above the caller's rank): the removed rows tell. */
 export async function removeMembership(workspace: string, userId: string): Promise<void> {
-  const response = await call(`/db/user_workspaces?user_id=eq.${userId}&workspace=eq.${enc(workspace)}`, { method: 'DELETE' });
-  if (!response.ok) throw await responseError(response);
+  const removed = await write(
+    `user_workspaces?user_id=eq.${userId}&workspace=eq.${enc(workspace)}&select=user_id`,
+    'DELETE',
+    undefined,
+    'return=representation',
+  );
+  if (removed.length === 0) throw new PublicError('membership_kept', 'La personne n’a pas été retirée de cet espace.', false);
 }
 
 export async function unarchiveWorkspace(code: string): Promise<void> {

@@ -523,7 +523,7 @@ describe('settings, workspaces and accounts', () => {
     expect((await row<{ active: boolean }>(`users?select=active&id=eq.${created.id}`))?.active).toBe(false);
   });
 
-  it('changes memberships, and says when a level was not changed', async () => {
+  it('changes memberships, and says when a level was not changed or a person not removed', async () => {
     await data.addMembership('atelier', PEOPLE.julien.id);
     await data.addMembership('atelier', PEOPLE.julien.id);
     await data.setMembershipReadOnly('atelier', PEOPLE.julien.id, true);
@@ -533,6 +533,11 @@ describe('settings, workspaces and accounts', () => {
     expect(refusal).toMatchObject({ code: 'level_unchanged', message: 'Le niveau n’a pas été changé.', retry: false });
     await data.removeMembership('atelier', PEOPLE.julien.id);
     expect(await row(`user_workspaces?select=read_only&user_id=eq.${PEOPLE.julien.id}&workspace=eq.atelier`)).toBeNull();
+    // Chloé ranks above an administrator: the server removes nothing.
+    await expect(data.removeMembership('direction', PEOPLE.chloe.id)).rejects.toMatchObject({
+      code: 'membership_kept', message: 'La personne n’a pas été retirée de cet espace.', retry: false,
+    });
+    expect(await row(`user_workspaces?select=read_only&user_id=eq.${PEOPLE.chloe.id}&workspace=eq.direction`)).toEqual({ read_only: false });
     await data.unarchiveWorkspace('salon-2024');
     expect(await row('workspaces?select=archived&code=eq.salon-2024')).toEqual({ archived: false });
   });

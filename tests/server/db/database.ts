@@ -36,7 +36,9 @@ export interface DbFunction {
 export interface Database {
   pg: PGlite;
   catalog: Catalog;
-  /** Runs work as the web role with the caller's id visible to policies and functions. */
+  /** Runs a request of the database interface as the web role, with the caller's id visible to policies and functions. */
+  asWebUser<T>(userId: string | null, work: (tx: Transaction) => Promise<T>): Promise<T>;
+  /** Runs the server's own work for a caller: the same row rules, and the server's records writable. */
   asUser<T>(userId: string | null, work: (tx: Transaction) => Promise<T>): Promise<T>;
   close(): Promise<void>;
 }
@@ -72,16 +74,20 @@ export async function openDatabase(): Promise<Database> {
   for (const name of (await readdir(new URL('areas/', here))).filter((file) => file.endsWith('.sql')).sort()) {
     await pg.exec(await sqlFile(`areas/${name}`));
   }
+  // What the web role may write, over the tables of every area.
+  await pg.exec(await sqlFile('access.sql'));
   const catalog = await readCatalog(pg);
+  const asRole = (role: string) => <T>(userId: string | null, work: (tx: Transaction) => Promise<T>) =>
+    pg.transaction(async (tx) => {
+      await tx.query(`select set_config('request.user_id', $1, true)`, [userId ?? '']);
+      await tx.exec(`set local role ${role}`);
+      return work(tx);
+    });
   return {
     pg,
     catalog,
-    asUser: (userId, work) =>
-      pg.transaction(async (tx) => {
-        await tx.query(`select set_config('request.user_id', $1, true)`, [userId ?? '']);
-        await tx.exec('set local role web_user');
-        return work(tx);
-      }),
+    asWebUser: asRole('web_user'),
+    asUser: asRole('server_user'),
     close: () => pg.close(),
   };
 }

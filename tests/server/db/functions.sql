@@ -108,9 +108,11 @@ begin
     (case when p_active then 'admin.user.activated' else 'admin.user.deactivated' end, auth_uid()::text, p_user::text);
 end $$;
 
-create function accounts_never_signed_in() returns table (user_id uuid) language sql stable as $$
-  select id from users where last_sign_in_at is null order by created_at
-$$;
+create function accounts_never_signed_in() returns table (user_id uuid) language plpgsql stable as $$
+begin
+  perform require_admin();
+  return query select u.id from users u where u.last_sign_in_at is null order by u.created_at;
+end $$;
 
 create function deactivate_me() returns void language sql security definer as $$
   update users set active = false where id = auth_uid()

@@ -133,7 +133,7 @@ function contentRange(offset: number, rows: number, total: number | undefined): 
 
 async function read(db: Database, request: RestRequest, table: Table, query: ParsedQuery, prefer: Preferences, object: boolean): Promise<RestResponse> {
   const plan = planRead(db.catalog, table.name, query);
-  return db.asUser(request.userId, async (tx) => {
+  return db.asWebUser(request.userId, async (tx) => {
     const params = new Params();
     const sql = readSql(plan, params);
     const result = await tx.query<{ body: string; first: string | null; rows: number }>(
@@ -217,7 +217,7 @@ function writeSql(request: RestRequest, table: Table, plan: ReadPlan, query: Par
 
 async function write(db: Database, request: RestRequest, table: Table, query: ParsedQuery, prefer: Preferences, object: boolean): Promise<RestResponse> {
   const plan = planRead(db.catalog, table.name, query);
-  return db.asUser(request.userId, async (tx: Transaction) => {
+  return db.asWebUser(request.userId, async (tx: Transaction) => {
     const params = new Params();
     const change = writeSql(request, table, plan, query, prefer, params);
     // The written rows are shown as they are now: the filters that chose them are not applied again.
@@ -278,7 +278,7 @@ async function callFunction(db: Database, request: RestRequest, name: string, ob
   } else if (fn.returnsComposite) {
     sql = `select row_to_json(_r)::text as body, row_to_json(_r)::text as first, 1 as rows from ${source}, lateral ${rowSource}`;
   } else sql = `select to_json(_s._v)::text as body, to_json(_s._v)::text as first, 1 as rows from (select ${call} as _v from ${source}) _s`;
-  return db.asUser(request.userId, async (tx) => {
+  return db.asWebUser(request.userId, async (tx) => {
     const result = await tx.query<{ body: string | null; first: string | null; rows: number }>(sql, params.values);
     if (fn.returnType === 'void') return { status: 204, headers: {} as Record<string, string>, body: '' };
     const { body, first, rows } = result.rows[0]!;

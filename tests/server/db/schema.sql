@@ -1,7 +1,10 @@
 -- Tables of the knowledge base as the database interface exposes them.
--- Every request runs as the role web_user with the caller's id in request.user_id.
+-- A request of the database interface runs as the role web_user with the caller's id in request.user_id; the
+-- server's own routes run as server_user, which may do what web_user may and also write the server's records.
 
 create role web_user nologin;
+create role server_user nologin;
+grant web_user to server_user;
 
 create function auth_uid() returns uuid language sql stable as $$
   select nullif(current_setting('request.user_id', true), '')::uuid
@@ -361,5 +364,6 @@ create policy users_admin_write on users for insert with check (is_admin());
 create policy users_update on users for update using (id = auth_uid() or is_admin());
 
 grant usage on schema public to web_user;
+-- Narrowed table by table in access.sql, once every area has added its tables.
 grant select, insert, update, delete on all tables in schema public to web_user;
 grant execute on all functions in schema public to web_user;

@@ -20,13 +20,17 @@ begin
   raise exception using message = message, errcode = errcode;
 end $$;
 
--- Role and activity changes: by an administrator, on an account at or below their rank, to a role at or below
--- it, never on their own role, and never leaving the company without an active administrator.
+-- Role, e-mail and activity changes: by an administrator, on an account at or below their rank, to a role at or
+-- below it, never on their own role, and never leaving the company without an active administrator.
 create function users_guard() returns trigger language plpgsql security definer as $$
 declare
   actor integer := admin_rank();
 begin
   if auth_uid() is null then return new; end if;
+  if new.email is distinct from old.email then
+    if actor < 0 then perform refuse('Seul un administrateur peut changer une adresse e-mail.', '42501'); end if;
+    if role_rank(old.role) > actor then perform refuse('Vous ne pouvez pas changer un compte au-dessus du vôtre.', '42501'); end if;
+  end if;
   if new.role is distinct from old.role then
     if actor < 0 then perform refuse('Seul un administrateur peut changer un rôle.', '42501'); end if;
     if old.id = auth_uid() then perform refuse('Vous ne pouvez pas changer votre propre rôle.'); end if;
@@ -44,7 +48,7 @@ begin
   end if;
   return new;
 end $$;
-create trigger users_guard before update of role, active on users for each row execute function users_guard();
+create trigger users_guard before update of role, active, email on users for each row execute function users_guard();
 
 -- The account's history: who created, renamed or changed the role of whom.
 create function users_history() returns trigger language plpgsql security definer as $$

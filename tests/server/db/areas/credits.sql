@@ -9,6 +9,10 @@ alter table credit_usage add column if not exists level text not null default 'e
 alter table credit_usage add column if not exists node_id uuid references nodes on delete set null;
 alter table credit_usage add column if not exists water_ml numeric not null default 0;
 
+-- A person reads their own usage; an administrator reads everyone's.
+alter table credit_usage enable row level security;
+create policy credit_usage_own on credit_usage for select using (user_id = auth_uid() or is_admin());
+
 create table credit_measure (since date not null);
 insert into credit_measure
 select (date_trunc('month', (now() at time zone 'UTC')::date) - interval '1 month' + interval '14 days')::date;

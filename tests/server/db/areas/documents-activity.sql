@@ -36,8 +36,6 @@ begin
 end $$;
 create trigger nodes_task_done_on before update of status on nodes for each row execute function nodes_task_done_on();
 
-grant execute on all functions in schema public to web_user;
-
 -- Preparing the samples: written by the assistant, changed through MCP, by an account since deleted, then by Julien.
 insert into nodes (id, type, workspace, key, title, status, kind, origin, planned_at, properties, content, created_at, updated_at, version) values
   ('10000000-0000-4000-8000-000000000140', 'task', 'atelier', 'preparer-echantillons', 'Préparer les échantillons de laiton', 'doing', 'admin', 'human',

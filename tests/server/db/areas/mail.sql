@@ -88,12 +88,18 @@ create function my_mail_status() returns jsonb language sql stable as $$
                     and s.value -> 'enabled' = 'true' and s.value ? 'since'), '{}')
 $$;
 
-/** Adds a shared box the caller reads: true when added, false when they read it already. */
+/**
+ * Adds a shared box the caller reads, through the Outlook account they connected (Microsoft answers for the boxes
+ * that account may open): true when added, false when they read it already.
+ */
 create function shared_mailbox_add(p_address text) returns boolean language plpgsql security definer as $$
 declare
   box uuid;
   wanted constant text := lower(btrim(p_address));
 begin
+  if not exists (select 1 from drive_accounts where user_id = auth_uid() and provider = 'microsoft') then
+    raise exception 'Branchez d’abord votre compte Outlook.' using errcode = '42501';
+  end if;
   if wanted !~ '^[^@\s]+@[^@\s]+\.[^@\s]+$' then raise exception 'Saisissez une adresse e-mail valide.' using errcode = '22023'; end if;
   select id into box from mailboxes where shared and lower(mailboxes.address) = wanted;
   if box is null then

@@ -573,7 +573,8 @@ export function Composer({ context = [], placeholder, conversation, conversation
               name="draft"
               value={draft}
               placeholder={placeholder ?? `Écrivez à ${assistantName}, ou dictez…`}
-              face={avatar}
+              // On a phone the face would leave the empty field a word's width beside the buttons.
+              face={mobile ? null : avatar}
               assistantName={assistantName}
               context={contextChips}
               mentions={mentionNames}

@@ -19,7 +19,7 @@ import { storedTurns } from '../core/turns';
 import { clampDocChatPosition, DOC_CHAT_SIZE, type Position } from '../documents/docChatPosition';
 import { useLoad } from '../frame/errors';
 import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit';
-import { EditingStatus, QueuedMessages } from './Composer';
+import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './DocumentChat';
 import { documentChatSender, documentContext } from './documentChat';
@@ -62,7 +62,6 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
 
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
-  const waiting = record?.waiting ?? null;
   const pending = dismissedAt === chat.turns.length ? [] : pendingQuestions(chat.turns, chat.streaming);
 
   const send = () => {
@@ -153,11 +152,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
             onCancel={() => setDismissedAt(chat.turns.length)}
           />
         )}
-        {waiting && !waiting.unavailable && (
-          <div role="status" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
-            {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
-          </div>
-        )}
+        <WaitingNotice waiting={record?.waiting ?? null} assistantName={assistantName} onCancel={edit} />
         {queue.length > 0 && record && (
           <QueuedMessages
             messages={queue}

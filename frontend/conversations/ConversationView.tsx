@@ -3,7 +3,7 @@
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
-import { unfinishedChatRun } from '../core/data/conversations';
+import { isAwaitingReply, unfinishedChatRun } from '../core/data/conversations';
 import type { Node, Relation } from '../core/data/records';
 import { chatFileUrl, fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
@@ -38,6 +38,7 @@ export interface ConversationViewProps {
 }
 
 const ANSWERS_DEEPEN = 'Approfondis ta réponse.';
+export const AWAITING_CANCEL_NOTE = 'Annuler la saisie laisse la demande en attente.';
 const SHOWN_TURNS = 40;
 
 /** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
@@ -273,6 +274,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
               onAnswer={(text) => sendInSession(text, currentLevel)}
               onCancel={() => setDismissedAt(turns.length)}
             />
+            {isAwaitingReply(node) && (
+              <p role="note" style={{ margin: '8px 0 0', fontSize: 13, color: 'var(--text-secondary)', textAlign: 'center' }}>
+                {AWAITING_CANCEL_NOTE}
+              </p>
+            )}
           </div>
         )}
       </div>

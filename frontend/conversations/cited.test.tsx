@@ -29,7 +29,7 @@ describe('where cited documents show', () => {
 });
 
 describe('the button of a cited document’s card', () => {
-  const task = (action?: NonNullable<NodeType['properties_schema']['card']>['action']): NodeType =>
+  const task = (action?: NonNullable<NonNullable<NodeType['properties_schema']>['card']>['action']): NodeType =>
     nodeType('task', 'Tâche', {
       statuses: { todo: { label: 'À faire', phase: 'todo' }, done: { label: 'Terminée', phase: 'done' } },
       ...(action === undefined ? {} : { card: { action } }),

@@ -63,6 +63,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
   const pending = dismissedAt === chat.turns.length ? [] : pendingQuestions(chat.turns, chat.streaming);
+  const asking = pending.length > 0 && Boolean(record && conversationKey);
 
   const send = () => {
     const text = draft.trim();
@@ -140,11 +141,11 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
       </header>
       <div ref={follower.ref} className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
         {conversation.failed && <Alert onRetry={conversation.reload}>{conversation.failed.message}</Alert>}
-        <CompactTranscript chat={chat} onOpenRun={runReport.open} />
+        <CompactTranscript chat={chat} onOpenRun={runReport.open} questionsOpen={asking} conversationId={summary?.conversationId} />
         {record && <RunFailureActions record={record} />}
       </div>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 8, padding: '8px 12px 12px' }}>
-        {pending.length > 0 && record && conversationKey && (
+        {asking && record && conversationKey && (
           <QuestionsCard
             key={chat.turns.length}
             questions={pending}

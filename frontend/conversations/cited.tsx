@@ -50,11 +50,20 @@ export function useCitedNodes(keys: readonly string[], related: readonly Related
   return useCachedNodes(citedCache, keys, { seed: related, version, load: nodesByKeys }).nodes;
 }
 
-export function CitedDocuments({ keys, nodes, reference, onOpen }: { keys: readonly string[]; nodes: ReadonlyMap<string, CitedNode>; reference: ReferenceData; onOpen: (node: CitedNode) => void }) {
+interface CitedDocumentsProps {
+  keys: readonly string[];
+  nodes: ReadonlyMap<string, CitedNode>;
+  reference: ReferenceData;
+  onOpen: (node: CitedNode) => void;
+  /** rows whatever their number, as the narrow chats show them */
+  compact?: boolean;
+}
+
+export function CitedDocuments({ keys, nodes, reference, onOpen, compact = false }: CitedDocumentsProps) {
   const shown = keys.map((key) => nodes.get(key)).filter((node): node is CitedNode => node !== undefined);
   if (shown.length === 0) return null;
   const typeOf = (node: CitedNode) => reference.types.find((type) => type.type === node.type);
-  if (shown.length > COMPACT_AFTER) {
+  if (compact || shown.length > COMPACT_AFTER) {
     return (
       <div style={{ display: 'flex', flexDirection: 'column', gap: 2, maxWidth: 780 }}>
         {shown.map((node) => (

@@ -86,10 +86,12 @@ interface AttachmentPanelsProps {
   contextKeys?: readonly string[];
   conversationId?: string;
   conversationWorkspace?: string;
+  /** the picker opens under the field */
+  below?: boolean;
 }
 
 /** The context picker ("Ajouter au contexte") and the add sheet it hands over to for files. */
-export function AttachmentPanels({ attachments, contextKeys = [], conversationId, conversationWorkspace }: AttachmentPanelsProps) {
+export function AttachmentPanels({ attachments, contextKeys = [], conversationId, conversationWorkspace, below }: AttachmentPanelsProps) {
   const { open, setOpen, generation, attach, pick, changeJoining } = attachments;
   // What the sheet reports after the screen changed belongs to the screen it was opened on.
   const mine = generation.current;
@@ -104,6 +106,7 @@ export function AttachmentPanels({ attachments, contextKeys = [], conversationId
           onImport={() => setOpen('sheet')}
           present={[...contextKeys, ...attachments.picked.map((document) => document.key)]}
           conversationWorkspace={conversationWorkspace}
+          below={below}
         />
       </Suspense>
     );

@@ -6,6 +6,7 @@ import type { Membership } from '../core/data/records';
 import type { ChatFile } from '../core/files';
 import type { SessionRun } from '../core/runs';
 import { InApp } from '../documents/testApp';
+import { FakeRecognizer, installFakeSpeech } from '../../tests/support/fake-speech';
 import { captureName, clipboardImages, Composer, insertMention, mentionAt, readsEverywhere, SETTINGS_CHAT_NO_IMAGES, type ComposerProps } from './Composer';
 import DocumentChatPanel from './DocumentChatPanel';
 
@@ -211,22 +212,7 @@ describe('the composer under a conversation and its add sheet', () => {
 });
 
 describe('home opened to write or to dictate', () => {
-  let started: ReturnType<typeof vi.fn>;
-  beforeEach(() => {
-    started = vi.fn();
-    class Recognizer {
-      lang = '';
-      continuous = false;
-      interimResults = false;
-      onresult = null;
-      onerror = null;
-      onend = null;
-      start = started;
-      stop() {}
-      abort() {}
-    }
-    vi.stubGlobal('SpeechRecognition', Recognizer);
-  });
+  beforeEach(installFakeSpeech);
   afterEach(() => vi.unstubAllGlobals());
 
   it.each([
@@ -237,7 +223,7 @@ describe('home opened to write or to dictate', () => {
     await waitFor(() => expect(composeMode).toBeUndefined());
     expect(window.location.hash).toBe('#home');
     expect(document.activeElement).toBe(field);
-    expect(started).toHaveBeenCalledTimes(listens);
+    expect(FakeRecognizer.made.flatMap((made) => made.calls).filter((call) => call === 'start')).toHaveLength(listens);
   });
 });
 

@@ -1,6 +1,7 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeSpeech, lastRecognizer } from '../../tests/support/fake-speech';
 import { InApp } from '../documents/testApp';
 import CommandPalette from './CommandPalette';
 
@@ -9,33 +10,7 @@ vi.mock('../core/data/conversations', async (actual) => ({
   recentConversations: async () => ({ items: [], more: false }),
 }));
 
-interface FakeRecognizer {
-  onresult: ((event: { resultIndex: number; results: unknown }) => void) | null;
-  onerror: ((event: { error: string }) => void) | null;
-  start: () => void;
-}
-let recognizer: FakeRecognizer | null = null;
-
-beforeEach(() => {
-  recognizer = null;
-  vi.stubGlobal(
-    'SpeechRecognition',
-    class {
-      lang = '';
-      continuous = false;
-      interimResults = false;
-      onresult = null;
-      onerror = null;
-      onend = null;
-      constructor() {
-        recognizer = this as unknown as FakeRecognizer;
-      }
-      start() {}
-      stop() {}
-      abort() {}
-    },
-  );
-});
+beforeEach(installFakeSpeech);
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
@@ -51,14 +26,12 @@ function openDiscuss() {
   return { onDiscuss, field: screen.getByRole('textbox') as HTMLTextAreaElement };
 }
 
-const spoken = (text: string) => ({ resultIndex: 0, results: { length: 1, 0: { isFinal: true, 0: { transcript: text } } } });
-
 describe('dictating in the palette’s discuss mode', () => {
   it('appends what was said to the typed text, then sends it', async () => {
     const { field, onDiscuss } = openDiscuss();
     await userEvent.type(field, 'Note :');
     await userEvent.click(screen.getByRole('button', { name: 'Dicter' }));
-    act(() => recognizer!.onresult!(spoken('prépare le devis')));
+    lastRecognizer().say([['prépare le devis', true]]);
     expect(field.value).toBe('Note : prépare le devis ');
     expect(screen.getByRole('button', { name: 'Arrêter la dictée' })).toBeInTheDocument();
     await userEvent.type(field, '{Enter}');
@@ -68,7 +41,7 @@ describe('dictating in the palette’s discuss mode', () => {
   it('says why it stopped under the field', async () => {
     openDiscuss();
     await userEvent.click(screen.getByRole('button', { name: 'Dicter' }));
-    act(() => recognizer!.onerror!({ error: 'not-allowed' }));
+    lastRecognizer().fail('not-allowed');
     expect(screen.getByRole('alert')).toHaveTextContent('Accès au microphone refusé. Vérifiez les permissions du navigateur.');
   });
 });

@@ -7,9 +7,10 @@ import type { ToolStep } from '../core/stream';
 import type { StoredTurn } from '../core/turns';
 import { Alert } from '../frame/kit';
 import { Markdown, MessageBubble, TemplateView, type ViewTemplate } from '../frame/markdown';
+import { useChatFileLinks } from './chatFiles';
 import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { fromStored, liveDisplayTurns, validQuestions, type DisplayTurn } from './displayTurns';
-import { isAnswersMessage, QuestionsSummary } from './questions';
+import { isAnswersMessage, QuestionsSummary, showsQuestionsSummary } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
 import { nodeRoute } from '../documents/discussion';
 
@@ -42,9 +43,13 @@ export interface CompactTranscriptProps {
   onOpenRun: (run: string) => void;
   /** the thread is closed: its questions read as unanswered for good */
   closed?: boolean;
+  /** a question card of the chat is open */
+  questionsOpen?: boolean;
+  /** the bound conversation, whose files the answers' links download */
+  conversationId?: string | null;
 }
 
-export function CompactTranscript({ chat, onOpenRun, closed = false }: CompactTranscriptProps) {
+export function CompactTranscript({ chat, onOpenRun, closed = false, questionsOpen = false, conversationId }: CompactTranscriptProps) {
   const { reference, assistantName, avatar, mobile, go } = useApp();
   const { turns, streaming } = chat;
   const last = turns.length - 1;
@@ -57,6 +62,7 @@ export function CompactTranscript({ chat, onOpenRun, closed = false }: CompactTr
   const citedKeys = useMemo(() => [...cited.values()].flat(), [cited]);
   const citedNodes = useCitedNodes(citedKeys, [], String(turns.length));
   const open = (node: { type: string; key: string }) => go(nodeRoute(node));
+  const interceptLinks = useChatFileLinks(conversationId);
 
   const rendered: ReactNode[] = turns.map((turn, index) => {
     if (turn.role === 'user') {
@@ -95,16 +101,18 @@ export function CompactTranscript({ chat, onOpenRun, closed = false }: CompactTr
                 mobile={mobile}
               />
             )}
-            {asked.length > 0 && reply !== null && <QuestionsSummary questions={asked} reply={reply} closed={closed} startOpen={false} />}
+            {asked.length > 0 && showsQuestionsSummary(reply, closed, streaming || questionsOpen) && <QuestionsSummary questions={asked} reply={reply} closed={closed} startOpen={reply === null} />}
           </>
         }
       >
         {stillStreaming && !turn.text && turn.views.length === 0 ? (
           <ThinkingIndicator steps={turn.steps} reasoning={chat.reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={onOpenRun} />
         ) : (
-          <Markdown text={turn.text} />
+          <div onClick={interceptLinks} onAuxClick={interceptLinks}>
+            <Markdown text={turn.text} />
+          </div>
         )}
-        {keys && <CitedDocuments keys={keys} nodes={citedNodes} reference={reference} onOpen={open} />}
+        {keys && <CitedDocuments keys={keys} nodes={citedNodes} reference={reference} onOpen={open} compact />}
         {turn.views.map((view, viewIndex) => (
           <TemplateView key={viewIndex} template={reference.templates[view.template] as ViewTemplate | undefined} data={view.data} />
         ))}

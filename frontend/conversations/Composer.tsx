@@ -1,6 +1,6 @@
 // The one message field of the client: the draft, sending, the session's queue, pasted images and files,
 // @-mentions of documents, and the level picker. The field itself is the kit's `ComposerInput`.
-import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import type { SearchHit } from '../core/data/nodes';
@@ -13,15 +13,13 @@ import {
   useRunSummaries,
   useSessionRun,
   type QueueEntry,
+  type Waiting,
 } from '../core/runs';
 import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
 import { useQueuedEdit } from './queuedEdit';
+import { AttachmentPanels, pickedChips, useAttachments } from './attachments';
 import { useContextSearch, type ContextSearch } from '../documents/contextSearch';
-
-// The context picker and the add sheet come in one chunk, fetched the first time one of them opens.
-const ContextPicker = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.ContextPicker })));
-const AddDocuments = lazy(() => import('../documents/files/adding').then((chunk) => ({ default: chunk.AddDocuments })));
 
 export interface ComposerChip {
   key: string;
@@ -31,13 +29,6 @@ export interface ComposerChip {
   onClick?: () => void;
   onRemove?: () => void;
   unread?: boolean;
-}
-
-export interface PickedDocument {
-  id: string;
-  key: string;
-  title: string;
-  type?: string;
 }
 
 export interface ComposerProps {
@@ -81,6 +72,7 @@ interface OpenMention {
 
 const MENTION_LIMIT = 8;
 const UNREAD_CUT = 21;
+export const SETTINGS_CHAT_NO_IMAGES = 'Ce chat de réglages ne reçoit pas les images : collez-les dans une conversation.';
 
 /** `capture-2026-12-17_06-40-46-123.png`: a name for a pasted image that has none. */
 export function captureName(now: Date, mime: string, index: number): string {
@@ -228,6 +220,21 @@ export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRe
   );
 }
 
+/** Another person's run holds the thread: the message waits for it, unless taken back into the field. */
+export function WaitingNotice({ waiting, assistantName, onCancel }: { waiting: Waiting | null; assistantName: string; onCancel: (id: string) => void }) {
+  if (!waiting || waiting.unavailable) return null;
+  return (
+    <div role="status" style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', columnGap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+      <span>
+        {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
+      </span>
+      <button type="button" className="ds-link-button" onClick={() => onCancel(waiting.id)} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
+        Annuler
+      </button>
+    </div>
+  );
+}
+
 /** Said while a queued message is back in the field to be changed. */
 export function EditingStatus({ onCancel }: { onCancel: () => void }) {
   return (
@@ -262,19 +269,20 @@ function useComposerHeight(element: HTMLElement | null): void {
 export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, above, onSend }: ComposerProps) {
   const app = useApp();
   const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
-  const [files, setFiles] = useState<ChatFile[]>([]);
+  const attachments = useAttachments();
+  const { files, picked, generation } = attachments;
   const [uploads, setUploads] = useState<ImageUpload[]>([]);
-  const [picked, setPicked] = useState<PickedDocument[]>([]);
-  const [adding, setAdding] = useState<'picker' | 'sheet' | null>(null);
   const [mention, setMention] = useState<OpenMention | null>(null);
   const [dismissed, setDismissed] = useState<number | null>(null);
   const [active, setActive] = useState(-1);
+  const [imagesRefused, setImagesRefused] = useState(false);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
-  const generation = useRef(0);
   const uploadChain = useRef<Promise<void>>(Promise.resolve());
   useComposerHeight(box);
 
   const screenContext = settingsContext(route);
+  // The settings chat takes text only: no files, pictures, mentions or level.
+  const settingsChat = screenContext !== null;
   const summaries = useRunSummaries();
   const summary = summaries.find((entry) => (screenContext ? entry.context === screenContext : route.key != null && entry.key === route.key));
   const record = useSessionRun(summary?.sessionId);
@@ -287,12 +295,10 @@ export function Composer({ context = [], placeholder, conversation, conversation
 
   // A new screen: what was attached or being edited stays with the old one.
   useEffect(() => {
-    generation.current += 1;
-    setFiles([]);
+    attachments.reset();
     setUploads([]);
-    setPicked([]);
-    setAdding(null);
     setMention(null);
+    setImagesRefused(false);
     return () => {
       queued.cancel();
     };
@@ -305,19 +311,22 @@ export function Composer({ context = [], placeholder, conversation, conversation
     document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]')?.focus();
   }, [fieldKey, mobile]);
 
+  useEffect(() => setImagesRefused(false), [draft]);
+
+  // "Ajouter à nouveau" on a file gone from the thread asks the conversation's composer for its add sheet.
+  const { adding: addingAsked } = app;
+  useEffect(() => {
+    if (!addingAsked || !conversationId) return;
+    set({ adding: false });
+    attachments.setOpen('sheet');
+  }, [addingAsked, conversationId, set, attachments.setOpen]); // eslint-disable-line react-hooks/exhaustive-deps
+
   const search = useContextSearch(mention !== null, mention?.query ?? '', MENTION_LIMIT);
   const mentionHits = mention ? search.hits : [];
 
   const contextChips: ContextChip[] = [
     ...context.map((chip) => ({ icon: chip.icon, label: chip.unread ? unreadLabel(chip.label) : chip.label, onClick: chip.onClick, onRemove: chip.onRemove })),
-    ...picked
-      .filter((document) => !context.some((chip) => chip.id === document.id || chip.key === document.key))
-      .map((document) => ({
-        icon: app.reference.types.find((type) => type.type === document.type)?.icon ?? 'file-text',
-        label: document.title,
-        onClick: () => app.go({ screen: document.type === 'conversation' ? 'conv' : 'fiche', key: document.key }),
-        onRemove: () => setPicked((list) => list.filter((entry) => entry.id !== document.id)),
-      })),
+    ...pickedChips(attachments, app.reference.types, app.go, (document) => context.some((chip) => chip.id === document.id || chip.key === document.key)),
   ];
   const unread = context.filter((chip) => chip.unread);
   const mentionNames = [...context.map((chip) => chip.label), ...picked.map((document) => document.title)];
@@ -336,7 +345,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
             );
             if (generation.current !== mine) return;
             setUploads((list) => list.filter((entry) => entry.key !== upload.key));
-            setFiles((list) => (file.id && list.some((entry) => entry.id === file.id) ? list : [...list, file]));
+            attachments.attach(file);
           } catch (error) {
             if (generation.current !== mine) return;
             const failed = failure(error);
@@ -347,7 +356,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
       // One at a time: uploads queue behind the ones already running.
       uploadChain.current = uploadChain.current.then(() => next(added));
     },
-    [conversationId],
+    [conversationId, generation, attachments.attach], // eslint-disable-line react-hooks/exhaustive-deps
   );
 
   const addPastedImages = (images: File[]) => {
@@ -363,28 +372,38 @@ export function Composer({ context = [], placeholder, conversation, conversation
 
   const dictation = useDictatedText(draft, (text) => set({ draft: text }));
 
+  // `#home/text` and `#home/voice`: the field is ready for typing, or already listening.
+  const { composeMode, clearComposeMode } = app;
+  useEffect(() => {
+    if (!composeMode || route.screen !== 'home') return;
+    document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]')?.focus();
+    if (composeMode === 'voice' && dictation.supported && !dictation.unavailable) dictation.start();
+    clearComposeMode();
+  }, [composeMode, route.screen]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const takeImages = (images: File[]) => {
+    if (images.length === 0) return;
+    if (settingsChat) setImagesRefused(true);
+    else addPastedImages(images);
+  };
+
   const handlePaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     const images = pastedImages(event.clipboardData);
     if (images.length > 0) {
       event.preventDefault();
-      addPastedImages(images);
+      takeImages(images);
       return;
     }
     if (event.clipboardData && event.clipboardData.types.length === 0) {
       // A paste that brought nothing the event could carry: a picture, in WebKitGTK.
       // Unreadable, the clipboard leaves the paste what it was: a paste of nothing.
-      clipboardImages(navigator.clipboard).then(
-        (found) => {
-          if (found.length > 0) addPastedImages(found);
-        },
-        () => {},
-      );
+      clipboardImages(navigator.clipboard).then(takeImages, () => {});
     }
   };
 
   const send = () => {
     const text = draft.trim();
-    if (!text || !sendReady || uploads.length > 0) return;
+    if (!text || !sendReady || uploads.length > 0 || attachments.joining > 0) return;
     if (dictation.listening) dictation.abort();
     dictation.reset();
     if (queued.finish(text)) return;
@@ -392,7 +411,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     set({ draft: '', sendFailed: null });
     setMention(null);
     void onSend(text, attached, picked.map((document) => document.id)).then((taken) => {
-      if (taken) setFiles((list) => list.filter((file) => !attached.includes(file)));
+      if (taken) attachments.sent(attached);
     });
   };
 
@@ -402,7 +421,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     const title = String(hit.title ?? '');
     const { text, caret } = insertMention(draft, mention, title);
     set({ draft: text });
-    setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: String(hit.key ?? ''), title, type: String(hit.type ?? '') }]));
+    attachments.pick({ id: hit.id, key: String(hit.key ?? ''), title, type: String(hit.type ?? '') });
     setMention(null);
     requestAnimationFrame(() => {
       const field = document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]');
@@ -442,7 +461,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
   };
 
   const updateMention = (text: string, caret: number, composing: boolean) => {
-    const found = composing ? null : mentionAt(text, caret);
+    const found = composing || settingsChat ? null : mentionAt(text, caret);
     if (!found || found.start === dismissed) {
       setMention(null);
       return;
@@ -457,14 +476,6 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const edit = queued.edit;
   const cancelEdit = queued.cancel;
   const stop = queued.stop;
-
-  const waiting = record?.waiting ?? null;
-  useEffect(() => {
-    // A waiting message that can no longer be sent comes back into the field.
-    if (!record || !waiting?.unavailable) return;
-    edit(waiting.id);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [waiting?.unavailable, waiting?.id]);
 
   const barStyle = mobile
     ? { padding: `8px 12px ${route.screen === 'conv' || route.screen === 'fiche' || app.typing ? 'calc(12px + env(safe-area-inset-bottom))' : '2px'}` }
@@ -490,16 +501,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
         ) : (
           <>
             {above}
-            {waiting && !waiting.unavailable && (
-              <div role="status" style={{ display: 'flex', alignItems: 'center', gap: 12, fontSize: 14, color: 'var(--text-secondary)' }}>
-                <span>
-                  {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
-                </span>
-                <button type="button" className="ds-link-button" onClick={() => edit(waiting.id)} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
-                  Annuler
-                </button>
-              </div>
-            )}
+            <WaitingNotice waiting={record?.waiting ?? null} assistantName={assistantName} onCancel={edit} />
             {queue.length > 0 && (
               <QueuedMessages
                 messages={queue}
@@ -527,7 +529,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
             {(files.length > 0 || uploads.length > 0) && (
               <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
                 {files.map((file, index) => (
-                  <AttachmentChip key={`${file.handle ?? file.id}-${index}`} file={file} onRemove={() => setFiles((list) => list.filter((entry) => entry !== file))} />
+                  <AttachmentChip key={`${file.handle ?? file.id}-${index}`} file={file} onRemove={() => attachments.detach(file)} />
                 ))}
                 {uploads.map((upload) => (
                   <UploadChip
@@ -542,38 +544,15 @@ export function Composer({ context = [], placeholder, conversation, conversation
                 ))}
               </div>
             )}
-            {adding === 'picker' && (
-              <Suspense fallback={null}>
-                <ContextPicker
-                  open
-                  close={() => setAdding(null)}
-                  add={(hit) => setPicked((list) => (list.some((entry) => entry.id === hit.id) ? list : [...list, { id: hit.id, key: hit.key, title: hit.title, type: hit.type }]))}
-                  onImport={() => setAdding('sheet')}
-                  present={[...context.flatMap((chip) => (chip.key ? [chip.key] : [])), ...picked.map((document) => document.key)]}
-                  conversationWorkspace={conversationWorkspace}
-                />
-              </Suspense>
-            )}
-            {adding === 'sheet' && (
-              <Suspense fallback={null}>
-                <AddDocuments
-                  open
-                  close={() => setAdding(null)}
-                  conversationId={conversationId}
-                  onJoined={(joined) => {
-                    const file = joined as ChatFile;
-                    setFiles((list) => (file.id && list.some((entry) => entry.id === file.id) ? list : [...list, file]));
-                  }}
-                />
-              </Suspense>
-            )}
+            <AttachmentPanels attachments={attachments} contextKeys={context.flatMap((chip) => (chip.key ? [chip.key] : []))} conversationId={conversationId} conversationWorkspace={conversationWorkspace} />
             <ComposerInput
-              onAttach={() => setAdding(adding === 'picker' ? null : 'picker')}
+              onAttach={settingsChat ? undefined : () => attachments.setOpen(attachments.open === 'picker' ? null : 'picker')}
               key={fieldKey}
               name="draft"
               value={draft}
               placeholder={placeholder ?? `Écrivez à ${assistantName}, ou dictez…`}
-              face={avatar}
+              // On a phone the face would leave the empty field a word's width beside the buttons.
+              face={mobile ? null : avatar}
               assistantName={assistantName}
               context={contextChips}
               mentions={mentionNames}
@@ -589,8 +568,13 @@ export function Composer({ context = [], placeholder, conversation, conversation
               onSend={send}
               onDictate={dictation.supported && !dictation.unavailable ? dictation.toggle : undefined}
               dictating={dictation.listening}
-              slot={<LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
+              slot={settingsChat ? undefined : <LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
             />
+            {imagesRefused && (
+              <div role="status" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+                {SETTINGS_CHAT_NO_IMAGES}
+              </div>
+            )}
             {uploads.find((upload) => upload.failed)?.failed && <Alert>{uploads.find((upload) => upload.failed)!.failed!.message}</Alert>}
             {dictation.supported && !dictation.unavailable && dictation.error && <Alert>{dictation.error}</Alert>}
             {sendFailed && <Alert onRetry={sendFailed.retry ? send : undefined}>{sendFailed.message}</Alert>}

@@ -1,6 +1,6 @@
 // The page of one conversation (`conv:<key>`): its document and relations, the transcript, and under it the
 // composer that continues the thread once the transcript knows its session. Its own chunk, with the steps.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { sendReply } from '../core/conversation';
 import { removeConversationContext } from '../core/data/conversations';
@@ -12,6 +12,7 @@ import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';
 import { useLoad } from '../frame/errors';
 import { Alert } from '../frame/kit';
+import { MobileNodeHeader } from '../frame/TopBar';
 import { Composer, readsEverywhere, type ComposerChip } from './Composer';
 import { ConversationView, type ConversationData } from './ConversationView';
 
@@ -20,7 +21,13 @@ async function loadConversation(key: string): Promise<ConversationData> {
   return { node, relations: await nodeRelations(node.id) };
 }
 
-export function ConversationPage({ conversationKey }: { conversationKey: string }) {
+export interface ConversationPageProps {
+  conversationKey: string;
+  /** the workspace of the conversation, or its picker, for the phone's header */
+  scope?: (data: ConversationData, reload: () => void) => ReactNode;
+}
+
+export function ConversationPage({ conversationKey, scope }: ConversationPageProps) {
   const app = useApp();
   const { reference, me } = app;
   const loaded = useLoad(() => loadConversation(conversationKey), [conversationKey]);
@@ -40,8 +47,17 @@ export function ConversationPage({ conversationKey }: { conversationKey: string 
     if (data) document.title = `${data.node.title} — ${app.companyName ? `${app.companyName} · ` : ''}${app.assistantName}`;
   }, [data, app.companyName, app.assistantName]);
 
-  if (loaded.failed) return <Alert onRetry={reload} style={{ margin: '80px auto', maxWidth: 600 }}>{loaded.failed.message}</Alert>;
-  if (!data) return null;
+  // On a phone the header stands from the start: a conversation that cannot be read still has its way out.
+  const header = app.mobile && <MobileNodeHeader scope={data && scope?.(data, reload)} />;
+  if (loaded.failed) {
+    return (
+      <>
+        {header}
+        <Alert onRetry={reload} style={{ margin: '80px auto', maxWidth: 600 }}>{loaded.failed.message}</Alert>
+      </>
+    );
+  }
+  if (!data) return header || null;
   const { node, relations } = data;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);
@@ -69,6 +85,7 @@ export function ConversationPage({ conversationKey }: { conversationKey: string 
 
   return (
     <>
+      {header}
       <ConversationView data={data} reload={reload} onSession={onSession} />
       <Composer
         context={chips}

@@ -3,23 +3,22 @@
 import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
-import { unfinishedChatRun } from '../core/data/conversations';
+import { isAwaitingReply, unfinishedChatRun } from '../core/data/conversations';
 import type { Node, Relation } from '../core/data/records';
-import { chatFileUrl, fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
+import { fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
 import { RunFailureActions } from '../core/RunFailureActions';
 import { canWriteSpace } from '../core/rules';
 import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
-import { openUrl } from '../core/shell';
 import { loadConversationTurn, questionsOfStep, type Level, type Question, type TemplateView as StepView, type ToolStep } from '../core/stream';
 import { storedTurns, type StoredTurn } from '../core/turns';
 import { Alert, Button, Icon, MentionText } from '../frame/kit';
 import { Markdown, MessageBubble, DictatedMessage, TemplateView } from '../frame/markdown';
 import type { ViewTemplate } from '../frame/markdown';
-import { ChatFileCard, threadFileDocument } from './chatFiles';
+import { ChatFileCard, threadFileDocument, useChatFileLinks } from './chatFiles';
 import { ConversationHeader } from './ConversationHeader';
 import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
-import { isAnswersMessage, QuestionsCard, QuestionsSummary, answersMessage } from './questions';
+import { isAnswersMessage, QuestionsCard, QuestionsSummary, showsQuestionsSummary } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
 import { useRunReport } from './runs/openRun';
 import { useScrollFollower } from './scrollFollower';
@@ -38,24 +37,8 @@ export interface ConversationViewProps {
 }
 
 const ANSWERS_DEEPEN = 'Approfondis ta réponse.';
+export const AWAITING_CANCEL_NOTE = 'Annuler la saisie laisse la demande en attente.';
 const SHOWN_TURNS = 40;
-
-/** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
-function useChatFileLinks(conversationId: string) {
-  const { set } = useApp();
-  return useCallback(
-    (event: MouseEvent<HTMLElement>) => {
-      const anchor = (event.target as HTMLElement).closest('a');
-      const target = anchor?.getAttribute('href') ?? '';
-      const match = /^(?:node:)?(tmp_[0-9a-f]{16})$/.exec(target);
-      if (!match) return;
-      event.preventDefault();
-      if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
-      chatFileUrl(conversationId, match[1]!, true).then(openUrl, (error: unknown) => set({ toast: { title: 'Téléchargement impossible', body: failure(error).message } }));
-    },
-    [conversationId, set],
-  );
-}
 
 /**
  * A run of this person still going on when the conversation opens (the page was loaded again while it
@@ -273,6 +256,11 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
               onAnswer={(text) => sendInSession(text, currentLevel)}
               onCancel={() => setDismissedAt(turns.length)}
             />
+            {isAwaitingReply(node) && (
+              <p role="note" style={{ margin: '8px 0 0', fontSize: 13, color: 'var(--text-secondary)', textAlign: 'center' }}>
+                {AWAITING_CANCEL_NOTE}
+              </p>
+            )}
           </div>
         )}
       </div>
@@ -395,7 +383,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
   const author = turn.automation ? `${assistantName} — automatisation « ${turn.automation} »` : shared.privateSpace ? assistantName : `${assistantName} — réponse à ${answered}`;
   const asked = validQuestions(turn.steps);
   const summary =
-    asked.length > 0 && (reply !== null || shared.closed || (!streaming && !showCard)) ? (
+    asked.length > 0 && showsQuestionsSummary(reply, shared.closed, streaming || showCard) ? (
       <QuestionsSummary questions={asked} reply={reply} closed={shared.closed} startOpen={reply === null} />
     ) : null;
   const [firstLevel, second] = shared.offered;

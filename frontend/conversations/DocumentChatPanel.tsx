@@ -19,7 +19,7 @@ import { storedTurns } from '../core/turns';
 import { clampDocChatPosition, DOC_CHAT_SIZE, type Position } from '../documents/docChatPosition';
 import { useLoad } from '../frame/errors';
 import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit';
-import { EditingStatus, QueuedMessages } from './Composer';
+import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './DocumentChat';
 import { documentChatSender, documentContext } from './documentChat';
@@ -62,8 +62,8 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
 
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
-  const waiting = record?.waiting ?? null;
   const pending = dismissedAt === chat.turns.length ? [] : pendingQuestions(chat.turns, chat.streaming);
+  const asking = pending.length > 0 && Boolean(record && conversationKey);
 
   const send = () => {
     const text = draft.trim();
@@ -141,11 +141,11 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
       </header>
       <div ref={follower.ref} className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
         {conversation.failed && <Alert onRetry={conversation.reload}>{conversation.failed.message}</Alert>}
-        <CompactTranscript chat={chat} onOpenRun={runReport.open} />
+        <CompactTranscript chat={chat} onOpenRun={runReport.open} questionsOpen={asking} conversationId={summary?.conversationId} />
         {record && <RunFailureActions record={record} />}
       </div>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 8, padding: '8px 12px 12px' }}>
-        {pending.length > 0 && record && conversationKey && (
+        {asking && record && conversationKey && (
           <QuestionsCard
             key={chat.turns.length}
             questions={pending}
@@ -153,11 +153,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
             onCancel={() => setDismissedAt(chat.turns.length)}
           />
         )}
-        {waiting && !waiting.unavailable && (
-          <div role="status" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
-            {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
-          </div>
-        )}
+        <WaitingNotice waiting={record?.waiting ?? null} assistantName={assistantName} onCancel={edit} />
         {queue.length > 0 && record && (
           <QueuedMessages
             messages={queue}

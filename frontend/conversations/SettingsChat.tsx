@@ -67,7 +67,7 @@ export default function SettingsChat() {
         </IconButton>
       </header>
       <div ref={follower.ref} className="ds-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: '4px 16px 12px', background: 'var(--surface-page)', display: 'flex', flexDirection: 'column', gap: 12 }}>
-        <CompactTranscript chat={chat} onOpenRun={runReport.open} />
+        <CompactTranscript chat={chat} onOpenRun={runReport.open} questionsOpen={asking} conversationId={summary?.conversationId} />
         <RunFailureActions record={record} />
       </div>
       {asking && (

@@ -1,8 +1,8 @@
 // The files exchanged in a conversation, under the turn that brought them: kept in the library, gone, or
 // temporary with the days they have left; and the sheet that keeps one as a library document.
-import { useState } from 'react';
+import { useCallback, useState, type MouseEvent } from 'react';
 import { failure, type Failure } from '../core/api';
-import { useApp } from '../core/app';
+import { useApp, type AppContext } from '../core/app';
 import type { Relation } from '../core/data/records';
 import { chatFileUrl, fileExtension, fileMeta, keepChatFile, type ChatFile, type ChatFileState } from '../core/files';
 import { openUrl } from '../core/shell';
@@ -12,6 +12,39 @@ const DAY_MS = 86_400_000;
 const WARN_DAYS = 7;
 const DEFAULT_DAYS = 30;
 const DAY_MONTH = new Intl.DateTimeFormat('fr-FR', { day: 'numeric', month: 'long' });
+export const DOWNLOAD_IMPOSSIBLE = 'Téléchargement impossible';
+export const OPEN_TO_DOWNLOAD = 'Ouvrez la conversation pour télécharger ce fichier.';
+/** A link to a file of the thread, as answers write it. */
+const CHAT_FILE_LINK = /^(?:node:)?(tmp_[0-9a-f]{16})$/;
+
+/** Opens a file of the thread at a fresh download address; a toast says when it cannot. */
+export async function downloadChatFile(set: AppContext['set'], conversationId: string | null | undefined, handle: string): Promise<void> {
+  if (!conversationId) {
+    set({ toast: { title: DOWNLOAD_IMPOSSIBLE, body: OPEN_TO_DOWNLOAD } });
+    return;
+  }
+  try {
+    openUrl(await chatFileUrl(conversationId, handle, true));
+  } catch (error) {
+    set({ toast: { title: DOWNLOAD_IMPOSSIBLE, body: failure(error).message } });
+  }
+}
+
+/** Takes over clicks on links to the thread's temporary files, which need a fresh download address. */
+export function useChatFileLinks(conversationId: string | null | undefined): (event: MouseEvent<HTMLElement>) => void {
+  const { set } = useApp();
+  return useCallback(
+    (event: MouseEvent<HTMLElement>) => {
+      const anchor = (event.target as HTMLElement).closest('a');
+      const match = CHAT_FILE_LINK.exec(anchor?.getAttribute('href') ?? '');
+      if (!match) return;
+      event.preventDefault();
+      if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+      void downloadChatFile(set, conversationId, match[1]!);
+    },
+    [conversationId, set],
+  );
+}
 
 export type FileCardState =
   | { kind: 'kept'; key: string; meta: string }
@@ -69,13 +102,9 @@ export function ChatFileCard({ file, state, loaded, conversationId, conversation
   const shown = fileCardState(file, state, loaded, now, linked);
   const ext = fileExtension(file.filename);
   const image = file.mime_type.startsWith('image/');
-  const download = async () => {
+  const download = () => {
     setMenu(false);
-    try {
-      openUrl(await chatFileUrl(conversationId, file.handle ?? state?.id ?? '', true));
-    } catch (error) {
-      app.set({ toast: { title: 'Téléchargement impossible', body: failure(error).message } });
-    }
+    return downloadChatFile(app.set, conversationId, file.handle ?? state?.id ?? '');
   };
   const tile =
     shown.kind === 'kept' ? (

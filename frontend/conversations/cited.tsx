@@ -1,6 +1,6 @@
 // Documents an answer cites: each shown once, as a card under the first answer citing it, unless that
 // answer's own steps created or changed it; more than three new in one answer read as compact rows.
-import type { Node, ReferenceData, RelatedNode } from '../core/data/records';
+import type { Node, NodeType, Phase, ReferenceData, RelatedNode } from '../core/data/records';
 import { nodesByKeys } from '../core/data/nodes';
 import { kindLabel, statusOf } from '../core/rules';
 import { Icon } from '../frame/kit';
@@ -36,6 +36,13 @@ export function citedByTurn(
   return { cited, seen };
 }
 
+/** The words of a card's button: the type's card action, one text or one per phase, else "Ouvrir". */
+export function cardAction(type: NodeType | undefined, phase: Phase): string {
+  const action = type?.properties_schema?.card?.action;
+  if (typeof action === 'string' && action) return action;
+  return (typeof action === 'object' && action?.[phase]) || 'Ouvrir';
+}
+
 const citedCache = createNodeCache<CitedNode>();
 
 /** The cited documents, from the relations first, then loaded by key; emptied when the thread changes. */
@@ -43,11 +50,20 @@ export function useCitedNodes(keys: readonly string[], related: readonly Related
   return useCachedNodes(citedCache, keys, { seed: related, version, load: nodesByKeys }).nodes;
 }
 
-export function CitedDocuments({ keys, nodes, reference, onOpen }: { keys: readonly string[]; nodes: ReadonlyMap<string, CitedNode>; reference: ReferenceData; onOpen: (node: CitedNode) => void }) {
+interface CitedDocumentsProps {
+  keys: readonly string[];
+  nodes: ReadonlyMap<string, CitedNode>;
+  reference: ReferenceData;
+  onOpen: (node: CitedNode) => void;
+  /** rows whatever their number, as the narrow chats show them */
+  compact?: boolean;
+}
+
+export function CitedDocuments({ keys, nodes, reference, onOpen, compact = false }: CitedDocumentsProps) {
   const shown = keys.map((key) => nodes.get(key)).filter((node): node is CitedNode => node !== undefined);
   if (shown.length === 0) return null;
   const typeOf = (node: CitedNode) => reference.types.find((type) => type.type === node.type);
-  if (shown.length > COMPACT_AFTER) {
+  if (compact || shown.length > COMPACT_AFTER) {
     return (
       <div style={{ display: 'flex', flexDirection: 'column', gap: 2, maxWidth: 780 }}>
         {shown.map((node) => (
@@ -69,17 +85,18 @@ export function CitedDocuments({ keys, nodes, reference, onOpen }: { keys: reado
       {shown.map((node) => {
         const type = typeOf(node);
         const status = node.status ? statusOf(type, node.status) : null;
+        const phase = status?.phase ?? 'todo';
         const data = {
           icon: type?.icon ?? 'file-text',
           kind: type?.label ?? node.type,
           kindLabel: kindLabel(type, node.kind),
           status: status?.label ?? '',
-          phase: status?.phase ?? 'todo',
+          phase,
           title: node.title,
           summary: node.summary ?? '',
           fields: type?.properties_schema?.card?.fields ?? [],
           links: [],
-          action: 'Ouvrir',
+          action: cardAction(type, phase),
           href: `kelvo://node/${node.key}`,
         };
         return <TemplateView key={node.key} template={cardTemplateOf(reference.templates, node.type)} data={data} navigate={() => onOpen(node)} />;

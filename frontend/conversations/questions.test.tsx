@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Question } from '../core/stream';
-import { answersMessage, QuestionsCard, summaryState } from './questions';
+import { answersMessage, answersOf, QuestionsCard, summaryState } from './questions';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -29,6 +29,17 @@ describe('the answers message and its summary', () => {
     [[[], [], []], false, 'sans réponse'],
   ])('answers %j read %j', (answers, closed, state) => {
     expect(summaryState(QUESTIONS, answersMessage(QUESTIONS, answers), closed)).toBe(state);
+  });
+
+  it('reads the answers back after each question’s header, even one holding " : "', () => {
+    const timed: Question[] = [
+      { question: 'Quel créneau ?', header: 'Créneau : matin ou soir', options: [{ label: 'Matin' }, { label: 'Soir' }] },
+      { question: 'Quel lieu ?', header: 'Lieu', options: [{ label: 'Atelier' }, { label: 'Chantier' }] },
+      { question: 'Qui vient ?', header: 'Équipe : pose', options: [{ label: 'Léa' }, { label: 'Marc' }], multi_select: true },
+    ];
+    const reply = answersMessage(timed, [['Soir'], [], ['Léa', 'Marc']]);
+    expect(answersOf(timed, reply)).toEqual([['Soir'], [], ['Léa', 'Marc']]);
+    expect(summaryState(timed, reply, false)).toBe('2 réponses sur 3');
   });
 
   it.each([

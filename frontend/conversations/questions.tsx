@@ -10,15 +10,16 @@ const OTHER = 'Autre';
 const OTHER_LABEL = /^autre(\s+\(.*\))?$/i;
 const ADVANCE_MS = 300;
 
-function questionName(question: Question, index: number): string {
-  return question.header.trim() || question.question || `Question ${index + 1}`;
+/** What a line of the answers starts with: the question's header, else the question itself, and " : ". */
+function linePrefix(question: Question): string {
+  return `${question.header.trim() || question.question} : `;
 }
 
 /** The text sent back: one line per question with its answers. */
 export function answersMessage(questions: readonly Question[], answers: readonly (readonly string[])[]): string {
   const lines = questions.map((question, index) => {
     const given = answers[index] ?? [];
-    return `${question.header.trim() || question.question} : ${given.length > 0 ? given.join(', ') : NO_ANSWER}`;
+    return `${linePrefix(question)}${given.length > 0 ? given.join(', ') : NO_ANSWER}`;
   });
   return [ANSWERS_HEAD, ...lines].join('\n');
 }
@@ -27,14 +28,26 @@ export function isAnswersMessage(text: string): boolean {
   return text.startsWith(ANSWERS_HEAD);
 }
 
-/** The answers a message gives, question by question (empty for "sans réponse"). */
+/**
+ * The answers a message gives, question by question (empty for "sans réponse"). Each line is read after its
+ * question's own prefix, so a header that holds " : " itself does not cut the line short.
+ */
 export function answersOf(questions: readonly Question[], reply: string): string[][] {
   const lines = reply.split('\n').slice(1);
   return questions.map((question, index) => {
     const line = lines[index] ?? '';
-    const value = line.slice(line.indexOf(' : ') + 3);
-    return line.includes(' : ') && value !== NO_ANSWER ? value.split(', ').filter(Boolean) : [];
+    const prefix = linePrefix(question);
+    const value = line.startsWith(prefix) ? line.slice(prefix.length) : line.includes(' : ') ? line.slice(line.indexOf(' : ') + 3) : NO_ANSWER;
+    return value !== NO_ANSWER ? value.split(', ').filter(Boolean) : [];
   });
+}
+
+/**
+ * Whether the summary of a turn's questions shows: always once replied to; without a reply, for good in a
+ * closed thread ("abandonnées"), else only while nothing runs and no card asks them ("en attente").
+ */
+export function showsQuestionsSummary(reply: string | null, closed: boolean, busy: boolean): boolean {
+  return reply !== null || closed || !busy;
 }
 
 /** "2 réponses sur 3", "1 réponse", "sans réponse", "ignorées", "en attente", "abandonnées". */

@@ -1,6 +1,7 @@
 // Taking a queued message back into a field to change it, as the composer and the document chat do: the
-// message is held out of the queue meanwhile, and the draft it replaced comes back afterwards.
-import { useRef, useState } from 'react';
+// message is held out of the queue meanwhile, and the draft it replaced comes back afterwards. A message
+// waiting for another person's run that can no longer be sent comes back into the field the same way.
+import { useEffect, useRef, useState } from 'react';
 import { clearQueue, holdQueued, releaseQueued, removeQueued, sendQueuedNow, type SessionRun } from '../core/runs';
 
 export interface QueuedEditing {
@@ -25,23 +26,32 @@ export function useQueuedEdit(record: SessionRun | undefined, draft: string, set
     return true;
   };
 
+  const edit = (id: string) => {
+    if (!record) return;
+    let savedDraft = draft;
+    const held = current.current;
+    if (held) {
+      releaseQueued(held.sessionId, held.id, draft);
+      savedDraft = held.savedDraft;
+    }
+    const text = holdQueued(record.sessionId, id);
+    if (text === null) return;
+    setEditing({ sessionId: record.sessionId, id, savedDraft });
+    setDraft(text);
+  };
+
+  const waiting = record?.waiting ?? null;
+  useEffect(() => {
+    if (waiting?.unavailable) edit(waiting.id);
+    // The message's state decides; the field's text at that moment is the draft to restore.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [waiting?.unavailable, waiting?.id]);
+
   return {
     editing,
     /** the edit under way, read from effects' clean-ups */
     current,
-    edit(id: string) {
-      if (!record) return;
-      let savedDraft = draft;
-      const held = current.current;
-      if (held) {
-        releaseQueued(held.sessionId, held.id, draft);
-        savedDraft = held.savedDraft;
-      }
-      const text = holdQueued(record.sessionId, id);
-      if (text === null) return;
-      setEditing({ sessionId: record.sessionId, id, savedDraft });
-      setDraft(text);
-    },
+    edit,
     /** the edited text goes back in place of the message */
     finish: (text: string) => release(text),
     cancel: () => release(''),

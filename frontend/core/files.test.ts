@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
+  DOWNLOAD_BLOB_KEPT_MS,
   SECURE_CONTEXT_NEEDED,
+  downloadBlob,
   existingFilesNotice,
   fileExtension,
   fileMeta,
@@ -95,5 +97,30 @@ describe('refusals before any request', () => {
     await expect(uploadChatFile(file)).rejects.toThrow(SECURE_CONTEXT_NEEDED);
     await expect(uploadDocument(file, 'common')).rejects.toThrow(SECURE_CONTEXT_NEEDED);
     expect(fetchSpy).not.toHaveBeenCalled();
+  });
+});
+
+describe('saving a blob', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it('saves it under its name, and keeps its address until the download has had time to read it', () => {
+    vi.useFakeTimers();
+    const revoked: string[] = [];
+    vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:kelvo/1');
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation((url) => void revoked.push(url));
+    const clicked: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(`${this.download} ${this.href}`);
+    });
+    downloadBlob(new Blob(['a;b\r\n']), 'bilan-5e1f0c2a.csv');
+    expect(clicked).toEqual(['bilan-5e1f0c2a.csv blob:kelvo/1']);
+    expect(document.querySelector('a[download]')).toBeNull();
+    vi.advanceTimersByTime(1_000);
+    expect(revoked).toEqual([]);
+    vi.advanceTimersByTime(DOWNLOAD_BLOB_KEPT_MS);
+    expect(revoked).toEqual(['blob:kelvo/1']);
   });
 });

@@ -428,6 +428,9 @@ export function attachExternalFile<T = Record<string, unknown>>(item: ExternalCh
   return postJson<T>('/files/external/chat', item);
 }
 
+/** How long a saved blob's address stays valid: some web views read the blob only once the download has started. */
+export const DOWNLOAD_BLOB_KEPT_MS = 60_000;
+
 /** Saves a blob under a name through a temporary download link. */
 export function downloadBlob(blob: Blob, name: string): void {
   const url = URL.createObjectURL(blob);
@@ -440,7 +443,6 @@ export function downloadBlob(blob: Blob, name: string): void {
     link.click();
   } finally {
     link.remove();
-    // The click has handed the blob to the browser's download; release it on the next turn.
-    setTimeout(() => URL.revokeObjectURL(url), 0);
+    setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_BLOB_KEPT_MS);
   }
 }

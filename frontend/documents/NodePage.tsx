@@ -43,7 +43,7 @@ export interface Breadcrumbs {
 
 export function nodeBreadcrumbs(
   app: Pick<AppContext, 'reference' | 'me' | 'spaceMenu' | 'set' | 'go'>,
-  data: NodeData,
+  data: Pick<NodeData, 'node' | 'relations'>,
   reload: () => void,
   move: (nodeId: string, workspace: string) => Promise<void>,
 ): Breadcrumbs {
@@ -148,9 +148,17 @@ function LoadFailure({ message, onRetry, padding }: { message: string; onRetry?:
   );
 }
 
-/** A conversation keeps its own page; the frame's top bar will show its scope above it once it lands. */
+/** A conversation keeps its own page, which shows the phone's node header with the scope given here. */
 function ConversationNode({ conversationKey }: { conversationKey: string }) {
-  return <ConversationPage key={conversationKey} conversationKey={conversationKey} />;
+  const app = useApp();
+  const move = useAccessLossNotice();
+  return (
+    <ConversationPage
+      key={conversationKey}
+      conversationKey={conversationKey}
+      scope={(data: Pick<NodeData, 'node' | 'relations'>, reload: () => void) => nodeBreadcrumbs(app, data, reload, move).scope}
+    />
+  );
 }
 
 export function NodePage() {

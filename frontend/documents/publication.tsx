@@ -1,8 +1,10 @@
 // Publishing a document: the header action, the banner of a published document, the dialog that publishes
 // or changes a publication and the panel that shows its public address.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { useApp } from '../core/app';
-import { copyText } from '../core/copy';
+import { useCopy } from '../core/useCopy';
+
+export { useCopy, COPY_RESULT_MS, type CopyResult } from '../core/useCopy';
 import { formatLongDate } from '../core/dates';
 import { PUBLIC_LINK_REFUSED, publicationAddress, publicationsEnabled, publish, unpublish } from '../core/data/publications';
 import type { Node, NodeType, Publication } from '../core/data/records';
@@ -48,30 +50,6 @@ export function PublicationFolderIcon({ folder, size = 16 }: { folder: string | 
       <Dot color="var(--space-shared)" size={size / 2} />
     </span>
   );
-}
-
-export type CopyResult = 'copied' | 'failed' | null;
-
-export const COPY_RESULT_MS = 1600;
-
-/** The last copy's result, kept for a moment, and the copy function. */
-export function useCopy(): { result: CopyResult; copy: (text: string) => Promise<void> } {
-  const [result, setResult] = useState<CopyResult>(null);
-  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  const copy = useCallback(async (text: string) => {
-    let outcome: CopyResult;
-    try {
-      await copyText(text);
-      outcome = 'copied';
-    } catch {
-      outcome = 'failed';
-    }
-    clearTimeout(timer.current);
-    setResult(outcome);
-    timer.current = setTimeout(() => setResult(null), COPY_RESULT_MS);
-  }, []);
-  return { result, copy };
 }
 
 function usePublishing(): [Publishing, (publishing: Publishing) => void] {

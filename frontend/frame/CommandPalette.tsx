@@ -5,6 +5,9 @@ import { useApp } from '../core/app';
 import { SHELL_WINDOW } from '../core/shell';
 import { ComposerInput, PaletteDialog, type PaletteMode } from './kit';
 import type { ChatFile } from '../core/files';
+import { AttachmentChip } from '../conversations/Composer';
+import { AttachmentPanels, pickedChips, useAttachments } from '../conversations/attachments';
+import { useDictatedText } from '../conversations/dictation';
 import { shortcutLabel } from './palette';
 import { PaletteSearch } from './PaletteSearch';
 import { PaletteConversations } from './PaletteConversations';
@@ -39,14 +42,18 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
   const rememberKeys = useCallback((keys: string[]) => {
     conversationKeys.current = keys;
   }, []);
+  const attachments = useAttachments();
+  const dictation = useDictatedText(text, setText);
   const messageField = () => document.querySelector<HTMLTextAreaElement>('textarea[name="command-palette-message"]');
 
-  // Each opening and each change of mode puts the focus in the mode's field.
+  // Each opening and each change of mode puts the focus in the mode's field, the caret after its text: a
+  // query carried over from the search goes on being typed, and ↓ reaches the conversations.
   useEffect(() => {
     setActiveConversation(-1);
     const frame = requestAnimationFrame(() => {
-      if (mode === 'discuss') messageField()?.focus();
-      else document.querySelector<HTMLInputElement>('#command-k-input')?.focus();
+      const field = mode === 'discuss' ? messageField() : document.querySelector<HTMLInputElement>('#command-k-input');
+      field?.focus();
+      field?.setSelectionRange(field.value.length, field.value.length);
     });
     return () => cancelAnimationFrame(frame);
   }, [mode]);
@@ -58,25 +65,38 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
 
   const send = () => {
     const message = text.trim();
-    if (!message) return;
+    if (!message || attachments.joining > 0) return;
+    if (dictation.listening) dictation.abort();
     onClose();
-    onDiscuss(message, [], []);
+    onDiscuss(message, attachments.files, attachments.picked.map((document) => document.id));
   };
 
   const discuss = (
     <>
-      <div style={{ padding: 14 }}>
+      <div style={{ position: 'relative', display: 'flex', flexDirection: 'column', gap: 8, padding: 14 }}>
+        {attachments.files.length > 0 && (
+          <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+            {attachments.files.map((file, index) => (
+              <AttachmentChip key={`${file.handle ?? file.id}-${index}`} file={file} onRemove={() => attachments.detach(file)} />
+            ))}
+          </div>
+        )}
+        <AttachmentPanels attachments={attachments} below />
         <ComposerInput
           name="command-palette-message"
           value={text}
           onChange={(event) => {
-            setText(event.target.value);
+            dictation.typed(event.target.value);
             setActiveConversation(-1);
           }}
           onSend={send}
           placeholder={`Écrivez à ${app.assistantName}, ou dictez…`}
           face={mobile ? null : app.avatar}
           assistantName={app.assistantName}
+          context={pickedChips(attachments, app.reference.types, app.go)}
+          onAttach={() => attachments.setOpen(attachments.open === 'picker' ? null : 'picker')}
+          onDictate={dictation.supported && !dictation.unavailable ? dictation.toggle : undefined}
+          dictating={dictation.listening}
           onKeyDown={(event) => {
             if (event.nativeEvent.isComposing) return;
             const field = event.currentTarget;
@@ -104,6 +124,11 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
             }
           }}
         />
+        {dictation.supported && !dictation.unavailable && dictation.error && (
+          <div role="alert" style={{ fontSize: 12.5, color: 'var(--danger)' }}>
+            {dictation.error}
+          </div>
+        )}
       </div>
       <PaletteConversations active={activeConversation} onOpen={openConversation} onKeys={rememberKeys} />
     </>

@@ -246,6 +246,21 @@ describe('conversations, in Chromium', () => {
     await page.getByRole('heading', { name: 'Devis Bellecour, version finale' }).waitFor();
   });
 
+  it('notes under the question card of an awaiting automation that cancelling leaves the request waiting', async () => {
+    const page = await suite.signedIn(PEOPLE.camille.email, `#conv:${NODES.awaiting.key}`);
+    const card = page.locator('.questions-card');
+    await card.waitFor();
+    const note = page.getByRole('note').filter({ hasText: 'Annuler la saisie laisse la demande en attente.' });
+    await note.waitFor();
+    // The note reads right under the card.
+    const [cardBox, noteBox] = await Promise.all([card.boundingBox(), note.boundingBox()]);
+    expect(noteBox!.y).toBeGreaterThanOrEqual(cardBox!.y + cardBox!.height);
+    await suite.shot(page, 'awaiting-questions');
+    await card.getByRole('button', { name: 'Annuler' }).click();
+    await expect.poll(() => note.count()).toBe(0);
+    await page.getByText('La demande reste en attente. Répondez dans ce fil pour la poursuivre.').waitFor();
+  });
+
   it('gives a reader the transcript with a read-only text instead of the field', async () => {
     const page = await suite.signedIn(PEOPLE.sophie.email, `#conv:${NODES.conversation.key}`);
     await page.getByText('Vous n’avez que la lecture dans « Ventes » : cette conversation se lit, elle ne se poursuit pas.').waitFor();

@@ -256,6 +256,78 @@ describe('navigation, in Chromium', () => {
       expect(await dialog(page).count()).toBe(0);
     });
 
+    it('Tab from a typed query leaves the caret after it: ↓ reaches the conversations and Enter resumes one', async () => {
+      const page = await openHome();
+      const created: string[] = [];
+      page.on('request', (request) => {
+        if (request.method() === 'POST' && /\/db\/nodes(\?|$)/.test(request.url())) created.push(request.url());
+      });
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).fill('Devis');
+      await paletteInput(page).press('Tab');
+      const message = page.locator('textarea[name="command-palette-message"]');
+      const caret = () => message.evaluate((element: HTMLTextAreaElement) => (element === document.activeElement ? [element.selectionStart, element.selectionEnd] : null));
+      await expect.poll(caret, SOON).toEqual([5, 5]);
+      const list = page.getByRole('list', { name: 'Vos conversations' });
+      await list.getByText('Préparer le salon de Lyon').waitFor();
+      await message.press('ArrowDown');
+      await message.press('Enter');
+      await page.waitForURL(/#conv:/);
+      expect(await dialog(page).count()).toBe(0);
+      await page.waitForTimeout(300);
+      expect(created).toEqual([]);
+    });
+
+    it('discusses with a picked document and a joined file, and waits for the file before sending', { timeout: 120_000 }, async () => {
+      const page = await openHome();
+      let release!: () => void;
+      const held = new Promise<void>((resolve) => (release = resolve));
+      await page.route('**/storage/**', async (route) => {
+        if (route.request().method() === 'PUT') await held;
+        await route.continue();
+      });
+      await page.keyboard.press('Control+k');
+      await paletteInput(page).press('Tab');
+      const palette = dialog(page);
+      const message = palette.locator('textarea[name="command-palette-message"]');
+      await message.waitFor();
+
+      await palette.getByRole('button', { name: 'Ajouter au contexte' }).click();
+      await page.getByRole('combobox', { name: 'Rechercher un élément existant' }).fill('Procédure de devis');
+      await page.getByRole('option', { name: /Procédure de devis/ }).first().click();
+      await palette.getByRole('button', { name: 'Retirer Procédure de devis du contexte' }).waitFor();
+
+      await palette.getByRole('button', { name: 'Ajouter au contexte' }).click();
+      await page.getByText('Ajouter un fichier ou un dossier').click();
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByRole('button', { name: 'Parcourir les fichiers' }).click();
+      await (await chooser).setFiles({ name: 'plan-atelier.pdf', mimeType: 'application/pdf', buffer: Buffer.alloc(2048, 7) });
+      await page.getByText('Transfert…').or(page.getByText(/^\d+ %$/)).first().waitFor();
+      await shot(page, 'palette-discuss-joining');
+      await page.getByRole('dialog', { name: 'Ajouter au fil' }).getByRole('button', { name: 'Terminé' }).click();
+
+      await message.fill('Compare ce plan avec la procédure');
+      await message.press('Enter');
+      await page.waitForTimeout(300);
+      expect(page.url()).not.toMatch(/#conv:/);
+      expect(await message.inputValue()).toBe('Compare ce plan avec la procédure');
+
+      release();
+      await palette.getByText('plan-atelier.pdf').waitFor();
+      await shot(page, 'palette-discuss-attached');
+      await message.press('Enter');
+      await page.waitForURL(/#conv:/);
+      // The file went with the message, and the picked document joined the conversation's context.
+      await page.locator('.ds-bubble').getByText('Compare ce plan avec la procédure', { exact: true }).waitFor(SOON);
+      await page.getByText('plan-atelier.pdf').first().waitFor();
+      const key = decodeURIComponent(page.url().split('#conv:')[1]!);
+      const context = await sql(
+        `select target.key from edges join nodes source on source.id = edges.source join nodes target on target.id = edges.target where source.key = $1 and not edges.archived`,
+        [key],
+      );
+      expect(context.rows).toEqual([{ key: 'procedure-devis' }]);
+    });
+
     it('puts the text back in the composer with the failure when the creation is refused', async () => {
       const page = await openHome();
       await page.route('**/db/nodes*', (route) =>

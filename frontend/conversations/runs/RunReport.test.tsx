@@ -21,7 +21,7 @@ vi.mock('../../core/data/relations', () => ({
 vi.mock('../../core/data/nodes', () => ({ nodesByKeys: data.nodesByKeys }));
 vi.mock('../../core/data/conversations', () => ({ listFavorites: vi.fn(async () => []) }));
 
-const { default: RunReport, RUN_UNREADABLE } = await import('./RunReport');
+const { default: RunReport, RUN_UNREADABLE, RUN_WITHHELD } = await import('./RunReport');
 
 const CLIENT: NodeType = {
   type: 'client', label: 'Client', label_plural: 'Clients', icon: 'building-2', behaviors: null,
@@ -172,6 +172,16 @@ describe('the run report', () => {
     showReport(id);
     expect(await screen.findByText(RUN_UNREADABLE)).toBeInTheDocument();
     expect(data.runById).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['withheld by the server (no run answered)', () => data.runById.mockResolvedValue(null), RUN_WITHHELD],
+    ['that cannot be read', () => data.runById.mockRejectedValue(new Error('réseau')), RUN_UNREADABLE],
+  ])('a run %s says so', async (_, answer, text) => {
+    answer();
+    showReport(RUN_ID);
+    expect(await screen.findByText(text)).toBeInTheDocument();
+    expect(screen.queryByText(text === RUN_WITHHELD ? RUN_UNREADABLE : RUN_WITHHELD)).toBeNull();
   });
 
   it('a run id reads the run first', async () => {

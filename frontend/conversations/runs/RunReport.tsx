@@ -20,6 +20,8 @@ import { SidePanel } from './SidePanel';
 import { actorLine, counted, durationText, lineErrorText, outcomeOf, runTitle, writtenType, type LineError } from './text';
 
 export const RUN_UNREADABLE = 'Le détail n’a pas pu être lu.';
+/** The server answers no run to those it does not show it to. */
+export const RUN_WITHHELD = 'Détail réservé à la personne qui a lancé ce calcul.';
 const ROW_HEIGHT = 58;
 const LIST_HEIGHT = 420;
 
@@ -46,7 +48,8 @@ function RunById({ id, onClose, proposedChanges }: { id: string; onClose: () => 
   const loaded = useLoad(() => (valid ? earlyRun(id) : Promise.resolve(null)), [id, valid]);
   // The documents are asked for with the run, not after it: only a run known to have written none skips them.
   const documents = useReportRows(valid ? id : null, loaded.data ? writtenCount(loaded.data) === 0 : false, reference);
-  if (!valid || (!loaded.loading && !loaded.data)) return <Alert onRetry={valid && loaded.failed?.retry ? loaded.reload : undefined}>{RUN_UNREADABLE}</Alert>;
+  if (!valid || loaded.failed) return <Alert onRetry={valid && loaded.failed?.retry ? loaded.reload : undefined}>{RUN_UNREADABLE}</Alert>;
+  if (!loaded.loading && !loaded.data) return <Alert>{RUN_WITHHELD}</Alert>;
   if (!loaded.data) return <p style={{ color: 'var(--text-secondary)' }}>Chargement…</p>;
   return <Report run={loaded.data} documents={documents} onClose={onClose} proposedChanges={proposedChanges} />;
 }

@@ -1,5 +1,6 @@
 // The report of one run as rows, and as the CSV summary ("bilan") a spreadsheet opens as is.
 import type { NodeType } from '../../core/data/records';
+import { downloadBlob } from '../../core/files';
 import { counted, fieldLabel, lineErrorReason, type LineError } from './text';
 
 export interface ReportChange {
@@ -65,14 +66,5 @@ export function bilanFileName(runId: string): string {
 
 /** Hands the bilan to the browser as a download. */
 export function downloadBilan(runId: string, csv: string): void {
-  const url = URL.createObjectURL(new Blob([csv], { type: 'text/csv;charset=utf-8' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = bilanFileName(runId);
-  link.style.display = 'none';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // Some web views read the blob only once the download has started: it is kept a while.
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  downloadBlob(new Blob([csv], { type: 'text/csv;charset=utf-8' }), bilanFileName(runId));
 }

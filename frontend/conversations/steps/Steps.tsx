@@ -15,6 +15,7 @@ import Share2 from 'lucide-react/icons/share-2';
 import Unlink from 'lucide-react/icons/unlink';
 import Users from 'lucide-react/icons/users';
 import type { Failure } from '../../core/api';
+import { useCopy } from '../../core/useCopy';
 import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
 import type { Node, NodeType, ReferenceData } from '../../core/data/records';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
@@ -27,7 +28,6 @@ import { isCalculatorTool, stepDetail, stepIcon, stepLabel, touchedDocuments, ty
 registerIcons({ Archive, Calculator, CircleUser, FilePenLine, History, Image, List, MessageCircleQuestionMark, Play, ScanEye, Share2, Unlink, Users });
 
 const LIVE_STEPS = 4;
-const COPIED_MS = 1_600;
 
 function useCalculatorTitle(tool: string): string | undefined {
   const [title, setTitle] = useState<string | undefined>(undefined);
@@ -51,22 +51,17 @@ export function secondsText(seconds: number): string {
 }
 
 function CopyBlock({ title, text }: { title: string; text: string }) {
-  const [said, setSaid] = useState<string | null>(null);
-  useEffect(() => {
-    if (said === null) return;
-    const timer = setTimeout(() => setSaid(null), COPIED_MS);
-    return () => clearTimeout(timer);
-  }, [said]);
+  const { result, copy } = useCopy();
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
       <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>
         <span>{title}</span>
         <button
           type="button"
-          onClick={() => navigator.clipboard.writeText(text).then(() => setSaid('Copié'), () => setSaid('La copie a échoué'))}
+          onClick={() => void copy(text)}
           style={{ border: 0, background: 'transparent', color: 'var(--text-link)', cursor: 'pointer', fontSize: 12 }}
         >
-          {said ?? 'Copier'}
+          {result === 'copied' ? 'Copié' : result === 'failed' ? 'La copie a échoué' : 'Copier'}
         </button>
       </div>
       <pre className="ds-scroll" style={{ margin: 0, maxHeight: 240, overflow: 'auto', padding: 10, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontSize: 12, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>

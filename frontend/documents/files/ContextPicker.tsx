@@ -12,6 +12,8 @@ export interface ContextPickerProps {
   onImport: () => void;
   present?: readonly string[];
   conversationWorkspace?: string;
+  /** opens under the field rather than over it, where nothing is above (the palette) */
+  below?: boolean;
 }
 
 export function ContextPicker(props: ContextPickerProps) {
@@ -19,7 +21,7 @@ export function ContextPicker(props: ContextPickerProps) {
   return <OpenPicker {...props} />;
 }
 
-function OpenPicker({ close, add, onImport, present = [], conversationWorkspace }: ContextPickerProps) {
+function OpenPicker({ close, add, onImport, present = [], conversationWorkspace, below = false }: ContextPickerProps) {
   const { mobile, reference } = useApp();
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(-1);
@@ -61,8 +63,7 @@ function OpenPicker({ close, add, onImport, present = [], conversationWorkspace 
         position: 'absolute',
         left: mobile ? 0 : 48,
         right: mobile ? 0 : 48,
-        bottom: '100%',
-        marginBottom: 8,
+        ...(below ? { top: '100%', marginTop: 8 } : { bottom: '100%', marginBottom: 8 }),
         maxHeight: mobile ? 'min(430px, 62vh)' : 460,
         overflowY: 'auto',
         zIndex: 40,

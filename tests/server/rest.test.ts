@@ -208,8 +208,9 @@ describe('writes and functions the client makes', () => {
     expect((await db('edges', { body: [{ source: id, target: NODES.catalogue.id }], prefer: 'return=minimal' })).status).toBe(201);
     expect((await db('rpc/add_conversation_context', { body: { conversation_id: id, node_ids: [NODES.welcome.id, NODES.quoteProcedure.id] } })).status).toBe(204);
     expect((await db('rpc/remove_conversation_context', { body: { conversation_id: id, node_id: NODES.welcome.id } })).status).toBe(204);
-    const links = await db(`edges?select=target,kind&source=eq.${id}&archived=eq.false&order=kind`);
-    expect(links.body).toEqual([{ target: NODES.quoteProcedure.id, kind: 'context' }, { target: NODES.catalogue.id, kind: 'related_to' }]);
+    const links = await db(`edges?select=target,kind&source=eq.${id}&archived=eq.false`);
+    expect(links.body).toHaveLength(2);
+    expect(links.body).toEqual(expect.arrayContaining([{ target: NODES.quoteProcedure.id, kind: 'related_to' }, { target: NODES.catalogue.id, kind: 'related_to' }]));
   });
 
   it('upserts a user setting and ignores duplicate memberships', async () => {

@@ -349,7 +349,7 @@ describe('conversations', () => {
     const node = await data.nodeByKey(first.key);
     expect(node).toMatchObject({ type: 'conversation', status: 'active', origin: 'human', properties: { session_id: 'sess-a' } });
     const relations = await data.nodeRelations(first.id);
-    expect(relations.map((r) => [r.kind, r.other.key]).sort()).toEqual([['context', NODES.welcome.key], ['related_to', NODES.hotelProject.key]]);
+    expect(relations.map((r) => [r.kind, r.other.key]).sort()).toEqual([['related_to', NODES.welcome.key], ['related_to', NODES.hotelProject.key]]);
 
     const second = await data.createConversation({ workspace: 'ventes', title, sessionId: 'sess-b' });
     expect(second.key).toMatch(new RegExp(`^${base}-\\d{4}$`));

@@ -56,13 +56,13 @@ $$;
 
 create function add_conversation_context(conversation_id uuid, node_ids uuid[]) returns void language sql as $$
   insert into edges (source, target, kind)
-  select conversation_id, t, 'context' from unnest(node_ids) t
+  select conversation_id, t, 'related_to' from unnest(node_ids) t
   on conflict (source, target, kind) where not archived do nothing
 $$;
 
 create function remove_conversation_context(conversation_id uuid, node_id uuid) returns void language sql as $$
   update edges set archived = true
-   where source = conversation_id and target = node_id and kind = 'context' and not archived
+   where source = conversation_id and target = node_id and kind = 'related_to' and not archived
 $$;
 
 create function mark_notifications_seen() returns void language sql security definer as $$

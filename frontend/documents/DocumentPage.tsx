@@ -163,13 +163,21 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
 
   useSaveOnLeave(editing, text.save);
 
+  // One leave at a time: a second press while the text is being stored must not go back a second step.
+  const leaving = useRef(false);
+  useEffect(() => {
+    if (!editing) leaving.current = false;
+  }, [editing]);
   const leave = () => {
     if (!editing) {
       back();
       return;
     }
+    if (leaving.current) return;
+    leaving.current = true;
     void text.save().then((stored) => {
       if (stored) back();
+      else leaving.current = false;
     });
   };
   const save = (content: string) => {

@@ -95,11 +95,16 @@ describe('documents, in Chromium', () => {
     await suite.shot(page, 'document-view-html');
   });
 
-  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then leaves editing', async () => {
+  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then goes back to the view it came from', async () => {
     const { id, key } = DOCUMENT_PAGES.markdownNote;
     const revisions = async () => (await suite.standIn.db.pg.query<{ n: number }>('select count(*)::int as n from node_revisions where node_id = $1', [id])).rows[0]!.n;
     const before = await revisions();
-    const page = await open(`fiche:${key}/edit`);
+    const page = await open(`fiche:${key}`);
+    await page.getByRole('button', { name: 'Agrandir' }).first().click();
+    await page.waitForURL(new RegExp(`#fiche:${key}/content$`));
+    const toolbar = page.locator('.doc-toolbar');
+    await toolbar.getByRole('button', { name: 'Modifier' }).click();
+    await page.waitForURL(new RegExp(`#fiche:${key}/edit$`));
     const patches: string[] = [];
     page.on('request', (request) => {
       if (request.method() === 'PATCH' && request.url().includes('/db/nodes')) patches.push(request.url());
@@ -111,11 +116,14 @@ describe('documents, in Chromium', () => {
     await page.keyboard.type(' Mardi : câblage.');
     const save = page.getByRole('button', { name: 'Enregistrer' });
     await save.dblclick();
-    await expect.poll(() => page.url()).not.toContain('/edit');
+    await expect.poll(async () => (await storedContent(id)).content).toContain('Mardi : câblage.');
+    // The sheet shows the stored text: the page reached is the content view, read.
+    await page.locator('.doc-sheet').getByText('Mardi : câblage.').waitFor();
+    await toolbar.getByRole('button', { name: 'Modifier' }).waitFor();
+    expect(new URL(page.url()).hash).toBe(`#fiche:${key}/content`);
     await suite.shot(page, 'saved-twice');
     expect(patches).toHaveLength(1);
     expect(await revisions()).toBe(before + 1);
-    expect((await storedContent(id)).content).toContain('Mardi : câblage.');
   });
 
   it('refuses a Latin-1 Markdown file in French, before asking anything, and writes nothing', async () => {

@@ -157,6 +157,57 @@ describe('work lists, in Chromium', () => {
     expect((await stored(NODES.brassTask.id)).status).toBe('todo');
   });
 
+  it('"Mes tâches": a ticked task stays ticked while the list reloads, until it moves', async () => {
+    const page = await open('tasks');
+    const late = page.getByRole('region', { name: 'En retard' });
+    const row = late.getByRole('link', { name: 'Commander le laiton' });
+    await row.waitFor();
+    // The list's reload is held on its way until the test has looked.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let reloading = false;
+    await page.route('**/db/node_people?select=node_id&user_id=eq.*', async (route) => {
+      reloading = true;
+      await held;
+      await route.continue();
+    });
+    try {
+      await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
+      await expect.poll(() => reloading, { timeout: 10_000 }).toBe(true);
+      expect(await row.getByRole('checkbox').getAttribute('aria-checked')).toBe('true');
+      release();
+      await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
+      expect(await late.getByRole('link', { name: 'Commander le laiton' }).count()).toBe(0);
+    } finally {
+      release();
+      await suite.standIn.db.pg.query(`update nodes set status = 'todo', properties = properties - 'done_on' where id = $1`, [NODES.brassTask.id]);
+    }
+  });
+
+  it('"Mes tâches": a reload that fails says so above the list, which stays, and its retry brings the list up to date', async () => {
+    const page = await open('tasks');
+    const row = page.getByRole('region', { name: 'En retard' }).getByRole('link', { name: 'Commander le laiton' });
+    await row.waitFor();
+    let refusing = true;
+    await page.route('**/db/node_people?select=node_id&user_id=eq.*', (route) =>
+      refusing ? route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }) : route.continue(),
+    );
+    try {
+      await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
+      const retry = page.getByRole('button', { name: 'Réessayer' });
+      await retry.waitFor({ timeout: 10_000 });
+      await suite.shot(page, 'my-tasks-reload-failed');
+      expect(await row.getByRole('checkbox').getAttribute('aria-checked')).toBe('true');
+      expect(await page.getByRole('heading', { name: 'Mes tâches' }).count()).toBe(1);
+      refusing = false;
+      await retry.click();
+      await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
+      expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
+    } finally {
+      await suite.standIn.db.pg.query(`update nodes set status = 'todo', properties = properties - 'done_on' where id = $1`, [NODES.brassTask.id]);
+    }
+  });
+
   it('"Mes tâches" read from New York keeps a task due at 02:00 Paris time under "Aujourd’hui"', async () => {
     const page = await open('tasks', PEOPLE.sophie.email, 'America/New_York');
     await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();

@@ -14,6 +14,8 @@ export interface ContextPickerProps {
   conversationWorkspace?: string;
 }
 
+const PICKER_NOTICES = { failed: 'La recherche a échoué. Réessayez.', noRecent: 'Aucun élément récent.' };
+
 export function ContextPicker(props: ContextPickerProps) {
   if (!props.open) return null;
   return <OpenPicker {...props} />;
@@ -130,6 +132,7 @@ function OpenPicker({ close, add, onImport, present = [], conversationWorkspace 
         present={present}
         conversationWorkspace={conversationWorkspace}
         compact
+        notices={PICKER_NOTICES}
       />
     </div>
   );

@@ -208,6 +208,45 @@ describe('work lists, in Chromium', () => {
     }
   });
 
+  it.each([
+    ['light', 'desktop'],
+    ['dark', 'desktop'],
+    ['light', 'phone'],
+    ['dark', 'phone'],
+  ] as const)('the due-date calendar of a task is drawn on its own opaque surface, above the rows it opens over (%s, %s)', async (theme, device) => {
+    const page = await open('tasks');
+    await page.emulateMedia({ colorScheme: theme });
+    if (device === 'phone') await page.setViewportSize({ width: 390, height: 844 });
+    const row = page.getByRole('link', { name: 'Commander le laiton' });
+    await row.click();
+    // On a phone the task opens as its page, on a desktop in the side pane.
+    const sheet = device === 'phone' ? page.locator('body') : page.getByRole('complementary', { name: 'Fiche du document' });
+    const due = sheet.getByRole('button', { name: /\d{2}\/\d{2}\/\d{4}/ }).first();
+    await due.click({ timeout: 15_000 });
+    const calendar = page.getByRole('group', { name: /^[a-zéû]+ \d{4}$/ });
+    await calendar.waitFor();
+    await suite.shot(page, `task-date-picker-${device}-${theme}`);
+    const trigger = await due.elementHandle();
+    const drawn = await calendar.evaluate((grid, opener) => {
+      // The first box around the month that paints a background is the calendar's surface: it must hold the
+      // calendar alone, not the rows the calendar opens over.
+      let surface: Element | null = grid;
+      while (surface && getComputedStyle(surface).backgroundColor === 'rgba(0, 0, 0, 0)') surface = surface.parentElement;
+      const box = grid.getBoundingClientRect();
+      const points = [[box.left + 4, box.top + 4], [box.right - 4, box.top + 4], [box.left + 4, box.bottom - 4], [box.right - 4, box.bottom - 4], [box.left + box.width / 2, box.top + box.height / 2]];
+      return {
+        surfaceHoldsTheMonth: Boolean(surface) && !surface!.contains(opener),
+        background: surface ? getComputedStyle(surface).backgroundColor : '',
+        covered: points.filter(([x, y]) => !grid.contains(document.elementFromPoint(x!, y!))).length,
+        insideTheWindow: Boolean(surface) && surface!.getBoundingClientRect().left >= 0 && surface!.getBoundingClientRect().right <= innerWidth,
+      };
+    }, trigger);
+    expect(drawn.surfaceHoldsTheMonth).toBe(true);
+    expect(drawn.background).toMatch(/^rgb\(/);
+    expect(drawn.covered).toBe(0);
+    expect(drawn.insideTheWindow).toBe(true);
+  });
+
   it('"Mes tâches" read from New York keeps a task due at 02:00 Paris time under "Aujourd’hui"', async () => {
     const page = await open('tasks', PEOPLE.sophie.email, 'America/New_York');
     await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();

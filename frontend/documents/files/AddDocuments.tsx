@@ -72,6 +72,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
   const files = useRef<HTMLInputElement>(null);
   const camera = useRef<HTMLInputElement>(null);
   const photos = useRef<HTMLInputElement>(null);
+  const deviceInputs = { camera, photos, files };
   const nextId = useRef(0);
   const links = anchor?.links ?? [];
   const readOnlyAnchor = anchor && !canWriteSpace(reference, me.id, anchor.workspace) ? spaceLabel(reference, anchor.workspace, me.id) : null;
@@ -221,7 +222,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
             <FileChooser ref={camera} accept="image/*" capture="environment" onChoose={(chosen) => void send(chosen)} />
             <FileChooser ref={photos} accept="image/*" multiple onChoose={(chosen) => void send(chosen)} />
             {DEVICE_ROWS.map((row) => (
-              <button key={row.label} type="button" onClick={() => ({ camera, photos, files })[row.input].current?.click()} style={SOURCE_ROW}>
+              <button key={row.label} type="button" onClick={() => deviceInputs[row.input].current?.click()} style={SOURCE_ROW}>
                 <span style={{ width: 56, height: 56, borderRadius: 12, background: 'var(--surface-control)', display: 'grid', placeItems: 'center', flex: 'none' }}>
                   <Icon name={row.icon} size={24} />
                 </span>

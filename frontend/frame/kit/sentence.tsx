@@ -254,11 +254,13 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     setPlace({ left, top });
   }, [rootRef, slotButtons, slot.key, width]);
 
-  // The first option takes the focus once the picker is placed: a hidden picker cannot hold it.
+  // Once the picker is placed, its search or first input takes the focus, else its first option: a hidden
+  // picker cannot hold it, so an input's own autofocus comes too early.
   const placed = place !== null;
   useEffect(() => {
-    if (!placed || slot.search || slot.inputs?.length) return;
-    pickerRef.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
+    if (!placed) return;
+    const picker = pickerRef.current;
+    (picker?.querySelector<HTMLElement>('input') ?? picker?.querySelector<HTMLElement>('button'))?.focus({ preventScroll: true });
     // Focus once, when the picker shows.
   }, [placed]);
 

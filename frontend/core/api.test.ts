@@ -427,17 +427,22 @@ describe('database operations', () => {
   it('reads rows, one row or none, and counts', async () => {
     const requests = installFetch((request) => {
       if (request.method === 'HEAD') return new Response(null, { status: 206, headers: { 'content-range': '0-9/42' } });
-      if (request.headers.get('accept') === 'application/vnd.pgrst.object+json') {
-        return request.path.includes('missing') ? json({ code: 'PGRST116' }, 406) : json({ key: 'a' });
-      }
-      return json([{ key: 'a' }, { key: 'b' }]);
+      if (request.path.includes('missing')) return json([]);
+      return json(request.path.includes('limit=1') ? [{ key: 'a' }] : [{ key: 'a' }, { key: 'b' }]);
     });
     expect(await rows('nodes?select=key')).toEqual([{ key: 'a' }, { key: 'b' }]);
     expect(await row('nodes?key=eq.a')).toEqual({ key: 'a' });
     expect(await row('nodes?key=eq.missing')).toBeNull();
+    expect(await row('runs?status=is.null&order=started_at.desc&limit=1')).toEqual({ key: 'a' });
     expect(await count('nodes?type=eq.task')).toBe(42);
-    expect(requests[3]!.headers.get('prefer')).toBe('count=exact');
     expect(requests[0]!.url).toBe(`${SERVER}/db/nodes?select=key`);
+    // One row is asked as a list of at most one, never as a single object that answers 406 when missing.
+    expect(requests.slice(1, 4).map((request) => [request.url, request.headers.get('accept')])).toEqual([
+      [`${SERVER}/db/nodes?key=eq.a&limit=1`, null],
+      [`${SERVER}/db/nodes?key=eq.missing&limit=1`, null],
+      [`${SERVER}/db/runs?status=is.null&order=started_at.desc&limit=1`, null],
+    ]);
+    expect(requests[4]!.headers.get('prefer')).toBe('count=exact');
   });
 
   it('fails a count with the status, which reads as an unresponsive server', async () => {

@@ -191,14 +191,13 @@ export async function rows<T = Record<string, unknown>>(query: string): Promise<
   return readJson<T[]>(response);
 }
 
+/**
+ * One row, or none. Asked as a list of at most one row: the single-object form answers 406 when there is
+ * none, which the browser logs as a failed request on every screen that reads a row that may be missing.
+ */
 export async function row<T = Record<string, unknown>>(query: string): Promise<T | null> {
-  const response = await call(`/db/${query}`, { headers: { accept: 'application/vnd.pgrst.object+json' } });
-  if (response.status === 406) {
-    discardBody(response);
-    return null;
-  }
-  if (!response.ok) throw await responseError(response);
-  return readJson<T>(response);
+  const found = await rows<T>(/[?&]limit=/.test(query) ? query : `${query}&limit=1`);
+  return found[0] ?? null;
 }
 
 export async function count(query: string): Promise<number> {

@@ -42,13 +42,22 @@ describe('file rules', () => {
   it.each([
     ['plan.pdf', 1_000, 'PDF', '1 Ko', 'PDF · 1 Ko'],
     ['photo.jpeg', 10, 'JPEG', '1 Ko', 'JPEG · 1 Ko'],
-    ['archive.tar.gz', 1_048_576, 'GZ', '1,0 Mo', 'GZ · 1,0 Mo'],
+    ['archive.tar.gz', 1_048_576, 'GZ', '1 Mo', 'GZ · 1 Mo'],
+    ['plan.dwg', 2 * 1_048_576, 'DWG', '2 Mo', 'DWG · 2 Mo'],
+    ['scan.pdf', 1_572_864, 'PDF', '1,5 Mo', 'PDF · 1,5 Mo'],
     ['données.xlsx', 3_565_158, 'XLSX', '3,4 Mo', 'XLSX · 3,4 Mo'],
     ['sans-extension', 2_048, 'FICHIER', '2 Ko', 'FICHIER · 2 Ko'],
     ['trop.longue', 2_048, 'FICHIER', '2 Ko', 'FICHIER · 2 Ko'],
   ])('%s of %i bytes: %s, %s', (name, bytes, extension, size, meta) => {
     expect([fileExtension(name), fileSize(bytes), fileMeta(name, bytes)]).toEqual([extension, size, meta]);
   });
+
+  it.each([
+    [100, '1 Ko'],
+    [1_048_575, '1024 Ko'],
+    [1_572_864, '2 Mo'],
+    [3_565_158, '3 Mo'],
+  ])('in whole megabytes, %i bytes read %s', (bytes, text) => expect(fileSize(bytes, 0)).toBe(text));
 
   it.each([
     [[], null],

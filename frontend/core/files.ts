@@ -93,15 +93,11 @@ export function textFormat(name: string, mime: string): TextFormat | null {
   return null;
 }
 
-function megabytes(bytes: number): number {
-  return Math.round(bytes / MIB);
-}
-
 /** The refusal an upload meets before any request, or null. */
 export function uploadRefusal(file: File): string | null {
   if (file.size === 0) return `« ${file.name} » est vide.`;
   if (file.size > MAX_FILE_BYTES) {
-    return `« ${file.name} » pèse ${megabytes(file.size)} Mo — le plafond est de ${megabytes(MAX_FILE_BYTES)} Mo.`;
+    return `« ${file.name} » pèse ${fileSize(file.size, 0)} — le plafond est de ${fileSize(MAX_FILE_BYTES, 0)}.`;
   }
   return null;
 }
@@ -170,12 +166,13 @@ export function fileExtension(name: string): string {
   return found ? found[1]!.toUpperCase() : 'FICHIER';
 }
 
-const ONE_DECIMAL = new Intl.NumberFormat('fr-FR', { minimumFractionDigits: 1, maximumFractionDigits: 1 });
-
-/** "12 Ko" under a mebibyte (at least 1), else "3,4 Mo". */
-export function fileSize(bytes: number): string {
+/**
+ * A file's size as every screen writes it: whole kilobytes under a mebibyte (at least 1, "12 Ko"), else
+ * mebibytes with at most `megabyteDecimals` decimals ("3,4 Mo", "2 Mo"; whole ones with 0).
+ */
+export function fileSize(bytes: number, megabyteDecimals: 0 | 1 = 1): string {
   if (bytes < MIB) return `${Math.max(1, Math.round(bytes / 1024))} Ko`;
-  return `${ONE_DECIMAL.format(bytes / MIB)} Mo`;
+  return `${(bytes / MIB).toLocaleString('fr-FR', { maximumFractionDigits: megabyteDecimals })} Mo`;
 }
 
 /** "PDF · 12 Ko". */

@@ -10,7 +10,7 @@ import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, VirtualList, type SentenceOption } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { openDocument } from './openDocument';
-import { TaskPane, useDayContext, useTaskList, useTaskType, WriteFailure, type TaskListModel } from './taskList';
+import { ListFailures, TaskPane, useDayContext, useTaskList, useTaskType, type TaskListModel } from './taskList';
 import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from './workLists';
 import { statusLine } from './ProjectsPage';
 
@@ -118,7 +118,7 @@ export function AllTasksPage() {
   const type = useTaskType();
   const context = useDayContext();
   const loaded = useLoad(loadAllTasks, []);
-  const list = useTaskList(loaded.reload);
+  const list = useTaskList(loaded);
 
   if (loaded.failed && !loaded.data) {
     return (
@@ -189,7 +189,7 @@ export function AllTasksPage() {
             ],
           ]}
         />
-        <WriteFailure list={list} />
+        <ListFailures list={list} />
         {data && shown.length === 0 && (
           <div style={{ padding: '24px 0' }}>
             <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Aucune tâche ici</p>

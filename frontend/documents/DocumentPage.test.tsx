@@ -11,12 +11,16 @@ import { WithApp, testNode, testReference } from './testing';
 
 const data = vi.hoisted(() => ({
   node: null as unknown as Node,
+  reloadFails: false,
   updateNode: vi.fn(async (_id: string, _patch: Record<string, unknown>) => {}),
 }));
 
 vi.mock('../core/data/conversations', () => ({ listFavorites: vi.fn(async () => []) }));
 vi.mock('../core/data/nodes', () => ({
-  nodeByKey: vi.fn(async () => data.node),
+  nodeByKey: vi.fn(async () => {
+    if (data.reloadFails) throw new Error('HTTP 503');
+    return data.node;
+  }),
   updateNode: data.updateNode,
 }));
 vi.mock('../core/data/relations', () => ({
@@ -82,6 +86,7 @@ const route = () => screen.getByLabelText('route').textContent;
 
 beforeEach(() => {
   data.node = note();
+  data.reloadFails = false;
   data.updateNode.mockReset();
   data.updateNode.mockResolvedValue(undefined);
 });
@@ -133,6 +138,23 @@ describe('editing a Markdown note as a page', () => {
     await user.click(screen.getByRole('button', { name: 'Enregistrer' }));
     await vi.waitFor(() => expect(route()).not.toContain('/edit'));
     expect(data.updateNode).toHaveBeenCalledTimes(2);
+  });
+
+  it('a reload that fails while editing shows the failure above the page and leaves the editor in place', async () => {
+    const user = userEvent.setup();
+    mount('fiche:journal/edit');
+    const field = await screen.findByRole('textbox', { name: 'Texte' });
+    await user.type(field, ' Mardi');
+    data.reloadFails = true;
+    await user.click(document.body);
+    expect(await screen.findByText('Le serveur ne répond pas.')).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Texte' })).toHaveValue('Lundi : vernis. Mardi');
+    await user.type(screen.getByRole('textbox', { name: 'Texte' }), ' : câblage.');
+
+    data.reloadFails = false;
+    await user.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await vi.waitFor(() => expect(screen.queryByText('Le serveur ne répond pas.')).not.toBeInTheDocument());
+    expect(screen.getByRole('textbox', { name: 'Texte' })).toHaveValue('Lundi : vernis. Mardi : câblage.');
   });
 
   it('a reader sees the text and no "Modifier"', async () => {

@@ -10,6 +10,7 @@ import { Alert, Button, Icon } from '../frame/kit';
 import { bodyFlags } from './flags';
 import { useFrameMessages } from './htmlFrame';
 import { InteractiveBody } from './InteractiveBody';
+import { LoadFailure } from './LoadFailure';
 import { useDocumentRun, useNode, type NodeData } from './nodeData';
 import { useSaveOnLeave, useSavedText } from './savedText';
 
@@ -163,13 +164,21 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
 
   useSaveOnLeave(editing, text.save);
 
+  // One leave at a time: a second press while the text is being stored must not go back a second step.
+  const leaving = useRef(false);
+  useEffect(() => {
+    if (!editing) leaving.current = false;
+  }, [editing]);
   const leave = () => {
     if (!editing) {
       back();
       return;
     }
+    if (leaving.current) return;
+    leaving.current = true;
     void text.save().then((stored) => {
       if (stored) back();
+      else leaving.current = false;
     });
   };
   const save = (content: string) => {
@@ -202,32 +211,34 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
 }
 
 export function NodeDocumentPage({ renderBody }: { renderBody: MarkdownPageProps['renderBody'] }) {
+  const { route } = useApp();
+  const loaded = useNode(route.key ?? '');
+  const running = useDocumentRun(route.key ?? '', loaded.reload);
+  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
+  return (
+    <>
+      {loaded.failed && <LoadFailure failed={loaded.failed} reload={loaded.reload} shown />}
+      <DocumentPageView data={loaded.data} reload={loaded.reload} running={running} renderBody={renderBody} />
+    </>
+  );
+}
+
+function DocumentPageView({ data, reload, running, renderBody }: MarkdownPageProps) {
   const app = useApp();
   const { route } = app;
-  const key = route.key ?? '';
-  const loaded = useNode(key);
-  const running = useDocumentRun(key, loaded.reload);
-  if (loaded.failed) {
-    return (
-      <div style={{ padding: 32 }}>
-        <Alert onRetry={loaded.failed.retry ? loaded.reload : undefined}>{loaded.failed.message}</Alert>
-      </div>
-    );
-  }
-  if (!loaded.data) return null;
-  const { node } = loaded.data;
-  const flags = bodyFlags(app.reference, app.me.id, node, loaded.data.type);
+  const { node } = data;
+  const flags = bodyFlags(app.reference, app.me.id, node, data.type);
   if (flags.interactive) {
     return (
       <div className="doc-page" style={{ flex: 1 }}>
         <DocumentToolbar node={node} onBack={app.back} wide={false} />
         <div className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
-          <InteractiveBody node={node} editable={flags.editable} reload={loaded.reload} />
+          <InteractiveBody node={node} editable={flags.editable} reload={reload} />
         </div>
         {flags.editable && <DocumentChat node={node} />}
       </div>
     );
   }
   if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={app.back} print={route.print === true} editable={flags.editable} />;
-  return <MarkdownPage key={node.id} data={loaded.data} reload={loaded.reload} running={running} renderBody={renderBody} />;
+  return <MarkdownPage key={node.id} data={data} reload={reload} running={running} renderBody={renderBody} />;
 }

@@ -10,8 +10,9 @@ import { Composer } from '../conversations/Composer';
 import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
 import { MobileNodeHeader, TopBar } from '../frame/TopBar';
 import { accessLossToast } from './accessLoss';
-import { Alert, AvatarStack, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
+import { AvatarStack, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { nodeDiscussion, nodeRoute } from './discussion';
+import { LoadFailure } from './LoadFailure';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
 import { NodeView } from './NodeView';
@@ -140,14 +141,6 @@ export function NodeDetail({ data, reload }: { data: NodeData; reload: () => voi
   );
 }
 
-function LoadFailure({ message, onRetry, padding }: { message: string; onRetry?: () => void; padding: number }) {
-  return (
-    <div style={{ padding }}>
-      <Alert onRetry={onRetry}>{message}</Alert>
-    </div>
-  );
-}
-
 /** A conversation keeps its own page, which shows the phone's node header with the scope given here. */
 function ConversationNode({ conversationKey }: { conversationKey: string }) {
   const app = useApp();
@@ -172,11 +165,14 @@ export function NodePage() {
 function DocumentNode({ nodeKey }: { nodeKey: string }) {
   const app = useApp();
   const loaded = useNode(nodeKey);
-  if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.failed.retry ? loaded.reload : undefined} padding={32} />;
-  if (!loaded.data) return null;
+  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
   if (loaded.data.node.type === 'conversation') return <ConversationNode conversationKey={nodeKey} />;
-  if (app.route.view === 'reader') return <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} />;
-  return <NodeDetail data={loaded.data} reload={loaded.reload} />;
+  return (
+    <>
+      {loaded.failed && <LoadFailure failed={loaded.failed} reload={loaded.reload} shown />}
+      {app.route.view === 'reader' ? <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} /> : <NodeDetail data={loaded.data} reload={loaded.reload} />}
+    </>
+  );
 }
 
 function StartNote({ noteKey }: { noteKey: string }) {
@@ -187,9 +183,13 @@ function StartNote({ noteKey }: { noteKey: string }) {
     if (gone) goRoot({ screen: 'home' });
   }, [gone, goRoot]);
   if (gone) return null;
-  if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.reload} padding={32} />;
-  if (!loaded.data) return null;
-  return <NodeReader data={loaded.data} reload={loaded.reload} />;
+  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
+  return (
+    <>
+      {loaded.failed && <LoadFailure failed={loaded.failed} reload={loaded.reload} shown />}
+      <NodeReader data={loaded.data} reload={loaded.reload} />
+    </>
+  );
 }
 
 export function StartPage() {

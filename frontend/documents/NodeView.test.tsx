@@ -1,9 +1,11 @@
 // A document's page body, used as a person would: renaming, going live, picking a property, moving the due date.
-import { screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { render } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { useApp } from '../core/app';
 import type { Node, NodeType } from '../core/data/records';
+import { routeHash } from '../core/router';
 import type { NodeData } from './nodeData';
 import { NodeView } from './NodeView';
 import { ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
@@ -19,6 +21,11 @@ vi.mock('../core/data/conversations', async (original) => ({
   awaitingConversations: vi.fn(async () => [{ key: 'relance-semaine-50', title: 'Relance des devis — semaine 50' }]),
 }));
 vi.mock('../core/data/nodes', () => ({ updateNode: data.updateNode, setNodeProperty: data.setNodeProperty }));
+vi.mock('../core/files', async (original) => ({
+  ...(await original<typeof import('../core/files')>()),
+  loadErasure: vi.fn(async () => ({ title: 'Tarifs 2026.pdf', linked: [], linked_hidden: 0, conversations: 0, shared_objects: 0 })),
+  eraseFile: vi.fn(async () => {}),
+}));
 vi.mock('../core/data/relations', () => ({
   nodePeople: vi.fn(async () => []),
   addNodePerson: vi.fn(async () => {}),
@@ -136,5 +143,47 @@ describe('a task’s properties', () => {
     expect(data.updateNode).toHaveBeenCalledWith('n-lustre', { planned_at: '2026-01-22T13:30:00.000Z' });
     expect(await screen.findByRole('alert')).toHaveTextContent('Ce document n’a pas été modifié.');
     expect(screen.getByRole('button', { name: '20/01/2026' })).toBeInTheDocument();
+  });
+});
+
+describe('definitive deletion', () => {
+  const FILE: NodeType = { ...NOTE_TYPE, type: 'file', label: 'Fichier', label_plural: 'Fichiers', icon: 'file' };
+  const archivedFile = testNode({
+    id: 'n-tarifs', type: 'file', key: 'tarifs-2026-pdf', title: 'Tarifs 2026.pdf', archived: true, content: null,
+    content_json: { filename: 'Tarifs 2026.pdf', size: 2048, mime_type: 'application/pdf', storage_key: 'k/tarifs' },
+  });
+
+  /** The file's reader, from which its page is opened, and the page itself. */
+  function Screen() {
+    const { route, go } = useApp();
+    if (route.view === 'reader') {
+      return (
+        <button type="button" onClick={() => go({ screen: 'fiche', key: archivedFile.key })}>
+          Ouvrir la fiche
+        </button>
+      );
+    }
+    const nodeData: NodeData = { node: archivedFile, type: FILE, relations: [], revisions: [], peopleRevisions: [], followers: [], publication: null, publicationEvents: [] };
+    return <NodeView data={nodeData} reload={reload} presentation="content" />;
+  }
+
+  it('goes home once the file is erased, not back to a view that may show it', async () => {
+    const user = userEvent.setup();
+    window.history.replaceState(null, '', '/#fiche:tarifs-2026-pdf/reader');
+    function Route() {
+      return <output aria-label="route">{routeHash(useApp().route)}</output>;
+    }
+    render(
+      <WithApp reference={testReference([NOTE_TYPE, FILE])} me={{ ...ME, role: 'admin' }}>
+        <Route />
+        <Screen />
+      </WithApp>,
+    );
+    await user.click(screen.getByRole('button', { name: 'Ouvrir la fiche' }));
+    await user.click(screen.getByRole('button', { name: 'Supprimer définitivement' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Supprimer définitivement « Tarifs 2026.pdf » ?' });
+    fireEvent.change(within(dialog).getByRole('textbox', { name: 'Recopiez le titre pour confirmer' }), { target: { value: 'Tarifs 2026.pdf' } });
+    await act(async () => fireEvent.click(within(dialog).getByRole('button', { name: 'Supprimer définitivement' })));
+    await vi.waitFor(() => expect(screen.getByLabelText('route')).toHaveTextContent(/^home$/));
   });
 });

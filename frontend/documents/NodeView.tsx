@@ -256,7 +256,8 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
       {node.type === 'automation' && <AwaitingReplies data={data} />}
       {node.type === 'task' && <SelectionBanner task={node} relations={data.relations} followers={data.followers} reload={reload} run={run} />}
       <DocumentKeeping node={node} editable={flags.editable} reload={reload} run={run} erase={canErase(node, me.role, flags.editable) ? () => setErasing(true) : undefined} />
-      {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={app.back} />}
+      {/* Home, not back: the view before may show the erased document. */}
+      {erasing && <EraseDialog documentId={node.id} close={() => setErasing(false)} erased={() => app.goRoot({ screen: 'home' })} />}
       <PublicationArea data={data} editable={flags.editable} reload={reload} />
       <TitleRow node={node} type={type} editable={flags.editable} run={run} reload={reload} />
       <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 10 }}>

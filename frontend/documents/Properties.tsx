@@ -1,5 +1,5 @@
 // The properties card of a document: due date, schedule, the type's properties and who follows it.
-import { useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useState, type CSSProperties, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { cronLabel, formatDate, formatPropertyValue, parseDate, relativeDay } from '../core/dates';
@@ -21,6 +21,8 @@ function hasValue(value: unknown): boolean {
 }
 
 const popup = { position: 'absolute', top: '100%', left: 0, zIndex: 30, marginTop: 4 } as const;
+/** The least room kept between an open calendar and the window's edge. */
+const CALENDAR_MARGIN = 8;
 
 /** A value that opens its menu or picker: one open at a time, any click elsewhere closes it. */
 function MenuToggle({ menuKey, popup: kind, onOpen, children, style }: { menuKey: string; popup: 'menu' | 'dialog'; onOpen?: () => void; children: ReactNode; style?: CSSProperties }) {
@@ -69,6 +71,14 @@ export function DeadlineRow({ node, label, reload, first = false }: { node: Node
     );
   };
   const day = value ? relativeDay(value) : null;
+  // Once open, the calendar is kept inside the window and brought into view: in a narrow side pane, or under a
+  // row near the bottom of one, it would be cut off.
+  const placeCalendar = useCallback((element: HTMLDivElement | null) => {
+    if (!element) return;
+    const overflow = element.getBoundingClientRect().right - (window.innerWidth - CALENDAR_MARGIN);
+    if (overflow > 0) element.style.left = `${-overflow}px`;
+    element.scrollIntoView?.({ block: 'nearest' });
+  }, []);
   return (
     <div style={{ position: 'relative' }}>
       <PropertyRow
@@ -84,7 +94,7 @@ export function DeadlineRow({ node, label, reload, first = false }: { node: Node
         }
       />
       {open && (
-        <div style={popup} onClick={(event) => event.stopPropagation()}>
+        <div ref={placeCalendar} style={popup} onClick={(event) => event.stopPropagation()}>
           <DatePicker
             value={value ? localDay(value) : null}
             onPick={(picked) => write(withTimeOfDay(picked, node.planned_at))}

@@ -1,5 +1,5 @@
 // A table document's page: its query as an editable French sentence, the matching rows 50 at a time, saved back.
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import AlignLeft from 'lucide-react/icons/align-left';
 import ArrowDown from 'lucide-react/icons/arrow-down';
 import ArrowUp from 'lucide-react/icons/arrow-up';
@@ -14,12 +14,13 @@ import type { NodeType, Relation } from '../core/data/records';
 import { canEditNode, isPrivateSpaceCode, kindLabel, memberSpaces, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
-import { failure, type Failure } from '../core/api';
+import type { Failure } from '../core/api';
 import { NodePane } from './NodePane';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
 import { TOUCH_ROW_STYLE, useLongPress } from './NodeRow';
 import { rowRelation, type RowNode } from './rows';
 import type { NodeData } from './nodeData';
+import { useSaveOnLeave, useSavedText } from './savedText';
 import {
   FILTER_OPERATORS,
   SUMMARY_FIELD,
@@ -67,36 +68,22 @@ export default function TableView({ data }: { data: NodeData }) {
   return <Table data={data} type={type} view={view} setView={setView} />;
 }
 
-/** Saves the view's complete query 600 ms after its last change, and once more when the page goes away. */
+/**
+ * Saves the view's complete query 600 ms after its last change, and once more when the page goes away. The
+ * query is kept as its JSON text, whose writes go one after the other: the last change is the one stored.
+ */
 function useSavedView(nodeId: string, stored: unknown, view: TableViewConfig, editable: boolean): Failure | null {
-  const saved = useRef(JSON.stringify(completeView(normalizeTableView(stored))));
-  const latest = useRef(view);
-  latest.current = view;
-  const [failed, setFailed] = useState<Failure | null>(null);
-  const save = useCallback(() => {
-    const next = completeView(latest.current);
-    const text = JSON.stringify(next);
-    if (text === saved.current) return;
-    const previous = saved.current;
-    saved.current = text;
-    saveContentJson(nodeId, next).then(
-      () => setFailed(null),
-      (error: unknown) => {
-        saved.current = previous;
-        setFailed(failure(error));
-      },
-    );
-  }, [nodeId]);
+  const query = useSavedText(JSON.stringify(completeView(normalizeTableView(stored))), (text) => saveContentJson(nodeId, JSON.parse(text)));
+  const latest = JSON.stringify(completeView(view));
+  const { change, save } = query;
   useEffect(() => {
     if (!editable) return;
-    const timer = window.setTimeout(save, SAVE_DELAY_MS);
+    change(latest);
+    const timer = window.setTimeout(() => void save(), SAVE_DELAY_MS);
     return () => window.clearTimeout(timer);
-  }, [view, editable, save]);
-  useEffect(() => {
-    if (!editable) return undefined;
-    return () => save();
-  }, [editable, save]);
-  return failed;
+  }, [latest, editable, change, save]);
+  useSaveOnLeave(editable, save);
+  return query.failed;
 }
 
 interface TableProps {

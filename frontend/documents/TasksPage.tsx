@@ -11,7 +11,7 @@ import { useLoad } from '../frame/errors';
 import { Alert, Button, Icon, Page, PageHeader, Sentence } from '../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
 import { normalizeTableView } from './tableQuery';
-import { TaskGroups, TaskPane, useDayContext, useTaskList, useTaskType, WriteFailure } from './taskList';
+import { ListFailures, TaskGroups, TaskPane, useDayContext, useTaskList, useTaskType } from './taskList';
 import './icons';
 
 function SortSentence({ sort, onSort }: { sort: TaskSort; onSort: (sort: TaskSort) => void }) {
@@ -106,7 +106,7 @@ export function MyTasksPage() {
   const [showLater, setShowLater] = useState(false);
   const folderSetting = reference.userSettings[me.id]?.['tasks.day_folder'];
   const loaded = useLoad(() => loadMyDay(me.id, reference, type, context, refresh), [me.id, folderSetting, context.today]);
-  const list = useTaskList(loaded.reload);
+  const list = useTaskList(loaded);
 
   if (loaded.failed && !loaded.data) {
     return (
@@ -117,15 +117,15 @@ export function MyTasksPage() {
     );
   }
   const data = loaded.data;
-  const status = (task: Node) => list.statusOf(task);
-  const open = data?.day.filter((task) => isOpenTask(type, status(task))) ?? [];
+  // Tasks keep their place until the list reloads after a check: the row shows the check meanwhile.
+  const open = data?.day.filter((task) => isOpenTask(type, task.status)) ?? [];
   const isLater = (task: Node) => {
     const day = dueDay(task.planned_at, context.zone);
     return day !== null && daysBetween(context.today, day) > LATER_THAN_A_WEEK;
   };
   const soon = open.filter((task) => !isLater(task));
   const later = open.filter(isLater);
-  const doneToday = data?.day.filter((task) => isDoneTask(type, status(task)) && (doneOn(task) === context.today || task.status !== status(task))) ?? [];
+  const doneToday = data?.day.filter((task) => isDoneTask(type, task.status) && doneOn(task) === context.today) ?? [];
   const order = [...soon, ...(showLater ? later : []), ...doneToday];
   const hasImportance = importanceValues(type).length > 0;
 
@@ -133,7 +133,7 @@ export function MyTasksPage() {
     <div style={{ display: 'flex', flex: 1, minHeight: 0 }}>
       <Page>
         <PageHeader title="Mes tâches" trailing={hasImportance ? <SortSentence sort={sort} onSort={setSort} /> : undefined} />
-        <WriteFailure list={list} />
+        <ListFailures list={list} />
         {data && (
           <div style={{ display: 'flex', flexDirection: mobile ? 'column' : 'row', gap: 24, alignItems: 'flex-start' }}>
             <div style={{ flex: 1, minWidth: 0 }}>
@@ -216,7 +216,7 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
     const [tasks, followed] = await Promise.all([documentTasks(document), followedIds(me.id)]);
     return { document, tasks: tasks.filter((task) => followed.has(task.id)) };
   }, [documentKey, me.id]);
-  const list = useTaskList(loaded.reload);
+  const list = useTaskList(loaded);
 
   if (loaded.failed && !loaded.data) {
     return (
@@ -235,7 +235,7 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
         <PageHeader title={document.title} trailing={hasImportance ? <SortSentence sort={sort} onSort={setSort} /> : undefined}>
           {documentType?.label ?? document.type}
         </PageHeader>
-        <WriteFailure list={list} />
+        <ListFailures list={list} />
         {open.length === 0 ? (
           <div style={{ padding: '24px 0' }}>
             <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Rien à faire pour vous ici</p>

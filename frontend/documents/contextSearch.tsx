@@ -88,8 +88,12 @@ export interface ContextSearchResultsProps {
   /** The conversation's workspace: documents seen by people outside it are not offered. */
   conversationWorkspace?: string;
   compact?: boolean;
+  /** The picker's own words for a failed search and for no recent document. */
+  notices?: { failed: string; noRecent: string };
   style?: CSSProperties;
 }
+
+const SEARCH_NOTICES = { failed: 'La recherche a échoué.', noRecent: 'Tapez le nom d’un élément.' };
 
 /** Why a hit cannot be picked, if it cannot. */
 export function hitRefusal(hit: ContextHit, present: readonly string[], memberships: readonly Membership[], conversationWorkspace?: string): string | null {
@@ -102,14 +106,14 @@ function Notice({ children }: { children: string }) {
   return <div style={{ padding: '10px 12px', fontSize: 14, color: 'var(--text-secondary)' }}>{children}</div>;
 }
 
-export function ContextSearchResults({ query, search, active, setActive, pick, present = [], conversationWorkspace, compact = false, style }: ContextSearchResultsProps) {
+export function ContextSearchResults({ query, search, active, setActive, pick, present = [], conversationWorkspace, compact = false, notices = SEARCH_NOTICES, style }: ContextSearchResultsProps) {
   const app = useApp();
   const box: CSSProperties = { maxHeight: 260, overflowY: 'auto', ...style };
   const trimmed = query.trim();
   let notice: string | null = null;
   if (search.loading && search.hits.length === 0) notice = 'Recherche…';
-  else if (search.failed) notice = 'La recherche a échoué.';
-  else if (search.hits.length === 0) notice = trimmed ? `Aucun résultat pour « ${trimmed} ».` : 'Tapez le nom d’un élément.';
+  else if (search.failed) notice = notices.failed;
+  else if (search.hits.length === 0) notice = trimmed ? `Aucun résultat pour « ${trimmed} ».` : notices.noRecent;
   if (notice) {
     return (
       <div className="ds-scroll" style={box}>

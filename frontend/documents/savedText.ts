@@ -1,5 +1,6 @@
-// A body being edited and the text last stored for it. The stored marker moves only once the server took
-// the text: a failed write keeps the text and the failure, and the next save sends it again.
+// A text being edited (a document's body, a table's query as JSON) and the text last stored for it. The
+// stored marker moves only once the server took the text: a failed write keeps the text and the failure, and
+// the next save sends it again.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { failure, type Failure } from '../core/api';
 

@@ -1,12 +1,13 @@
 // What the task lists share: the day on the company's clock, the check box, the row, the groups and the
 // list controller (optimistic done toggle, side pane).
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { failure } from '../core/api';
+import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
 import { canWriteSpace, statusPhase } from '../core/rules';
 import { companyTimeZone, dueDay, dueDayLabel, importanceValues, isLate, taskGroups, todayIn, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
+import type { LoadResult } from '../frame/errors';
 import { Alert, Icon } from '../frame/kit';
 import { NodePane } from './NodePane';
 import { NodeRow, RowActionsButton } from './NodeRow';
@@ -61,7 +62,11 @@ export function TaskCheckbox({ checked, onToggle, readOnly = false }: { checked:
 }
 
 export interface TaskListModel {
+  /** a write that failed */
   failed: string | null;
+  /** a reload that failed while the list is shown, and its retry */
+  reloadFailed: Failure | null;
+  retry: () => void;
   opened: string | null;
   open: (task: Node) => void;
   close: () => void;
@@ -72,7 +77,8 @@ export interface TaskListModel {
 }
 
 /** The list controller: an optimistic done toggle and the task open in the side pane. */
-export function useTaskList(reload: () => void): TaskListModel {
+export function useTaskList(loaded: Pick<LoadResult<unknown>, 'reload' | 'failed'>): TaskListModel {
+  const { reload } = loaded;
   const { mobile, go, reference, me } = useApp();
   const type = useTaskType();
   const [opened, setOpened] = useState<string | null>(null);
@@ -82,18 +88,29 @@ export function useTaskList(reload: () => void): TaskListModel {
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
   useEffect(() => () => timers.current.forEach(clearTimeout), []);
 
-  const settle = (taskId: string) => {
-    reload();
-    setChanges((count) => count + 1);
-    setOptimistic((before) => {
-      const after = new Map(before);
-      after.delete(taskId);
-      return after;
+  // A checked status stays shown until the list has reloaded after its write, unless checked again since.
+  const written = useRef(new Map<string, string | null>());
+  const reloadList = () =>
+    reload().then((fresh) => {
+      if (!fresh) return;
+      const settled = [...written.current];
+      written.current.clear();
+      setOptimistic((before) => {
+        const after = new Map(before);
+        for (const [taskId, status] of settled) if (after.get(taskId) === status) after.delete(taskId);
+        return after;
+      });
     });
+  const settle = (taskId: string, status: string | null) => {
+    written.current.set(taskId, status);
+    setChanges((count) => count + 1);
+    void reloadList();
   };
 
   return {
     failed,
+    reloadFailed: loaded.failed,
+    retry: () => void reloadList(),
     opened,
     changes,
     open: (task) => {
@@ -113,8 +130,8 @@ export function useTaskList(reload: () => void): TaskListModel {
       updateNode(task.id, { status: next })
         .catch((cause: unknown) => setFailed(failure(cause).message))
         .finally(() => {
-          if (done) timers.current.push(setTimeout(() => settle(task.id), DONE_SETTLE_MS));
-          else settle(task.id);
+          if (done) timers.current.push(setTimeout(() => settle(task.id, next), DONE_SETTLE_MS));
+          else settle(task.id, next);
         });
     },
   };
@@ -243,6 +260,16 @@ export function TaskPane({ list, order, reload }: { list: TaskListModel; order: 
   );
 }
 
-export function WriteFailure({ list }: { list: TaskListModel }) {
-  return list.failed ? <Alert style={{ marginBottom: 12 }}>{list.failed}</Alert> : null;
+/** Above the shown list: a write that failed, and a reload that failed (the list stays as it was). */
+export function ListFailures({ list }: { list: TaskListModel }) {
+  return (
+    <>
+      {list.failed && <Alert style={{ marginBottom: 12 }}>{list.failed}</Alert>}
+      {list.reloadFailed && (
+        <Alert style={{ marginBottom: 12 }} onRetry={list.reloadFailed.retry ? list.retry : undefined}>
+          {list.reloadFailed.message}
+        </Alert>
+      )}
+    </>
+  );
 }

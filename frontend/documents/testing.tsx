@@ -44,9 +44,9 @@ const PARTS: AppParts = {
   Boundary: ({ children }) => <>{children}</>,
 };
 
-export function WithApp({ reference, children }: { reference: ReferenceData; children: ReactNode }) {
+export function WithApp({ reference, me = ME, children }: { reference: ReferenceData; me?: User; children: ReactNode }) {
   return (
-    <AppProvider reference={reference} me={ME} refresh={() => {}} parts={PARTS}>
+    <AppProvider reference={reference} me={me} refresh={() => {}} parts={PARTS}>
       {children}
     </AppProvider>
   );

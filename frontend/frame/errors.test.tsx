@@ -57,10 +57,36 @@ describe('useLoad', () => {
     await waitFor(() => expect(result.current.data).toBe('v1'));
     const reload = deferred<string>();
     next = reload.promise;
-    act(() => result.current.reload());
+    act(() => {
+      void result.current.reload();
+    });
     expect(result.current).toMatchObject({ data: 'v1', loading: true, failed: null });
     await act(async () => reload.reject(new Error('HTTP 503')));
     expect(result.current).toMatchObject({ data: 'v1', loading: false, failed: { message: 'Le serveur ne répond pas.', retry: true } });
+  });
+
+  it('settles a reload once its answer, or that of a later reload replacing it, is taken', async () => {
+    let next: Promise<string> = Promise.resolve('v1');
+    const { result } = renderHook(() => useLoad(() => next, []));
+    await waitFor(() => expect(result.current.data).toBe('v1'));
+    const [first, second] = [deferred<string>(), deferred<string>()];
+    const settled: string[] = [];
+    next = first.promise;
+    act(() => void result.current.reload().then((fresh) => settled.push(`first ${fresh}`)));
+    next = second.promise;
+    act(() => void result.current.reload().then((fresh) => settled.push(`second ${fresh}`)));
+    await act(async () => first.resolve('v2'));
+    expect(settled).toEqual([]);
+    await act(async () => second.resolve('v3'));
+    expect(settled).toEqual(['first true', 'second true']);
+    expect(result.current.data).toBe('v3');
+
+    next = Promise.reject(new Error('HTTP 503'));
+    let fresh: boolean | undefined;
+    await act(async () => {
+      fresh = await result.current.reload();
+    });
+    expect(fresh).toBe(false);
   });
 
   it('drops an answer that arrives after the session changed', async () => {

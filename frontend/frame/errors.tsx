@@ -16,7 +16,11 @@ export interface LoadResult<T> {
   data: T | null;
   failed: Failure | null;
   loading: boolean;
-  reload: () => void;
+  /**
+   * Loads again. Settles once the answer of a load started no earlier than this call is taken (shown at the
+   * next render): true when it brought data, false when it failed.
+   */
+  reload: () => Promise<boolean>;
 }
 
 /**
@@ -28,23 +32,29 @@ export function useLoad<T>(fetcher: () => Promise<T>, deps: DependencyList): Loa
   const [failed, setFailed] = useState<Failure | null>(null);
   const [loading, setLoading] = useState(true);
   const counter = useRef(0);
+  const waiting = useRef<{ ticket: number; settled: (fresh: boolean) => void }[]>([]);
   const fetcherRef = useRef(fetcher);
   fetcherRef.current = fetcher;
 
-  const reload = useCallback(() => {
+  const reload = useCallback((): Promise<boolean> => {
     const ticket = ++counter.current;
     const version = sessionVersion();
     setFailed(null);
     setLoading(true);
-    const settle = (apply: () => void) => {
+    const settle = (fresh: boolean, apply: () => void) => {
       if (counter.current !== ticket) return;
       if (sessionVersion() !== version) {
         setData(null);
         setFailed(failure(sessionChanged()));
+        fresh = false;
       } else {
         apply();
       }
       setLoading(false);
+      // This answer also stands for the loads it replaced.
+      const due = waiting.current.filter((waiter) => waiter.ticket <= ticket);
+      waiting.current = waiting.current.filter((waiter) => waiter.ticket > ticket);
+      for (const waiter of due) waiter.settled(fresh);
     };
     let pending: Promise<T>;
     try {
@@ -53,14 +63,15 @@ export function useLoad<T>(fetcher: () => Promise<T>, deps: DependencyList): Loa
       pending = Promise.reject(error);
     }
     pending.then(
-      (value) => settle(() => setData(value)),
-      (error: unknown) => settle(() => setFailed(failure(error))),
+      (value) => settle(true, () => setData(value)),
+      (error: unknown) => settle(false, () => setFailed(failure(error))),
     );
+    return new Promise<boolean>((settled) => waiting.current.push({ ticket, settled }));
   }, []);
 
   useEffect(() => {
     setData(null);
-    reload();
+    void reload();
     return () => {
       counter.current++;
     };

@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { DOCUMENT_PAGES } from '../server/fixtures';
+import { launchChromium } from './chromium';
 import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-document-screens');
@@ -95,11 +96,16 @@ describe('documents, in Chromium', () => {
     await suite.shot(page, 'document-view-html');
   });
 
-  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then leaves editing', async () => {
+  it('"Enregistrer" pressed twice in the real editor stores the text once, as one revision, then goes back to the view it came from', async () => {
     const { id, key } = DOCUMENT_PAGES.markdownNote;
     const revisions = async () => (await suite.standIn.db.pg.query<{ n: number }>('select count(*)::int as n from node_revisions where node_id = $1', [id])).rows[0]!.n;
     const before = await revisions();
-    const page = await open(`fiche:${key}/edit`);
+    const page = await open(`fiche:${key}`);
+    await page.getByRole('button', { name: 'Agrandir' }).first().click();
+    await page.waitForURL(new RegExp(`#fiche:${key}/content$`));
+    const toolbar = page.locator('.doc-toolbar');
+    await toolbar.getByRole('button', { name: 'Modifier' }).click();
+    await page.waitForURL(new RegExp(`#fiche:${key}/edit$`));
     const patches: string[] = [];
     page.on('request', (request) => {
       if (request.method() === 'PATCH' && request.url().includes('/db/nodes')) patches.push(request.url());
@@ -111,11 +117,52 @@ describe('documents, in Chromium', () => {
     await page.keyboard.type(' Mardi : câblage.');
     const save = page.getByRole('button', { name: 'Enregistrer' });
     await save.dblclick();
-    await expect.poll(() => page.url()).not.toContain('/edit');
+    await expect.poll(async () => (await storedContent(id)).content).toContain('Mardi : câblage.');
+    // The sheet shows the stored text: the page reached is the content view, read.
+    await page.locator('.doc-sheet').getByText('Mardi : câblage.').waitFor();
+    await toolbar.getByRole('button', { name: 'Modifier' }).waitFor();
+    expect(new URL(page.url()).hash).toBe(`#fiche:${key}/content`);
     await suite.shot(page, 'saved-twice');
     expect(patches).toHaveLength(1);
     expect(await revisions()).toBe(before + 1);
-    expect((await storedContent(id)).content).toContain('Mardi : câblage.');
+  });
+
+  it('a note published for everyone opens at its public address in a fresh browser, signed out; its page logged no error before', async () => {
+    await suite.standIn.db.pg.query(
+      `insert into nodes (type, workspace, key, title, content) values ('note', 'atelier', 'horaires-atelier', 'Horaires de l’atelier', E'# Horaires\\n\\nOuvert du lundi au vendredi, de 8 h à 17 h.')`,
+    );
+    const page = await open('fiche:horaires-atelier');
+    const errors: string[] = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    await page.reload();
+    await page.getByRole('button', { name: 'Publier' }).click({ timeout: 15_000 });
+    const dialog = page.getByRole('dialog', { name: 'Publier' });
+    await dialog.getByRole('radio', { name: 'Public' }).check();
+    await dialog.getByRole('button', { name: 'Publier' }).click();
+    const address = (await page.getByRole('dialog', { name: 'Publiée' }).locator('code').textContent())!;
+    expect(address).toBe(`${suite.standIn.url}/pub/public/horaires-atelier`);
+
+    const stranger = await launchChromium();
+    try {
+      for (const [width, height, theme] of [[1280, 860, 'light'], [390, 844, 'dark']] as const) {
+        const reader = await stranger.context.newPage();
+        await reader.setViewportSize({ width, height });
+        await reader.emulateMedia({ colorScheme: theme });
+        const answer = await reader.goto(address);
+        expect(answer!.status()).toBe(200);
+        await reader.getByRole('heading', { level: 1, name: 'Horaires de l’atelier' }).waitFor();
+        expect(await reader.getByText('Ouvert du lundi au vendredi, de 8 h à 17 h.').count()).toBe(1);
+        expect(await reader.getByRole('button', { name: 'Se connecter' }).count()).toBe(0);
+        expect(await reader.evaluate(() => Object.keys(localStorage))).toEqual([]);
+        await suite.shot(reader, `public-page-${width}-${theme}`);
+        await reader.close();
+      }
+    } finally {
+      await stranger.close();
+    }
+    expect(errors).toEqual([]);
   });
 
   it('refuses a Latin-1 Markdown file in French, before asking anything, and writes nothing', async () => {

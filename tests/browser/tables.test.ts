@@ -72,6 +72,33 @@ describe('table documents, in Chromium', () => {
     await suite.shot(page, 'status-filter');
   });
 
+  it('shows the choices of a new filter under it, and the next "Ajouter un filtre" opens the menu, never an unseen choice', async () => {
+    await suite.standIn.db.pg.query(
+      `insert into nodes (type, workspace, key, title, content_json) values ('table', 'atelier', 'contacts-par-nature', 'Contacts par nature',
+        '{"source_type": "contact", "filters": [], "columns": ["title", "kind"], "sort": {"field": "title", "dir": "asc"}}')`,
+    );
+    const { page, queries } = await open('fiche:contacts-par-nature');
+    await page.getByRole('button', { name: 'Modifier' }).click({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Ajouter un filtre' }).click();
+    await page.getByRole('menuitem', { name: 'Nature' }).click();
+    const picker = page.getByRole('dialog', { name: 'Nature' });
+    const slot = page.getByRole('button', { name: '…', expanded: true });
+    await expect.poll(() => picker.evaluate((element) => `${getComputedStyle(element).visibility} ${getComputedStyle(element).opacity}`)).toBe('visible 1');
+    const [pickerBox, slotBox] = [(await picker.boundingBox())!, (await slot.boundingBox())!];
+    expect(Math.round(pickerBox.y - (slotBox.y + slotBox.height))).toBe(6);
+    expect(pickerBox.x).toBeGreaterThanOrEqual(slotBox.x - pickerBox.width);
+    expect(await picker.getByRole('button').allTextContents()).toEqual(expect.arrayContaining(['Client', 'Prospect', 'Fournisseur']));
+    await suite.shot(page, 'filter-being-added');
+    await picker.getByRole('button', { name: 'Fournisseur' }).click();
+    await expect.poll(() => queries.some((query) => JSON.stringify(query.config.filters) === '[{"field":"kind","op":"in","value":["supplier"]}]')).toBe(true);
+    await picker.getByRole('button', { name: 'Fournisseur' }).press('Escape');
+
+    await page.getByRole('button', { name: 'Ajouter un filtre' }).click();
+    await page.getByRole('menu').waitFor();
+    expect(await page.getByText('de nature').locator('..').textContent()).toContain('de nature Fournisseur');
+    expect(queries.at(-1)!.config.filters).toEqual([{ field: 'kind', op: 'in', value: ['supplier'] }]);
+  });
+
   it('sends no query while a number of days is out of range, and drops the unfinished filter on closing', async () => {
     const { page, queries } = await open(`fiche:${TABLES.contacts.key}`);
     await expect.poll(() => rowTitles(page).then((titles) => titles.length), { timeout: 15_000 }).toBe(50);
@@ -179,9 +206,41 @@ describe('table documents, in Chromium', () => {
       (button as HTMLButtonElement).click();
       location.hash = 'home';
     });
-    await expect.poll(() => saves.length).toBe(1);
-    const stored = (await storedView(TABLES.contacts.id)) as unknown as { sort: unknown };
-    expect(stored.sort).toEqual({ field: 'title', dir: 'desc' });
+    await expect.poll(() => storedView(TABLES.contacts.id), { timeout: 5_000 }).toMatchObject({ sort: { field: 'title', dir: 'desc' } });
+    expect(saves).toHaveLength(1);
+    await suite.standIn.db.pg.query(`update nodes set content_json = jsonb_set(content_json, '{sort}', '{"field": "title", "dir": "asc"}') where id = $1`, [TABLES.contacts.id]);
+  });
+
+  it('sends a change made while the previous save is on its way only once that save is answered, so the last change is stored', async () => {
+    const { page, saves } = await open(`fiche:${TABLES.contacts.key}`);
+    await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count(), { timeout: 15_000 }).toBe(1);
+    // The first save is held on its way until the page has been left.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let holding = true;
+    await page.route('**/db/nodes?id=eq.*', async (route) => {
+      if (route.request().method() === 'PATCH' && holding) {
+        holding = false;
+        await held;
+      }
+      await route.continue();
+    });
+    const answered: number[] = [];
+    page.on('requestfinished', (request) => {
+      if (request.method() === 'PATCH') answered.push(Date.now());
+    });
+    await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').click();
+    await expect.poll(() => saves.length, { timeout: 5_000 }).toBe(1);
+    await page.getByRole('columnheader', { name: 'Nature' }).getByRole('button').evaluate((button) => {
+      (button as HTMLButtonElement).click();
+      location.hash = 'home';
+    });
+    await page.getByRole('heading', { level: 1, name: /^Bonjour/ }).waitFor();
+    release();
+    await expect.poll(() => answered.length, { timeout: 10_000 }).toBe(2);
+    expect(saves).toHaveLength(2);
+    expect(saves[1]!).toBeGreaterThanOrEqual(answered[0]!);
+    expect(await storedView(TABLES.contacts.id)).toMatchObject({ sort: { field: 'kind', dir: 'asc' } });
     await suite.standIn.db.pg.query(`update nodes set content_json = jsonb_set(content_json, '{sort}', '{"field": "title", "dir": "asc"}') where id = $1`, [TABLES.contacts.id]);
   });
 

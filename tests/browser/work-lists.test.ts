@@ -157,6 +157,96 @@ describe('work lists, in Chromium', () => {
     expect((await stored(NODES.brassTask.id)).status).toBe('todo');
   });
 
+  it('"Mes tâches": a ticked task stays ticked while the list reloads, until it moves', async () => {
+    const page = await open('tasks');
+    const late = page.getByRole('region', { name: 'En retard' });
+    const row = late.getByRole('link', { name: 'Commander le laiton' });
+    await row.waitFor();
+    // The list's reload is held on its way until the test has looked.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let reloading = false;
+    await page.route('**/db/node_people?select=node_id&user_id=eq.*', async (route) => {
+      reloading = true;
+      await held;
+      await route.continue();
+    });
+    try {
+      await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
+      await expect.poll(() => reloading, { timeout: 10_000 }).toBe(true);
+      expect(await row.getByRole('checkbox').getAttribute('aria-checked')).toBe('true');
+      release();
+      await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
+      expect(await late.getByRole('link', { name: 'Commander le laiton' }).count()).toBe(0);
+    } finally {
+      release();
+      await suite.standIn.db.pg.query(`update nodes set status = 'todo', properties = properties - 'done_on' where id = $1`, [NODES.brassTask.id]);
+    }
+  });
+
+  it('"Mes tâches": a reload that fails says so above the list, which stays, and its retry brings the list up to date', async () => {
+    const page = await open('tasks');
+    const row = page.getByRole('region', { name: 'En retard' }).getByRole('link', { name: 'Commander le laiton' });
+    await row.waitFor();
+    let refusing = true;
+    await page.route('**/db/node_people?select=node_id&user_id=eq.*', (route) =>
+      refusing ? route.fulfill({ status: 503, contentType: 'application/json', body: '{}' }) : route.continue(),
+    );
+    try {
+      await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
+      const retry = page.getByRole('button', { name: 'Réessayer' });
+      await retry.waitFor({ timeout: 10_000 });
+      await suite.shot(page, 'my-tasks-reload-failed');
+      expect(await row.getByRole('checkbox').getAttribute('aria-checked')).toBe('true');
+      expect(await page.getByRole('heading', { name: 'Mes tâches' }).count()).toBe(1);
+      refusing = false;
+      await retry.click();
+      await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: 'Commander le laiton' }).waitFor();
+      expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(0);
+    } finally {
+      await suite.standIn.db.pg.query(`update nodes set status = 'todo', properties = properties - 'done_on' where id = $1`, [NODES.brassTask.id]);
+    }
+  });
+
+  it.each([
+    ['light', 'desktop'],
+    ['dark', 'desktop'],
+    ['light', 'phone'],
+    ['dark', 'phone'],
+  ] as const)('the due-date calendar of a task is drawn on its own opaque surface, above the rows it opens over (%s, %s)', async (theme, device) => {
+    const page = await open('tasks');
+    await page.emulateMedia({ colorScheme: theme });
+    if (device === 'phone') await page.setViewportSize({ width: 390, height: 844 });
+    const row = page.getByRole('link', { name: 'Commander le laiton' });
+    await row.click();
+    // On a phone the task opens as its page, on a desktop in the side pane.
+    const sheet = device === 'phone' ? page.locator('body') : page.getByRole('complementary', { name: 'Fiche du document' });
+    const due = sheet.getByRole('button', { name: /\d{2}\/\d{2}\/\d{4}/ }).first();
+    await due.click({ timeout: 15_000 });
+    const calendar = page.getByRole('group', { name: /^[a-zéû]+ \d{4}$/ });
+    await calendar.waitFor();
+    await suite.shot(page, `task-date-picker-${device}-${theme}`);
+    const trigger = await due.elementHandle();
+    const drawn = await calendar.evaluate((grid, opener) => {
+      // The first box around the month that paints a background is the calendar's surface: it must hold the
+      // calendar alone, not the rows the calendar opens over.
+      let surface: Element | null = grid;
+      while (surface && getComputedStyle(surface).backgroundColor === 'rgba(0, 0, 0, 0)') surface = surface.parentElement;
+      const box = grid.getBoundingClientRect();
+      const points = [[box.left + 4, box.top + 4], [box.right - 4, box.top + 4], [box.left + 4, box.bottom - 4], [box.right - 4, box.bottom - 4], [box.left + box.width / 2, box.top + box.height / 2]];
+      return {
+        surfaceHoldsTheMonth: Boolean(surface) && !surface!.contains(opener),
+        background: surface ? getComputedStyle(surface).backgroundColor : '',
+        covered: points.filter(([x, y]) => !grid.contains(document.elementFromPoint(x!, y!))).length,
+        insideTheWindow: Boolean(surface) && surface!.getBoundingClientRect().left >= 0 && surface!.getBoundingClientRect().right <= innerWidth,
+      };
+    }, trigger);
+    expect(drawn.surfaceHoldsTheMonth).toBe(true);
+    expect(drawn.background).toMatch(/^rgb\(/);
+    expect(drawn.covered).toBe(0);
+    expect(drawn.insideTheWindow).toBe(true);
+  });
+
   it('"Mes tâches" read from New York keeps a task due at 02:00 Paris time under "Aujourd’hui"', async () => {
     const page = await open('tasks', PEOPLE.sophie.email, 'America/New_York');
     await page.getByRole('region', { name: 'Aujourd’hui', exact: true }).getByRole('link', { name: WORK_LISTS.nightTask.title }).waitFor();

@@ -253,9 +253,7 @@ function Forms() {
         <div style={{ width: 360 }}>
           <SearchBar search={{ value: query, onChange: setQuery, placeholder: 'Rechercher un document…' }} count={countLabel(query ? 3 : 12, 12, 'document', 'documents')} surface="card" />
         </div>
-        <Card>
-          <DatePicker value={day} onPick={setDay} onClear={() => setDay(null)} autoFocus={false} />
-        </Card>
+        <DatePicker value={day} onPick={setDay} onClear={() => setDay(null)} autoFocus={false} />
       </Block>
       <Block title="Phrase de filtre">
         <Sentence

@@ -3,6 +3,11 @@ import { createHmac } from 'node:crypto';
 import { routes } from './context';
 import { ApiError } from './exchange';
 
+/** The proof a signed-in reader carries to a publication's public page: the server's own mark on its path. */
+export function publicationProof(secret: string, path: string): string {
+  return createHmac('sha256', secret).update(`publication:${path}`).digest('base64url');
+}
+
 const slug = (text: string) =>
   text.normalize('NFKD').replace(/[^\x00-\x7f]/g, '').toLowerCase().replace(/[^a-z0-9-]+/g, '-').replace(/^-+|-+$/g, '');
 
@@ -60,7 +65,7 @@ export const publicationRoutes = routes(
     handle(context, exchange) {
       const { path } = exchange.jsonBody();
       if (typeof path !== 'string' || !path) throw new ApiError(422, 'invalid_request', 'Publication inconnue.');
-      exchange.json(200, { proof: createHmac('sha256', context.settings.jwtSecret).update(`publication:${path}`).digest('base64url') });
+      exchange.json(200, { proof: publicationProof(context.settings.jwtSecret, path) });
     },
   },
   {

@@ -10,6 +10,7 @@ import { RestError } from './db/grammar';
 import { accountRoutes } from './account-routes';
 import { signInRoutes } from './signin-routes';
 import { publicationRoutes } from './publication-routes';
+import { servePublication } from './public-pages';
 import { fileRoutes, handleStorage, type StoredObject } from './file-routes';
 import { recordRun, runRoutes } from './run-routes';
 import { interactiveRoutes } from './interactive-routes';
@@ -241,6 +242,7 @@ export async function startServer(options: ServerOptions = {}): Promise<StandIn>
       if (path.startsWith('/api/')) return await api(exchange, path.slice(4));
       if (path.startsWith('/db/')) return await database(exchange, path.slice(4));
       if (path.startsWith('/storage/')) return handleStorage(context, exchange, path.slice('/storage/'.length));
+      if (path.startsWith('/pub/') && (exchange.method === 'GET' || exchange.method === 'HEAD')) return await servePublication(context, exchange, path.slice('/pub/'.length));
       return await serveStatic(exchange, path);
     } catch (error) {
       if (response.headersSent) return void response.destroy();

@@ -34,7 +34,7 @@ beforeEach(() => {
   setSession({ access_token: makeJwt({ exp: Math.floor(Date.now() / 1000) + 3600, sid: 's1' }), refresh_token: 'r1' });
   storedClosed = [];
   requests = installFetch((request) => {
-    if (request.method === 'GET' && request.path.startsWith('/db/settings')) return json({ value: storedClosed });
+    if (request.method === 'GET' && request.path.startsWith('/db/settings')) return json([{ value: storedClosed }]);
     return new Response(null, { status: 204 });
   });
 });

@@ -106,3 +106,38 @@ describe('a drop from a file manager in the Linux shell', () => {
     expect(screen.getByText('« film.mp4 » : Le fichier dépasse 50 Mo.')).toBeInTheDocument();
   });
 });
+
+describe('on a phone', () => {
+  beforeEach(() => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: true, media: query, addEventListener: () => {}, removeEventListener: () => {} }));
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('offers the camera, the photo library and the files, each opening its own chooser, and sends what is chosen', async () => {
+    const opened: HTMLInputElement[] = [];
+    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (this: HTMLInputElement) {
+      opened.push(this);
+    });
+    show();
+    const rows = [
+      ['Appareil photo', 'ouvre la caméra, cadrez le document'],
+      ['Photothèque', 'une photo déjà prise'],
+      ['Fichiers', 'PDF, tableur, tout document'],
+    ];
+    for (const [label, detail] of rows) {
+      const row = await screen.findByRole('button', { name: new RegExp(`^${label}`) });
+      expect(row).toHaveTextContent(detail!);
+      fireEvent.click(row);
+    }
+    expect(opened.map((input) => [input.accept, input.getAttribute('capture'), input.multiple])).toEqual([
+      ['image/*', 'environment', false],
+      ['image/*', null, true],
+      ['', null, true],
+    ]);
+    expect(screen.queryByRole('button', { name: 'Parcourir les fichiers' })).not.toBeInTheDocument();
+
+    const photo = new File(['jpeg'], 'devis-signe.jpg', { type: 'image/jpeg' });
+    fireEvent.change(opened[0]!, { target: { files: [photo] } });
+    await vi.waitFor(() => expect(calls.uploadDocument).toHaveBeenCalledWith(photo, 'atelier', expect.anything(), expect.anything()));
+  });
+});

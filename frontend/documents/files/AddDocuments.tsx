@@ -1,6 +1,6 @@
 // The add sheet: files from this device or a connected drive become documents (a CSV a dataset), or join a
 // conversation. Each file is sent on its own; one failing never stops the others.
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type DragEvent } from 'react';
 import { failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { uploadCsvDataset, type CreatedDocument } from '../../core/datasets';
@@ -36,6 +36,17 @@ export interface AddDocumentsProps {
   library?: boolean;
 }
 
+/** On a phone, what the device offers to add: each row opens its own file input. */
+const DEVICE_ROWS = [
+  { label: 'Appareil photo', detail: 'ouvre la caméra, cadrez le document', icon: 'camera', input: 'camera' },
+  { label: 'Photothèque', detail: 'une photo déjà prise', icon: 'images', input: 'photos' },
+  { label: 'Fichiers', detail: 'PDF, tableur, tout document', icon: 'folder-open', input: 'files' },
+] as const;
+
+const SOURCE_ROW: CSSProperties = {
+  display: 'flex', alignItems: 'center', gap: 12, padding: 10, borderRadius: 'var(--radius-md)', border: '1px solid var(--border)', background: 'none', cursor: 'pointer', textAlign: 'left', color: 'inherit',
+};
+
 const IMAGE_NAME = /\.(png|jpe?g|gif|webp|heic|heif|avif|bmp|tiff?)$/i;
 
 export function AddDocuments(props: AddDocumentsProps) {
@@ -59,6 +70,9 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
   const [drive, setDrive] = useState<DriveProvider | null>(null);
   const [providers, setProviders] = useState<DriveProvider[] | null>(null);
   const files = useRef<HTMLInputElement>(null);
+  const camera = useRef<HTMLInputElement>(null);
+  const photos = useRef<HTMLInputElement>(null);
+  const deviceInputs = { camera, photos, files };
   const nextId = useRef(0);
   const links = anchor?.links ?? [];
   const readOnlyAnchor = anchor && !canWriteSpace(reference, me.id, anchor.workspace) ? spaceLabel(reference, anchor.workspace, me.id) : null;
@@ -204,9 +218,22 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
         )}
         <FileChooser ref={files} multiple onChoose={(chosen) => void send(chosen)} />
         {mobile ? (
-          <Button variant="plain" fullWidth iconLeft={<Icon name="file" size={16} />} onClick={() => files.current?.click()}>
-            Fichiers
-          </Button>
+          <>
+            <FileChooser ref={camera} accept="image/*" capture="environment" onChoose={(chosen) => void send(chosen)} />
+            <FileChooser ref={photos} accept="image/*" multiple onChoose={(chosen) => void send(chosen)} />
+            {DEVICE_ROWS.map((row) => (
+              <button key={row.label} type="button" onClick={() => deviceInputs[row.input].current?.click()} style={SOURCE_ROW}>
+                <span style={{ width: 56, height: 56, borderRadius: 12, background: 'var(--surface-control)', display: 'grid', placeItems: 'center', flex: 'none' }}>
+                  <Icon name={row.icon} size={24} />
+                </span>
+                <span>
+                  <strong>{row.label}</strong>
+                  <br />
+                  <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{row.detail}</span>
+                </span>
+              </button>
+            ))}
+          </>
         ) : (
           <div
             role="button"
@@ -248,7 +275,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
               type="button"
               aria-label={chat ? `Ajouter depuis ${name}` : `Lier un dossier ${name}`}
               onClick={() => setDrive(provider)}
-              style={{ display: 'flex', alignItems: 'center', gap: 12, padding: 10, borderRadius: 'var(--radius-md)', border: '1px solid var(--border)', background: 'none', cursor: 'pointer', textAlign: 'left', color: 'inherit' }}
+              style={SOURCE_ROW}
             >
               <span style={{ width: 56, height: 56, borderRadius: 12, background: '#fff', display: 'grid', placeItems: 'center', flex: 'none' }}>
                 <img src={logo} alt="" width={35} height={35} />

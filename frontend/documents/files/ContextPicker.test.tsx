@@ -32,12 +32,26 @@ beforeEach(() => {
   close.mockReset();
   search.mockReset().mockResolvedValue(HITS);
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 const field = () => screen.getByRole('combobox', { name: 'Rechercher un élément existant' });
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
 
 describe('ContextPicker', () => {
+  it.each([
+    ['a failed search', () => search.mockRejectedValue(new Error('HTTP 503')), 'La recherche a échoué. Réessayez.'],
+    ['no recent document', () => search.mockResolvedValue([]), 'Aucun élément récent.'],
+  ])('says so in its own words after %s', async (_case, answer, notice) => {
+    answer();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    show();
+    await settle();
+    expect(screen.getByText(notice)).toBeInTheDocument();
+  });
+
   it('lists recent documents at once, then searches once, 150 ms after the last key', async () => {
     show();
     await settle();

@@ -16,6 +16,8 @@ export interface ContextPickerProps {
   below?: boolean;
 }
 
+const PICKER_NOTICES = { failed: 'La recherche a échoué. Réessayez.', noRecent: 'Aucun élément récent.' };
+
 export function ContextPicker(props: ContextPickerProps) {
   if (!props.open) return null;
   return <OpenPicker {...props} />;
@@ -131,6 +133,7 @@ function OpenPicker({ close, add, onImport, present = [], conversationWorkspace,
         present={present}
         conversationWorkspace={conversationWorkspace}
         compact
+        notices={PICKER_NOTICES}
       />
     </div>
   );

@@ -3,11 +3,11 @@ import { useState } from 'react';
 import { failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { formatDate } from '../../core/dates';
-import { attachExternalFile, browseExternal, importExternalFolder } from '../../core/files';
+import { attachExternalFile, browseExternal, fileSize, importExternalFolder } from '../../core/files';
 import { loadConnections } from '../../core/integrations';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, Icon, Modal } from '../../frame/kit';
-import { DRIVE_PLACES, DRIVE_PROVIDERS, driveCrumb, driveSize, type DriveCrumb, type DriveEntry, type DriveProvider } from './rules';
+import { DRIVE_PLACES, DRIVE_PROVIDERS, driveCrumb, type DriveCrumb, type DriveEntry, type DriveProvider } from './rules';
 
 const ENTRY_ICONS: Record<DriveEntry['kind'], string> = { folder: 'folder', file: 'file', site: 'globe', drive: 'hard-drive' };
 
@@ -102,7 +102,7 @@ export function DrivePicker({ provider, workspace, links, close, onLinked, onJoi
           const meta = !mobile && (
             <span style={{ marginLeft: 'auto', fontSize: 12.5, color: 'var(--text-secondary)', display: 'inline-flex', gap: 12 }}>
               {entry.modified && <span>{formatDate(entry.modified)}</span>}
-              {entry.kind === 'file' && typeof entry.size === 'number' && <span>{driveSize(entry.size)}</span>}
+              {entry.kind === 'file' && typeof entry.size === 'number' && <span>{fileSize(entry.size, 0)}</span>}
             </span>
           );
           const content = (

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { transformFile, type TransformTarget } from '../../core/datasets';
-import { fileUrl, replaceFile } from '../../core/files';
+import { fileSize, fileUrl, replaceFile } from '../../core/files';
 import type { Node } from '../../core/data/records';
 import { ActionMenu, Button, ConfirmDialog, FileTile, Icon, Mono, Section } from '../../frame/kit';
 import { focusComposer, nodeRoute } from '../discussion';
@@ -38,7 +38,7 @@ export function FileSection({ node, editable, onReplaced }: { node: Node; editab
   const { mobile, reference, go, set, reloadFavorites } = useApp();
   const facts = fileFacts(node.content_json, node.properties, node.title);
   const extension = sectionExtension(facts.filename);
-  const size = `${Math.round(facts.size / 1024)} Ko`;
+  const size = fileSize(facts.size);
   const previewable = PREVIEWABLE.has(facts.mimeType);
   const preview = usePreviewUrl(node.id, facts.storageKey, previewable);
   const [imageFailed, setImageFailed] = useState(false);

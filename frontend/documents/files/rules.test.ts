@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileSize } from '../../core/files';
-import { driveCrumb, driveSize, extractionNotice, listingItemIcon, offeredDrives, parseExternalListing, sectionExtension, sortListing, transformExplanation, transformTargets } from './rules';
+import { driveCrumb, extractionNotice, listingItemIcon, offeredDrives, parseExternalListing, sectionExtension, sortListing, transformExplanation, transformTargets } from './rules';
 
 describe('transformTargets', () => {
   it.each([
@@ -139,9 +139,7 @@ describe('driveCrumb', () => {
   ] as const)('%s', (_case, provider, entry, crumb) => expect(driveCrumb(provider, entry)).toEqual(crumb));
 });
 
-describe('driveSize and offeredDrives', () => {
-  it.each([[100, '1 Ko'], [1_048_575, '1024 Ko'], [1_572_864, '2 Mo']])('%i bytes read %s', (bytes, text) => expect(driveSize(bytes)).toBe(text));
-
+describe('offeredDrives', () => {
   it('offers usable drives only, each once', () => {
     expect(offeredDrives([
       { key: 'google_drive', usable: true }, { key: 'onedrive', usable: false }, { key: 'gmail', usable: true }, { key: 'google_drive', usable: true }, { key: 'synology_drive', usable: true },

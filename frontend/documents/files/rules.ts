@@ -294,11 +294,6 @@ export function driveCrumb(provider: DriveProvider, entry: DriveEntry): DriveCru
   return { label: entry.name, query: { ...(driveId ? { drive: driveId } : {}), folder: entry.id }, folder: { driveId, folderId: entry.id } };
 }
 
-/** A drive listing's size: whole kilobytes below a mebibyte (at least 1), else whole megabytes. */
-export function driveSize(bytes: number): string {
-  return bytes < 1_048_576 ? `${Math.max(1, Math.round(bytes / 1024))} Ko` : `${Math.round(bytes / 1_048_576)} Mo`;
-}
-
 const DRIVE_MODULES: Record<string, DriveProvider> = { google_drive: 'google', onedrive: 'microsoft', synology_drive: 'synology' };
 
 /** The drives offered: usable integration sources that are drives, each once. */

@@ -50,6 +50,14 @@ describe('FileSection', () => {
     expect(screen.queryAllByRole('menuitem', { name: /^Transformer en/ }).map((button) => button.textContent)).toEqual(offered);
   });
 
+  it.each([
+    [300, 'application/pdf · 1 Ko'],
+    [2 * 1_048_576, 'application/pdf · 2 Mo'],
+  ])('a file of %i bytes reads its size as every file does: %s', (size, meta) => {
+    show(<FileSection node={fileNode('plan.pdf', null, { content_json: { filename: 'plan.pdf', size, mime_type: 'application/pdf', storage_key: 'library/abc' } })} editable={false} onReplaced={() => {}} />);
+    expect(screen.getByText(meta)).toBeInTheDocument();
+  });
+
   it('an archived document offers no transformation, a reader no menu at all', async () => {
     const user = userEvent.setup();
     const { unmount } = show(<FileSection node={fileNode('devis.pdf', 'Devis', { archived: true })} editable onReplaced={() => {}} />);

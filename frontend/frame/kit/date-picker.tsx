@@ -36,7 +36,17 @@ export interface DatePickerProps {
   style?: CSSProperties;
 }
 
-/** A month calendar; weeks start on Monday. */
+/** The calendar's own surface: it opens over rows, labels and sheets, which must not show through. */
+const SURFACE: CSSProperties = {
+  background: 'var(--surface-card)',
+  border: 'var(--hairline)',
+  borderRadius: 'var(--radius-md)',
+  boxShadow: 'var(--shadow-float)',
+  padding: 12,
+  color: 'var(--text-primary)',
+};
+
+/** A month calendar on its own surface; weeks start on Monday. */
 export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true, style }: DatePickerProps) {
   const today = isoDay(new Date());
   const start = parseDay(value) ? value! : today;
@@ -80,7 +90,7 @@ export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true,
   const days = Array.from({ length: daysInMonth }, (_, index) => isoDay(new Date(year, monthNumber - 1, index + 1)));
   const title = `${MONTH_NAMES[monthNumber - 1]} ${year}`;
   return (
-    <div onKeyDown={onKeyDown} style={{ display: 'inline-flex', flexDirection: 'column', gap: 8, ...style }}>
+    <div onKeyDown={onKeyDown} style={{ display: 'inline-flex', flexDirection: 'column', gap: 8, ...SURFACE, ...style }}>
       <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 8 }}>
         <IconButton label="Mois précédent" size={32} onClick={() => showMonth(-1)}>
           <Icon name="chevron-left" size={18} />

@@ -98,6 +98,16 @@ describe('Sentence pickers', () => {
     expect(screen.getByRole('dialog')).toBeInTheDocument();
   });
 
+  it('shows the picker of a slot added and opened in the same change, and focuses its first option', () => {
+    const nature = slot({ key: 'kind', title: 'Nature', value: '…', options: [{ key: 'client', label: 'Client' }, { key: 'supplier', label: 'Fournisseur' }] });
+    const { rerender } = render(<Sentence open={null} lines={[['Les contacts']]} />);
+    rerender(<Sentence open="kind" lines={[['Les contacts', 'de nature', nature]]} />);
+    const picker = screen.getByRole('dialog', { name: 'Nature' });
+    expect(picker).toHaveStyle({ visibility: 'visible' });
+    expect(picker).not.toHaveStyle({ opacity: '0' });
+    expect(screen.getByRole('button', { name: 'Client' })).toHaveFocus();
+  });
+
   it('lays nine options out in a wide two-column picker', async () => {
     const options = Array.from({ length: 9 }, (_, i) => ({ key: `s${i}`, label: `Statut ${i}` }));
     render(<Sentence lines={[[slot({ key: 'status', title: 'Statut', value: 'tous', options })]]} />);

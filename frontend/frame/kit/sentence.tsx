@@ -160,7 +160,7 @@ export function Sentence({ lines, mobile = false, size = 'page', period = false,
           (mobile ? (
             <MobileSheet slot={slot} onClose={() => closeAndFocus(slot.key)} onPicked={() => setOpen(null)} />
           ) : (
-            <DesktopPicker slot={slot} rootRef={rootRef} slotRef={slotRefs.current.get(slot.key)} onClose={() => closeAndFocus(slot.key)} onPicked={() => setOpen(null)} />
+            <DesktopPicker slot={slot} rootRef={rootRef} slotButtons={slotRefs} onClose={() => closeAndFocus(slot.key)} onPicked={() => setOpen(null)} />
           ))}
       </span>
     );
@@ -231,18 +231,20 @@ function usePick({ slot, onPicked }: PickerProps) {
   };
 }
 
-function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivElement | null>; slotRef: HTMLButtonElement | undefined }) {
-  const { slot, rootRef, slotRef, onClose } = props;
+function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivElement | null>; slotButtons: React.RefObject<Map<string, HTMLButtonElement>> }) {
+  const { slot, rootRef, slotButtons, onClose } = props;
   const pickerRef = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
   const width = pickerWidth(slot);
   const pick = usePick(props);
 
+  // Read once committed: a slot added and opened in the same change has no button before then.
   useLayoutEffect(() => {
     const root = rootRef.current;
-    if (!root || !slotRef) return;
+    const button = slotButtons.current.get(slot.key);
+    if (!root || !button) return;
     const box = root.getBoundingClientRect();
-    const at = slotRef.getBoundingClientRect();
+    const at = button.getBoundingClientRect();
     const shown = Math.min(width, box.width);
     const left = pickerLeft(at.left - box.left, at.right - box.left, shown, box.width);
     let top = at.bottom - box.top + 6;
@@ -250,13 +252,15 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
     const below = box.top + top + height;
     if (below > window.innerHeight - composerHeight() && at.top - 6 - height >= 0) top = at.top - box.top - 6 - height;
     setPlace({ left, top });
-  }, [rootRef, slotRef, width]);
+  }, [rootRef, slotButtons, slot.key, width]);
 
-  // The first option takes the focus once the picker is placed: a hidden picker cannot hold it.
+  // Once the picker is placed, its search or first input takes the focus, else its first option: a hidden
+  // picker cannot hold it, so an input's own autofocus comes too early.
   const placed = place !== null;
   useEffect(() => {
-    if (!placed || slot.search || slot.inputs?.length) return;
-    pickerRef.current?.querySelector<HTMLElement>('button')?.focus({ preventScroll: true });
+    if (!placed) return;
+    const picker = pickerRef.current;
+    (picker?.querySelector<HTMLElement>('input') ?? picker?.querySelector<HTMLElement>('button'))?.focus({ preventScroll: true });
     // Focus once, when the picker shows.
   }, [placed]);
 
@@ -281,7 +285,8 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
         top: place?.top ?? 0,
         width,
         maxWidth: '100%',
-        opacity: place ? 1 : 0,
+        // Until it stands under its slot, the picker is not there at all: neither seen nor clickable.
+        visibility: place ? 'visible' : 'hidden',
         borderRadius: 'var(--radius-md)',
         boxShadow: 'var(--shadow-card)',
         border: 'var(--hairline)',

@@ -293,8 +293,9 @@ class Platform {
   virtual Result<std::string> page_url(std::string_view label) = 0;
   // Fire-and-forget: the script is posted to the page; its result is never read. Fails on an unloaded page.
   virtual Status evaluate(std::string_view label, std::string_view script) = 0;
-  // Ends the web process of a window's page to free its memory; the window stays, and its page loads
-  // again from the same address when the window is next shown. Refused while another window shares the
+  // Ends a window's page, its web process and, once no page uses its data store, that store's network
+  // process, to free their memory; the window stays, and its page loads again from the same address when
+  // the window is next shown. Refused while another window shares the
   // page's process. Loading again reports page loads as any load does.
   virtual Status unload_page(std::string_view label) = 0;
   virtual Status open_inspector(std::string_view label) = 0;

@@ -319,7 +319,8 @@ std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url) {
 }
 
 std::string auth_link_js(std::string_view cloud, std::string_view secret) {
-  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"server", "https://" + cloud_host(cloud)}, {"secret", secret}});
+  auto servers = instance_servers(cloud);
+  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"server", servers.front()}, {"servers", servers}, {"secret", secret}});
 }
 
 platform::MessageDialog unknown_instance_dialog(std::string_view cloud) {

@@ -122,9 +122,24 @@ TEST(AuthLinks, AllConditionsRequired) {
 
 TEST(AuthLinkScript, CarriesTheValuesAsLiterals) {
   std::string script = auth_link_js("beta.example", "a\"b\\c</script>");
-  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>","server":"https://beta.example"})"),
+  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>","server":"https://beta.example","servers":["https://beta.example"]})"),
             std::string::npos);
   EXPECT_EQ(script.find("__KELVO_ARGS__"), std::string::npos);
+}
+
+// The web client talks to the default service on its web host; a page may still hold the API host. Either
+// is that one instance: no question of a change of instance, and the web host is what the page keeps.
+TEST(AuthLinkScript, TheDefaultServiceUnderEitherOfItsHosts) {
+  const auto& service = configuration::default_service();
+  for (const std::string& host : {service.web_host, service.api_host}) {
+    auto name = cloud_param(host);
+    ASSERT_EQ(name, service.instance_name) << host;
+    auto args = nlohmann::json{{"cloud", service.instance_name},
+                               {"secret", "s"},
+                               {"server", "https://" + service.web_host},
+                               {"servers", {"https://" + service.web_host, "https://" + service.api_host}}};
+    EXPECT_NE(auth_link_js(*name, "s").find(args.dump()), std::string::npos) << host;
+  }
 }
 
 TEST(UnknownInstanceDialog, AsksBeforeAdding) {
@@ -238,7 +253,7 @@ TEST_F(Routing, SignInLinkForAKnownInstanceRunsOnceItsPageHasLoaded) {
   platform.page_load("cloud-3", PageLoad::finished);
   auto scripts = platform.evaluated("cloud-3");
   ASSERT_EQ(scripts.size(), 5u);
-  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2","server":"https://beta.example"})"));
+  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2","server":"https://beta.example","servers":["https://beta.example"]})"));
   EXPECT_THAT(scripts[4], ::testing::HasSubstr(R"({"fragment":"fiche:k9"})"));
 
   // With the page ready, a sign-in link runs at once.
@@ -269,8 +284,9 @@ TEST_F(Routing, SignInLinkForAnUnknownInstanceIsConfirmedFirst) {
   EXPECT_THAT(links().auth_links.get(), ElementsAre(std::pair<const InstanceId, AuthLink>{4, {"gamma.example", "s1"}}));
 }
 
-// A link names the default service by its API host; its instance name is no address.
-TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInOnItsApiHost) {
+// A link names the default service by its API host; its instance name is no address. The page signs in
+// where its web client talks to the service, its web host, and takes the API host for the same instance.
+TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInWhereItsWebClientDoes) {
   const auto& service = configuration::default_service();
   start();
   incoming({"kelvo://auth/login?cloud=" + service.api_host + "#secret=s1"});
@@ -281,7 +297,10 @@ TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInOnItsApiHost) {
   EXPECT_EQ(shell.dir.read("clouds"), "0\talpha.example\n3\tapi.beta.example\n4\t" + service.api_host + "\n");
   EXPECT_EQ(platform.windows.at("cloud-4").spec.init_script, server_seed_script(service.api_host));
   platform.page_load("cloud-4", PageLoad::finished);
-  const nlohmann::json expected{{"cloud", service.instance_name}, {"secret", "s1"}, {"server", "https://" + service.api_host}};
+  const nlohmann::json expected{{"cloud", service.instance_name},
+                                 {"secret", "s1"},
+                                 {"server", "https://" + service.web_host},
+                                 {"servers", {"https://" + service.web_host, "https://" + service.api_host}}};
   EXPECT_THAT(platform.evaluated("cloud-4").back(), ::testing::HasSubstr(expected.dump()));
 
   // The web client reports the instance under its web host: it stays the same instance, and a later link

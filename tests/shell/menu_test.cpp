@@ -301,8 +301,12 @@ TEST_F(AppMenu, CopyPageUrl) {
   shell.dir.write("clouds", "");
   open_loaded(3);
   const auto& service = configuration::default_service();
-  const std::string learn = R"({"index":3,"server":"https://)" + service.api_host + R"("})";
+  // The default service as the web client reports it, under its web host, and under its API host.
+  const std::string learn = R"({"index":3,"server":"https://)" + service.web_host + R"("})";
   ASSERT_TRUE(platform.command("cloud-3", "learn_cloud", learn).result_json);
+  open_loaded(5);
+  const std::string learn_api = R"({"index":5,"server":"https://)" + service.api_host + R"("})";
+  ASSERT_TRUE(platform.command("cloud-5", "learn_cloud", learn_api).result_json);
   open_loaded(4);
   struct Case {
     std::string name;
@@ -315,7 +319,8 @@ TEST_F(AppMenu, CopyPageUrl) {
       {"no fragment", "main", "kelvo-app://localhost/index.html", "https://alpha.example/"},
       {"empty fragment", "main", "kelvo-app://localhost/index.html#", "https://alpha.example/"},
       {"unreadable address", "main", "", "https://alpha.example/"},
-      {"the default service", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://" + service.web_host + "/#tasks"},
+      {"the default service by its web host", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://" + service.web_host + "/#tasks"},
+      {"the default service by its API host", "cloud-5", "kelvo-app://localhost/index.html#docs", "https://" + service.web_host + "/#docs"},
       {"a window whose server is not known yet", "cloud-4", "kelvo-app://localhost/index.html#tasks", std::nullopt},
       {"the call panel in front", std::string(CALL_LABEL), "kelvo-app://localhost/index.html#call", std::nullopt},
   };

@@ -343,5 +343,36 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   EXPECT_TRUE(links().unconfirmed_links.get().empty());
 }
 
+// Links that name the same unknown instance, however many, make one question; its answer goes for all of
+// them, those that arrive while it is on screen included.
+TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
+  start();
+  auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
+  auto& clouds = shell.app->state.get<Clouds>();
+  for (int n = 1; n <= 10; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
+  incoming({"kelvo://auth/login?cloud=delta.example#secret=d1"});
+  for (int n = 11; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_THAT(platform.dialogs[0].first.message, ::testing::HasSubstr("gamma.example"));
+
+  answer(0, true);
+  // Added once, and the latest of its links is the one its page will complete.
+  auto gamma = find_cloud_named(clouds, "gamma.example");
+  ASSERT_TRUE(gamma);
+  EXPECT_EQ(std::ranges::count(clouds.registry.get().clouds, std::string("gamma.example"), &CloudEntry::host), 1);
+  EXPECT_EQ(links().auth_links.get().at(*gamma), (AuthLink{"gamma.example", "g20"}));
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_THAT(platform.dialogs[1].first.message, ::testing::HasSubstr("delta.example"));
+
+  for (int n = 1; n <= 5; ++n) incoming({"kelvo://auth/login?cloud=delta.example#secret=d" + std::to_string(n + 1)});
+  answer(1, false);
+  EXPECT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_FALSE(find_cloud_named(clouds, "delta.example"));
+  EXPECT_TRUE(links().unconfirmed_links.get().empty());
+  // Refused once is not refused for good: a later link asks again.
+  incoming({"kelvo://auth/login?cloud=delta.example#secret=d9"});
+  EXPECT_EQ(platform.dialogs.size(), 3u);
+}
+
 }  // namespace
 }  // namespace kelvo::shell

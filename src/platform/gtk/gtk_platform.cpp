@@ -624,6 +624,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), &w);
@@ -959,6 +960,17 @@ class GtkPlatform final : public Platform {
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
+    hide_tooltip(view);
+  }
+
+  static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer) { hide_tooltip(view); }
+
+  // The engine changes a tooltip only when the pointer moves: a new screen (its address or title changed)
+  // under a still pointer would keep the tooltip of an element that is gone, in the middle of the screen.
+  // The engine shows the next one as soon as the pointer moves over an element that has one.
+  static void hide_tooltip(WebKitWebView* view) {
+    gtk_widget_set_has_tooltip(GTK_WIDGET(view), FALSE);
+    gtk_widget_trigger_tooltip_query(GTK_WIDGET(view));
   }
 
   // A page whose web process crashed (or was ended for its memory) would stay frozen on its last picture:

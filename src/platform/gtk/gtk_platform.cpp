@@ -222,7 +222,7 @@ class GtkPlatform final : public Platform {
     if (app_menu_) install_menu_bar(*entry);
     attach_view(*entry, related);
     if (related) entry->joined = *spec.shares_process_with;
-    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), entry.get());
     g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
@@ -246,13 +246,19 @@ class GtkPlatform final : public Platform {
   }
 
   Status show(std::string_view label) override {
-    return with_window(label, [](Window& w) { gtk_widget_show(w.window); });
+    return with_window(label, [](Window& w) {
+      gtk_widget_show(w.window);
+      load_ended_page(w);
+    });
   }
   Status hide(std::string_view label) override {
     return with_window(label, [](Window& w) { gtk_widget_hide(w.window); });
   }
   Status focus(std::string_view label) override {
-    return with_window(label, [](Window& w) { gtk_window_present(GTK_WINDOW(w.window)); });
+    return with_window(label, [](Window& w) {
+      gtk_window_present(GTK_WINDOW(w.window));
+      load_ended_page(w);
+    });
   }
   Status destroy(std::string_view label) override {
     return with_window(label, [](Window& w) { gtk_widget_destroy(w.window); });
@@ -288,6 +294,19 @@ class GtkPlatform final : public Platform {
     gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
     return LogicalSize{double(width), double(height)};
   }
+  Result<LogicalSize> outer_size(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
+    if (GdkWindow* frame = gtk_widget_get_window(w->window)) {
+      GdkRectangle extents;
+      gdk_window_get_frame_extents(frame, &extents);
+      width = std::max(width, extents.width);
+      height = std::max(height, extents.height);
+    }
+    return LogicalSize{double(width), double(height)};
+  }
   Result<LogicalPosition> outer_position(std::string_view label) override {
     Window* w = find(label);
     if (!w) return not_found(label);
@@ -302,11 +321,14 @@ class GtkPlatform final : public Platform {
     if (!gdk_window) return std::optional<Monitor>{};
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(w->window), gdk_window);
     if (!monitor) return std::optional<Monitor>{};
-    GdkRectangle area;
+    GdkRectangle area, work;
     gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
     return std::optional<Monitor>{Monitor{{double(area.x), double(area.y)},
                                           {double(area.width), double(area.height)},
-                                          double(gdk_monitor_get_scale_factor(monitor))}};
+                                          double(gdk_monitor_get_scale_factor(monitor)),
+                                          {double(work.x), double(work.y)},
+                                          {double(work.width), double(work.height)}}};
   }
   Result<std::string> page_url(std::string_view label) override {
     Window* w = find(label);
@@ -320,8 +342,20 @@ class GtkPlatform final : public Platform {
     Window* w = find(label);
     if (!w) return not_found(label);
     if (w->unloaded_uri) return Error{"the page of " + w->label + " is unloaded"};
+    if (w->ended) return Error{"the page of " + w->label + " has ended"};
     webkit_web_view_evaluate_javascript(w->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+    return {};
+  }
+  Status reload(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return {};  // it loads when the window is shown
+    if (w->ended) {
+      load_ended_page(*w);
+    } else {
+      webkit_web_view_reload(w->view);
+    }
     return {};
   }
   Status unload_page(std::string_view label) override {
@@ -497,6 +531,7 @@ class GtkPlatform final : public Platform {
     bool panel = false;
     std::string last_local_page;  // where a refused top-frame page returns, and a crashed one reloads
     CrashReloads crash_reloads;
+    bool ended = false;  // its web process ended and, crashing too often, the page was left so
     int width = 0, height = 0, x = 0, y = 0;
     // The files another program's drag offers, and the drag offering them; at the drop they become the
     // files the page may take once.
@@ -528,7 +563,9 @@ class GtkPlatform final : public Platform {
   // The page sees every key first. WebKit sends back the keys the page left alone (not handled, default
   // not prevented), and only those reach the menu's accelerators: Control+K both opens and closes the
   // page's palette, while Control+T runs the menu's "Tâches" in a page that ignores it.
-  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    // A page that ended would swallow every key: the menu's keys, its reload among them, still work.
+    if (static_cast<Window*>(data)->ended) return gtk_window_activate_key(GTK_WINDOW(window), event);
     if (gtk_window_propagate_key_event(GTK_WINDOW(window), event)) return TRUE;
     gtk_window_activate_key(GTK_WINDOW(window), event);
     return TRUE;  // the default handler would hand the key to the page a second time
@@ -639,6 +676,7 @@ class GtkPlatform final : public Platform {
     gtk_widget_destroy(GTK_WIDGET(w.view));  // the box held the only reference
     w.view = nullptr;
     w.content = nullptr;
+    w.ended = false;
     w.offered.clear();
     w.offered_by.reset();
     w.dropped.clear();
@@ -983,6 +1021,9 @@ class GtkPlatform final : public Platform {
     std::string address = !w->last_local_page.empty() ? w->last_local_page : current ? current : "";
     if (address.empty() || !w->crash_reloads.allow(CrashReloads::Clock::now())) {
       std::fprintf(stderr, "kelvo: the page of %s %s again; left as it is\n", w->label.c_str(), cause);
+      w->ended = true;
+      std::string label = w->label;  // the handler may destroy the window
+      if (auto& handler = w->platform->page_load_handler_) handler(label, PageLoad::ended);
       return;
     }
     std::fprintf(stderr, "kelvo: the page of %s %s; loading it again\n", w->label.c_str(), cause);
@@ -993,6 +1034,14 @@ class GtkPlatform final : public Platform {
     if (!window_handler_) return WindowEventReply::proceed;
     std::string label = w.label;  // the handler may destroy the window
     return window_handler_(label, WindowEvent{kind});
+  }
+
+  // A page left ended after repeated crashes loads again when the person asks for its window or its page:
+  // the cap is on reloads nobody asked for.
+  static void load_ended_page(Window& w) {
+    if (!w.ended) return;
+    w.ended = false;
+    webkit_web_view_load_uri(w.view, w.last_local_page.c_str());
   }
 
   static void on_show(GtkWidget*, gpointer data) {

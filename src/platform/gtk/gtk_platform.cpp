@@ -532,6 +532,7 @@ class GtkPlatform final : public Platform {
     std::string last_local_page;  // where a refused top-frame page returns, and a crashed one reloads
     CrashReloads crash_reloads;
     bool ended = false;  // its web process ended and, crashing too often, the page was left so
+    bool tooltip_stale = false;  // the screen changed under a pointer that has not moved since
     int width = 0, height = 0, x = 0, y = 0;
     // The files another program's drag offers, and the drag offering them; at the drop they become the
     // files the page may take once.
@@ -661,7 +662,9 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
-    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &w);
+    g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), &w);
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_pointer_moved), &w);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), &w);
@@ -998,17 +1001,28 @@ class GtkPlatform final : public Platform {
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
-    hide_tooltip(view);
+    hide_tooltip(*static_cast<Window*>(data));
   }
 
-  static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer) { hide_tooltip(view); }
+  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data) { hide_tooltip(*static_cast<Window*>(data)); }
 
   // The engine changes a tooltip only when the pointer moves: a new screen (its address or title changed)
   // under a still pointer would keep the tooltip of an element that is gone, in the middle of the screen.
-  // The engine shows the next one as soon as the pointer moves over an element that has one.
-  static void hide_tooltip(WebKitWebView* view) {
-    gtk_widget_set_has_tooltip(GTK_WIDGET(view), FALSE);
-    gtk_widget_trigger_tooltip_query(GTK_WIDGET(view));
+  // The page's tooltips are held back until the pointer moves, when the engine knows what is under it.
+  static void hide_tooltip(Window& w) {
+    w.tooltip_stale = true;
+    gtk_widget_trigger_tooltip_query(GTK_WIDGET(w.view));
+  }
+
+  static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer data) {
+    if (!static_cast<Window*>(data)->tooltip_stale) return FALSE;  // the engine answers
+    g_signal_stop_emission_by_name(view, "query-tooltip");
+    return FALSE;
+  }
+
+  static gboolean on_pointer_moved(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Window*>(data)->tooltip_stale = false;
+    return FALSE;
   }
 
   // A page whose web process crashed (or was ended for its memory) would stay frozen on its last picture:

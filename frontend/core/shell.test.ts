@@ -46,12 +46,14 @@ afterEach(() => {
 
 describe('where the page runs', () => {
   it.each([
-    ['a Mac instance window', true, MAC, '#home', { shellWindow: true, desktopShell: true }],
-    ['a Mac instance window without fragment', true, MAC, '', { shellWindow: true, desktopShell: true }],
-    ['the call panel', true, MAC, '#call', { shellWindow: true, desktopShell: false }],
-    ['the call panel in voice mode', true, MAC, '#call/voice', { shellWindow: true, desktopShell: false }],
-    ['a Linux shell window, which keeps its own title bar', true, LINUX, '#home', { shellWindow: true, desktopShell: false }],
-    ['a browser on a Mac', false, MAC, '#home', { shellWindow: false, desktopShell: false }],
+    ['a Mac instance window', true, MAC, '#home', { shellWindow: true, desktopShell: true, backdropBlur: true }],
+    ['a Mac instance window without fragment', true, MAC, '', { shellWindow: true, desktopShell: true, backdropBlur: true }],
+    ['the call panel', true, MAC, '#call', { shellWindow: true, desktopShell: false, backdropBlur: true }],
+    ['the call panel in voice mode', true, MAC, '#call/voice', { shellWindow: true, desktopShell: false, backdropBlur: true }],
+    ['a Linux shell window, which keeps its own title bar and may draw no blur', true, LINUX, '#home',
+      { shellWindow: true, desktopShell: false, backdropBlur: false }],
+    ['a browser on a Mac', false, MAC, '#home', { shellWindow: false, desktopShell: false, backdropBlur: true }],
+    ['a browser on Linux', false, LINUX, '#home', { shellWindow: false, desktopShell: false, backdropBlur: true }],
   ])('%s', (_, hasBridge, userAgent, hash, expected) => {
     expect(detectShell(hasBridge, userAgent, hash)).toEqual(expected);
   });
@@ -259,7 +261,6 @@ describe('files of a drop', () => {
       if (content === undefined) throw new TypeError('Load failed');
       return { ok: true, blob: async () => new Blob([content]) } as unknown as Response;
     });
-  afterEach(() => vi.restoreAllMocks());
 
   it.each([
     ['a browser drag of files', false, ['Files'], true],

@@ -27,15 +27,22 @@ export interface ShellPlace {
   shellWindow: boolean;
   /** A main instance window of the desktop shell (not the call panel), which draws its own title bar. */
   desktopShell: boolean;
+  /**
+   * Whether a blurred backdrop is drawn. The Linux shell's engine draws none where it does not composite
+   * (a machine without a GPU): a see-through surface there shows what lies under it, sharp.
+   */
+  backdropBlur: boolean;
 }
 
 export function detectShell(hasBridge: boolean, userAgent: string, hash: string): ShellPlace {
-  return { shellWindow: hasBridge, desktopShell: hasBridge && userAgent.includes('Macintosh') && !hash.startsWith('#call') };
+  const mac = userAgent.includes('Macintosh');
+  return { shellWindow: hasBridge, desktopShell: hasBridge && mac && !hash.startsWith('#call'), backdropBlur: !hasBridge || mac };
 }
 
 const place = detectShell(isDesktopApp(), navigator.userAgent, location.hash);
 export const SHELL_WINDOW = place.shellWindow;
 export const DESKTOP_SHELL = place.desktopShell;
+export const BACKDROP_BLUR = place.backdropBlur;
 
 export const TITLE_BAR_H = 44;
 /** Room left of the title bar's content for the window's own buttons. */

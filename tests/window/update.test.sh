@@ -84,23 +84,21 @@ cmp -s "$SHELL_PROBE" "$program" || fail "a 500 changed the program"
 ! grep -E 'libcurl|libssl|libcrypto\.|libgnutls' "/proc/$pid/maps" || fail "the program maps the request's libraries"
 stop_copy
 
-release 200 "$tls/other.minisig"
-run_copy
-wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for a package of another key"
-expect_line "$TEST_HOME/stderr" '^updater: the package is signed with another key$'
-sleep 1
-cmp -s "$SHELL_PROBE" "$program" || fail "a package of another key replaced the program"
-[[ $(ls -A "$TEST_HOME/bin") == kelvo ]] || fail "the download was left beside the program: $(ls -A "$TEST_HOME/bin")"
-stop_copy
-
-release 200 "$tls/older.minisig"
-run_copy
-wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for a package signed as another version"
-expect_line "$TEST_HOME/stderr" '^updater: the package is signed as version 1.0.0, not the announced 2.0.0$'
-sleep 1
-cmp -s "$SHELL_PROBE" "$program" || fail "a package signed as another version replaced the program"
-[[ $(ls -A "$TEST_HOME/bin") == kelvo ]] || fail "the download was left beside the program: $(ls -A "$TEST_HOME/bin")"
-stop_copy
+# refused SIGNATURE LINE WHAT: the release's package, signed so, is refused with that updater line; the
+# program stays as it was, with no download left beside it.
+refused() {
+  release 200 "$1"
+  run_copy
+  wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for $3"
+  expect_line "$TEST_HOME/stderr" "$2"
+  sleep 1
+  cmp -s "$SHELL_PROBE" "$program" || fail "$3 replaced the program"
+  [[ $(ls -A "$TEST_HOME/bin") == kelvo ]] || fail "the download was left beside the program: $(ls -A "$TEST_HOME/bin")"
+  stop_copy
+}
+refused "$tls/other.minisig" '^updater: the package is signed with another key$' "a package of another key"
+refused "$tls/older.minisig" '^updater: the package is signed as version 1.0.0, not the announced 2.0.0$' \
+  "a package signed as another version"
 
 release 204
 run_copy

@@ -16,7 +16,7 @@ descendants() {
 kind() {
   local args name type
   # Chromium's helpers rewrite their command line as one string with spaces.
-  args=$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null) || return 0
+  args=$(tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline") || return 0
   name=$(basename "${args%% *}")
   type=$(grep -o -- '--type=[^ ]*' <<<"$args" | head -1 || true)
   type=${type#--type=}

@@ -44,6 +44,7 @@ async function boot(): Promise<void> {
   ]);
 
   if (desktop.DESKTOP_SHELL) document.body.classList.add('shell-desktop');
+  if (!desktop.BACKDROP_BLUR) document.body.classList.add('no-backdrop-blur');
   desktop.installExternalLinks();
 
   try {

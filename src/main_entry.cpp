@@ -9,6 +9,7 @@
 #include "resources/program_icon_128.hpp"
 #include "resources/program_icon_32.hpp"
 #include "shell/app.hpp"
+#include "shell/dropped_files.hpp"
 #include "shell/call_shortcuts.hpp"
 #include "shell/events.hpp"
 #include "shell/navigation.hpp"
@@ -62,6 +63,8 @@ platform::AppSettings settings_for(shell::App& app) {
   settings.window_icons = {{resources::program_icon_32.begin(), resources::program_icon_32.end()},
                            {resources::program_icon_128.begin(), resources::program_icon_128.end()}};
   settings.assets = [&app](std::string_view path) -> std::optional<platform::Asset> {
+    // A dropped file's address is served from the file, and never falls back to a page of the web client.
+    if (path.starts_with(shell::HANDED_FILES_PATH)) return shell::serve_handed_file(app, path);
     auto served = app.context->assets.serve(path);
     if (!served) return std::nullopt;
     return platform::Asset{{served->bytes.begin(), served->bytes.end()}, std::move(served->content_type)};

@@ -46,12 +46,14 @@ afterEach(() => {
 
 describe('where the page runs', () => {
   it.each([
-    ['a Mac instance window', true, MAC, '#home', { shellWindow: true, desktopShell: true }],
-    ['a Mac instance window without fragment', true, MAC, '', { shellWindow: true, desktopShell: true }],
-    ['the call panel', true, MAC, '#call', { shellWindow: true, desktopShell: false }],
-    ['the call panel in voice mode', true, MAC, '#call/voice', { shellWindow: true, desktopShell: false }],
-    ['a Linux shell window, which keeps its own title bar', true, LINUX, '#home', { shellWindow: true, desktopShell: false }],
-    ['a browser on a Mac', false, MAC, '#home', { shellWindow: false, desktopShell: false }],
+    ['a Mac instance window', true, MAC, '#home', { shellWindow: true, desktopShell: true, backdropBlur: true }],
+    ['a Mac instance window without fragment', true, MAC, '', { shellWindow: true, desktopShell: true, backdropBlur: true }],
+    ['the call panel', true, MAC, '#call', { shellWindow: true, desktopShell: false, backdropBlur: true }],
+    ['the call panel in voice mode', true, MAC, '#call/voice', { shellWindow: true, desktopShell: false, backdropBlur: true }],
+    ['a Linux shell window, which keeps its own title bar and may draw no blur', true, LINUX, '#home',
+      { shellWindow: true, desktopShell: false, backdropBlur: false }],
+    ['a browser on a Mac', false, MAC, '#home', { shellWindow: false, desktopShell: false, backdropBlur: true }],
+    ['a browser on Linux', false, LINUX, '#home', { shellWindow: false, desktopShell: false, backdropBlur: true }],
   ])('%s', (_, hasBridge, userAgent, hash, expected) => {
     expect(detectShell(hasBridge, userAgent, hash)).toEqual(expected);
   });
@@ -251,7 +253,14 @@ describe('links to other sites', () => {
 
 describe('files of a drop', () => {
   const transfer = (types: string[], files: File[] = []) => ({ types, files: files as unknown as FileList });
-  const base64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
+  // The shell's local origin: each handed address serves its file once.
+  const serve = (files: Record<string, BlobPart>) =>
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
+      const content = files[String(input)];
+      delete files[String(input)];
+      if (content === undefined) throw new TypeError('Load failed');
+      return { ok: true, blob: async () => new Blob([content]) } as unknown as Response;
+    });
 
   it.each([
     ['a browser drag of files', false, ['Files'], true],
@@ -263,30 +272,39 @@ describe('files of a drop', () => {
     expect(dragMayHoldFiles(transfer(types))).toBe(expected);
   });
 
-  it('takes the shell’s files of a drop that brought none, with their bytes, type and refusals', async () => {
-    const bytes = [0x25, 0x50, 0x44, 0x46, 0x00, 0xff, 0x0a];
+  it('reads the files the shell hands for a drop that brought none, part after part, with their type and refusals', async () => {
+    const part = (id: string) => `kelvo-app://localhost/.dropped/${id}`;
+    const read = serve({ [part('a1')]: new Uint8Array([0x25, 0x50, 0x44, 0x46]), [part('a2')]: new Uint8Array([0x00, 0xff, 0x0a]) });
     const calls = installShell({
       take_dropped_files: async () => [
-        { name: 'devis laiton.pdf', type: 'application/pdf', data: base64(bytes) },
+        { name: 'devis laiton.pdf', type: 'application/pdf', size: 7, parts: [part('a1'), part('a2')] },
         { name: 'photos', error: 'Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' },
-        { name: 'sans-type', type: '', data: '' },
-        { name: 42, data: 'AA==' },
+        { name: 'vide', type: '', size: 0, parts: [] },
+        { name: 'déplacé.txt', type: 'text/plain', size: 3, parts: [part('c1')] },
+        { name: 42, parts: [part('d1')] },
+        { name: 'ancien', data: 'AA==' },
       ],
     });
     const { files, refused } = await filesOfDrop(transfer(['text/uri-list', 'text/html']));
     expect(calls).toEqual([['take_dropped_files', undefined]]);
+    // One part at a time: each asked for once the one before has come.
+    expect(read.mock.calls.map(([url]) => url)).toEqual([part('a1'), part('a2'), part('c1')]);
     expect(files.map((file) => [file.name, file.type, file.size])).toEqual([
-      ['devis laiton.pdf', 'application/pdf', bytes.length],
-      ['sans-type', '', 0],
+      ['devis laiton.pdf', 'application/pdf', 7],
+      ['vide', '', 0],
     ]);
-    expect([...new Uint8Array(await files[0]!.arrayBuffer())]).toEqual(bytes);
-    expect(refused).toEqual([{ name: 'photos', message: '« photos » : Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' }]);
+    expect([...new Uint8Array(await files[0]!.arrayBuffer())]).toEqual([0x25, 0x50, 0x44, 0x46, 0x00, 0xff, 0x0a]);
+    expect(refused).toEqual([
+      { name: 'photos', message: '« photos » : Un dossier ne se dépose pas : déposez les fichiers qu’il contient.' },
+      // Gone since the shell handed it: read as the shell reads a file it cannot.
+      { name: 'déplacé.txt', message: '« déplacé.txt » : Le fichier n’a pas pu être lu.' },
+    ]);
   });
 
   it('asks the shell nothing when the drop brought its files, outside the shell, or for a drag of no URIs', async () => {
     const own = new File(['a'], 'a.txt');
     expect(await filesOfDrop(transfer(['text/uri-list'], []))).toEqual({ files: [], refused: [] });
-    const calls = installShell({ take_dropped_files: async () => [{ name: 'x', data: 'AA==' }] });
+    const calls = installShell({ take_dropped_files: async () => [{ name: 'x', size: 1, parts: ['kelvo-app://localhost/.dropped/01'] }] });
     expect((await filesOfDrop(transfer(['Files', 'text/uri-list'], [own]))).files).toEqual([own]);
     expect(await filesOfDrop(transfer(['text/plain']))).toEqual({ files: [], refused: [] });
     expect(calls).toEqual([]);

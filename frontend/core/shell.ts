@@ -27,15 +27,22 @@ export interface ShellPlace {
   shellWindow: boolean;
   /** A main instance window of the desktop shell (not the call panel), which draws its own title bar. */
   desktopShell: boolean;
+  /**
+   * Whether a blurred backdrop is drawn. The Linux shell's engine draws none where it does not composite
+   * (a machine without a GPU): a see-through surface there shows what lies under it, sharp.
+   */
+  backdropBlur: boolean;
 }
 
 export function detectShell(hasBridge: boolean, userAgent: string, hash: string): ShellPlace {
-  return { shellWindow: hasBridge, desktopShell: hasBridge && userAgent.includes('Macintosh') && !hash.startsWith('#call') };
+  const mac = userAgent.includes('Macintosh');
+  return { shellWindow: hasBridge, desktopShell: hasBridge && mac && !hash.startsWith('#call'), backdropBlur: !hasBridge || mac };
 }
 
 const place = detectShell(isDesktopApp(), navigator.userAgent, location.hash);
 export const SHELL_WINDOW = place.shellWindow;
 export const DESKTOP_SHELL = place.desktopShell;
+export const BACKDROP_BLUR = place.backdropBlur;
 
 export const TITLE_BAR_H = 44;
 /** Room left of the title bar's content for the window's own buttons. */
@@ -195,27 +202,40 @@ export function dragMayHoldFiles(transfer: Pick<DataTransfer, 'types'>, win: Win
 interface ShellDroppedFile {
   name: string;
   type?: string;
-  data?: string;
+  /** Addresses of the file's parts on the page's origin, in order, each served once. */
+  parts?: string[];
   error?: string;
 }
 
 function isShellDroppedFile(value: unknown): value is ShellDroppedFile {
   if (typeof value !== 'object' || value === null) return false;
   const file = value as Record<string, unknown>;
-  return typeof file.name === 'string' && (typeof file.data === 'string' || typeof file.error === 'string');
+  const parts = file.parts;
+  return typeof file.name === 'string' && ((Array.isArray(parts) && parts.every((part) => typeof part === 'string')) || typeof file.error === 'string');
 }
 
-function decodeBase64(data: string): Uint8Array<ArrayBuffer> {
-  const text = atob(data);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
+/** What the shell says of a file it could not read; the same words when the page cannot read it either. */
+const DROPPED_FILE_UNREADABLE = 'Le fichier n’a pas pu être lu.';
+
+/** A handed file, its parts read one after the other: the shell holds one part at a time. */
+async function readDropped(parts: string[], name: string, type: string): Promise<File | null> {
+  const blobs: Blob[] = [];
+  try {
+    for (const part of parts) {
+      const response = await fetch(part);
+      if (!response.ok) return null;
+      blobs.push(await response.blob());
+    }
+  } catch {
+    return null;
+  }
+  return new File(blobs, name, { type });
 }
 
 /**
  * The files of a drop. A browser hands them with the drop; the Linux shell's engine gives a drop from another
  * program no file, only its URIs, which the page may not read: the shell then hands the files it saw dropped
- * on this window (never a path the page names), each up to 50 MB.
+ * on this window (never a path the page names), each up to 50 MB, as the addresses the page reads it from.
  */
 export async function filesOfDrop(transfer: Pick<DataTransfer, 'files' | 'types'>, win: Window = window): Promise<DroppedFiles> {
   const own = Array.from(transfer.files);
@@ -228,10 +248,11 @@ export async function filesOfDrop(transfer: Pick<DataTransfer, 'files' | 'types'
     return { files: [], refused: [] };
   }
   const result: DroppedFiles = { files: [], refused: [] };
-  for (const entry of Array.isArray(answer) ? answer : []) {
-    if (!isShellDroppedFile(entry)) continue;
-    if (entry.data === undefined) result.refused.push({ name: entry.name, message: `« ${entry.name} » : ${entry.error}` });
-    else result.files.push(new File([decodeBase64(entry.data)], entry.name, { type: entry.type ?? '' }));
+  const entries = (Array.isArray(answer) ? answer : []).filter(isShellDroppedFile);
+  for (const entry of entries) {
+    const file = entry.parts === undefined ? null : await readDropped(entry.parts, entry.name, entry.type ?? '');
+    if (file) result.files.push(file);
+    else result.refused.push({ name: entry.name, message: `« ${entry.name} » : ${entry.parts === undefined ? entry.error : DROPPED_FILE_UNREADABLE}` });
   }
   return result;
 }

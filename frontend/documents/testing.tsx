@@ -61,12 +61,32 @@ export function testNode(fields: Partial<Node> = {}): Node {
 }
 
 /**
- * The Linux shell's page bridge, answering `take_dropped_files` with these files as the shell reads them
- * (`{ name, type, data }` in Base64, or `{ name, error }`); the returned function removes it.
+ * The Linux shell's page bridge, answering `take_dropped_files` with these files as the shell hands them
+ * (`{ name, type, size, parts }`, here one part whose address serves the content once, or `{ name, error }`);
+ * the returned function removes it.
  */
 export function shellWithDroppedFiles(files: ReadonlyArray<{ name: string; type?: string; content?: string; error?: string }>) {
-  const invoke = vi.fn(async () => files.map(({ content, ...file }) => (content === undefined ? file : { ...file, data: btoa(content) })));
+  const served = new Map<string, string>();
+  const answer = files.map(({ content, ...file }, index) => {
+    if (content === undefined) return file;
+    const url = `kelvo-app://localhost/.dropped/${index}`;
+    served.set(url, content);
+    return { ...file, size: content.length, parts: [url] };
+  });
+  const invoke = vi.fn(async () => answer);
   const global = window as unknown as Record<string, unknown>;
   global[bridge.global] = { invoke };
-  return { invoke, remove: () => delete global[bridge.global] };
+  const read = vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
+    const content = served.get(String(input));
+    served.delete(String(input));
+    if (content === undefined) throw new TypeError('Load failed');
+    return { ok: true, blob: async () => new Blob([content]) } as unknown as Response;
+  });
+  return {
+    invoke,
+    remove: () => {
+      delete global[bridge.global];
+      read.mockRestore();
+    },
+  };
 }

@@ -72,6 +72,9 @@ struct Monitor {
   LogicalPosition position;
   LogicalSize size;
   double scale_factor = 1;
+  // The part of the monitor windows may use: without the desktop's panels and docks.
+  LogicalPosition work_position;
+  LogicalSize work_size;
 };
 
 // Identifies a persistent website data store of its own (cookies, storage, caches); 16 bytes.
@@ -96,7 +99,9 @@ struct WindowSpec {
   bool navigation_gestures = false;  // back and forward swipe gestures
 };
 
-enum class PageLoad { started, finished };
+// ended: the page's web process ended and the page was left so (it kept crashing): no page runs in the
+// window until reload(), show() or focus() loads it again.
+enum class PageLoad { started, finished, ended };
 
 enum class WindowEventKind {
   resized,
@@ -278,6 +283,7 @@ class Platform {
   virtual Status create_window(const WindowSpec& spec) = 0;
   virtual bool window_exists(std::string_view label) = 0;
   virtual std::vector<std::string> window_labels() = 0;  // in creation order
+  // show() and focus() also load a page that ended (PageLoad::ended) again: the person asked for the window.
   virtual Status show(std::string_view label) = 0;
   virtual Status hide(std::string_view label) = 0;
   virtual Status focus(std::string_view label) = 0;
@@ -288,13 +294,19 @@ class Platform {
   virtual Result<bool> is_focused(std::string_view label) = 0;
   virtual Result<bool> is_visible(std::string_view label) = 0;
   virtual Result<LogicalSize> inner_size(std::string_view label) = 0;
+  // With the frame the window manager draws around it (the inner size when it draws none).
+  virtual Result<LogicalSize> outer_size(std::string_view label) = 0;
   virtual Result<LogicalPosition> outer_position(std::string_view label) = 0;
   virtual Result<std::optional<Monitor>> current_monitor(std::string_view label) = 0;
   virtual Result<std::string> page_url(std::string_view label) = 0;
-  // Fire-and-forget: the script is posted to the page; its result is never read. Fails on an unloaded page.
+  // Fire-and-forget: the script is posted to the page; its result is never read. Fails on an unloaded page
+  // and on a page that ended.
   virtual Status evaluate(std::string_view label, std::string_view script) = 0;
-  // Ends the web process of a window's page to free its memory; the window stays, and its page loads
-  // again from the same address when the window is next shown. Refused while another window shares the
+  // Loads the window's page again: a page that ended, at its last address on the local origin.
+  virtual Status reload(std::string_view label) = 0;
+  // Ends a window's page, its web process and, once no page uses its data store, that store's network
+  // process, to free their memory; the window stays, and its page loads again from the same address when
+  // the window is next shown. Refused while another window shares the
   // page's process. Loading again reports page loads as any load does.
   virtual Status unload_page(std::string_view label) = 0;
   virtual Status open_inspector(std::string_view label) = 0;

@@ -1,5 +1,9 @@
 // The floating call panel, labelled `call`: building, opening and toggling it, the shortcuts that follow
 // the principal page's sign-in, and its rebuild when the principal instance changes.
+// The panel lives while the principal page is signed in, not from start-up: built when that page reports
+// its sign-in, destroyed when it reports its sign-out. Signed out, neither a shortcut nor the status item
+// can open it (the status item brings the principal window forward instead), and its page would hold
+// about 9 MB for nothing.
 #pragma once
 
 #include <string>

@@ -54,7 +54,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
       forget_page(app, *id, window);
     }
   }
-  if (load == platform::PageLoad::started) return;
+  if (load != platform::PageLoad::finished) return;
   if (window == CALL_LABEL) {
     (void)app.platform.evaluate(window, scripts::session_marker);
     return;
@@ -164,7 +164,8 @@ void route_menu_event(App& app, std::string_view item_id) {
   if (item_id == DEVTOOLS_ITEM) {
     (void)app.platform.open_inspector(*target);
   } else if (item_id == REFRESH_PAGE_ITEM) {
-    (void)app.platform.evaluate(*target, "location.reload()");
+    // A page that ended (it kept crashing) runs no script: the person's reload loads it again.
+    if (!app.platform.evaluate(*target, "location.reload()")) (void)app.platform.reload(*target);
   } else {
     swap_window_format(app, *target);
   }

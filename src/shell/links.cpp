@@ -319,7 +319,8 @@ std::optional<PendingDeepLink> launch_pending(const ParsedUrl& url) {
 }
 
 std::string auth_link_js(std::string_view cloud, std::string_view secret) {
-  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"server", "https://" + cloud_host(cloud)}, {"secret", secret}});
+  auto servers = instance_servers(cloud);
+  return fill_script(scripts::auth_link, {{"cloud", cloud}, {"server", servers.front()}, {"servers", servers}, {"secret", secret}});
 }
 
 platform::MessageDialog unknown_instance_dialog(std::string_view cloud) {
@@ -359,14 +360,22 @@ void open_hash(App& app, const std::string& fragment) {
 namespace {
 
 // Asks about the first unconfirmed link; a link whose instance became known meanwhile (an earlier answer
-// added it) is routed without asking. Each answer leads to the next question, so the user sees one at a time.
+// added it) is routed without asking. Each answer leads to the next question, so the user sees one at a time,
+// and one per instance: the answer goes for every link waiting for that instance, in order.
 void ask_about_first_unconfirmed_link(App& app) {
   auto& waiting = app.state.get<DeepLinkState>().unconfirmed_links;
   while (auto link = waiting.with([](auto& links) { return links.empty() ? std::nullopt : std::optional(links.front()); })) {
     if (!find_cloud_named(app.state.get<Clouds>(), link->cloud)) {
-      app.platform.show_dialog(unknown_instance_dialog(link->cloud), [&app, link = *link](bool confirmed) {
-        if (confirmed) route_auth_link(app, link);
-        app.state.get<DeepLinkState>().unconfirmed_links.with([](auto& links) { links.pop_front(); });
+      app.platform.show_dialog(unknown_instance_dialog(link->cloud), [&app, cloud = link->cloud](bool confirmed) {
+        auto answered = app.state.get<DeepLinkState>().unconfirmed_links.with([&](std::deque<AuthLink>& links) {
+          std::deque<AuthLink> same, others;
+          for (auto& queued : links) (queued.cloud == cloud ? same : others).push_back(std::move(queued));
+          links = std::move(others);
+          return same;
+        });
+        if (confirmed) {
+          for (const auto& each : answered) route_auth_link(app, each);
+        }
         ask_about_first_unconfirmed_link(app);
       });
       return;

@@ -127,7 +127,7 @@ std::optional<std::string> decode_base64(std::string_view text) {
   return out;
 }
 
-platform::Status verify_minisign(std::string_view public_key_file, std::string_view signature_file,
+platform::Result<std::string> verify_minisign(std::string_view public_key_file, std::string_view signature_file,
                                  const std::filesystem::path& package) {
   if (sodium_init() < 0) return Error{"cannot initialise libsodium"};
   auto key = parse_public_key(public_key_file);
@@ -146,7 +146,7 @@ platform::Status verify_minisign(std::string_view public_key_file, std::string_v
   if (crypto_sign_verify_detached(signature->global_signature.data(), global.data(), global.size(), key->key.data()) != 0) {
     return Error{"the signature's trusted comment does not verify"};
   }
-  return {};
+  return std::move(signature->trusted_comment);
 }
 
 }  // namespace kelvo::shell

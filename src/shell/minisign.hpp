@@ -13,8 +13,9 @@
 namespace kelvo::shell {
 
 // `public_key_file` and `signature_file` are the files' texts (not their Base64 wrapping).
-// The package is read from `package`; the error says which check failed.
-platform::Status verify_minisign(std::string_view public_key_file, std::string_view signature_file,
+// The package is read from `package`. Gives the signature's trusted comment, which the signer vouches for
+// with the package; the error says which check failed.
+platform::Result<std::string> verify_minisign(std::string_view public_key_file, std::string_view signature_file,
                                  const std::filesystem::path& package);
 
 // Decodes standard Base64 (padding optional, no spaces); absent when the text is not Base64.

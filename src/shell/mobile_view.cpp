@@ -18,14 +18,21 @@ void swap_window_format(App& app, std::string_view window) {
   auto monitor = app.platform.current_monitor(window);
   if (monitor && *monitor) {
     const platform::Monitor& screen = **monitor;
-    target.width = std::min(target.width, screen.size.width);
-    target.height = std::min(target.height, screen.size.height);
+    // The whole window, with the frame the window manager draws around it, stays on the part of the
+    // monitor that windows may use (not under a panel, not off the bottom of the screen).
+    platform::LogicalSize frame;
+    if (auto outer = app.platform.outer_size(window); outer && size) {
+      frame = {std::max(0.0, outer->width - size->width), std::max(0.0, outer->height - size->height)};
+    }
+    const platform::LogicalPosition& area = screen.work_position;
+    const platform::LogicalSize& room = screen.work_size;
+    target.width = std::max(0.0, std::min(target.width, room.width - frame.width));
+    target.height = std::max(0.0, std::min(target.height, room.height - frame.height));
     (void)app.platform.set_inner_size(window, target);
     if (auto position = app.platform.outer_position(window)) {
-      // The target fits the monitor, so the range of each clamp is never empty.
-      platform::LogicalPosition inside{
-          std::clamp(position->x, screen.position.x, screen.position.x + screen.size.width - target.width),
-          std::clamp(position->y, screen.position.y, screen.position.y + screen.size.height - target.height)};
+      auto clamp = [](double value, double low, double high) { return std::clamp(value, low, std::max(low, high)); };
+      platform::LogicalPosition inside{clamp(position->x, area.x, area.x + room.width - target.width - frame.width),
+                                       clamp(position->y, area.y, area.y + room.height - target.height - frame.height)};
       (void)app.platform.set_position(window, inside);
     }
   } else {

@@ -48,9 +48,8 @@ std::optional<std::string> page_address(App& app) {
   auto name = name_of(app.state.get<Clouds>(), id);
   if (!name) return std::nullopt;
   // The default service's name is no host: its web client has a host of its own.
-  const auto& service = configuration::default_service();
-  const bool default_service = host_of(app.state.get<Clouds>(), id) == service.api_host;
-  std::string address = "https://" + (default_service ? service.web_host : *name) + "/";
+  const bool default_service = is_default_service_host(host_of(app.state.get<Clouds>(), id));
+  std::string address = "https://" + (default_service ? configuration::default_service().web_host : *name) + "/";
   if (auto url = app.platform.page_url(*window)) {
     if (auto parsed = parse_url(*url); parsed && parsed->fragment && !parsed->fragment->empty()) address += "#" + *parsed->fragment;
   }

@@ -125,10 +125,13 @@ void save_principal(const ConfigDirectory& directory, InstanceId principal) {
   write_state_file(directory.file(PRINCIPAL_FILE), std::to_string(principal));
 }
 
-std::string cloud_name(std::string_view host) {
+bool is_default_service_host(std::string_view host) {
   const auto& service = configuration::default_service();
-  // The web client reports the default service under its web host: both hosts are that one instance.
-  if (host == service.api_host || host == service.web_host) return service.instance_name;
+  return host == service.api_host || host == service.web_host;
+}
+
+std::string cloud_name(std::string_view host) {
+  if (is_default_service_host(host)) return configuration::default_service().instance_name;
   if (host.starts_with("api.")) host.remove_prefix(4);
   return std::string(host);
 }
@@ -177,6 +180,12 @@ std::optional<std::string> cloud_param(std::string_view text) {
 std::string cloud_host(std::string_view name) {
   const auto& service = configuration::default_service();
   return name == service.instance_name ? service.api_host : std::string(name);
+}
+
+std::vector<std::string> instance_servers(std::string_view name) {
+  const auto& service = configuration::default_service();
+  if (name == service.instance_name) return {"https://" + service.web_host, "https://" + service.api_host};
+  return {"https://" + std::string(name)};
 }
 
 std::optional<std::string> server_host(std::string_view server) {

@@ -45,6 +45,9 @@ void save_clouds(const ConfigDirectory& directory, const std::vector<CloudEntry>
 void save_next(const ConfigDirectory& directory, InstanceId next);
 void save_principal(const ConfigDirectory& directory, InstanceId principal);
 
+// Whether a host is the default service's: its API host and its web host (which its web client reports)
+// are the one instance.
+bool is_default_service_host(std::string_view host);
 // Display name of an instance: the host without one leading "api.", or the default service's name for
 // either of its hosts.
 std::string cloud_name(std::string_view host);
@@ -55,6 +58,9 @@ std::optional<std::string> cloud_param(std::string_view text);
 // The host an instance name from a link stands for: the name itself, or the default service's API host
 // for its name.
 std::string cloud_host(std::string_view name);
+// The server addresses a page of the instance named `name` may hold ("https://" and a host): first the one
+// its web client uses (for the default service, its web host), then any other for the same instance.
+std::vector<std::string> instance_servers(std::string_view name);
 
 // The bare host of a server address reported by a page: trimmed, without leading "https://" and
 // "http://", without trailing "/". Absent when nothing is left.

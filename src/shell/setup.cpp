@@ -42,8 +42,10 @@ platform::Status run_setup(App& app) {
   if (auto launched = app.platform.launch_links(); launched && !launched.value().empty()) route_launch_links(app, launched.value());
   app.platform.listen_links([&app](const std::vector<std::string>& links) { receive_links(app, links); });
 
-  // Updates: how the updater reaches the server and the disk, then the first check.
+  // Updates: how the updater reaches the server and the disk, then the first check unless the last one,
+  // in this run or the one before, started less than an hour ago.
   app.state.manage<Updater>(default_updater(*app.context));
+  load_last_update_check(app.config_directory());
   maybe_check_update(app);
 
   return {};

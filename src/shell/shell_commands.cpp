@@ -8,6 +8,7 @@
 #include "shell/call_shortcuts.hpp"
 #include "shell/dropped_files.hpp"
 #include "shell/menu.hpp"
+#include "shell/mobile_view.hpp"
 #include "shell/page_script.hpp"
 #include "shell/permissions.hpp"
 #include "shell/registry.hpp"
@@ -151,7 +152,11 @@ void cancel_oauth_wait_command(App& app, const std::string&, const json&, Respon
   answer_null(respond);
 }
 
-void toggle_mobile_view_command(App&, const std::string&, const json&, Responder respond) { answer_null(respond); }
+// The title bar's button: the calling window goes to the phone format and back, as the menu's item does.
+void toggle_mobile_view_command(App& app, const std::string& window, const json&, Responder respond) {
+  swap_window_format(app, window);
+  answer_null(respond);
+}
 
 // The sign-in link script asks (two buttons) or informs (one); the answer is true for the confirming
 // button. The dialog does not block: the page gets its answer when the user has chosen. One at a time:

@@ -154,6 +154,7 @@ struct TrayState {
 // Process-wide values.
 inline std::atomic<InstanceId> LAST_FOCUSED{0};           // instance window focused or brought forward last
 inline std::atomic<std::uint64_t> LAST_UPDATE_CHECK{0};  // Unix seconds of the last update check
+inline std::atomic<bool> UPDATE_INSTALLING{false};       // an update is being installed, or was: a restart is near
 inline std::atomic<bool> CALL_REBUILD{false};            // the shell itself is destroying the call panel
 
 }  // namespace kelvo::shell

@@ -124,6 +124,15 @@ std::optional<ReleaseVersion> parse_release_version(std::string_view text) {
   return version;
 }
 
+std::optional<std::string> signed_release_version(std::string_view trusted_comment) {
+  constexpr std::string_view product = "kelvo ";
+  if (!trusted_comment.starts_with(product)) return std::nullopt;
+  auto version = trusted_comment.substr(product.size());
+  version = version.substr(0, version.find(' '));
+  if (!parse_release_version(version)) return std::nullopt;
+  return std::string(version);
+}
+
 std::strong_ordering compare_versions(const ReleaseVersion& a, const ReleaseVersion& b) {
   if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); order != 0) return order;
   // A pre-release comes before its release.
@@ -198,9 +207,18 @@ bool claim_update_check(std::uint64_t now_seconds) {
   return true;
 }
 
+void load_last_update_check(const ConfigDirectory& directory) {
+  auto text = read_state_file(directory.file(LAST_UPDATE_CHECK_FILE));
+  if (!text) return;
+  std::string digits(trim_ascii_whitespace(*text));
+  auto stored = number(digits);
+  if (stored && *stored <= unix_seconds() && *stored > LAST_UPDATE_CHECK.load()) LAST_UPDATE_CHECK = *stored;
+}
+
 void maybe_check_update(App& app) {
   auto* updater = app.state.try_get<Updater>();
   if (!updater || !claim_update_check(unix_seconds())) return;
+  (void)write_state_file(app.config_directory().file(LAST_UPDATE_CHECK_FILE), std::to_string(LAST_UPDATE_CHECK.load()));
   app.platform.spawn([&app, copy = *updater] { run_update_check(app, copy); });
 }
 
@@ -224,7 +242,9 @@ void run_update_check(App& app, const Updater& updater) {
   });
 }
 
-platform::Status install_update(const Updater& updater, const Release& release) {
+namespace {
+
+platform::Status replace_executable(const Updater& updater, const Release& release) {
   if (updater.executable.empty()) return Error{"the running executable is unknown"};
   auto key = decode_base64(updater.public_key);
   if (!key) return Error{"the update public key is not Base64"};
@@ -240,7 +260,21 @@ platform::Status install_update(const Updater& updater, const Release& release) 
     return error;
   };
   if (auto downloaded = updater.download(release.url, package); !downloaded) return discard(downloaded.error());
-  if (auto verified = verify_minisign(*key, *signature, package); !verified) return discard(verified.error());
+  auto comment = verify_minisign(*key, *signature, package);
+  if (!comment) return discard(comment.error());
+  // The description is not signed: the version installed is the one the signer vouched for with the
+  // package, and it must be the one announced (a package address still serving another build, an old
+  // build announced as new).
+  auto signed_version = signed_release_version(*comment);
+  if (!signed_version) return discard(Error{"the package's signed comment names no version: " + *comment});
+  auto version = parse_release_version(*signed_version);
+  auto announced = parse_release_version(release.version);
+  if (!announced || compare_versions(*version, *announced) != 0) {
+    return discard(Error{"the package is signed as version " + *signed_version + ", not the announced " + release.version});
+  }
+  if (update_step(updater.running, *version) == UpdateStep::none) {
+    return discard(Error{"the package's version " + *signed_version + " is not newer than the running one"});
+  }
   std::error_code error;
   std::filesystem::permissions(package,
                                std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -251,6 +285,16 @@ platform::Status install_update(const Updater& updater, const Release& release) 
   std::filesystem::rename(package, updater.executable, error);
   if (error) return discard(Error{"cannot replace " + updater.executable.string() + ": " + error.message()});
   return {};
+}
+
+}  // namespace
+
+platform::Status install_update(const Updater& updater, const Release& release) {
+  if (UPDATE_INSTALLING.exchange(true)) return Error{"an update is already being installed"};
+  auto installed = replace_executable(updater, release);
+  // Once the program is replaced the install stays claimed: the restart is what comes next.
+  if (!installed) UPDATE_INSTALLING = false;
+  return installed;
 }
 
 void announce_restart(App& app) {

@@ -18,6 +18,7 @@
 #include "app_configuration.hpp"
 #include "platform/platform.hpp"
 #include "shell/https.hpp"
+#include "shell/state_files.hpp"
 
 namespace kelvo::shell {
 
@@ -28,6 +29,8 @@ inline constexpr std::uint64_t UPDATE_CHECK_INTERVAL = 3600;  // seconds
 inline constexpr auto RESTART_PAUSE = std::chrono::seconds(4);
 inline constexpr std::uint64_t RELEASE_MAX_BYTES = 1 << 20;
 inline constexpr std::uint64_t PACKAGE_MAX_BYTES = std::uint64_t{512} << 20;
+// Holds the Unix seconds of the last check, so that a restart (after an update) waits out the same hour.
+inline constexpr std::string_view LAST_UPDATE_CHECK_FILE = "last-update-check";
 
 // A semantic version with its pre-release and build parts, ordered as semantic versioning orders them
 // (the build metadata breaks the last ties, so that two different versions never compare equal).
@@ -38,6 +41,11 @@ struct ReleaseVersion {
 };
 std::optional<ReleaseVersion> parse_release_version(std::string_view text);
 std::strong_ordering compare_versions(const ReleaseVersion& a, const ReleaseVersion& b);
+
+// The version a package's signed trusted comment names, as written there: a release is signed with the
+// comment "kelvo <version>", optionally followed by a space and more ("kelvo 1.60.0 linux-x86_64").
+// Absent for any other comment.
+std::optional<std::string> signed_release_version(std::string_view trusted_comment);
 
 // What the server's release description names for this platform.
 struct Release {
@@ -73,11 +81,16 @@ Updater default_updater(const configuration::AppContext& context);
 
 // Takes the hour's check: false when the last one started less than an hour before `now_seconds`.
 bool claim_update_check(std::uint64_t now_seconds);
+// Start-up: `LAST_UPDATE_CHECK` becomes the time in its file when that is later. A time still to come (a
+// clock that was wrong then) is not taken.
+void load_last_update_check(const ConfigDirectory& directory);
 // The throttle (main thread): when the hour allows, starts a check on a worker with the `Updater` record.
 void maybe_check_update(App& app);
 // A check, on a worker; an offered release is asked about on the main thread, then installed on a worker.
 void run_update_check(App& app, const Updater& updater);
-// Downloads the package beside the executable, checks its signature and renames it over the executable.
+// Downloads the package beside the executable, checks its signature, that its signed trusted comment
+// names the release's version and that this version is newer than the running one, then renames it over
+// the executable. One install at a time: a second one while one runs (or has installed) is refused.
 platform::Status install_update(const Updater& updater, const Release& release);
 // The banner in every instance page (main thread).
 void announce_restart(App& app);

@@ -138,12 +138,12 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
    * Runs the script as the shell does and waits until it has ended: by reloading the page when a reload is
    * expected, else by clearing its in-flight mark. Tells whether the page reloaded.
    */
-  async function signIn(cloud: string, secret: string, expectReload: boolean, server = `https://${cloud}`): Promise<boolean> {
+  async function signIn(cloud: string, secret: string, expectReload: boolean, servers = [`https://${cloud}`]): Promise<boolean> {
     let reloaded = false;
     const onLoad = () => (reloaded = true);
     page.on('load', onLoad);
     const load = expectReload ? page.waitForEvent('load', { timeout: 20_000 }) : null;
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud, server, secret }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud, server: servers[0], servers, secret }) });
     if (load) await load.catch(() => {});
     else {
       await page.waitForFunction(() => !(window as { __kelvoAuthLinkInFlight?: string }).__kelvoAuthLinkInFlight);
@@ -225,10 +225,26 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
   it('signs in on the server the shell names, asking about the instance by its name', async () => {
     const named = 'Kelvo (service web)';
     await store({ 'kelvo.server': `https://${A}` });
-    expect(await signIn(named, 'fresh', true, `https://${B}`)).toBe(true);
+    expect(await signIn(named, 'fresh', true, [`https://${B}`])).toBe(true);
     expect(requests).toEqual([validate(B, 'fresh')]);
     expect(dialogs()).toEqual([ask(`Ce lien ouvre ${named}. Confirmez-vous le changement de cloud ?`)]);
     expect(await storage()).toEqual(signedInTo(B));
+  });
+
+  // The default service: its web client talks to its web host, and a page may still hold its API host.
+  const WEB = 'web.service.test';
+  const API = 'api.service.test';
+  it.each<[string, Storage, Request[], object[]]>([
+    ['a page on its web host', { 'kelvo.server': `https://${WEB}` }, [validate(WEB, 'fresh')], []],
+    ['a page on its API host', { 'kelvo.server': `https://${API}` }, [validate(WEB, 'fresh')], []],
+    ['a session of its API host', { 'kelvo.sessionServer': `https://${API}`, 'kelvo.access': 'tok-none' },
+      [me(API, 'tok-none'), validate(WEB, 'fresh')], [ask(UNVERIFIABLE)]],
+  ])('the default service under either of its hosts is no change of instance: %s', async (_, before, expectedRequests, expectedDialogs) => {
+    await store(before);
+    expect(await signIn('Kelvo (service web)', 'fresh', true, [`https://${WEB}`, `https://${API}`])).toBe(true);
+    expect(requests).toEqual(expectedRequests);
+    expect(dialogs()).toEqual(expectedDialogs);
+    expect(await storage()).toEqual(signedInTo(WEB));
   });
 
   it('uses a link once per window, but lets a failed one be tried again', async () => {
@@ -249,9 +265,9 @@ describe('sign-in link script in Chromium against HTTPS instances', () => {
     await store({ 'kelvo.server': `https://${A}`, 'kelvo.sessionServer': `https://${A}`, 'kelvo.access': 'tok-ana' });
     let accept!: (answer: boolean) => void;
     answers = { [CHANGE_B]: new Promise<boolean>((resolve) => (accept = resolve)) };
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, server: `https://${B}`, secret: 'first' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: B, server: `https://${B}`, servers: [`https://${B}`], secret: 'first' }) });
     await expect.poll(() => dialogs()).toEqual([ask(CHANGE_B)]);
-    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, server: `https://${A}`, secret: 'second' }) });
+    await page.addScriptTag({ content: shellScript('auth_link', { cloud: A, server: `https://${A}`, servers: [`https://${A}`], secret: 'second' }) });
     const reloaded = page.waitForEvent('load');
     accept(true);
     await reloaded;

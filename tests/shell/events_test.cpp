@@ -88,7 +88,7 @@ TEST_F(Events, LoadedPagesGetTheListenersThenTheirQueuedWork) {
   EXPECT_THAT(platform.evaluated("cloud-4"),
               ElementsAre(HasSubstr("'set_signed_in'"), HasSubstr("'set_avatar_icon'"),
                           AllOf(HasSubstr("'learn_cloud'"), HasSubstr(R"(({"index":4}))")),
-                          HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example"})"), HasSubstr(R"({"fragment":"conv:k1"})")));
+                          HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example","servers":["https://beta.example"]})"), HasSubstr(R"({"fragment":"conv:k1"})")));
   EXPECT_TRUE(links().auth_links.get().empty());
   EXPECT_TRUE(links().hashes.get().empty());
   EXPECT_EQ(links().pending.get(), PendingDeepLink(PendingHash{"docs"}));
@@ -200,7 +200,7 @@ TEST_F(HiddenPages, AClosedWindowUnloadsItsPageAndItsWorkWaitsUntilItIsShownAndL
   EXPECT_FALSE(platform.windows.at("cloud-4").unloaded);
   platform.page_load("cloud-4", PageLoad::started);
   platform.page_load("cloud-4", PageLoad::finished);
-  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example"})"));
+  EXPECT_THAT(platform.evaluated("cloud-4").back(), HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example","servers":["https://beta.example"]})"));
   EXPECT_TRUE(ready(4));
 }
 

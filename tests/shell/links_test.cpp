@@ -122,9 +122,24 @@ TEST(AuthLinks, AllConditionsRequired) {
 
 TEST(AuthLinkScript, CarriesTheValuesAsLiterals) {
   std::string script = auth_link_js("beta.example", "a\"b\\c</script>");
-  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>","server":"https://beta.example"})"),
+  EXPECT_NE(script.find(R"({"cloud":"beta.example","secret":"a\"b\\c</script>","server":"https://beta.example","servers":["https://beta.example"]})"),
             std::string::npos);
   EXPECT_EQ(script.find("__KELVO_ARGS__"), std::string::npos);
+}
+
+// The web client talks to the default service on its web host; a page may still hold the API host. Either
+// is that one instance: no question of a change of instance, and the web host is what the page keeps.
+TEST(AuthLinkScript, TheDefaultServiceUnderEitherOfItsHosts) {
+  const auto& service = configuration::default_service();
+  for (const std::string& host : {service.web_host, service.api_host}) {
+    auto name = cloud_param(host);
+    ASSERT_EQ(name, service.instance_name) << host;
+    auto args = nlohmann::json{{"cloud", service.instance_name},
+                               {"secret", "s"},
+                               {"server", "https://" + service.web_host},
+                               {"servers", {"https://" + service.web_host, "https://" + service.api_host}}};
+    EXPECT_NE(auth_link_js(*name, "s").find(args.dump()), std::string::npos) << host;
+  }
 }
 
 TEST(UnknownInstanceDialog, AsksBeforeAdding) {
@@ -238,7 +253,7 @@ TEST_F(Routing, SignInLinkForAKnownInstanceRunsOnceItsPageHasLoaded) {
   platform.page_load("cloud-3", PageLoad::finished);
   auto scripts = platform.evaluated("cloud-3");
   ASSERT_EQ(scripts.size(), 5u);
-  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2","server":"https://beta.example"})"));
+  EXPECT_THAT(scripts[3], ::testing::HasSubstr(R"({"cloud":"beta.example","secret":"s2","server":"https://beta.example","servers":["https://beta.example"]})"));
   EXPECT_THAT(scripts[4], ::testing::HasSubstr(R"({"fragment":"fiche:k9"})"));
 
   // With the page ready, a sign-in link runs at once.
@@ -269,8 +284,9 @@ TEST_F(Routing, SignInLinkForAnUnknownInstanceIsConfirmedFirst) {
   EXPECT_THAT(links().auth_links.get(), ElementsAre(std::pair<const InstanceId, AuthLink>{4, {"gamma.example", "s1"}}));
 }
 
-// A link names the default service by its API host; its instance name is no address.
-TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInOnItsApiHost) {
+// A link names the default service by its API host; its instance name is no address. The page signs in
+// where its web client talks to the service, its web host, and takes the API host for the same instance.
+TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInWhereItsWebClientDoes) {
   const auto& service = configuration::default_service();
   start();
   incoming({"kelvo://auth/login?cloud=" + service.api_host + "#secret=s1"});
@@ -281,7 +297,10 @@ TEST_F(Routing, SignInLinkNamingTheDefaultServiceSignsInOnItsApiHost) {
   EXPECT_EQ(shell.dir.read("clouds"), "0\talpha.example\n3\tapi.beta.example\n4\t" + service.api_host + "\n");
   EXPECT_EQ(platform.windows.at("cloud-4").spec.init_script, server_seed_script(service.api_host));
   platform.page_load("cloud-4", PageLoad::finished);
-  const nlohmann::json expected{{"cloud", service.instance_name}, {"secret", "s1"}, {"server", "https://" + service.api_host}};
+  const nlohmann::json expected{{"cloud", service.instance_name},
+                                 {"secret", "s1"},
+                                 {"server", "https://" + service.web_host},
+                                 {"servers", {"https://" + service.web_host, "https://" + service.api_host}}};
   EXPECT_THAT(platform.evaluated("cloud-4").back(), ::testing::HasSubstr(expected.dump()));
 
   // The web client reports the instance under its web host: it stays the same instance, and a later link
@@ -322,6 +341,37 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   EXPECT_EQ(clouds.registry.get().clouds.size(), 2u + 18u);
   EXPECT_FALSE(find_cloud_named(clouds, "host5.example"));
   EXPECT_TRUE(links().unconfirmed_links.get().empty());
+}
+
+// Links that name the same unknown instance, however many, make one question; its answer goes for all of
+// them, those that arrive while it is on screen included.
+TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
+  start();
+  auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
+  auto& clouds = shell.app->state.get<Clouds>();
+  for (int n = 1; n <= 10; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
+  incoming({"kelvo://auth/login?cloud=delta.example#secret=d1"});
+  for (int n = 11; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
+  ASSERT_EQ(platform.dialogs.size(), 1u);
+  EXPECT_THAT(platform.dialogs[0].first.message, ::testing::HasSubstr("gamma.example"));
+
+  answer(0, true);
+  // Added once, and the latest of its links is the one its page will complete.
+  auto gamma = find_cloud_named(clouds, "gamma.example");
+  ASSERT_TRUE(gamma);
+  EXPECT_EQ(std::ranges::count(clouds.registry.get().clouds, std::string("gamma.example"), &CloudEntry::host), 1);
+  EXPECT_EQ(links().auth_links.get().at(*gamma), (AuthLink{"gamma.example", "g20"}));
+  ASSERT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_THAT(platform.dialogs[1].first.message, ::testing::HasSubstr("delta.example"));
+
+  for (int n = 1; n <= 5; ++n) incoming({"kelvo://auth/login?cloud=delta.example#secret=d" + std::to_string(n + 1)});
+  answer(1, false);
+  EXPECT_EQ(platform.dialogs.size(), 2u);
+  EXPECT_FALSE(find_cloud_named(clouds, "delta.example"));
+  EXPECT_TRUE(links().unconfirmed_links.get().empty());
+  // Refused once is not refused for good: a later link asks again.
+  incoming({"kelvo://auth/login?cloud=delta.example#secret=d9"});
+  EXPECT_EQ(platform.dialogs.size(), 3u);
 }
 
 }  // namespace

@@ -257,6 +257,43 @@ TEST_F(AppMenu, ACommandForAPageStillLoadingArrivesAfterItsListeners) {
   EXPECT_EQ(std::ranges::count(platform.evaluated("main"), dispatch_js("kelvo-palette-open", "discuss")), 1);
 }
 
+// A page that kept crashing is left ended, without reloads nobody asked for; what a person asks of its
+// window loads it again, and what was meant for the page waits for it.
+TEST_F(AppMenu, APageThatEndedLoadsAgainWhenThePersonAsks) {
+  open_loaded(3);
+  platform.focus_only("cloud-3");
+  platform.page_load("cloud-3", PageLoad::ended);
+  platform.calls.clear();
+  platform.menu_click("refresh-page");
+  EXPECT_THAT(platform.calls, ElementsAre("evaluate_ended cloud-3", "reload cloud-3"));
+  platform.page_load("cloud-3", PageLoad::started);
+  platform.page_load("cloud-3", PageLoad::finished);
+
+  // A menu command, and a link routed to the window: shown and focused, which loads the page again, and
+  // delivered once it has loaded.
+  struct Case {
+    std::string name;
+    std::function<void()> ask;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"menu command", [&] { platform.menu_click("tasks"); }, set_hash_js("tasks")},
+      {"link", [&] { platform.link_handler({"kelvo://node/k9?cloud=beta.example"}); }, set_hash_js("fiche:k9")},
+  };
+  for (const auto& [name, ask, script] : cases) {
+    platform.focus_only("cloud-3");
+    platform.page_load("cloud-3", PageLoad::ended);
+    platform.calls.clear();
+    ask();
+    EXPECT_THAT(platform.calls_starting("evaluate"), IsEmpty()) << name;
+    EXPECT_THAT(platform.calls, Contains("focus cloud-3")) << name;
+    EXPECT_FALSE(platform.windows["cloud-3"].ended) << name;
+    platform.page_load("cloud-3", PageLoad::started);
+    platform.page_load("cloud-3", PageLoad::finished);
+    EXPECT_EQ(platform.evaluated("cloud-3").back(), script) << name;
+  }
+}
+
 TEST_F(AppMenu, ChoosingThePrincipalInstance) {
   open_loaded(3);
   on_principal_signed_in(app(), true);  // signed in: there is a panel to rebuild
@@ -301,8 +338,12 @@ TEST_F(AppMenu, CopyPageUrl) {
   shell.dir.write("clouds", "");
   open_loaded(3);
   const auto& service = configuration::default_service();
-  const std::string learn = R"({"index":3,"server":"https://)" + service.api_host + R"("})";
+  // The default service as the web client reports it, under its web host, and under its API host.
+  const std::string learn = R"({"index":3,"server":"https://)" + service.web_host + R"("})";
   ASSERT_TRUE(platform.command("cloud-3", "learn_cloud", learn).result_json);
+  open_loaded(5);
+  const std::string learn_api = R"({"index":5,"server":"https://)" + service.api_host + R"("})";
+  ASSERT_TRUE(platform.command("cloud-5", "learn_cloud", learn_api).result_json);
   open_loaded(4);
   struct Case {
     std::string name;
@@ -315,7 +356,8 @@ TEST_F(AppMenu, CopyPageUrl) {
       {"no fragment", "main", "kelvo-app://localhost/index.html", "https://alpha.example/"},
       {"empty fragment", "main", "kelvo-app://localhost/index.html#", "https://alpha.example/"},
       {"unreadable address", "main", "", "https://alpha.example/"},
-      {"the default service", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://" + service.web_host + "/#tasks"},
+      {"the default service by its web host", "cloud-3", "kelvo-app://localhost/index.html#tasks", "https://" + service.web_host + "/#tasks"},
+      {"the default service by its API host", "cloud-5", "kelvo-app://localhost/index.html#docs", "https://" + service.web_host + "/#docs"},
       {"a window whose server is not known yet", "cloud-4", "kelvo-app://localhost/index.html#tasks", std::nullopt},
       {"the call panel in front", std::string(CALL_LABEL), "kelvo-app://localhost/index.html#call", std::nullopt},
   };
@@ -332,32 +374,52 @@ TEST_F(AppMenu, CopyPageUrl) {
   }
 }
 
+// A monitor whose whole area windows may use, unless a part is given.
+platform::Monitor screen(LogicalPosition position, LogicalSize size, double scale = 1,
+                         std::optional<std::pair<LogicalPosition, LogicalSize>> work = std::nullopt) {
+  auto [work_position, work_size] = work.value_or(std::pair{position, size});
+  return platform::Monitor{position, size, scale, work_position, work_size};
+}
+
 TEST_F(AppMenu, PhoneFormatSwitchesAndFollowsTheWindowInFront) {
   struct Case {
     std::string name;
     std::optional<platform::Monitor> monitor;
+    LogicalSize frame;  // what the window manager's frame adds
     LogicalSize start;
     LogicalPosition position;
-    LogicalSize first, second;
+    LogicalSize first;
+    LogicalPosition first_moved;
+    LogicalSize second;
     LogicalPosition moved;
   };
   const Case cases[] = {
-      {"no monitor", std::nullopt, {1280, 800}, {50, 40}, {420, 900}, {1280, 800}, {50, 40}},
-      {"large monitor", platform::Monitor{{0, 0}, {2560, 1440}, 1}, {1280, 800}, {50, 40}, {420, 900}, {1280, 800}, {50, 40}},
+      {"no monitor", std::nullopt, {}, {1280, 800}, {50, 40}, {420, 900}, {50, 40}, {1280, 800}, {50, 40}},
+      {"large monitor", screen({0, 0}, {2560, 1440}), {}, {1280, 800}, {50, 40}, {420, 900}, {50, 40}, {1280, 800}, {50, 40}},
       // Logical sizes already: a scale of 2 changes nothing.
       // 900 high on a 900 high monitor: the window goes to its top.
-      {"scale 2", platform::Monitor{{0, 0}, {1440, 900}, 2}, {1280, 800}, {50, 40}, {420, 900}, {1280, 800}, {50, 0}},
-      {"exactly 1180 is wide", platform::Monitor{{0, 0}, {2560, 1440}, 1}, {1180, 700}, {0, 0}, {420, 900}, {1180, 700}, {0, 0}},
-      {"small monitor, off its left edge", platform::Monitor{{100, 0}, {1440, 800}, 1}, {1600, 1000}, {-30, 0},
-       {420, 800}, {1440, 800}, {100, 0}},
+      {"scale 2", screen({0, 0}, {1440, 900}, 2), {}, {1280, 800}, {50, 40}, {420, 900}, {50, 0}, {1280, 800}, {50, 0}},
+      {"exactly 1180 is wide", screen({0, 0}, {2560, 1440}), {}, {1180, 700}, {0, 0}, {420, 900}, {0, 0}, {1180, 700}, {0, 0}},
+      {"small monitor, off its left edge", screen({100, 0}, {1440, 800}), {}, {1600, 1000}, {-30, 0}, {420, 800}, {100, 0},
+       {1440, 800}, {100, 0}},
+      // The frame's title bar counts: the phone format's bottom stays on a 1000 high screen.
+      {"title bar on a 1000 high screen", screen({0, 0}, {1600, 1000}), {0, 30}, {1280, 800}, {100, 150}, {420, 900},
+       {100, 70}, {1280, 800}, {100, 70}},
+      // A panel along the bottom: the window stays above it; along the top, below it.
+      {"panel at the bottom", screen({0, 0}, {1600, 1000}, 1, std::pair{LogicalPosition{0, 0}, LogicalSize{1600, 960}}),
+       {0, 30}, {1280, 800}, {100, 150}, {420, 900}, {100, 30}, {1280, 800}, {100, 30}},
+      {"panel at the top, short screen", screen({0, 0}, {1366, 768}, 1, std::pair{LogicalPosition{0, 32}, LogicalSize{1366, 736}}),
+       {0, 30}, {1280, 700}, {40, 0}, {420, 706}, {40, 32}, {1280, 700}, {40, 32}},
   };
-  for (const auto& [name, monitor, start, position, first, second, moved] : cases) {
+  for (const auto& [name, monitor, frame, start, position, first, first_moved, second, moved] : cases) {
     platform.monitor = monitor;
+    platform.windows["main"].frame = frame;
     platform.windows["main"].spec.inner_size = start;
     platform.windows["main"].position = position;
     platform.focus_only("main");
     platform.menu_click("mobile-view");
     EXPECT_EQ(platform.windows["main"].spec.inner_size, first) << name;
+    EXPECT_EQ(platform.windows["main"].position, first_moved) << name;
     platform.window_event("main", WindowEventKind::resized);
     EXPECT_EQ(platform.checked["mobile-view"], true) << name;
     platform.menu_click("mobile-view");

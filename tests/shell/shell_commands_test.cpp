@@ -119,6 +119,17 @@ TEST_F(ShellCommands, LearnCloudRecordsTheCallingWindowsInstance) {
   EXPECT_THAT(platform.calls, IsEmpty());
 }
 
+// The title bar's phone button: the window whose page asked goes to the phone format and back.
+TEST_F(ShellCommands, ToggleMobileViewSwapsTheCallingWindow) {
+  platform.windows.at("main").spec.inner_size = {1280, 800};
+  platform.windows.at("cloud-3").spec.inner_size = {1300, 860};
+  EXPECT_EQ(call("cloud-3", "toggle_mobile_view", "{}").result_json, "null");
+  EXPECT_EQ(platform.windows.at("cloud-3").spec.inner_size, (platform::LogicalSize{420, 900}));
+  EXPECT_EQ(platform.windows.at("main").spec.inner_size, (platform::LogicalSize{1280, 800}));
+  EXPECT_EQ(call("cloud-3", "toggle_mobile_view", "{}").result_json, "null");
+  EXPECT_EQ(platform.windows.at("cloud-3").spec.inner_size, (platform::LogicalSize{1300, 860}));
+}
+
 TEST_F(ShellCommands, SignedInStateOfThePrincipalPageControlsTheShortcuts) {
   call("cloud-3", "set_signed_in", R"({"signedIn": true})");
   EXPECT_THAT(platform.calls, IsEmpty());

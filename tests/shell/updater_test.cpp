@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <ctime>
 #include <fstream>
 
 #include "shell/app.hpp"
@@ -34,6 +36,41 @@ std::string base64(std::string_view bytes) {
   out.resize(out.size() - 1);  // the terminating zero
   return out;
 }
+
+// Signs as minisign does (prehashed), with a key made for the test: any trusted comment can be vouched for.
+class TestSigner {
+ public:
+  TestSigner() {
+    if (sodium_init() < 0) std::abort();
+    crypto_sign_keypair(public_key_.data(), secret_key_.data());
+    randombytes_buf(key_id_.data(), key_id_.size());
+  }
+  std::string public_key_file() const {
+    return "untrusted comment: test key\n" + base64(bytes("Ed") + bytes(key_id_) + bytes(public_key_)) + "\n";
+  }
+  std::string signature_file(std::string_view package, std::string_view trusted_comment) const {
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> digest;
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(package.data()),
+                       package.size(), nullptr, 0);
+    std::array<unsigned char, crypto_sign_BYTES> signature, global;
+    crypto_sign_detached(signature.data(), nullptr, digest.data(), digest.size(), secret_key_.data());
+    std::string signed_comment = bytes(signature) + std::string(trusted_comment);
+    crypto_sign_detached(global.data(), nullptr, reinterpret_cast<const unsigned char*>(signed_comment.data()),
+                         signed_comment.size(), secret_key_.data());
+    return "untrusted comment: signature from the test key\n" + base64(bytes("ED") + bytes(key_id_) + bytes(signature)) +
+           "\ntrusted comment: " + std::string(trusted_comment) + "\n" + base64(bytes(global)) + "\n";
+  }
+
+ private:
+  template <std::size_t N>
+  static std::string bytes(const std::array<unsigned char, N>& data) {
+    return std::string(data.begin(), data.end());
+  }
+  static std::string bytes(std::string_view text) { return std::string(text); }
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key_{};
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret_key_{};
+  std::array<unsigned char, 8> key_id_{};
+};
 
 TEST(UpdateDecision, PatchReleasesAreOfferedOtherNewerReleasesImposed) {
   struct Case {
@@ -100,6 +137,28 @@ TEST(ReleaseDescription, ThePlatformsPackageOrElseTheTopLevelOne) {
   }
 }
 
+TEST(SignedVersion, TheTrustedCommentNamesTheVersionAfterTheProductName) {
+  struct Case {
+    const char* comment;
+    std::optional<std::string> version;
+  };
+  const Case cases[] = {
+      {"kelvo 1.60.0", "1.60.0"},
+      {"kelvo 1.60.0 linux-x86_64", "1.60.0"},
+      {"kelvo 2.0.0-rc.1+build.7 linux-x86_64", "2.0.0-rc.1+build.7"},
+      {"timestamp:1765000000\tfile:kelvo\thashed", std::nullopt},  // minisign's own comment
+      {"kelvo", std::nullopt},
+      {"kelvo ", std::nullopt},
+      {"kelvo  1.60.0", std::nullopt},
+      {"Kelvo 1.60.0", std::nullopt},
+      {"kelvo v1.60.0", std::nullopt},
+      {"kelvo 1.60", std::nullopt},
+      {"other 1.60.0", std::nullopt},
+      {"1.60.0", std::nullopt},
+  };
+  for (const auto& [comment, version] : cases) EXPECT_EQ(signed_release_version(comment), version) << comment;
+}
+
 TEST(UpdateThrottle, OneCheckAnHourFromTheStartOfTheLast) {
   LAST_UPDATE_CHECK = 0;
   EXPECT_TRUE(claim_update_check(1'000'000));
@@ -107,6 +166,33 @@ TEST(UpdateThrottle, OneCheckAnHourFromTheStartOfTheLast) {
   EXPECT_FALSE(claim_update_check(999'000));  // a clock set back
   EXPECT_TRUE(claim_update_check(1'000'000 + 3600));
   EXPECT_EQ(LAST_UPDATE_CHECK.load(), 1'003'600u);
+}
+
+// A new process starts with no check behind it: the hour of the last one comes from its file.
+TEST(UpdateThrottle, TheHourOfTheLastCheckOutlivesARestart) {
+  test::TempDir dir;
+  const ConfigDirectory directory{dir.path()};
+  const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+  struct Case {
+    std::optional<std::string> file;
+    bool checks;
+  };
+  const Case cases[] = {
+      {std::nullopt, true},
+      {std::to_string(now - 60), false},
+      {std::to_string(now - 60) + "\n", false},
+      {std::to_string(now - 3600), true},
+      {std::to_string(now + 86400), true},  // written under a clock that was a day ahead
+      {"soon", true},
+      {"", true},
+  };
+  for (const auto& [file, checks] : cases) {
+    std::filesystem::remove(dir.path() / LAST_UPDATE_CHECK_FILE);
+    if (file) dir.write(LAST_UPDATE_CHECK_FILE, *file);
+    LAST_UPDATE_CHECK = 0;
+    load_last_update_check(directory);
+    EXPECT_EQ(claim_update_check(now), checks) << file.value_or("(no file)");
+  }
 }
 
 // The requests run in a child of this program (its main hands such a start to run_https_helper): what
@@ -185,6 +271,17 @@ class UpdateCheck : public ::testing::Test {
     };
     updater.pause = [this] { platform.calls.push_back("pause"); };
     platform.calls.clear();
+    UPDATE_INSTALLING = false;
+  }
+  // A release whose package is signed with the test's own key under this trusted comment.
+  void signed_release(std::string_view version, std::string_view trusted_comment) {
+    shell.app->state.get<Updater>().public_key = base64(signer.public_key_file());
+    json_release = nlohmann::json{{"version", version},
+                                  {"notes", "Corrections"},
+                                  {"url", "https://updates.test/kelvo"},
+                                  {"signature", base64(signer.signature_file(package, trusted_comment))}}
+                       .dump();
+    reply = HttpReply{200, json_release};
   }
   void release(std::string_view version, std::string_view signature_fixture = "package.prehashed.minisig") {
     json_release = nlohmann::json{{"version", version},
@@ -211,6 +308,7 @@ class UpdateCheck : public ::testing::Test {
   std::string json_release;
   std::string package = fixture("package");
   std::vector<std::string> fetched, downloads;
+  TestSigner signer;
 };
 
 TEST_F(UpdateCheck, FocusAndResizeOfInstanceWindowsCheckOnceAnHour) {
@@ -222,6 +320,7 @@ TEST_F(UpdateCheck, FocusAndResizeOfInstanceWindowsCheckOnceAnHour) {
   EXPECT_THAT(platform.calls_starting("spawn"), ElementsAre("spawn"));
   platform.run_posted();
   EXPECT_THAT(fetched, ElementsAre("https://updates.test/latest.json"));
+  EXPECT_EQ(shell.dir.read(LAST_UPDATE_CHECK_FILE), std::to_string(LAST_UPDATE_CHECK.load()));
 
   LAST_UPDATE_CHECK = 0;
   platform.window_event(std::string(CALL_LABEL), platform::WindowEventKind::focused);
@@ -242,7 +341,7 @@ TEST_F(UpdateCheck, NoNewerReleaseDoesNothingSilently) {
 }
 
 TEST_F(UpdateCheck, APatchReleaseIsOfferedAndInstalledOnlyWhenAccepted) {
-  release("1.59.2");
+  signed_release("1.59.2", "kelvo 1.59.2 linux-x86_64");
   EXPECT_EQ(check(), "");
   ASSERT_EQ(platform.dialogs.size(), 1u);
   const auto& dialog = platform.dialogs[0].first;
@@ -269,9 +368,10 @@ TEST_F(UpdateCheck, APatchReleaseIsOfferedAndInstalledOnlyWhenAccepted) {
 
 TEST_F(UpdateCheck, AMinorOrMajorReleaseIsInstalledWithoutAskingThenBannerPauseRestart) {
   ASSERT_TRUE(platform.create_window(instance_window_spec(*shell.app, 3, "b.example")));
-  for (const char* version : {"1.60.0", "2.0.0"}) {
+  for (const std::string version : {"1.60.0", "2.0.0"}) {
     dir.write("kelvo", "old program");
-    release(version);
+    UPDATE_INSTALLING = false;
+    signed_release(version, "kelvo " + version + " linux-x86_64");
     platform.calls.clear();
     EXPECT_EQ(check(), "") << version;
     EXPECT_THAT(platform.dialogs, IsEmpty());
@@ -316,6 +416,98 @@ TEST_F(UpdateCheck, EachFailureWritesOneUpdaterLineAndLeavesTheProgram) {
     EXPECT_THAT(dir.names(), ElementsAre("kelvo")) << name;
     EXPECT_THAT(platform.calls_starting("restart"), IsEmpty()) << name;
   }
+}
+
+// The description is not signed: what is installed is the version the signature vouches for, and only when
+// it is the one announced. A package address that still serves the running build, or an old build
+// announced under a high version, would otherwise be installed (and restarted into) at every check.
+TEST_F(UpdateCheck, ThePackageMustBeSignedAsTheAnnouncedVersion) {
+  struct Case {
+    const char* announced;
+    const char* comment;
+    const char* line;
+  };
+  const Case refused[] = {
+      {"9.9.9", "kelvo 1.58.0 linux-x86_64", "updater: the package is signed as version 1.58.0, not the announced 9.9.9\n"},
+      {"1.60.0", "kelvo 1.59.0", "updater: the package is signed as version 1.59.0, not the announced 1.60.0\n"},
+      {"1.59.2", "kelvo 1.59.3", "updater: the package is signed as version 1.59.3, not the announced 1.59.2\n"},
+      {"1.60.0+b1", "kelvo 1.60.0+b2", "updater: the package is signed as version 1.60.0+b2, not the announced 1.60.0+b1\n"},
+      {"1.60.0", "timestamp:1765000000\tfile:kelvo\thashed",
+       "updater: the package's signed comment names no version: timestamp:1765000000\tfile:kelvo\thashed\n"},
+  };
+  for (const auto& [announced, comment, line] : refused) {
+    signed_release(announced, comment);
+    platform.calls.clear();
+    std::string output = check();
+    if (!platform.dialogs.empty()) {  // a patch release: accepted in its dialog
+      platform.dialogs.back().second(true);
+      platform.dialogs.clear();
+      ::testing::internal::CaptureStderr();
+      platform.run_posted();
+      output += ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(output, line) << comment;
+    EXPECT_EQ(program(), "old program") << comment;
+    EXPECT_THAT(dir.names(), ElementsAre("kelvo")) << comment;
+    EXPECT_THAT(platform.calls_starting("restart"), IsEmpty()) << comment;
+  }
+
+  for (const char* comment : {"kelvo 1.60.0", "kelvo 1.60.0 linux-x86_64"}) {
+    dir.write("kelvo", "old program");
+    UPDATE_INSTALLING = false;
+    signed_release("1.60.0", comment);
+    platform.calls.clear();
+    EXPECT_EQ(check(), "") << comment;
+    EXPECT_EQ(program(), package) << comment;
+    EXPECT_EQ(platform.calls.back(), "restart") << comment;
+  }
+}
+
+TEST_F(UpdateCheck, NoVersionButANewerOneIsInstalled) {
+  const Updater& updater = shell.app->state.get<Updater>();
+  for (const char* version : {"1.59.0", "1.58.9"}) {
+    signed_release(version, std::string("kelvo ") + version);
+    auto installed = install_update(updater, *read_release(json_release));
+    ASSERT_FALSE(installed) << version;
+    EXPECT_EQ(installed.error().message, std::string("the package's version ") + version + " is not newer than the running one");
+    EXPECT_EQ(program(), "old program");
+    EXPECT_THAT(dir.names(), ElementsAre("kelvo"));
+  }
+}
+
+// Two installs that overlap (a patch confirmed in its dialog while the next release installs) would write
+// the same download: the second is refused, as is any after the program was replaced (a restart is near).
+TEST_F(UpdateCheck, OneInstallAtATime) {
+  signed_release("1.60.0", "kelvo 1.60.0");
+  Updater& updater = shell.app->state.get<Updater>();
+  const Release release = *read_release(json_release);
+  std::optional<platform::Status> overlapping;
+  auto download = updater.download;
+  updater.download = [&](const std::string& url, const std::filesystem::path& file) {
+    if (!overlapping) overlapping = install_update(updater, release);
+    return download(url, file);
+  };
+  ASSERT_TRUE(install_update(updater, release));
+  ASSERT_TRUE(overlapping);
+  ASSERT_FALSE(*overlapping);
+  EXPECT_EQ(overlapping->error().message, "an update is already being installed");
+  EXPECT_EQ(program(), package);
+  EXPECT_THAT(downloads, ElementsAre("https://updates.test/kelvo"));
+
+  dir.write("kelvo", "old program");
+  auto after = install_update(updater, release);
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error().message, "an update is already being installed");
+  EXPECT_EQ(program(), "old program");
+
+  // A failed install gives the turn back.
+  UPDATE_INSTALLING = false;
+  package[3] ^= 1;
+  EXPECT_FALSE(install_update(updater, release));
+  package = fixture("package");
+  signed_release("1.60.0", "kelvo 1.60.0");
+  EXPECT_TRUE(install_update(updater, *read_release(json_release)));
+  EXPECT_EQ(program(), package);
 }
 
 TEST_F(UpdateCheck, AFolderThatCannotBeWrittenIsAnUpdaterError) {

@@ -1,7 +1,7 @@
 # The menu bar's keys with a stand-in page: Control+T and Control+N, which the page leaves alone, run the
 # menu's "Tâches" and "Nouveau chat" in it; Control+K, which the page takes itself, never reaches the menu.
-# "Affichage ▸ Format téléphone", chosen as a person would, turns the 1280 × 800 window into 420 × 900
-# and back.
+# "Affichage ▸ Format téléphone", chosen as a person would, turns the 1280 × 800 window into 420 × 900,
+# whole on the screen, and back.
 source "$(dirname "$0")/lib.sh"
 page() { /usr/bin/python3 "$(dirname "$0")/page.py" "$@"; }
 unset NO_AT_BRIDGE  # the menus are worked through the accessibility tree
@@ -32,8 +32,22 @@ phone_format() {
   page click 'check menu item' 'Format téléphone' 10 || { page dump >&2; fail "no Format téléphone item"; }
 }
 is_size() { [[ $(size) == "$1" ]]; }
+# Low on the 1000 high screen: the phone format moves it up, its title bar counted, so that it stays whole
+# on the screen.
+xdotool windowmove --sync "$window" 100 90
+# The window with the frame the window manager draws around it: its top and its height (xdotool counts
+# the frame's title bar twice).
+frame() {
+  local extents
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')  # left right top bottom
+  xwininfo -id "$window" | awk -v extents="$extents" '
+    BEGIN { split(extents, e, " ") } /Absolute upper-left Y/ { y = $NF } /Height/ { h = $NF }
+    END { print y - e[3], h + e[3] + e[4] }'
+}
+on_screen() { read -r top height < <(frame); ((top >= 0 && top + height <= 1000)); }
 phone_format
 wait_until 10 is_size 420x900 || fail "Format téléphone made the window $(size)"
+wait_until 10 on_screen || fail "the phone format's window runs off the screen: top and height $(frame)"
 phone_format
 wait_until 10 is_size 1280x800 || fail "Format téléphone did not bring back 1280x800 but $(size)"
 

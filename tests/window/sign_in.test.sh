@@ -19,6 +19,15 @@ leave_start_page
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
 wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
 shot 6-signed-in
+# The composer's bar at the bottom of the home covers the list's last rows: below its field, down to the
+# window's edge, nothing of them shows through it where the engine draws no blur: each line of pixels there
+# is one colour (the field's shadow fades from line to line).
+read -r x _ width _ < <(page box entry 'Écrivez à Maxime, ou dictez…')
+bottom=$(xwininfo -id "$(principal)" | awk '/Absolute upper-left Y/ { y = $NF } /Height/ { h = $NF } END { print y + h }')
+band=$((width - 40))
+import -window root -crop "${band}x10+$((x + 20))+$((bottom - 12))" "$shots/under-the-field.png"
+[[ $(convert "$shots/under-the-field.png" +repage -crop "${band}x1" +repage -format '%k\n' info: | sort -u) == 1 ]] ||
+  fail "the list shows through the composer's bar"
 grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"
 
 # What onboarding chose was written to the instance for this account.

@@ -1,6 +1,8 @@
 # Self-update of the real program (the shell probe) from a loopback HTTPS server: a release whose package
-# is signed with the updater's key replaces a copy of the program and is what the restart runs; an answer
-# 500, a package signed with another key or no release (204) leave the copy byte for byte as it was.
+# is signed with the updater's key, under the trusted comment "kelvo <version>" of the version announced,
+# replaces a copy of the program and is what the restart runs, which does not check again within the hour;
+# an answer 500, a package signed with another key or signed as another version, or no release (204) leave
+# the copy byte for byte as it was.
 # The server's certificate comes from a throwaway authority that only the program trusts, in a private
 # mount namespace (as in the sign-in test).
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +21,8 @@ minisign -G -W -p "$tls/other.pub" -s "$tls/other.key" >/dev/null
 printf '#!/bin/sh\necho "$0" >"%s/restarted"\nexec sleep 60\n' "$TEST_HOME" >"$site/kelvo"
 minisign -S -s "$tls/updater.key" -m "$site/kelvo" -x "$tls/good.minisig" -t "kelvo 2.0.0" >/dev/null
 minisign -S -s "$tls/other.key" -m "$site/kelvo" -x "$tls/other.minisig" -t "kelvo 2.0.0" >/dev/null
+# An older build announced as 2.0.0: its signature vouches for its own version.
+minisign -S -s "$tls/updater.key" -m "$site/kelvo" -x "$tls/older.minisig" -t "kelvo 1.0.0 linux-x86_64" >/dev/null
 
 # latest.json answers the status in latest.json.status, and 204 after its first answer when latest.json.once
 # exists; other files are served as they are.
@@ -27,6 +31,8 @@ import http.server, os, ssl, sys
 site, cert, key = sys.argv[1:]
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        with open(os.path.join(site, 'requests'), 'a') as requests:
+            requests.write(self.path + '\n')
         path = os.path.join(site, self.path.lstrip('/'))
         status = int(open(path + '.status').read()) if os.path.exists(path + '.status') else 200
         body = open(path, 'rb').read() if status == 200 else b''
@@ -59,10 +65,10 @@ release() {  # STATUS [SIGNATURE]
   printf '{"version":"2.0.0","platforms":{"linux-x86_64":{"url":"%s/kelvo","signature":"%s"}}}' \
     "$origin" "$(base64 -w0 "${2:-$tls/good.minisig}")" >"$site/latest.json"
 }
-# Runs a fresh copy of the program until it has checked (its updater line, or the given seconds).
+# Runs a fresh copy of the program, which checks at once: no check is on record.
 run_copy() {
   cp "$SHELL_PROBE" "$program"
-  rm -f "$TEST_HOME/restarted"
+  rm -f "$TEST_HOME/restarted" "$config/last-update-check"
   start_in_background unshare --mount --propagation private -- \
     bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$program"
   wait_until 20 program_window 1000 2000 >/dev/null || fail "no window"
@@ -78,14 +84,21 @@ cmp -s "$SHELL_PROBE" "$program" || fail "a 500 changed the program"
 ! grep -E 'libcurl|libssl|libcrypto\.|libgnutls' "/proc/$pid/maps" || fail "the program maps the request's libraries"
 stop_copy
 
-release 200 "$tls/other.minisig"
-run_copy
-wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for a package of another key"
-expect_line "$TEST_HOME/stderr" '^updater: the package is signed with another key$'
-sleep 1
-cmp -s "$SHELL_PROBE" "$program" || fail "a package of another key replaced the program"
-[[ $(ls -A "$TEST_HOME/bin") == kelvo ]] || fail "the download was left beside the program: $(ls -A "$TEST_HOME/bin")"
-stop_copy
+# refused SIGNATURE LINE WHAT: the release's package, signed so, is refused with that updater line; the
+# program stays as it was, with no download left beside it.
+refused() {
+  release 200 "$1"
+  run_copy
+  wait_until 20 grep -q '^updater: ' "$TEST_HOME/stderr" || fail "no updater line for $3"
+  expect_line "$TEST_HOME/stderr" "$2"
+  sleep 1
+  cmp -s "$SHELL_PROBE" "$program" || fail "$3 replaced the program"
+  [[ $(ls -A "$TEST_HOME/bin") == kelvo ]] || fail "the download was left beside the program: $(ls -A "$TEST_HOME/bin")"
+  stop_copy
+}
+refused "$tls/other.minisig" '^updater: the package is signed with another key$' "a package of another key"
+refused "$tls/older.minisig" '^updater: the package is signed as version 1.0.0, not the announced 2.0.0$' \
+  "a package signed as another version"
 
 release 204
 run_copy
@@ -110,6 +123,7 @@ echo >>"$site/kelvo"
 minisign -S -s "$tls/updater.key" -m "$site/kelvo" -x "$tls/good.minisig" -t "kelvo 2.0.0" >/dev/null
 release 200
 touch "$site/latest.json.once"
+rm -f "$site/requests"
 run_copy
 # Replaced, then restarted: the process runs the new file (not the deleted old one) and shows its window.
 wait_until 20 cmp -s "$site/kelvo" "$program" || fail "the package did not replace the program: $(cat "$TEST_HOME/stderr")"
@@ -118,5 +132,7 @@ wait_until 30 runs_new_file || fail "the program did not restart into the update
 wait_until 20 program_window 1000 2000 >/dev/null || fail "no window after the restart"
 sleep 2
 kill -0 "$pid" || fail "the restarted program ended: $(cat "$TEST_HOME/stderr")"
+# The check before the restart counts for the restarted program too.
+[[ $(grep -c '^/latest.json$' "$site/requests") == 1 ]] || fail "the restarted program checked again: $(cat "$site/requests")"
 expect_quiet_stderr
 stop_copy

@@ -86,7 +86,7 @@ class GtkPlatform final : public Platform {
   }
 
   ~GtkPlatform() override {
-    for (auto& [key, context] : contexts_) g_object_unref(context);
+    for (auto& [key, entry] : contexts_) g_object_unref(entry.context);
     if (app_) g_object_unref(app_);
   }
 
@@ -195,49 +195,20 @@ class GtkPlatform final : public Platform {
   Status create_window(const WindowSpec& spec) override {
     if (spec.label.empty()) return Error{"a window needs a label"};
     if (find(spec.label)) return Error{"a window labelled " + spec.label + " exists"};
-    WebKitWebContext* context = context_for(spec.data_store);
-    if (!context) return Error{"cannot create the data store"};
+    if (!context_for(spec.data_store)) return Error{"cannot create the data store"};
     WebKitWebView* related = nullptr;
     if (spec.shares_process_with) {
       Window* other = find(*spec.shares_process_with);
       if (!other) return not_found(*spec.shares_process_with);
-      if (webkit_web_view_get_context(other->view) != context) return Error{"a shared process needs the same data store"};
+      if (other->spec.data_store != spec.data_store) return Error{"a shared process needs the same data store"};
       if (!other->unloaded_uri) related = other->view;
     }
 
     auto entry = std::make_unique<Window>();
     entry->platform = this;
     entry->label = spec.label;
+    entry->spec = spec;
     entry->last_local_page = local_url(spec.page);
-
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_script(content, scripts::bridge_page, nullptr);
-    add_script(content, scripts::bridge_world, kBridgeWorld);
-    add_script(content, scripts::drag_region, nullptr);
-    if (spec.init_script) add_script(content, *spec.init_script, nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
-    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
-                     G_CALLBACK(on_bridge_message), entry.get());
-
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(
-        settings, accelerated_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, spec.navigation_gestures);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone: see on_permission_request
-
-    // A related view takes its context from the view it joins; it keeps its own content manager, so that
-    // its bridge names its own window.
-    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                        "user-content-manager", content, "settings", settings, nullptr)
-                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                        "user-content-manager", content, "settings", settings, nullptr));
-    g_object_unref(content);
-    g_object_unref(settings);
-    entry->view = view;
-    entry->content = content;
-    if (related) entry->joined = *spec.shares_process_with;
 
     GtkWidget* window = gtk_application_window_new(app_);
     entry->window = window;
@@ -246,19 +217,12 @@ class GtkPlatform final : public Platform {
                                 static_cast<int>(spec.inner_size.height));
     // The menu bar, when there is one, goes above the page.
     entry->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_end(GTK_BOX(entry->box), GTK_WIDGET(view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), entry->box);
     gtk_widget_show(entry->box);
     if (app_menu_) install_menu_bar(*entry);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), nullptr);
-
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
-    g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), entry.get());
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), entry.get());
-    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), entry.get());
-    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), entry.get());
+    attach_view(*entry, related);
+    if (related) entry->joined = *spec.shares_process_with;
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), entry.get());
     g_signal_connect(window, "show", G_CALLBACK(on_show), entry.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), entry.get());
@@ -266,9 +230,9 @@ class GtkPlatform final : public Platform {
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), entry.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), entry.get());
 
+    Window& created = *entry;
     windows_.push_back(std::move(entry));
-    webkit_web_view_load_uri(view, local_url(spec.page).c_str());
-    gtk_widget_show(GTK_WIDGET(view));
+    webkit_web_view_load_uri(created.view, local_url(spec.page).c_str());
     if (spec.visible) gtk_window_present(GTK_WINDOW(window));
     return {};
   }
@@ -282,13 +246,19 @@ class GtkPlatform final : public Platform {
   }
 
   Status show(std::string_view label) override {
-    return with_window(label, [](Window& w) { gtk_widget_show(w.window); });
+    return with_window(label, [](Window& w) {
+      gtk_widget_show(w.window);
+      load_ended_page(w);
+    });
   }
   Status hide(std::string_view label) override {
     return with_window(label, [](Window& w) { gtk_widget_hide(w.window); });
   }
   Status focus(std::string_view label) override {
-    return with_window(label, [](Window& w) { gtk_window_present(GTK_WINDOW(w.window)); });
+    return with_window(label, [](Window& w) {
+      gtk_window_present(GTK_WINDOW(w.window));
+      load_ended_page(w);
+    });
   }
   Status destroy(std::string_view label) override {
     return with_window(label, [](Window& w) { gtk_widget_destroy(w.window); });
@@ -324,6 +294,19 @@ class GtkPlatform final : public Platform {
     gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
     return LogicalSize{double(width), double(height)};
   }
+  Result<LogicalSize> outer_size(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
+    if (GdkWindow* frame = gtk_widget_get_window(w->window)) {
+      GdkRectangle extents;
+      gdk_window_get_frame_extents(frame, &extents);
+      width = std::max(width, extents.width);
+      height = std::max(height, extents.height);
+    }
+    return LogicalSize{double(width), double(height)};
+  }
   Result<LogicalPosition> outer_position(std::string_view label) override {
     Window* w = find(label);
     if (!w) return not_found(label);
@@ -338,11 +321,14 @@ class GtkPlatform final : public Platform {
     if (!gdk_window) return std::optional<Monitor>{};
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(w->window), gdk_window);
     if (!monitor) return std::optional<Monitor>{};
-    GdkRectangle area;
+    GdkRectangle area, work;
     gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
     return std::optional<Monitor>{Monitor{{double(area.x), double(area.y)},
                                           {double(area.width), double(area.height)},
-                                          double(gdk_monitor_get_scale_factor(monitor))}};
+                                          double(gdk_monitor_get_scale_factor(monitor)),
+                                          {double(work.x), double(work.y)},
+                                          {double(work.width), double(work.height)}}};
   }
   Result<std::string> page_url(std::string_view label) override {
     Window* w = find(label);
@@ -356,8 +342,20 @@ class GtkPlatform final : public Platform {
     Window* w = find(label);
     if (!w) return not_found(label);
     if (w->unloaded_uri) return Error{"the page of " + w->label + " is unloaded"};
+    if (w->ended) return Error{"the page of " + w->label + " has ended"};
     webkit_web_view_evaluate_javascript(w->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+    return {};
+  }
+  Status reload(std::string_view label) override {
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (w->unloaded_uri) return {};  // it loads when the window is shown
+    if (w->ended) {
+      load_ended_page(*w);
+    } else {
+      webkit_web_view_reload(w->view);
+    }
     return {};
   }
   Status unload_page(std::string_view label) override {
@@ -370,11 +368,19 @@ class GtkPlatform final : public Platform {
     const char* uri = webkit_web_view_get_uri(w->view);
     if (!uri) return Error{"the page has no address yet"};
     w->unloaded_uri = uri;
-    webkit_web_view_terminate_web_process(w->view);
+    // The whole view goes, not only its web process: a view whose process is ended and started again keeps
+    // the last page's backing store each time (~4 MB for 1280 × 800), and its data store's network process
+    // ends once no page uses that store.
+    detach_view(*w);
+    release_unused_contexts();
     return {};
   }
   Status open_inspector(std::string_view label) override {
-    return with_window(label, [](Window& w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w.view)); });
+    Window* w = find(label);
+    if (!w) return not_found(label);
+    if (!w->view) return Error{"the page of " + w->label + " is unloaded"};
+    webkit_web_inspector_show(webkit_web_view_get_inspector(w->view));
+    return {};
   }
   Status start_dragging(std::string_view label) override {
     return with_window(label, [](Window& w) {
@@ -513,8 +519,9 @@ class GtkPlatform final : public Platform {
   struct Window {
     GtkPlatform* platform = nullptr;
     std::string label;
+    WindowSpec spec;  // what the page's view is made from, again when the window is shown after an unload
     GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
+    WebKitWebView* view = nullptr;  // none while the page is unloaded
     WebKitUserContentManager* content = nullptr;
     GtkWidget* box = nullptr;
     GtkWidget* menu_bar = nullptr;
@@ -524,6 +531,8 @@ class GtkPlatform final : public Platform {
     bool panel = false;
     std::string last_local_page;  // where a refused top-frame page returns, and a crashed one reloads
     CrashReloads crash_reloads;
+    bool ended = false;  // its web process ended and, crashing too often, the page was left so
+    bool tooltip_stale = false;  // the screen changed under a pointer that has not moved since
     int width = 0, height = 0, x = 0, y = 0;
     // The files another program's drag offers, and the drag offering them; at the drop they become the
     // files the page may take once.
@@ -555,7 +564,9 @@ class GtkPlatform final : public Platform {
   // The page sees every key first. WebKit sends back the keys the page left alone (not handled, default
   // not prevented), and only those reach the menu's accelerators: Control+K both opens and closes the
   // page's palette, while Control+T runs the menu's "Tâches" in a page that ignores it.
-  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+  static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    // A page that ended would swallow every key: the menu's keys, its reload among them, still work.
+    if (static_cast<Window*>(data)->ended) return gtk_window_activate_key(GTK_WINDOW(window), event);
     if (gtk_window_propagate_key_event(GTK_WINDOW(window), event)) return TRUE;
     gtk_window_activate_key(GTK_WINDOW(window), event);
     return TRUE;  // the default handler would hand the key to the page a second time
@@ -617,10 +628,67 @@ class GtkPlatform final : public Platform {
     webkit_user_script_unref(script);
   }
 
+  // The page's view, packed under the window's menu bar: the bridge and the window's scripts, its settings
+  // and its signals. A related view joins that view's web process.
+  void attach_view(Window& w, WebKitWebView* related) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    add_script(content, scripts::bridge_page, nullptr);
+    add_script(content, scripts::bridge_world, kBridgeWorld);
+    add_script(content, scripts::drag_region, nullptr);
+    if (w.spec.init_script) add_script(content, *w.spec.init_script, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                     G_CALLBACK(on_bridge_message), &w);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, accelerated_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, w.spec.navigation_gestures);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, TRUE);  // the microphone: see on_permission_request
+
+    // A related view takes its context from the view it joins; it keeps its own content manager, so that
+    // its bridge names its own window.
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                        "user-content-manager", content, "settings", settings, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(w.spec.data_store),
+                                                        "user-content-manager", content, "settings", settings, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    w.view = view;
+    w.content = content;
+    gtk_box_pack_end(GTK_BOX(w.box), GTK_WIDGET(view), TRUE, TRUE, 0);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &w);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
+    g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), &w);
+    g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), &w);
+    g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), &w);
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_pointer_moved), &w);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), &w);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), &w);
+    gtk_widget_show(GTK_WIDGET(view));
+  }
+
+  // The view and all it holds go; the window stays, empty until a view is attached again.
+  static void detach_view(Window& w) {
+    g_signal_handlers_disconnect_by_data(w.view, &w);
+    g_signal_handlers_disconnect_by_data(w.content, &w);
+    gtk_widget_destroy(GTK_WIDGET(w.view));  // the box held the only reference
+    w.view = nullptr;
+    w.content = nullptr;
+    w.ended = false;
+    w.offered.clear();
+    w.offered_by.reset();
+    w.dropped.clear();
+  }
+
   // One web context per data store: each keeps its cookies, storage and caches in folders of its own.
   WebKitWebContext* context_for(const std::optional<DataStoreId>& store) {
-    std::string key = store ? hex(*store) : "default";
-    if (auto it = contexts_.find(key); it != contexts_.end()) return it->second;
+    std::string key = store_key(store);
+    if (auto it = contexts_.find(key); it != contexts_.end()) return it->second.context;
     std::string app_dir = settings_.identifier.empty() ? settings_.name : settings_.identifier;
     auto data = std::filesystem::path(g_get_user_data_dir()) / app_dir / "webkit" / key;
     auto cache = std::filesystem::path(g_get_user_cache_dir()) / app_dir / "webkit" / key;
@@ -634,16 +702,41 @@ class GtkPlatform final : public Platform {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
-    contexts_.emplace(key, context);
+    auto& entry = contexts_.emplace(key, Context{context, 0}).first->second;
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &entry);
     return context;
+  }
+
+  static std::string store_key(const std::optional<DataStoreId>& store) { return store ? hex(*store) : "default"; }
+
+  // A context no page and no download uses is let go, and with it its network process (~13 MB): a window
+  // shown again makes another on the same folders.
+  void release_unused_contexts() {
+    for (auto it = contexts_.begin(); it != contexts_.end();) {
+      bool used = it->second.downloads > 0 || std::ranges::any_of(windows_, [&](const auto& w) {
+                    return w->view && store_key(w->spec.data_store) == it->first;
+                  });
+      if (used) {
+        ++it;
+        continue;
+      }
+      g_signal_handlers_disconnect_by_data(it->second.context, &it->second);
+      g_object_unref(it->second.context);
+      it = contexts_.erase(it);
+    }
   }
 
   // ------------------------------------------------------------ signal handlers
 
-  // A page's download goes to the user's download folder under a name no file there has yet.
-  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  // A page's download goes to the user's download folder under a name no file there has yet. Its context
+  // (and network process) stays until it ends, even when its page was unloaded meanwhile.
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* context = static_cast<Context*>(data);
+    ++context->downloads;
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer counted) {
+      --static_cast<Context*>(counted)->downloads;
+    }), context);
   }
 
   static gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
@@ -908,6 +1001,28 @@ class GtkPlatform final : public Platform {
   static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && is_local_url(uri)) static_cast<Window*>(data)->last_local_page = uri;
+    hide_tooltip(*static_cast<Window*>(data));
+  }
+
+  static void on_title_changed(WebKitWebView*, GParamSpec*, gpointer data) { hide_tooltip(*static_cast<Window*>(data)); }
+
+  // The engine changes a tooltip only when the pointer moves: a new screen (its address or title changed)
+  // under a still pointer would keep the tooltip of an element that is gone, in the middle of the screen.
+  // The page's tooltips are held back until the pointer moves, when the engine knows what is under it.
+  static void hide_tooltip(Window& w) {
+    w.tooltip_stale = true;
+    gtk_widget_trigger_tooltip_query(GTK_WIDGET(w.view));
+  }
+
+  static gboolean on_query_tooltip(GtkWidget* view, gint, gint, gboolean, GtkTooltip*, gpointer data) {
+    if (!static_cast<Window*>(data)->tooltip_stale) return FALSE;  // the engine answers
+    g_signal_stop_emission_by_name(view, "query-tooltip");
+    return FALSE;
+  }
+
+  static gboolean on_pointer_moved(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Window*>(data)->tooltip_stale = false;
+    return FALSE;
   }
 
   // A page whose web process crashed (or was ended for its memory) would stay frozen on its last picture:
@@ -920,6 +1035,9 @@ class GtkPlatform final : public Platform {
     std::string address = !w->last_local_page.empty() ? w->last_local_page : current ? current : "";
     if (address.empty() || !w->crash_reloads.allow(CrashReloads::Clock::now())) {
       std::fprintf(stderr, "kelvo: the page of %s %s again; left as it is\n", w->label.c_str(), cause);
+      w->ended = true;
+      std::string label = w->label;  // the handler may destroy the window
+      if (auto& handler = w->platform->page_load_handler_) handler(label, PageLoad::ended);
       return;
     }
     std::fprintf(stderr, "kelvo: the page of %s %s; loading it again\n", w->label.c_str(), cause);
@@ -932,10 +1050,20 @@ class GtkPlatform final : public Platform {
     return window_handler_(label, WindowEvent{kind});
   }
 
+  // A page left ended after repeated crashes loads again when the person asks for its window or its page:
+  // the cap is on reloads nobody asked for.
+  static void load_ended_page(Window& w) {
+    if (!w.ended) return;
+    w.ended = false;
+    webkit_web_view_load_uri(w.view, w.last_local_page.c_str());
+  }
+
   static void on_show(GtkWidget*, gpointer data) {
     auto* w = static_cast<Window*>(data);
     if (!w->unloaded_uri) return;
     std::string uri = *std::exchange(w->unloaded_uri, std::nullopt);
+    w->platform->attach_view(*w, nullptr);
+    gtk_widget_grab_focus(GTK_WIDGET(w->view));
     webkit_web_view_load_uri(w->view, uri.c_str());
   }
 
@@ -949,8 +1077,10 @@ class GtkPlatform final : public Platform {
     GtkPlatform* self = w->platform;
     std::string label = w->label;
     g_signal_handlers_disconnect_by_data(w->window, w);
-    g_signal_handlers_disconnect_by_data(w->view, w);
-    g_signal_handlers_disconnect_by_data(w->content, w);
+    if (w->view) {
+      g_signal_handlers_disconnect_by_data(w->view, w);
+      g_signal_handlers_disconnect_by_data(w->content, w);
+    }
     if (w->accelerators) g_object_unref(w->accelerators);
     auto& list = self->windows_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& entry) { return entry.get() == w; });
@@ -959,6 +1089,8 @@ class GtkPlatform final : public Platform {
       gone = std::move(*it);
       list.erase(it);
     }
+    // Once the window's view is gone too, its data store may be unused.
+    post_to_loop([self] { self->release_unused_contexts(); });
     if (self->window_handler_) self->window_handler_(label, WindowEvent{WindowEventKind::destroyed});
   }
 
@@ -1025,7 +1157,11 @@ class GtkPlatform final : public Platform {
 
   std::optional<Menu> app_menu_;
   AboutInfo about_;
-  std::map<std::string, WebKitWebContext*> contexts_;
+  struct Context {
+    WebKitWebContext* context = nullptr;
+    int downloads = 0;  // under way
+  };
+  std::map<std::string, Context> contexts_;  // by data store; a node keeps its place while others come and go
   std::vector<std::unique_ptr<Window>> windows_;
   MenuWidgets menus_{menu_handler_};
   GlobalShortcuts shortcuts_{shortcut_handler_};

@@ -5,11 +5,12 @@
 // the host the link names: a link from outside must not be able to collect the user's token.
 //
 // Template: the shell replaces the one ARGS token below by a JSON value, {"cloud": "…", "server": "…",
-// "secret": "…"}: the instance name from the link, the server address it stands for ("https://" and a
-// host) and its secret, all JSON strings. JSON is a valid script literal, so no value can change the
-// structure of the script.
+// "servers": ["…"], "secret": "…"}: the instance name from the link, the server address its web client
+// uses ("https://" and a host), every address that names the same instance (the default service has two
+// hosts), and its secret. JSON is a valid script literal, so no value can change the structure of the
+// script.
 (function (args) {
-  const link = /** @type {{ cloud: string, server: string, secret: string }} */ (args);
+  const link = /** @type {{ cloud: string, server: string, servers: string[], secret: string }} */ (args);
   const server = link.server;
   const key = 'kelvo.authLink.' + fnv1a(link.secret).toString(16);
 
@@ -78,7 +79,7 @@
       }
     }
 
-    if (oldServer !== server && !(await ask('Ce lien ouvre ' + link.cloud + '. Confirmez-vous le changement de cloud ?'))) {
+    if (!link.servers.includes(oldServer) && !(await ask('Ce lien ouvre ' + link.cloud + '. Confirmez-vous le changement de cloud ?'))) {
       return;
     }
     if (identity !== null) {

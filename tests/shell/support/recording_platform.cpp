@@ -33,6 +33,7 @@ platform::WindowEventReply RecordingPlatform::window_event(const std::string& la
 }
 
 void RecordingPlatform::page_load(const std::string& label, platform::PageLoad load) {
+  if (FakeWindow* window = find(label); window && load == platform::PageLoad::ended) window->ended = true;
   if (page_load_handler) page_load_handler(label, load);
 }
 
@@ -181,13 +182,14 @@ Status RecordingPlatform::show(std::string_view label) {
   return on_window(label, "show", [](FakeWindow& w) {
     w.visible = true;
     w.unloaded = false;  // the page starts loading again
+    w.ended = false;
   });
 }
 Status RecordingPlatform::hide(std::string_view label) {
   return on_window(label, "hide", [](FakeWindow& w) { w.visible = false; });
 }
 Status RecordingPlatform::focus(std::string_view label) {
-  return on_window(label, "focus", [](FakeWindow&) {});
+  return on_window(label, "focus", [](FakeWindow& w) { w.ended = false; });
 }
 Status RecordingPlatform::destroy(std::string_view label) {
   Status status = on_window(label, "destroy", [](FakeWindow&) {});
@@ -221,6 +223,12 @@ platform::Result<platform::LogicalSize> RecordingPlatform::inner_size(std::strin
   if (!window) return Error{"no window " + text(label)};
   return window->spec.inner_size;
 }
+platform::Result<platform::LogicalSize> RecordingPlatform::outer_size(std::string_view label) {
+  FakeWindow* window = find(label);
+  if (!window) return Error{"no window " + text(label)};
+  return platform::LogicalSize{window->spec.inner_size.width + window->frame.width,
+                               window->spec.inner_size.height + window->frame.height};
+}
 platform::Result<platform::LogicalPosition> RecordingPlatform::outer_position(std::string_view label) {
   FakeWindow* window = find(label);
   if (!window) return Error{"no window " + text(label)};
@@ -241,9 +249,16 @@ Status RecordingPlatform::evaluate(std::string_view label, std::string_view scri
     log("evaluate_unloaded " + text(label));
     return Error{"unloaded: " + text(label)};
   }
+  if (FakeWindow* window = find(label); window && window->ended) {
+    log("evaluate_ended " + text(label));
+    return Error{"ended: " + text(label)};
+  }
   log("evaluate " + text(label) + " " + text(script));
   if (!find(label)) return Error{"no window " + text(label)};
   return {};
+}
+Status RecordingPlatform::reload(std::string_view label) {
+  return on_window(label, "reload", [](FakeWindow& w) { w.ended = false; });
 }
 Status RecordingPlatform::unload_page(std::string_view label) {
   log("unload_page " + text(label));

@@ -24,6 +24,8 @@ class RecordingPlatform : public platform::Platform {
     std::string url;
     platform::LogicalPosition position;
     bool unloaded = false;  // its page was unloaded and the window not shown since
+    bool ended = false;     // its page ended (page_load ended) and nothing loaded it again since
+    platform::LogicalSize frame;  // what the window manager's frame adds to the inner size
   };
 
   // --- what the test sets up
@@ -49,7 +51,7 @@ class RecordingPlatform : public platform::Platform {
 
   // --- events the test injects (after run())
   platform::WindowEventReply window_event(const std::string& label, platform::WindowEventKind kind);
-  void page_load(const std::string& label, platform::PageLoad load);
+  void page_load(const std::string& label, platform::PageLoad load);  // ended also marks the window's page
   void run_event(platform::RunEvent event);
   void shortcut(const platform::Shortcut& shortcut, platform::ShortcutState state);
   bool navigate(const std::string& label, const platform::Navigation& navigation);
@@ -95,10 +97,12 @@ class RecordingPlatform : public platform::Platform {
   platform::Result<bool> is_focused(std::string_view label) override;
   platform::Result<bool> is_visible(std::string_view label) override;
   platform::Result<platform::LogicalSize> inner_size(std::string_view label) override;
+  platform::Result<platform::LogicalSize> outer_size(std::string_view label) override;
   platform::Result<platform::LogicalPosition> outer_position(std::string_view label) override;
   platform::Result<std::optional<platform::Monitor>> current_monitor(std::string_view label) override;
   platform::Result<std::string> page_url(std::string_view label) override;
   platform::Status evaluate(std::string_view label, std::string_view script) override;
+  platform::Status reload(std::string_view label) override;
   platform::Status unload_page(std::string_view label) override;
   platform::Status open_inspector(std::string_view label) override;
   platform::Status start_dragging(std::string_view label) override;

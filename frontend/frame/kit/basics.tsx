@@ -4,6 +4,9 @@ import { Icon } from './icon';
 /** Text that may overflow: one line, an ellipsis, inside a box that may shrink. */
 export const TRUNCATE: CSSProperties = { minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
 
+/** A short text that stays on one line, whole: a time ("il y a 5 minutes", "cette minute-ci"). */
+export const NO_WRAP: CSSProperties = { whiteSpace: 'nowrap' };
+
 /** The full text repeated as a title, for strings only. */
 export function titleOf(value: ReactNode): string | undefined {
   return typeof value === 'string' ? value : typeof value === 'number' ? String(value) : undefined;

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
-import { AssistantTag, Button, Card, clickableBlock, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
+import { AssistantTag, Button, Card, clickableBlock, FaceImage, NO_WRAP, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';
@@ -812,7 +812,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
           </StatusPill>
         )}
         {when !== undefined && (
-          <span style={{ marginLeft: 'auto', fontSize: 13, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
+          <span style={{ ...NO_WRAP, marginLeft: 'auto', fontSize: 13, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
         )}
       </div>
     </div>

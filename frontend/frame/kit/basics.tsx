@@ -652,7 +652,8 @@ export interface Person {
 }
 
 export function AvatarStack({ people, size = 30, max = 3, ring = 'var(--surface-page)', style }: { people: readonly Person[]; size?: number; max?: number; ring?: string; style?: CSSProperties }) {
-  const overlap = Math.round(0.3 * size);
+  // Each face covers only the edge of the one before it: initials stay whole.
+  const overlap = Math.round(0.15 * size);
   const shown = people.slice(0, max);
   const rest = people.length - shown.length;
   return (

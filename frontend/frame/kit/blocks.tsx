@@ -88,7 +88,10 @@ export interface SectionProps {
   style?: CSSProperties;
 }
 
-export function Section({ children, label, meta, action, onAction, size = 'md', padding = '20px 24px', gap = 12, style }: SectionProps) {
+/** A section's padding: cards beside sections take it too, so that their text lines up. */
+export const SECTION_PADDING = '20px 24px';
+
+export function Section({ children, label, meta, action, onAction, size = 'md', padding = SECTION_PADDING, gap = 12, style }: SectionProps) {
   const large = size === 'lg';
   return (
     <Card padding={padding} style={{ display: 'flex', flexDirection: 'column', gap, ...style }}>

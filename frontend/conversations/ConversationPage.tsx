@@ -11,7 +11,7 @@ import { canWriteSpace } from '../core/rules';
 import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';
 import { useLoad } from '../frame/errors';
-import { Alert } from '../frame/kit';
+import { Alert, LoadingState } from '../frame/kit';
 import { Composer, readsEverywhere, type ComposerChip } from './Composer';
 import { ConversationView, type ConversationData } from './ConversationView';
 
@@ -41,7 +41,7 @@ export function ConversationPage({ conversationKey }: { conversationKey: string 
   }, [data, app.companyName, app.assistantName]);
 
   if (loaded.failed) return <Alert onRetry={reload} style={{ margin: '80px auto', maxWidth: 600 }}>{loaded.failed.message}</Alert>;
-  if (!data) return null;
+  if (!data) return <LoadingState />;
   const { node, relations } = data;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);

@@ -10,7 +10,7 @@ import { Composer } from '../conversations/Composer';
 import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
 import { MobileNodeHeader, TopBar } from '../frame/TopBar';
 import { accessLossToast } from './accessLoss';
-import { Alert, AvatarStack, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
+import { Alert, AvatarStack, LoadingState, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { nodeDiscussion, nodeRoute } from './discussion';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
@@ -165,7 +165,7 @@ function DocumentNode({ nodeKey }: { nodeKey: string }) {
   const app = useApp();
   const loaded = useNode(nodeKey);
   if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.failed.retry ? loaded.reload : undefined} padding={32} />;
-  if (!loaded.data) return null;
+  if (!loaded.data) return <LoadingState />;
   if (loaded.data.node.type === 'conversation') return <ConversationNode conversationKey={nodeKey} />;
   if (app.route.view === 'reader') return <NodeReader data={loaded.data} reload={loaded.reload} onClose={app.back} />;
   return <NodeDetail data={loaded.data} reload={loaded.reload} />;
@@ -180,7 +180,7 @@ function StartNote({ noteKey }: { noteKey: string }) {
   }, [gone, goRoot]);
   if (gone) return null;
   if (loaded.failed) return <LoadFailure message={loaded.failed.message} onRetry={loaded.reload} padding={32} />;
-  if (!loaded.data) return null;
+  if (!loaded.data) return <LoadingState />;
   return <NodeReader data={loaded.data} reload={loaded.reload} />;
 }
 

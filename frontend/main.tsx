@@ -3,6 +3,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installNarrowClass } from './core/narrow';
+import { installFrenchSpacing } from './frame/boot/frenchSpacing';
 import { installPreloadReload } from './frame/boot/preloadReload';
 import { FACE_IDS } from './frame/kit/basics';
 import './frame/app.css';
@@ -15,6 +16,7 @@ const root = document.getElementById('root')!;
 if (window.location.hash.startsWith('#call')) document.documentElement.setAttribute('data-call', '');
 installPreloadReload();
 installNarrowClass();
+installFrenchSpacing();
 window.ASSISTANT_FACES = Object.fromEntries(FACE_IDS.map((id) => [id, `/avatars/${id}-384.png`]));
 
 function messageOf(error: unknown): string {

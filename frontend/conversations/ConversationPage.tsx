@@ -11,7 +11,7 @@ import { canWriteSpace } from '../core/rules';
 import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';
 import { useLoad } from '../frame/errors';
-import { Alert } from '../frame/kit';
+import { Alert, LoadingState } from '../frame/kit';
 import { MobileNodeHeader } from '../frame/TopBar';
 import { Composer, readsEverywhere, type ComposerChip } from './Composer';
 import { ConversationView, type ConversationData } from './ConversationView';
@@ -57,7 +57,14 @@ export function ConversationPage({ conversationKey, scope }: ConversationPagePro
       </>
     );
   }
-  if (!data) return header || null;
+  if (!data) {
+    return (
+      <>
+        {header}
+        <LoadingState />
+      </>
+    );
+  }
   const { node, relations } = data;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);

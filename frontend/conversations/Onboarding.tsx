@@ -61,8 +61,12 @@ function TextButton({ children, onClick }: { children: ReactNode; onClick: () =>
   );
 }
 
+/** The width of the steps' column; the footer's actions end where the column does. */
+const STEP_COLUMN = 820;
+const CONSENT_COLUMN = 640;
+
 /** Content with a footer of a left and a right action: centred on wide screens, a fixed bar when narrow. */
-function StepLayout({ children, left, right, indent }: { children: ReactNode; left?: ReactNode; right: ReactNode; indent: number }) {
+function StepLayout({ children, left, right, indent, column = STEP_COLUMN }: { children: ReactNode; left?: ReactNode; right: ReactNode; indent: number; column?: number }) {
   const narrow = useNarrow();
   const footer = (
     <div
@@ -96,7 +100,7 @@ function StepLayout({ children, left, right, indent }: { children: ReactNode; le
           : { ...PAGE, display: 'flex', padding: 40 }
       }
     >
-      <div style={{ width: '100%', maxWidth: 820, margin: narrow ? '0 auto' : 'auto' }}>
+      <div style={{ width: '100%', maxWidth: column, margin: narrow ? '0 auto' : 'auto' }}>
         {children}
         {footer}
       </div>
@@ -342,8 +346,8 @@ export function AiConsentPage({ onAccepted }: { onAccepted: () => void }) {
   const heading: CSSProperties = { margin: 0, fontSize: 15, fontWeight: 700, textTransform: 'none', color: 'var(--text-secondary)' };
   const list: CSSProperties = { ...TEXT, margin: 0, paddingLeft: 22, display: 'flex', flexDirection: 'column', gap: 6 };
   return (
-    <StepLayout indent={0} left={<TextButton onClick={() => setRefused(true)}>Refuser</TextButton>} right={<Button onClick={onAccepted}>Accepter et continuer</Button>}>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 20, maxWidth: 640 }}>
+    <StepLayout indent={0} column={CONSENT_COLUMN} left={<TextButton onClick={() => setRefused(true)}>Refuser</TextButton>} right={<Button onClick={onAccepted}>Accepter et continuer</Button>}>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 20 }}>
         <h1 style={TITLE}>Votre assistante s’appuie sur des services d’IA</h1>
         <p style={TEXT}>{`Pour vous répondre, Kelvo transmet à des fournisseurs d’intelligence artificielle${NBSP}:`}</p>
         <h2 style={heading}>Ce qui est envoyé</h2>

@@ -117,6 +117,16 @@ export const NAVIGATION_RESET_KEYS = [
 
 const NAVIGATION_RESET: Partial<UiState> = Object.fromEntries(NAVIGATION_RESET_KEYS.map((key) => [key, INITIAL_UI[key]]));
 
+/**
+ * A click listener that runs only for clicks made after `since`: the click that opened a menu is still on its way
+ * up to the document when the menu's listener is added, and must not close it again.
+ */
+function clickAfter(since: number, run: () => void): (event: MouseEvent) => void {
+  return (event) => {
+    if (event.timeStamp >= since) run();
+  };
+}
+
 export type ThemePreference = 'light' | 'dark' | 'system';
 
 /** The theme model of the settings (its hook lives with the settings menu). */
@@ -455,11 +465,11 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
     return () => document.removeEventListener('click', onClick, true);
   }, [go]);
 
-  // Any click closes an open menu.
+  // Any later click closes an open menu.
   const menuOpen = ui.menu !== null || ui.spaceMenu !== '';
   useEffect(() => {
     if (!menuOpen) return;
-    const close = () => set({ menu: INITIAL_UI.menu, spaceMenu: INITIAL_UI.spaceMenu });
+    const close = clickAfter(performance.now(), () => set({ menu: INITIAL_UI.menu, spaceMenu: INITIAL_UI.spaceMenu }));
     document.addEventListener('click', close);
     return () => document.removeEventListener('click', close);
   }, [menuOpen, set]);
@@ -557,7 +567,7 @@ export function AppScope({ route, children }: { route: Route; children: ReactNod
   const clickCloses = own.menu !== null || own.spaceMenu !== '';
   useEffect(() => {
     if (!clickCloses) return;
-    const close = () => setOwn((previous) => ({ ...previous, menu: null, spaceMenu: '' }));
+    const close = clickAfter(performance.now(), () => setOwn((previous) => ({ ...previous, menu: null, spaceMenu: '' })));
     document.addEventListener('click', close);
     return () => document.removeEventListener('click', close);
   }, [clickCloses]);

@@ -4,7 +4,7 @@ import { cronLabel, formatDateTime, relativeTime } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import { failureNotice, kindLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Icon, Page, PageHeader, Sentence, StatusPill, Tag } from '../frame/kit';
+import { Alert, Icon, NO_WRAP, Page, PageHeader, Sentence, StatusPill, Tag } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { natureSlot, statusLine } from './ProjectsPage';
 import { AUTOMATION_SORTS, passesStatus, shownStatuses, sortAutomations } from './workLists';
@@ -97,7 +97,16 @@ export default function AutomationsPage() {
                         <span style={{ display: 'flex', flexWrap: 'wrap', gap: 6, fontSize: 13, color: 'var(--text-secondary)' }}>
                           <Tag size="sm">{`Automatisation${kind ? ` · ${kind}` : ''}`}</Tag>
                           <span>{schedule}</span>
-                          <span>{last ? `Dernier passage · ${relativeTime(last, now).text}` : 'Aucun passage'}</span>
+                          <span>
+                            {last ? (
+                              <>
+                                {'Dernier passage · '}
+                                <span style={NO_WRAP}>{relativeTime(last, now).text}</span>
+                              </>
+                            ) : (
+                              'Aucun passage'
+                            )}
+                          </span>
                         </span>
                       ) : (
                         <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{`Automatisation${kind ? ` · ${kind}` : ''}`}</span>
@@ -113,7 +122,7 @@ export default function AutomationsPage() {
                     {!mobile && (
                       <span style={{ display: 'flex', flexDirection: 'column', fontSize: 13 }}>
                         <span>{last ? formatDateTime(last) : 'Jamais'}</span>
-                        {last && <span style={{ color: 'var(--text-secondary)' }}>{relativeTime(last, now).text}</span>}
+                        {last && <span style={{ ...NO_WRAP, color: 'var(--text-secondary)' }}>{relativeTime(last, now).text}</span>}
                       </span>
                     )}
                     <RowActionsButton />

@@ -5,11 +5,12 @@ import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
-import { Icon, SpacePill, StatusPill, Tag, TRUNCATE } from '../frame/kit';
+import { Icon, NO_WRAP, SpacePill, StatusPill, Tag, TRUNCATE } from '../frame/kit';
 import './libraryIcons';
 import { NodeRow, RowActionsButton } from './NodeRow';
 
-export const LIBRARY_COLUMNS = 'minmax(0,2fr) 210px 300px 116px';
+/** The last column holds the time on one line ("la semaine dernière" takes 116 pixels) and the actions button. */
+export const LIBRARY_COLUMNS = 'minmax(0,2fr) 210px 300px 156px';
 
 /** "Type · Nature", the kind alone inside a group of its kind, the raw type when the reference lacks it. */
 export function libraryTag(node: Pick<Node, 'type' | 'kind'>, type: NodeType | undefined, grouped: boolean): string {
@@ -52,7 +53,7 @@ function LibraryRowView({ node, type, grouped = false, mobile, last = false, rel
       {spaceLabel(reference, node.workspace, me.id)}
     </SpacePill>
   );
-  const time = <span style={{ color: 'var(--text-secondary)', fontSize: 13 }}>{when}</span>;
+  const time = <span style={{ ...NO_WRAP, color: 'var(--text-secondary)', fontSize: 13 }}>{when}</span>;
   const border = last ? undefined : 'var(--hairline)';
 
   return (

@@ -4,7 +4,7 @@ import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType, ReferenceData, Relation } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, statusOf } from '../core/rules';
-import { Button, Icon, ListCard, Section, Sentence, SpacePill, StatusPill, Tag, type SentenceSlot } from '../frame/kit';
+import { Button, Icon, ListCard, NO_WRAP, Section, Sentence, SpacePill, StatusPill, Tag, type SentenceSlot } from '../frame/kit';
 import { focusComposer, nodeRoute } from './discussion';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import {
@@ -123,7 +123,7 @@ function LinkedItem({ parent, relation, reference, reload }: { parent: Node; rel
             {other.kind && <span>{kindLabel(type, other.kind)}</span>}
             {label && <span>{label}</span>}
             {isPrivateSpaceCode(reference, other.workspace) && <SpacePill private>Personnel</SpacePill>}
-            <span style={{ marginLeft: 'auto' }}>{relativeTime(other.updated_at).text}</span>
+            <span style={{ ...NO_WRAP, marginLeft: 'auto' }}>{relativeTime(other.updated_at).text}</span>
           </span>
         </span>
         <RowActionsButton />
@@ -150,7 +150,7 @@ export function RelationRow({ parent, relation, reference, reload }: { parent: N
             {status.label}
           </StatusPill>
         )}
-        <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{relativeTime(other.updated_at, Date.now(), mobile).text}</span>
+        <span style={{ ...NO_WRAP, fontSize: 12, color: 'var(--text-secondary)' }}>{relativeTime(other.updated_at, Date.now(), mobile).text}</span>
         <RowActionsButton />
       </div>
     </NodeRow>

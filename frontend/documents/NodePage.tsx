@@ -10,7 +10,7 @@ import { Composer } from '../conversations/Composer';
 import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
 import { MobileNodeHeader, TopBar } from '../frame/TopBar';
 import { accessLossToast } from './accessLoss';
-import { AvatarStack, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
+import { AvatarStack, LoadingState, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { nodeDiscussion, nodeRoute } from './discussion';
 import { LoadFailure } from './LoadFailure';
 import { useNode, type NodeData } from './nodeData';
@@ -165,7 +165,7 @@ export function NodePage() {
 function DocumentNode({ nodeKey }: { nodeKey: string }) {
   const app = useApp();
   const loaded = useNode(nodeKey);
-  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
+  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : <LoadingState />;
   if (loaded.data.node.type === 'conversation') return <ConversationNode conversationKey={nodeKey} />;
   return (
     <>
@@ -183,7 +183,7 @@ function StartNote({ noteKey }: { noteKey: string }) {
     if (gone) goRoot({ screen: 'home' });
   }, [gone, goRoot]);
   if (gone) return null;
-  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
+  if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : <LoadingState />;
   return (
     <>
       {loaded.failed && <LoadFailure failed={loaded.failed} reload={loaded.reload} shown />}

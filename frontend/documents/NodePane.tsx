@@ -3,7 +3,7 @@ import { useEffect, useLayoutEffect, useRef } from 'react';
 import { AppScope, useApp } from '../core/app';
 import { typePresentation } from '../core/rules';
 import { DESKTOP_SHELL, TITLE_BAR_H } from '../core/shell';
-import { Alert, CrumbTrail, Icon, IconButton } from '../frame/kit';
+import { Alert, CrumbTrail, Icon, IconButton, LoadingState } from '../frame/kit';
 import { DocumentComposer, nodeBreadcrumbs, useAccessLossNotice } from './NodePage';
 import { useNode } from './nodeData';
 import { NodeView } from './NodeView';
@@ -44,7 +44,7 @@ function PaneBody({ nodeKey, changes, onChange }: Pick<NodePaneProps, 'nodeKey' 
       </div>
     );
   }
-  if (!loaded.data) return null;
+  if (!loaded.data) return <LoadingState />;
   const { data } = loaded;
   const { scope, crumbs } = nodeBreadcrumbs(app, data, reloadBoth, move);
   const presentation = typePresentation(data.type);

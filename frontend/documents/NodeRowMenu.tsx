@@ -49,9 +49,12 @@ export interface Anchor {
   y: number;
 }
 
-/** Where the desktop menu goes for an anchor: inside the window by 8 pixels, its height the room below. */
-export function menuPosition(anchor: Anchor, viewport: { width: number; height: number }): { left: number; top: number; maxHeight: number } {
-  const left = Math.max(EDGE, Math.min(anchor.x, viewport.width - MENU_WIDTH - EDGE));
+/**
+ * Where the desktop menu goes for an anchor: inside the window by 8 pixels, its height the room below. `width` is
+ * the menu's own when its entries make it wider than `MENU_WIDTH`.
+ */
+export function menuPosition(anchor: Anchor, viewport: { width: number; height: number }, width = MENU_WIDTH): { left: number; top: number; maxHeight: number } {
+  const left = Math.max(EDGE, Math.min(anchor.x, viewport.width - width - EDGE));
   const top = Math.max(EDGE, Math.min(anchor.y, viewport.height - ROOM_BELOW));
   return { left, top, maxHeight: Math.max(0, viewport.height - top - EDGE) };
 }
@@ -300,6 +303,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   const [error, setError] = useState<string | null>(null);
   const [hint, setHint] = useState<string | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
+  const [menuWidth, setMenuWidth] = useState(MENU_WIDTH);
   const pressedOutside = useRef(false);
   // A click with no press on the layer since it opened is the lift of the touch that opened it.
   const pressedInLayer = useRef(false);
@@ -327,6 +331,11 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     first?.focus({ preventScroll: true });
     setHint(null);
   }, [view]);
+
+  // The desktop menu is as wide as its entries: placed again once its width is known.
+  useLayoutEffect(() => {
+    if (!mobile && menuRef.current) setMenuWidth(Math.ceil(menuRef.current.getBoundingClientRect().width));
+  });
 
   // A second click before the first one's render must not write twice.
   const running = useRef(false);
@@ -399,7 +408,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     );
   }
 
-  const position = menuPosition(anchor, { width: window.innerWidth, height: window.innerHeight });
+  const position = menuPosition(anchor, { width: window.innerWidth, height: window.innerHeight }, menuWidth);
   const sheet = mobile;
   const note = view === 'root' ? readOnlyNote(menu) : undefined;
   const headerLine = [kindLabel(menu.type, row.kind), spaceLabel(reference, row.workspace, me.id)].filter(Boolean).join(' · ');
@@ -448,7 +457,15 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
                 maxHeight: 'calc(88dvh - env(safe-area-inset-bottom))',
                 borderRadius: 'var(--radius-lg)',
               }
-            : { left: position.left, top: position.top, width: MENU_WIDTH, maxHeight: position.maxHeight, borderRadius: 'var(--radius-md)' }),
+            : {
+                left: position.left,
+                top: position.top,
+                width: 'max-content',
+                minWidth: MENU_WIDTH,
+                maxWidth: `calc(100vw - ${2 * EDGE}px)`,
+                maxHeight: position.maxHeight,
+                borderRadius: 'var(--radius-md)',
+              }),
         }}
       >
         {sheet && <div aria-hidden="true" style={{ width: 36, height: 4, margin: '4px auto 8px', borderRadius: 2, background: 'var(--border-strong)' }} />}

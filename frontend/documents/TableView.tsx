@@ -13,8 +13,8 @@ import { saveContentJson, tableRows, titlesByKey } from '../core/data/nodes';
 import type { NodeType, Relation } from '../core/data/records';
 import { canEditNode, isPrivateSpaceCode, kindLabel, memberSpaces, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Button, Icon, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
-import type { Failure } from '../core/api';
+import { Alert, AvatarStack, Button, Icon, LoadingState, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
+import { failure, type Failure } from '../core/api';
 import { NodePane } from './NodePane';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
 import { TOUCH_ROW_STYLE, useLongPress } from './NodeRow';
@@ -210,6 +210,7 @@ function Table({ data, type, view, setView }: TableProps) {
         />
       </div>
       {loaded.failed && <Alert onRetry={loaded.failed.retry ? loaded.reload : undefined}>{loaded.failed.message}</Alert>}
+      {!current && !loaded.failed && <LoadingState />}
       {current && (
         <>
           <TableGrid

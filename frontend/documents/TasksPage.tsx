@@ -8,7 +8,7 @@ import type { Node, NodeType } from '../core/data/records';
 import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../core/data/tasks';
 import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon, Page, PageHeader, Sentence } from '../frame/kit';
+import { Alert, Button, Icon, LoadingState, Page, PageHeader, Sentence } from '../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
 import { normalizeTableView } from './tableQuery';
 import { ListFailures, TaskGroups, TaskPane, useDayContext, useTaskList, useTaskType } from './taskList';
@@ -134,6 +134,7 @@ export function MyTasksPage() {
       <Page>
         <PageHeader title="Mes tâches" trailing={hasImportance ? <SortSentence sort={sort} onSort={setSort} /> : undefined} />
         <ListFailures list={list} />
+        {!data && <LoadingState />}
         {data && (
           <div style={{ display: 'flex', flexDirection: mobile ? 'column' : 'row', gap: 24, alignItems: 'flex-start' }}>
             <div style={{ flex: 1, minWidth: 0 }}>
@@ -225,7 +226,7 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
       </Page>
     );
   }
-  if (!loaded.data) return null;
+  if (!loaded.data) return <LoadingState />;
   const { document, tasks } = loaded.data;
   const open = tasks.filter((task) => isOpenTask(type, list.statusOf(task)) || list.statusOf(task) !== task.status);
   const documentType = reference.types.find((entry) => entry.type === document.type);

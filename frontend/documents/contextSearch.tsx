@@ -3,7 +3,7 @@ import { useEffect, useState, type CSSProperties } from 'react';
 import { useApp } from '../core/app';
 import { searchNodes, type SearchHit } from '../core/data/nodes';
 import type { Membership, ReferenceData } from '../core/data/records';
-import { isPrivateSpaceCode, spaceLabel } from '../core/rules';
+import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../core/rules';
 import { Icon, SpacePill, TRUNCATE } from '../frame/kit';
 
 export const CONTEXT_SEARCH_DELAY_MS = 150;
@@ -156,7 +156,7 @@ export function ContextSearchResults({ query, search, active, setActive, pick, p
               <span style={{ ...TRUNCATE, fontSize: 12, color: 'var(--text-secondary)' }}>{refusal ?? label}</span>
             </span>
             {hit.workspace && (
-              <SpacePill private={isPrivateSpaceCode(app.reference, hit.workspace)} style={{ flex: 'none' }}>
+              <SpacePill private={isPrivateSpaceCode(app.reference, hit.workspace)} dot={spaceDotColor(hit.workspace)} style={{ flex: 'none' }}>
                 {spaceLabel(app.reference, hit.workspace, app.me.id)}
               </SpacePill>
             )}

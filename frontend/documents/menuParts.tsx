@@ -124,7 +124,8 @@ export function MenuHeader({ title, onBack, icon, rowTitle, line }: MenuHeaderPr
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '6px 8px 10px' }}>
       <Icon name={[icon ?? 'file-text', 'file-text']} size={18} tile tileSize={34} />
-      <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, gap: 2 }}>
+      {/* Sized by the entries below, not by a long title: it takes what they leave and truncates. */}
+      <span style={{ display: 'flex', flexDirection: 'column', flex: '1 1 0', width: 0, minWidth: 0, gap: 2 }}>
         <span style={{ ...TRUNCATE, fontWeight: 650, fontSize: 15 }}>{rowTitle}</span>
         {line && <span style={{ ...TRUNCATE, fontSize: 12.5, color: 'var(--text-secondary)' }}>{line}</span>}
       </span>

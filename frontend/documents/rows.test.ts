@@ -84,4 +84,10 @@ describe('where the menu opens', () => {
     expect(placed.left + MENU_WIDTH).toBeLessThanOrEqual(window.width - 8);
     expect(placed.top + placed.maxHeight).toBeLessThanOrEqual(window.height - 8);
   });
+
+  it('moves a menu that its entries made wider by its own width', () => {
+    const wide = MENU_WIDTH + 60;
+    expect(menuPosition({ x: 1000, y: 120 }, window, wide).left).toBe(1280 - wide - 8);
+    expect(menuPosition({ x: 100, y: 120 }, window, wide).left).toBe(100);
+  });
 });

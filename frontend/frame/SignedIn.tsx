@@ -17,7 +17,7 @@ import { isReviewDue } from '../admin/settings/reviewDue';
 import { useNewsOnIdle } from './useNewsOnIdle';
 import { Boot } from './Boot';
 import { Boundary, useLoad } from './errors';
-import { Alert, Button, Toast, ToastViewport } from './kit';
+import { Alert, Button, LoadingState, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
 import { composerContext, composerPlaceholder, sendFromComposer } from '../core/composerSend';
@@ -164,7 +164,7 @@ function isListScreen(app: AppContext): boolean {
  */
 function FrameScreen({ app, onReplay }: { app: AppContext; onReplay: () => void }) {
   return (
-    <Suspense fallback={null}>
+    <Suspense fallback={<LoadingState />}>
       <RouteScreen app={app} onReplay={onReplay} />
     </Suspense>
   );

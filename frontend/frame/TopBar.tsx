@@ -205,13 +205,14 @@ export function MobileSheetHeader({ title, onBack, onClose }: { title: string; o
   );
 }
 
+/** "Retour" first, at the edge as on the settings' sheets, rather than between the document's action and the bell. */
 export function MobileNodeHeader({ scope, action }: { scope?: ReactNode; action?: ReactNode }) {
   return (
     <MobileHeaderBar>
+      <BackButton size={40} />
       <MenuButton />
       <div style={{ flex: 1, minWidth: 0, display: 'flex', alignItems: 'center' }}>{scope}</div>
       {action}
-      <BackButton size={40} />
       <NotificationBell />
     </MobileHeaderBar>
   );

@@ -160,7 +160,7 @@ describe('conversations, in Chromium', () => {
     const page = await suite.signedIn(PEOPLE.camille.email, `#conv:${NODES.conversation.key}`);
     await field(page).fill('Peux-tu relancer le fournisseur ?');
     await field(page).press('Enter');
-    await page.getByText(/^Julien Bernard échange avec .+ : votre message partira à la fin\.$/).waitFor();
+    await page.getByText(/^Julien Bernard échange avec .+\s: votre message partira à la fin\.$/).waitFor();
     await (await holding).body?.cancel();
   });
 
@@ -183,7 +183,7 @@ describe('conversations, in Chromium', () => {
     release();
     await expect.poll(() => page.getByText(/^Transfert/).count()).toBe(0);
     await paste(page, [{ name: 'image.png', type: 'image/png', bytes: 0 }]);
-    await page.getByRole('alert').filter({ hasText: /^« capture-.*\.png » est vide\.$/ }).waitFor();
+    await page.getByRole('alert').filter({ hasText: /^«\scapture-.*\.png\s» est vide\.$/ }).waitFor();
   });
 
   it('uploads a picture that the paste event does not carry, read from the clipboard as WebKitGTK pastes one', async () => {

@@ -69,7 +69,7 @@ describe('interactive content on document pages, in Chromium', () => {
     await calcul.getByRole('textbox', { name: /^Quantité/ }).fill('12');
     await calcul.getByRole('textbox', { name: /^Client/ }).fill('Maison Vernet');
     await calcul.getByRole('button', { name: 'Calculer' }).click();
-    await calcul.getByText(/^Prix unitaire .* ; 12 pièces/).waitFor();
+    await calcul.getByText(/^Prix unitaire .*\s; 12 pièces/).waitFor();
     await expect.poll(() => calcul.getByLabel('Résultat').getByText('Prix total', { exact: true }).count()).toBe(1);
     await shot(page, 'calculator-result');
     const notes = () => query<{ n: number }>(`select count(*)::int as n from nodes where key = 'prix-maison-vernet-12'`, []);

@@ -70,11 +70,21 @@ function originMatches(allowed: string, origin: string): boolean {
   return origin.startsWith(prefix) && /^\d+$/.test(origin.slice(prefix.length));
 }
 
-/** The seeded chat files' bytes: a line of text of each file's size. */
+/** A picture the browser can draw: one brass-coloured pixel. */
+const SEEDED_PICTURE = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGPY2mUDAANzAXzilSBNAAAAAElFTkSuQmCC', 'base64');
+
+/** The seeded chat and library files' bytes: a picture for an image, else a line of text of the file's size. */
 async function seededStorage(db: Database): Promise<Map<string, StoredObject>> {
   const storage = new Map<string, StoredObject>();
-  const files = await db.pg.query<{ storage_key: string; size: number; mime_type: string }>('select storage_key, size::int as size, mime_type from chat_files');
-  for (const file of files.rows) storage.set(file.storage_key, { bytes: Buffer.alloc(file.size, 'Atelier Lumière. '), type: file.mime_type });
+  const files = await db.pg.query<{ storage_key: string; size: number; mime_type: string }>(
+    `select storage_key, size::int as size, mime_type from chat_files
+     union all
+     select properties->>'storage_key', (properties->>'size')::int, properties->>'mime' from nodes where properties ? 'storage_key'`,
+  );
+  for (const file of files.rows) {
+    const bytes = file.mime_type.startsWith('image/') ? SEEDED_PICTURE : Buffer.alloc(file.size, 'Atelier Lumière. ');
+    storage.set(file.storage_key, { bytes, type: file.mime_type });
+  }
   return storage;
 }
 

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useApp } from '../../core/app';
 import { formatLongDate } from '../../core/dates';
 import { listPublications, publicationAddress, publicationsEnabled, setPublicLinks, unpublish, type PublicationLine } from '../../core/data/publications';
-import { spaceLabel } from '../../core/rules';
+import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../../core/rules';
 import { openUrl } from '../../core/shell';
 import { PublicationFolderIcon } from '../../documents/publication';
 import { useAction, useLoad } from '../../frame/errors';
@@ -118,7 +118,7 @@ export function PublicationRow({ line, reload }: { line: PublicationLine; reload
         title={title}
         subtitle={
           <span>
-            {publisher} · {line.workspace ? <SpacePill bare>{spaceLabel(reference, line.workspace, me.id)}</SpacePill> : null} ·{' '}
+            {publisher} · {line.workspace ? <SpacePill bare private={isPrivateSpaceCode(reference, line.workspace)} dot={spaceDotColor(line.workspace)}>{spaceLabel(reference, line.workspace, me.id)}</SpacePill> : null} ·{' '}
             {line.ends_at ? `jusqu’au ${formatLongDate(line.ends_at)}` : 'sans fin'}
           </span>
         }

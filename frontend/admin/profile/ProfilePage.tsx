@@ -8,7 +8,7 @@ import { hasCapability } from '../../core/rules';
 import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { notificationPermission } from '../../frame/navigation';
-import { Alert, Button, Card, Icon, Page, PageHeader, Paragraph, PromptDialog, Section } from '../../frame/kit';
+import { Alert, Button, Card, Icon, Page, PageHeader, Paragraph, PromptDialog, Section, SECTION_PADDING } from '../../frame/kit';
 import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
 import { CopyValue } from '../tools/kit';
 import { PasswordSection } from './PasswordSection';
@@ -298,7 +298,8 @@ function AppearanceSection() {
 
 function ActionCard({ title, text, children }: { title: string; text: string; children: React.ReactNode }) {
   return (
-    <Card style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 14 }}>
+    // The padding of the sections above it, so that every card's text starts at the same place.
+    <Card padding={SECTION_PADDING} style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 14 }}>
       <div style={{ flex: '1 1 220px', display: 'flex', flexDirection: 'column', gap: 4 }}>
         <h2 style={{ margin: 0, fontSize: 15, fontWeight: 600 }}>{title}</h2>
         <ProfileHint>{text}</ProfileHint>

@@ -17,7 +17,8 @@ import Users from 'lucide-react/icons/users';
 import type { Failure } from '../../core/api';
 import { useCopy } from '../../core/useCopy';
 import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
-import type { Node, NodeType, ReferenceData } from '../../core/data/records';
+import type { Node, NodeType, ReferenceData, Workspace } from '../../core/data/records';
+import { isPrivateSpace, spaceDotColor } from '../../core/rules';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
 import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/kit';
 import { createNodeCache, useCachedNodes, type CachedNodes } from '../nodeCache';
@@ -335,7 +336,7 @@ export interface TouchedListProps {
 const SHOWN_BEFORE_MORE = 5;
 const MORE_THAN = 6;
 
-function TouchedRow({ node, line, types, workspaceLabel, onOpen }: { node: Node; line: string; types: readonly NodeType[]; workspaceLabel: (code: string) => string; onOpen: (node: Node) => void }) {
+function TouchedRow({ node, line, types, space, onOpen }: { node: Node; line: string; types: readonly NodeType[]; space: Workspace | undefined; onOpen: (node: Node) => void }) {
   const type = types.find((entry) => entry.type === node.type);
   return (
     <button
@@ -352,7 +353,9 @@ function TouchedRow({ node, line, types, workspaceLabel, onOpen }: { node: Node;
         </span>
         {line && <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{line}</span>}
       </span>
-      <SpacePill>{workspaceLabel(node.workspace)}</SpacePill>
+      <SpacePill private={space ? isPrivateSpace(space) : false} dot={spaceDotColor(node.workspace)}>
+        {space?.label ?? node.workspace}
+      </SpacePill>
       {node.status && <StatusPill size="xs">{(type?.properties_schema?.statuses?.[node.status]?.label) ?? node.status}</StatusPill>}
     </button>
   );
@@ -361,7 +364,6 @@ function TouchedRow({ node, line, types, workspaceLabel, onOpen }: { node: Node;
 /** Under an answer: the documents its steps created, then those they changed. */
 export function TouchedList({ steps, nodes, failed, reload, reference, onOpen, narrow = false, mobile = false }: TouchedListProps) {
   const { types } = reference;
-  const workspaceLabel = (code: string) => reference.workspaces.find((space) => space.code === code)?.label ?? code;
   const [all, setAll] = useState(false);
   const touched = touchedDocuments(steps).filter((entry) => nodes.has(entry.key));
   if (touched.length === 0) return failed && touchedDocuments(steps).length > 0 ? <Alert onRetry={reload}>{failed.message}</Alert> : null;
@@ -378,7 +380,7 @@ export function TouchedList({ steps, nodes, failed, reload, reference, onOpen, n
     const type = types.find((candidate) => candidate.type === node.type);
     const kind = node.kind ? (type?.properties_schema?.kinds?.[node.kind]?.label ?? node.kind) : '';
     const line = entry.created ? (mobile ? '' : kind) : entry.changes.join(' · ');
-    return <TouchedRow key={entry.key} node={node} line={line} types={types} workspaceLabel={workspaceLabel} onOpen={onOpen} />;
+    return <TouchedRow key={entry.key} node={node} line={line} types={types} space={reference.workspaces.find((space) => space.code === node.workspace)} onOpen={onOpen} />;
   };
   return (
     <div style={{ width: '100%', maxWidth: narrow ? undefined : 780, display: 'flex', flexDirection: 'column', gap: 2 }}>

@@ -4,6 +4,9 @@ import { Icon } from './icon';
 /** Text that may overflow: one line, an ellipsis, inside a box that may shrink. */
 export const TRUNCATE: CSSProperties = { minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
 
+/** A short text that stays on one line, whole: a time ("il y a 5 minutes", "cette minute-ci"). */
+export const NO_WRAP: CSSProperties = { whiteSpace: 'nowrap' };
+
 /** The full text repeated as a title, for strings only. */
 export function titleOf(value: ReactNode): string | undefined {
   return typeof value === 'string' ? value : typeof value === 'number' ? String(value) : undefined;
@@ -652,7 +655,8 @@ export interface Person {
 }
 
 export function AvatarStack({ people, size = 30, max = 3, ring = 'var(--surface-page)', style }: { people: readonly Person[]; size?: number; max?: number; ring?: string; style?: CSSProperties }) {
-  const overlap = Math.round(0.3 * size);
+  // Each face covers only the edge of the one before it: initials stay whole.
+  const overlap = Math.round(0.15 * size);
   const shown = people.slice(0, max);
   const rest = people.length - shown.length;
   return (

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
-import { AssistantTag, Button, Card, clickableBlock, DEFAULT_ASSISTANT_NAME, FaceImage, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
+import { AssistantTag, Button, Card, clickableBlock, DEFAULT_ASSISTANT_NAME, FaceImage, NO_WRAP, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';
@@ -88,7 +88,10 @@ export interface SectionProps {
   style?: CSSProperties;
 }
 
-export function Section({ children, label, meta, action, onAction, size = 'md', padding = '20px 24px', gap = 12, style }: SectionProps) {
+/** A section's padding: cards beside sections take it too, so that their text lines up. */
+export const SECTION_PADDING = '20px 24px';
+
+export function Section({ children, label, meta, action, onAction, size = 'md', padding = SECTION_PADDING, gap = 12, style }: SectionProps) {
   const large = size === 'lg';
   return (
     <Card padding={padding} style={{ display: 'flex', flexDirection: 'column', gap, ...style }}>
@@ -812,7 +815,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
           </StatusPill>
         )}
         {when !== undefined && (
-          <span style={{ marginLeft: 'auto', fontSize: 13, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
+          <span style={{ ...NO_WRAP, marginLeft: 'auto', fontSize: 13, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
         )}
       </div>
     </div>

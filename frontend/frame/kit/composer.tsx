@@ -2,6 +2,7 @@
 // the draft, sending, the queue and the mention search belong to the composer that holds it.
 import {
   Fragment,
+  useEffect,
   useLayoutEffect,
   useRef,
   useState,
@@ -10,6 +11,7 @@ import {
   type CSSProperties,
   type KeyboardEvent,
   type ReactNode,
+  type RefObject,
 } from 'react';
 import { DEFAULT_ASSISTANT_NAME, FaceImage } from './basics';
 import { Icon } from './icon';
@@ -283,6 +285,67 @@ function ActionButton({ busy, stopping, canStop, deposits, onStop, onSend }: { b
   );
 }
 
+/** The field's padding on both sides, out of the room the placeholder has. */
+const FIELD_PADDING = 32;
+
+/**
+ * As much of the placeholder as `room` pixels show: whole words followed by "…", never a word cut in two; the
+ * first word alone when nothing more fits. `measure` gives a text's width in the field's font.
+ */
+export function fittedPlaceholder(text: string, room: number, measure: (text: string) => number): string {
+  if (measure(text) <= room) return text;
+  const words = text.split(' ');
+  for (let count = words.length - 1; count >= 1; count -= 1) {
+    const shortened = `${words.slice(0, count).join(' ').replace(/[\s,;:«…]+$/u, '')}…`;
+    if (count === 1 || measure(shortened) <= room) return shortened;
+  }
+  return text;
+}
+
+/** Widths of texts in an element's font, or null where the browser cannot measure (a test's document). */
+function textMeasure(element: HTMLElement): ((text: string) => number) | null {
+  if (typeof OffscreenCanvas === 'undefined') return null;
+  const context = new OffscreenCanvas(1, 1).getContext('2d');
+  if (!context) return null;
+  context.font = getComputedStyle(element).font;
+  return (text) => context.measureText(text).width;
+}
+
+/** The room the field has on the box's one line: the box's inner width less the other items and the gaps. */
+function oneLineRoom(box: HTMLElement, field: HTMLElement): number {
+  const style = getComputedStyle(box);
+  const others = [...box.children].filter((item) => item !== field && !item.hasAttribute('data-spacer') && (item as HTMLElement).offsetWidth > 0) as HTMLElement[];
+  const gap = Number.parseFloat(style.columnGap) || 0;
+  const inner = box.clientWidth - Number.parseFloat(style.paddingLeft) - Number.parseFloat(style.paddingRight);
+  return inner - others.reduce((sum, item) => sum + item.offsetWidth, 0) - gap * others.length;
+}
+
+/**
+ * The placeholder the empty field shows, and whether the field takes a line of its own (as it does with text)
+ * because the box's one line leaves it no room for even the first word.
+ */
+function usePlaceholderFit(box: RefObject<HTMLDivElement | null>, wrap: RefObject<HTMLDivElement | null>, placeholder: string, empty: boolean, width: number): { shown: string; ownLine: boolean } {
+  const [fit, setFit] = useState({ shown: placeholder, ownLine: false });
+  // Measured again once the field's font has come: until then widths are the fallback font's.
+  const [fontsLoaded, setFontsLoaded] = useState(0);
+  useEffect(() => {
+    const fonts = document.fonts;
+    if (!fonts) return;
+    const loaded = () => setFontsLoaded((count) => count + 1);
+    fonts.addEventListener('loadingdone', loaded);
+    return () => fonts.removeEventListener('loadingdone', loaded);
+  }, []);
+  useLayoutEffect(() => {
+    const area = wrap.current?.querySelector('textarea');
+    const measure = area && textMeasure(area);
+    if (!empty || !measure || !box.current || !wrap.current || width <= 0) return setFit({ shown: placeholder, ownLine: false });
+    const room = oneLineRoom(box.current, wrap.current) - FIELD_PADDING;
+    const ownLine = measure(fittedPlaceholder(placeholder, 0, measure)) > room;
+    setFit({ shown: fittedPlaceholder(placeholder, ownLine ? width - FIELD_PADDING : room, measure), ownLine });
+  }, [box, wrap, placeholder, empty, width, fontsLoaded]);
+  return fit;
+}
+
 /** The pill where the user writes to the assistant, with its buttons and the context chips above it. */
 export function ComposerInput({
   value = '',
@@ -327,6 +390,12 @@ export function ComposerInput({
     if (mirror.current) mirror.current.scrollTop = element.scrollTop;
   }, [value, empty, width]);
 
+  // A narrow field shows fewer words rather than a word cut in two ("Écrive"); too narrow for one, it takes its own line.
+  const box = useRef<HTMLDivElement>(null);
+  const fieldWrap = useRef<HTMLDivElement>(null);
+  const placeholderFit = usePlaceholderFit(box, fieldWrap, placeholder, empty, width);
+  const ownLine = !empty || placeholderFit.ownLine;
+
   const handleKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     onKeyDown?.(event);
     if (event.defaultPrevented) return;
@@ -356,6 +425,7 @@ export function ComposerInput({
     <div style={{ display: 'flex', flexDirection: 'column', gap: 8, ...style }}>
       {context.length > 0 && <ContextLine context={context} />}
       <div
+        ref={box}
         style={{
           display: 'flex',
           flexWrap: 'wrap',
@@ -364,16 +434,16 @@ export function ComposerInput({
           columnGap: 12,
           background: 'var(--surface-card)',
           boxShadow: 'var(--shadow-card)',
-          borderRadius: empty ? 'var(--radius-pill)' : 'var(--radius-lg)',
-          padding: empty ? '7px 7px 7px 12px' : '10px 7px 7px 14px',
+          borderRadius: ownLine ? 'var(--radius-lg)' : 'var(--radius-pill)',
+          padding: ownLine ? '10px 7px 7px 14px' : '7px 7px 7px 12px',
           // Not the padding: a growing height is published to the whole page, which would restyle it each frame.
           transition: 'border-radius var(--dur-fast)',
         }}
       >
         {face !== null && <FaceImage face={face} size={34} name={assistantName} />}
         {onAttach && <AttachButton onAttach={onAttach} />}
-        {/* With text, the field takes the first line and the buttons wrap below it. */}
-        <div style={{ position: 'relative', flex: empty ? '1 1 0' : '1 1 100%', minWidth: 0, order: empty ? undefined : -1 }}>
+        {/* With text (or no room for a word beside the buttons), the field takes the first line, the buttons the next. */}
+        <div ref={fieldWrap} style={{ position: 'relative', flex: ownLine ? '1 1 100%' : '1 1 0', minWidth: 0, order: ownLine ? -1 : undefined }}>
           {highlighted && (
             <div
               ref={mirror}
@@ -408,7 +478,9 @@ export function ComposerInput({
             rows={1}
             name={name}
             value={value}
-            placeholder={placeholder}
+            placeholder={placeholderFit.shown}
+            // Named by the whole placeholder, however much of it shows.
+            aria-label={placeholderFit.shown === placeholder ? undefined : placeholder}
             autoComplete="off"
             onChange={onChange}
             readOnly={!onChange}
@@ -433,7 +505,7 @@ export function ComposerInput({
             }}
           />
         </div>
-        {!empty && <span style={{ flex: 1 }} />}
+        {ownLine && <span data-spacer="" style={{ flex: 1 }} />}
         {slot}
         {onDictate && (
           <button

@@ -12,3 +12,4 @@ export * from './navigation';
 export * from './palette';
 export * from './virtual';
 export * from './windowed';
+export * from './loading';

@@ -279,7 +279,11 @@ export function SidebarPanel({
               <PersonAvatar name={user.name} src={user.src} size={30} />
             </span>
             <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
-              <span style={{ ...TRUNCATE, fontSize: 14, fontWeight: menuOpen ? 600 : 500, color: 'var(--text-primary)' }}>{user.name}</span>
+              {/* The menu icon ends the name's line: the note below has the footer's whole width. */}
+              <span style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
+                <span style={{ ...TRUNCATE, flex: 1, fontSize: 14, fontWeight: menuOpen ? 600 : 500, color: 'var(--text-primary)' }}>{user.name}</span>
+                {menu && <Icon name={menuOpen ? 'chevron-down' : 'menu'} size={18} color={menuOpen ? 'var(--accent)' : 'var(--icon-quiet)'} />}
+              </span>
               {note && (
                 <span
                   role={note.onClick ? 'link' : undefined}
@@ -302,13 +306,13 @@ export function SidebarPanel({
                         }
                       : undefined
                   }
-                  style={{ ...TRUNCATE, fontSize: 12, color: NOTE_COLORS[note.tone], cursor: note.onClick ? 'pointer' : undefined }}
+                  // Whole, wrapping if it must: the credit line is never cut.
+                  style={{ fontSize: 12, color: NOTE_COLORS[note.tone], cursor: note.onClick ? 'pointer' : undefined }}
                 >
                   {note.text}
                 </span>
               )}
             </span>
-            {menu && <Icon name={menuOpen ? 'chevron-down' : 'menu'} size={18} color={menuOpen ? 'var(--accent)' : 'var(--icon-quiet)'} />}
           </div>
         </div>
       )}

@@ -348,7 +348,8 @@ export function Menu({ groups, width = 250, rowHeight = 38, style }: MenuProps) 
       role="menu"
       onKeyDown={moveInMenu}
       style={{
-        width,
+        // A width in pixels is the least: the menu grows to show its entries whole, as far as its container allows.
+        ...(typeof width === 'number' ? { width: 'max-content', minWidth: width } : { width }),
         maxWidth: '100%',
         background: 'var(--surface-card)',
         borderRadius: 'var(--radius-md)',
@@ -392,7 +393,8 @@ export function Menu({ groups, width = 250, rowHeight = 38, style }: MenuProps) 
                 <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0, gap: 2 }}>
                   <span style={TRUNCATE}>{item.label}</span>
                   {item.disabled && item.hint && hintOpen && (
-                    <span id={`${hintId}-${key}`} style={{ fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'normal' }}>
+                    // Wraps within the menu's width rather than widening it.
+                    <span id={`${hintId}-${key}`} style={{ width: 0, minWidth: '100%', fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'normal' }}>
                       {item.hint}
                     </span>
                   )}
@@ -456,6 +458,22 @@ export interface ActionMenuProps {
   style?: CSSProperties;
 }
 
+const VIEWPORT_MARGIN = 12;
+
+/**
+ * How far a popup moves sideways to stay 12 pixels inside the window (one opened by a control near a phone's
+ * edge, for instance), measured when it opens, where it lies before any move.
+ */
+export function useInsideWindow(popup: RefObject<HTMLElement | null>, open: boolean): number {
+  const [shift, setShift] = useState(0);
+  useLayoutEffect(() => {
+    if (!open || !popup.current) return setShift(0);
+    const { left, right } = popup.current.getBoundingClientRect();
+    setShift(left < VIEWPORT_MARGIN ? VIEWPORT_MARGIN - left : Math.min(0, window.innerWidth - VIEWPORT_MARGIN - right));
+  }, [popup, open]);
+  return shift;
+}
+
 /** A "more" button that opens a menu of further actions. */
 export function ActionMenu({ groups, width = 250, align = 'right', size = 'sm', label = 'Autres actions', style }: ActionMenuProps) {
   const [open, setOpen] = useState(false);
@@ -463,6 +481,7 @@ export function ActionMenu({ groups, width = 250, align = 'right', size = 'sm', 
   const buttonRef = useRef<HTMLButtonElement>(null);
   const popupRef = useRef<HTMLDivElement>(null);
   const side = size === 'md' ? 40 : 34;
+  const shift = useInsideWindow(popupRef, open);
 
   useEffect(() => {
     if (!open) return;
@@ -514,8 +533,10 @@ export function ActionMenu({ groups, width = 250, align = 'right', size = 'sm', 
             top: 'calc(100% + 6px)',
             [align === 'left' ? 'left' : 'right']: 0,
             zIndex: 30,
-            width,
-            maxWidth: 'calc(100vw - 24px)',
+            width: 'max-content',
+            minWidth: width,
+            maxWidth: `calc(100vw - ${2 * VIEWPORT_MARGIN}px)`,
+            transform: shift ? `translateX(${shift}px)` : undefined,
           }}
         >
           <Menu groups={closingGroups} width="100%" />

@@ -3,7 +3,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import { AvatarStack, Dot, PhaseDot, phaseColors, SpacePill, StatusPill, TRUNCATE } from './basics';
 import type { Person } from './basics';
 import { Icon } from './icon';
-import { Menu } from './overlays';
+import { Menu, useInsideWindow } from './overlays';
 import type { MenuItem } from './overlays';
 
 /** Open state controlled by the caller when `open` is given, else kept here; outside presses and Escape close. */
@@ -11,6 +11,8 @@ function usePopup(open: boolean | undefined, onToggle: (() => void) | undefined)
   const [own, setOwn] = useState(false);
   const isOpen = open ?? own;
   const wrapRef = useRef<HTMLDivElement>(null);
+  const popupRef = useRef<HTMLDivElement>(null);
+  const shift = useInsideWindow(popupRef, isOpen);
   const toggle = () => {
     if (open === undefined) setOwn((was) => !was);
     onToggle?.();
@@ -31,7 +33,9 @@ function usePopup(open: boolean | undefined, onToggle: (() => void) | undefined)
       toggle();
     }
   };
-  return { isOpen, toggle, wrapRef, onKeyDown };
+  /** The popup's place: moved sideways to stay inside the window. */
+  const popupStyle: CSSProperties = { transform: shift ? `translateX(${shift}px)` : undefined };
+  return { isOpen, toggle, wrapRef, popupRef, popupStyle, onKeyDown };
 }
 
 export interface Space {
@@ -56,7 +60,7 @@ export interface SpacePickerProps {
 }
 
 export function SpacePicker({ spaces, value, onPick, people = [], label = 'Où ce document est rangé', open, onToggle, align = 'right', showPeople = true, style }: SpacePickerProps) {
-  const { isOpen, toggle, wrapRef, onKeyDown } = usePopup(open, onToggle);
+  const { isOpen, toggle, wrapRef, popupRef, popupStyle, onKeyDown } = usePopup(open, onToggle);
   const current = spaces.find((space) => space.code === value);
   const items: MenuItem[] = spaces.map((space) => {
     const chosen = space.code === value;
@@ -87,7 +91,7 @@ export function SpacePicker({ spaces, value, onPick, people = [], label = 'Où c
         {current?.label ?? value}
       </SpacePill>
       {isOpen && (
-        <div style={{ position: 'absolute', top: 38, [align]: 0, zIndex: 30 }}>
+        <div ref={popupRef} style={{ position: 'absolute', top: 38, [align]: 0, zIndex: 30, ...popupStyle }}>
           <Menu groups={[{ label, items }]} width={310} rowHeight={46} />
         </div>
       )}
@@ -124,7 +128,7 @@ export function currentStatus(statuses: readonly StatusChoice[], value: string):
 }
 
 export function StatusPicker({ statuses, value, onPick, open, onToggle, style }: StatusPickerProps) {
-  const { isOpen, toggle, wrapRef, onKeyDown } = usePopup(open, onToggle);
+  const { isOpen, toggle, wrapRef, popupRef, popupStyle, onKeyDown } = usePopup(open, onToggle);
   const current = currentStatus(statuses, value);
   const colors = phaseColors(current.phase);
 
@@ -213,7 +217,7 @@ export function StatusPicker({ statuses, value, onPick, open, onToggle, style }:
         </StatusPill>
       </button>
       {isOpen && (
-        <div style={{ position: 'absolute', top: 36, left: 0, zIndex: 30 }}>
+        <div ref={popupRef} style={{ position: 'absolute', top: 36, left: 0, zIndex: 30, ...popupStyle }}>
           <Menu groups={[{ items }]} width={250} />
         </div>
       )}

@@ -35,7 +35,8 @@ export interface ShellPlace {
 }
 
 export function detectShell(hasBridge: boolean, userAgent: string, hash: string): ShellPlace {
-  const mac = userAgent.includes('Macintosh');
+  // Outside a shell (tests in Node among them) there may be no user agent to read.
+  const mac = hasBridge && userAgent.includes('Macintosh');
   return { shellWindow: hasBridge, desktopShell: hasBridge && mac && !hash.startsWith('#call'), backdropBlur: !hasBridge || mac };
 }
 

@@ -14,21 +14,18 @@ tls=$TEST_HOME/tls
 make_test_authority "$tls"
 
 # On failure the page's tree goes to the test's output and the screen to a picture.
-finish() {
-  local status=$?
-  if ((status != 0 && status != 77)); then
+show_failure() {
+  if (($1 != 0 && $1 != 77)); then
     page dump >&2 || true
     shot failure || true
   fi
-  kill ${pid:-} ${tray:-} $stand_in 2>/dev/null || true
   [[ -n ${KEEP_LOGS:-} ]] && cp "$TEST_HOME/stand-in.log" "$TEST_HOME/stderr" "$KEEP_LOGS/" 2>/dev/null || true
 }
+at_end show_failure
 
 password=window-test-$RANDOM$RANDOM
 (cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
   KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
-stand_in=$!
-trap finish EXIT
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
 wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
 instance=$(stand_in_url)
@@ -43,7 +40,6 @@ STDERR_ALLOWED='^kelvo: the page of [a-z]+ crashed; loading it again$'
 start_program() {
   start_in_background unshare --mount --propagation private -- \
     bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
-  trap finish EXIT
 }
 
 # onboard: a new device's first run, naming the assistant Maxime with the third face, up to the sign-in pane.

@@ -12,6 +12,23 @@ if [[ -n ${KELVO:-} && -n ${TEST_HOME:-} && $KELVO != "$TEST_HOME/.offline/kelvo
   KELVO=$TEST_HOME/.offline/kelvo-offline
 fi
 
+# Nothing a test starts outlives it. This is a test's one EXIT trap: it runs the commands given to `at_end`
+# (each given the test's exit status), then ends every job the test left running in the background and waits
+# for them. Tests set no trap of their own: a second one would replace this one.
+end_commands=()
+at_end() { end_commands+=("$1"); }
+running_jobs() { jobs -pr; }
+no_running_jobs() { [[ -z $(running_jobs) ]]; }
+end_test() {
+  local status=$? command
+  for command in "${end_commands[@]}"; do "$command" "$status" || true; done
+  no_running_jobs && return
+  kill $(running_jobs) 2>/dev/null || true
+  # The stand-in closes its database first; a job that ignores the request is killed.
+  wait_until 20 no_running_jobs || kill -KILL $(running_jobs) 2>/dev/null || true
+}
+trap end_test EXIT
+
 fail() {
   echo "FAIL: $*" >&2
   if [[ -s ${TEST_HOME:-}/stderr ]]; then
@@ -39,10 +56,9 @@ expect_line() {
 # Window ids of visible windows whose title matches.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
-# start_tray: a system tray (trayer) at the screen's top right, for the program's status item; sets `tray`.
+# start_tray: a system tray (trayer) at the screen's top right, for the program's status item.
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-  tray=$!
   wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
 }
 
@@ -97,12 +113,11 @@ make_test_authority() {
   cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
 }
 
-# start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr, sets `pid`, and
-# stops it when the test ends.
+# start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr and sets `pid`; it ends
+# with the test, as every background job does.
 start_in_background() {
   "$@" 2>"$TEST_HOME/stderr" &
   pid=$!
-  trap 'kill $pid 2>/dev/null || true' EXIT
 }
 
 # default_browser PROGRAM SCHEME...: the desktop of this test's home opens addresses of these URL schemes
@@ -158,11 +173,8 @@ drag_file() {
 # shortcuts. Each script also answers the test's questions (its usage says which).
 fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }
 fake_portal() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_portal.py" "$@"; }
-# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready; adds its
-# process to `fakes`.
-fakes=()
+# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready.
 serve() {
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/$1.py" serve >"$TEST_HOME/$1" &
-  fakes+=($!)
   wait_until 10 grep -qx ready "$TEST_HOME/$1" || fail "$1 did not start: $(cat "$TEST_HOME/$1")"
 }

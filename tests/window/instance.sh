@@ -3,7 +3,6 @@
 # that only the program trusts: the system's list of authorities is replaced, for the program alone, in a
 # private mount namespace (which needs root: without it the test is skipped).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-page() { /usr/bin/python3 "$root/tests/window/page.py" "$@"; }
 shots=${KELVO_SHOTS:-$TEST_HOME/shots}
 mkdir -p "$shots"
 shot() { import -window root "$shots/$1.png"; }
@@ -81,8 +80,15 @@ sign_in() {
   if [[ $1 == "$password" ]]; then leave_start_page; fi
 }
 
+# window_titled_instance: the window is titled with the instance, once the page has reported it at sign-in.
+# The shell rebuilds its menu bars then and builds the call panel: the tree is read only after that.
+window_titled_instance() {
+  wait_until 30 visible_windows "^Kelvo — ${instance//./\\.}\$" >/dev/null || fail "the window is not titled with the instance"
+}
+
 # An account's first start shows the company's welcome or news page; Escape leaves it for the home screen.
 leave_start_page() {
+  window_titled_instance
   local tail=' — Atelier Lumière · Maxime' shown
   shown=$(page first 30 'document web' "Chat$tail" 'document web' "Bienvenue$tail" 'document web' "Actualité$tail") || return 0
   if [[ $shown != "Chat$tail" ]]; then xdotool key --clearmodifiers Escape; fi

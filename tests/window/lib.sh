@@ -87,12 +87,33 @@ hidden() { ! shown "$1"; }
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 
+# page ARGS...: page.py, which reads and works the program's windows through the accessibility tree. A test
+# that uses it unsets NO_AT_BRIDGE before it starts the program, which then loads the accessibility bridge.
+page() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/page.py" "$@"; }
+
+# What the accessibility bridge itself prints in the program, and only because a test reads the program
+# through it: while page.py is connected, the bridge listens to the program's widgets, and when the program
+# destroys some (the menu bars it rebuilds once a page reports its instance, the call panel it builds at
+# sign-in and drops at sign-out, a file chooser that closes), the bridge asks their accessible objects for
+# states they no longer have (the first line), then lets go of the states it never got (the second). GLib
+# writes a blank line before each.
+BRIDGE_LINES=(
+  "Atk-CRITICAL \\*\\*: [0-9:.]+: atk_state_set_contains_state: assertion 'ATK_IS_STATE_SET \\(set\\)' failed"
+  "GLib-GObject-CRITICAL \\*\\*: [0-9:.]+: g_object_unref: assertion 'G_IS_OBJECT \\(object\\)' failed"
+)
+# program_lines LINE...: a pattern for these GLib lines of the program (or the shell probe), and blank lines.
+program_lines() {
+  local IFS='|'
+  echo "^\\((Kelvo|shell_probe):[0-9]+\\): ($*)\$|^\$"
+}
+
 # expect_quiet_stderr [PATTERN]: the program wrote nothing on standard error but, at most, the update check's
-# one "updater: " line (no update server is reachable from a test), and lines matching PATTERN (an extended
-# regular expression) when given.
+# one "updater: " line (no update server is reachable from a test), the accessibility bridge's lines where
+# the test turned it on, and lines matching PATTERN (an extended regular expression) when given.
 expect_quiet_stderr() {
-  local other
-  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "${1:-${STDERR_ALLOWED:-^\$^}}" || true)
+  local other allowed=${1:-${STDERR_ALLOWED:-^\$^}}
+  [[ -n ${NO_AT_BRIDGE:-} ]] || allowed+="|$(program_lines "${BRIDGE_LINES[@]}")"
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "$allowed" || true)
   [[ -z $other ]] || fail "unexpected output on stderr: $other"
   (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
 }

@@ -38,12 +38,14 @@ def applications():
             yield application
 
 
-def walk(node, depth=0):
+def walk(node, depth=0, into_documents=True):
     if node is None or depth > MAX_DEPTH:
         return
     yield node, depth
     try:
         count = node.get_child_count()
+        if not into_documents and node.get_role_name() == "document web":
+            return
     except gi.repository.GLib.Error:
         return
     for index in range(count):
@@ -51,7 +53,7 @@ def walk(node, depth=0):
             child = node.get_child_at_index(index)
         except gi.repository.GLib.Error:
             continue
-        yield from walk(child, depth + 1)
+        yield from walk(child, depth + 1, into_documents)
 
 
 def showing(node):
@@ -62,8 +64,10 @@ def showing(node):
 
 
 def find(role, name):
+    # A page's title is its document's name, which the page sets once the screen it names is drawn: looking
+    # for a document reads the documents alone, never what they show, which the page may be replacing.
     for application in applications():
-        for node, _ in walk(application):
+        for node, _ in walk(application, into_documents=role != "document web"):
             try:
                 if node.get_role_name() == role and name in ("*", node.get_name()) and showing(node):
                     return node

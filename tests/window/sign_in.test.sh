@@ -17,7 +17,6 @@ leave_start_page
 # Signed in: the frame shows the assistant's name, the window is titled with the instance, and the
 # shell keeps the instance as the principal one.
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
-wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
 shot 6-signed-in
 grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"
 

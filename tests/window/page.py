@@ -134,15 +134,18 @@ def shown_text(node):
     return "\n".join(text for text in (shown_text(child) for child in children if child is not None) if text)
 
 
-def wait_for_text(field, text, seconds=10):
-    """The page takes typed keys at its own pace: the next click must not overtake them. A password
-    field shows one mask character per typed one. Returns what the field holds when it is not the text."""
-    deadline = time.monotonic() + seconds
+def wait_for_text(field, text, still_seconds=5):
+    """The page takes typed keys at its own pace, slowly on a busy machine: the next click must not overtake
+    them. A password field shows one mask character per typed one. Returns what the field holds once it has
+    stopped changing without being the text (a key lost on the way)."""
+    held, since = None, time.monotonic()
     while True:
         shown = field_text(field)
         if shown == text or (shown is not None and field.get_role_name() == "password text" and len(shown) == len(text)):
             return None
-        if time.monotonic() > deadline:
+        if shown != held:
+            held, since = shown, time.monotonic()
+        elif time.monotonic() - since > still_seconds:
             return shown
         time.sleep(0.05)
 

@@ -5,7 +5,8 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 shots=${KELVO_SHOTS:-$TEST_HOME/shots}
 mkdir -p "$shots"
-shot() { import -window root "$shots/$1.png"; }
+# shot NAME: a picture of the screen, to be looked at, taken only where KELVO_SHOTS keeps them.
+shot() { [[ -z ${KELVO_SHOTS:-} ]] || import -window root "$shots/$1.png"; }
 
 unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace here" >&2; exit 77; }
 
@@ -22,14 +23,21 @@ show_failure() {
 }
 at_end show_failure
 
+# The stand-in starts while the program starts and onboards, which need it only at the sign-in pane.
 password=window-test-$RANDOM$RANDOM
 (cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
   KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
-wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
-instance=$(stand_in_url)
-instance=${instance#https://}
-email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")
+# await_stand_in: waits until the stand-in answers, then sets `instance` (its address) and, unless the test
+# signs in as someone else, `email` (the seeded account's, which the stand-in names when it starts).
+await_stand_in() {
+  [[ -z ${instance:-} ]] || return 0
+  wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
+  instance=$(stand_in_url)
+  instance=${instance#https://}
+  : "${email:=$(sed -n 's/^Sign in as \([^;]*\);.*/\1/p' "$TEST_HOME/stand-in.log")}"
+  [[ -n $email ]] || fail "the stand-in named no seeded account: $(cat "$TEST_HOME/stand-in.log")"
+}
 
 # The accessibility bridge is how the tests read and work the page.
 unset NO_AT_BRIDGE
@@ -44,7 +52,7 @@ start_program() {
 # onboard: a new device's first run, naming the assistant Maxime with the third face, up to the sign-in pane.
 onboard() {
   page wait heading 'Je travaille avec vous' 30 || fail "no onboarding"
-  sleep 1.5  # the blocks' entrance, for the picture
+  [[ -z ${KELVO_SHOTS:-} ]] || sleep 1.5  # the blocks' entrance, for the picture
   shot 1-onboarding
   page click 'push button' 'Continuer'
   page wait heading 'Ce qui reste à vous, ce qui va à l’entreprise'
@@ -59,6 +67,7 @@ onboard() {
   page click 'push button' 'Accepter et continuer'
   page wait 'push button' 'Se connecter'
   shot 4-signin
+  await_stand_in
 }
 
 # instance_get PATH: the stand-in's answer to a GET as the seeded account (its password in $password), over

@@ -37,23 +37,31 @@ describe('the library, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
   it('searches once, 300 ms after the last key, and says how many matched', async () => {
-    const page = await suite.signedIn(undefined, '#docs');
+    // The page's clock moves only as the test moves it: on a busy machine, keys typed in real time can come
+    // further apart than the delay, which the page rightly takes for pauses.
+    const page = await suite.signedIn(undefined, '#docs', { prepare: (tab) => tab.clock.install() });
     const box = page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' });
     await box.waitFor();
     await page.getByText('Archivés masqués.').waitFor();
     await suite.shot(page, 'library');
 
-    const searches: number[] = [];
+    let searches = 0;
     page.on('request', (request) => {
-      if (request.url().includes('/db/rpc/search')) searches.push(Date.now());
+      if (request.url().includes('/db/rpc/search')) searches += 1;
     });
-    const typedAt = Date.now();
-    await box.pressSequentially('générée', { delay: 60 });
-    const lastKey = Date.now();
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    // A key every 100 ms: 700 ms of typing, longer than the delay, of which only the last key counts.
+    for (const key of 'générée') {
+      await box.pressSequentially(key);
+      await page.clock.runFor(100);
+    }
+    await page.clock.runFor(199);
+    await page.evaluate(() => 0);
+    expect(searches).toBe(0);
+    await page.clock.runFor(1);
+    await page.clock.resume();
     await page.getByText('2340 résultats pour « générée ».').waitFor();
-    expect(searches).toHaveLength(1);
-    expect(searches[0]! - lastKey).toBeGreaterThanOrEqual(250);
-    expect(lastKey - typedAt).toBeGreaterThan(300);
+    expect(searches).toBe(1);
     await suite.shot(page, 'library-search');
   });
 

@@ -109,7 +109,12 @@ def click(node):
     if box.width <= 0 or box.height <= 0:
         sys.exit(f"page: {node.get_role_name()} {node.get_name()!r} has no size on screen")
     x, y = box.x + box.width // 2, box.y + box.height // 2
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+    # xdotool's --sync waits for the pointer to move, some 17 s when it is already there: it then only clicks.
+    pointer = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, capture_output=True, text=True).stdout
+    if f"X={x}\nY={y}\n" in pointer:
+        subprocess.run(["xdotool", "click", "1"], check=True)
+    else:
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
 
 def field_text(node):

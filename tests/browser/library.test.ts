@@ -31,14 +31,31 @@ function inViewport(target: Locator): Promise<boolean> {
   });
 }
 
+/**
+ * Types the text into the field a key every `gap` ms of the page's clock, stopped meanwhile: keys that a busy
+ * machine sends further apart than a search's delay would rightly count as pauses. The tab's clock must have
+ * been installed before its page loaded.
+ */
+async function typeOnStoppedClock(page: Page, field: Locator, text: string, gap: number): Promise<void> {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  for (const key of text) {
+    await field.pressSequentially(key);
+    await page.clock.runFor(gap);
+  }
+}
+
+/** Lets the page's stopped clock run on to `ms` and resume: the requests of what came due are sent by then. */
+async function runClockTo(page: Page, ms: number): Promise<void> {
+  await page.clock.runFor(ms);
+  await page.evaluate(() => 0);
+}
+
 const rowAt = (page: Page, place: number) => page.locator(`${LIST} [role="listitem"][aria-posinset="${place}"]`);
 
 describe('the library, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
   it('searches once, 300 ms after the last key, and says how many matched', async () => {
-    // The page's clock moves only as the test moves it: on a busy machine, keys typed in real time can come
-    // further apart than the delay, which the page rightly takes for pauses.
     const page = await suite.signedIn(undefined, '#docs', { prepare: (tab) => tab.clock.install() });
     const box = page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' });
     await box.waitFor();
@@ -49,16 +66,11 @@ describe('the library, in Chromium', () => {
     page.on('request', (request) => {
       if (request.url().includes('/db/rpc/search')) searches += 1;
     });
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     // A key every 100 ms: 700 ms of typing, longer than the delay, of which only the last key counts.
-    for (const key of 'générée') {
-      await box.pressSequentially(key);
-      await page.clock.runFor(100);
-    }
-    await page.clock.runFor(199);
-    await page.evaluate(() => 0);
+    await typeOnStoppedClock(page, box, 'générée', 100);
+    await runClockTo(page, 199);
     expect(searches).toBe(0);
-    await page.clock.runFor(1);
+    await runClockTo(page, 1);
     await page.clock.resume();
     await page.getByText('2340 résultats pour « générée ».').waitFor();
     expect(searches).toBe(1);
@@ -79,26 +91,29 @@ describe('the library, in Chromium', () => {
   });
 
   it('the picker of a sales thread searches 150 ms after the last key and reads "Plus privé que le fil" on a management document', async () => {
-    const page = await suite.signedIn(undefined, `#conv:${NODES.conversation.key}`);
+    const page = await suite.signedIn(undefined, `#conv:${NODES.conversation.key}`, { prepare: (tab) => tab.clock.install() });
     await page.getByRole('button', { name: 'Ajouter au contexte' }).click();
     const field = page.getByRole('combobox', { name: 'Rechercher un élément existant' });
     await field.waitFor();
     await page.getByRole('option').first().waitFor();
 
-    const searches: Array<{ at: number; body: string }> = [];
+    const searches: string[] = [];
     page.on('request', (request) => {
-      if (request.url().includes('/db/rpc/search')) searches.push({ at: Date.now(), body: request.postData() ?? '' });
+      if (request.url().includes('/db/rpc/search')) searches.push(request.postData() ?? '');
     });
-    await field.pressSequentially('Budget 20');
-    const lastKey = Date.now();
+    // A key every 50 ms: 450 ms of typing, longer than the delay, of which only the last key counts.
+    await typeOnStoppedClock(page, field, 'Budget 20', 50);
+    await runClockTo(page, 99);
+    expect(searches).toEqual([]);
+    await runClockTo(page, 1);
+    await page.clock.resume();
     // The budget is the management's: one of its readers is not in the sales team, whose thread this is.
     const budget = page.getByRole('option', { name: /Budget 2027/ });
     await budget.waitFor();
     expect(await budget.textContent()).toContain('Plus privé que le fil');
     expect(await budget.getAttribute('aria-disabled')).toBe('true');
     expect(searches).toHaveLength(1);
-    expect(searches[0]!.body).toContain('Budget 20');
-    expect(searches[0]!.at - lastKey).toBeGreaterThanOrEqual(100);
+    expect(searches[0]).toContain('Budget 20');
     await suite.shot(page, 'context-picker-private');
 
     // Pressed anyway, it is not taken: picking closes the picker, which stays open on it.

@@ -25,6 +25,14 @@ const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as co
 const PREBUNDLED = ['quickjs-emscripten-core', '@jitl/quickjs-ng-wasmfile-release-sync'];
 
 /**
+ * A Vite dependency cache for each kind of server and each test worker: files run side by side, and a server
+ * that bundles its dependencies anew replaces the folder another server is serving from.
+ */
+export function viteCacheDir(kind: 'client' | 'fixtures'): string {
+  return join(root, 'node_modules', `.vite-${kind}-${process.env.VITEST_POOL_ID ?? '0'}`);
+}
+
+/**
  * The test pages under tests/browser/fixtures, served from the repository root with what the client's
  * modules need to load. Its own dependency cache: sharing the client's would make each rebundle the other's.
  */
@@ -33,7 +41,7 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
     root,
     configFile: false,
     logLevel: 'silent',
-    cacheDir: join(root, 'node_modules/.vite-fixtures'),
+    cacheDir: viteCacheDir('fixtures'),
     plugins: [react(), interactiveRuntime(), iconGroups(), ...plugins],
     define: VUE_FLAGS,
     optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
@@ -59,6 +67,7 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
   const vite = await createServer({
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'silent',
+    cacheDir: viteCacheDir('client'),
     plugins: [config],
     optimizeDeps: { include: PREBUNDLED },
     server: VITE,

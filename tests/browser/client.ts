@@ -5,7 +5,7 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
@@ -126,6 +126,25 @@ export async function openSignedIn(
   await prepareTab(page, { ...sessionStorageFor(tokens, standIn.url), ...options.entries }, options);
   await page.goto(`${origin}/${hash}`);
   return page;
+}
+
+/**
+ * Types the text into the field a key every `gap` ms of the page's clock, stopped meanwhile: keys that a busy
+ * machine sends further apart than a search's delay would rightly count as pauses. The tab's clock is installed
+ * before its page loads (`prepare: (tab) => tab.clock.install()`).
+ */
+export async function typeOnStoppedClock(page: Page, field: Locator, text: string, gap: number): Promise<void> {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  for (const key of text) {
+    await field.pressSequentially(key);
+    await page.clock.runFor(gap);
+  }
+}
+
+/** Runs the page's stopped clock `ms` on: the requests of the timers that came due are sent when it returns. */
+export async function runClockFor(page: Page, ms: number): Promise<void> {
+  await page.clock.runFor(ms);
+  await page.evaluate(() => 0);
 }
 
 /** Ends a browser test's Chromium, stand-in and Vite, whichever started. */

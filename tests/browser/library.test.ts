@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { DOCUMENT_PAGES, NODES } from '../server/fixtures';
-import { clientSuite } from './client';
+import { clientSuite, runClockFor, typeOnStoppedClock } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-screens');
 const LIST = '[aria-label="Documents de la bibliothèque"]';
@@ -31,25 +31,6 @@ function inViewport(target: Locator): Promise<boolean> {
   });
 }
 
-/**
- * Types the text into the field a key every `gap` ms of the page's clock, stopped meanwhile: keys that a busy
- * machine sends further apart than a search's delay would rightly count as pauses. The tab's clock must have
- * been installed before its page loaded.
- */
-async function typeOnStoppedClock(page: Page, field: Locator, text: string, gap: number): Promise<void> {
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
-  for (const key of text) {
-    await field.pressSequentially(key);
-    await page.clock.runFor(gap);
-  }
-}
-
-/** Lets the page's stopped clock run on to `ms` and resume: the requests of what came due are sent by then. */
-async function runClockTo(page: Page, ms: number): Promise<void> {
-  await page.clock.runFor(ms);
-  await page.evaluate(() => 0);
-}
-
 const rowAt = (page: Page, place: number) => page.locator(`${LIST} [role="listitem"][aria-posinset="${place}"]`);
 
 describe('the library, in Chromium', () => {
@@ -68,9 +49,9 @@ describe('the library, in Chromium', () => {
     });
     // A key every 100 ms: 700 ms of typing, longer than the delay, of which only the last key counts.
     await typeOnStoppedClock(page, box, 'générée', 100);
-    await runClockTo(page, 199);
+    await runClockFor(page, 199);
     expect(searches).toBe(0);
-    await runClockTo(page, 1);
+    await runClockFor(page, 1);
     await page.clock.resume();
     await page.getByText('2340 résultats pour « générée ».').waitFor();
     expect(searches).toBe(1);
@@ -103,9 +84,9 @@ describe('the library, in Chromium', () => {
     });
     // A key every 50 ms: 450 ms of typing, longer than the delay, of which only the last key counts.
     await typeOnStoppedClock(page, field, 'Budget 20', 50);
-    await runClockTo(page, 99);
+    await runClockFor(page, 99);
     expect(searches).toEqual([]);
-    await runClockTo(page, 1);
+    await runClockFor(page, 1);
     await page.clock.resume();
     // The budget is the management's: one of its readers is not in the sales team, whose thread this is.
     const budget = page.getByRole('option', { name: /Budget 2027/ });

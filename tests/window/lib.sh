@@ -65,9 +65,11 @@ start_tray() {
 # program_window MIN_WIDTH MAX_WIDTH [TITLE]: a visible window of the program titled TITLE (an extended
 # regular expression, "^Kelvo$" unless given) and as wide as asked. The status item a tray embeds, its menu,
 # the call panel and tooltips are all titled Kelvo: their widths tell them apart.
-program_window() {
+program_window() { visible_windows "${3:-^Kelvo\$}" | as_wide "$1" "$2"; }
+# as_wide MIN_WIDTH MAX_WIDTH: the first of the windows read on standard input as wide as asked.
+as_wide() {
   local window
-  for window in $(visible_windows "${3:-^Kelvo\$}"); do
+  while read -r window; do
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
     if ((WIDTH >= $1 && WIDTH <= $2)); then
       echo "$window"

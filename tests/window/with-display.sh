@@ -7,9 +7,13 @@ set -euo pipefail
 
 work=$(mktemp -d /tmp/kelvo-window.XXXXXX)
 pids=()
-cleanup() {
+stop_display() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  pids=()
+}
+cleanup() {
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,9 +66,7 @@ fi
 
 status=0
 dbus-run-session -- "$@" || status=$?
-for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-wait 2>/dev/null || true
-pids=()
+stop_display
 
 # Nothing may outlive the test: what is left after a few seconds is named, ended, and fails the test.
 export -n TEST_HOME

@@ -1,15 +1,19 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 
-// Unit and component tests: jsdom, Paris time, no network.
+// Unit and component tests: jsdom for the client, Node for the stand-in's own, Paris time, no network.
 export default defineConfig({
   plugins: [react(), interactiveRuntime(), iconGroups()],
   test: {
-    environment: 'jsdom',
-    include: ['frontend/**/*.test.{ts,tsx}', 'tests/server/**/*.test.ts'],
-    setupFiles: ['tests/setup/jsdom.ts'],
+    projects: [
+      { extends: true, test: { name: 'client', environment: 'jsdom', include: ['frontend/**/*.test.{ts,tsx}'], setupFiles: ['tests/setup/jsdom.ts'] } },
+      { extends: true, test: { name: 'stand-in', environment: 'node', include: ['tests/server/**/*.test.ts'] } },
+    ],
+    // A worker for each core: Vitest's default leaves one idle for itself, half the machine on two cores.
+    maxWorkers: availableParallelism(),
     env: { TZ: 'Europe/Paris' },
     // Suites that start the stand-in boot an embedded Postgres first, which is slow on a busy machine.
     hookTimeout: 60_000,

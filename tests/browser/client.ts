@@ -5,7 +5,7 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
@@ -25,6 +25,14 @@ const VITE = { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } as co
 const PREBUNDLED = ['quickjs-emscripten-core', '@jitl/quickjs-ng-wasmfile-release-sync'];
 
 /**
+ * A Vite dependency cache for each kind of server and each test worker: files run side by side, and a server
+ * that bundles its dependencies anew replaces the folder another server is serving from.
+ */
+export function viteCacheDir(kind: 'client' | 'fixtures'): string {
+  return join(root, 'node_modules', `.vite-${kind}-${process.env.VITEST_POOL_ID ?? '0'}`);
+}
+
+/**
  * The test pages under tests/browser/fixtures, served from the repository root with what the client's
  * modules need to load. Its own dependency cache: sharing the client's would make each rebundle the other's.
  */
@@ -33,7 +41,7 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
     root,
     configFile: false,
     logLevel: 'silent',
-    cacheDir: join(root, 'node_modules/.vite-fixtures'),
+    cacheDir: viteCacheDir('fixtures'),
     plugins: [react(), interactiveRuntime(), iconGroups(), ...plugins],
     define: VUE_FLAGS,
     optimizeDeps: { entries: ['tests/browser/fixtures/*.html'], include: PREBUNDLED },
@@ -59,6 +67,7 @@ export async function startClient(options: { pacingMs?: number } = {}): Promise<
   const vite = await createServer({
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'silent',
+    cacheDir: viteCacheDir('client'),
     plugins: [config],
     optimizeDeps: { include: PREBUNDLED },
     server: VITE,
@@ -117,6 +126,25 @@ export async function openSignedIn(
   await prepareTab(page, { ...sessionStorageFor(tokens, standIn.url), ...options.entries }, options);
   await page.goto(`${origin}/${hash}`);
   return page;
+}
+
+/**
+ * Types the text into the field a key every `gap` ms of the page's clock, stopped meanwhile: keys that a busy
+ * machine sends further apart than a search's delay would rightly count as pauses. The tab's clock is installed
+ * before its page loads (`prepare: (tab) => tab.clock.install()`).
+ */
+export async function typeOnStoppedClock(page: Page, field: Locator, text: string, gap: number): Promise<void> {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  for (const key of text) {
+    await field.pressSequentially(key);
+    await page.clock.runFor(gap);
+  }
+}
+
+/** Runs the page's stopped clock `ms` on: the requests of the timers that came due are sent when it returns. */
+export async function runClockFor(page: Page, ms: number): Promise<void> {
+  await page.clock.runFor(ms);
+  await page.evaluate(() => 0);
 }
 
 /** Ends a browser test's Chromium, stand-in and Vite, whichever started. */

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { DOCUMENT_PAGES, NODES } from '../server/fixtures';
-import { clientSuite } from './client';
+import { clientSuite, runClockFor, typeOnStoppedClock } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-library-screens');
 const LIST = '[aria-label="Documents de la bibliothèque"]';
@@ -37,23 +37,24 @@ describe('the library, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
   it('searches once, 300 ms after the last key, and says how many matched', async () => {
-    const page = await suite.signedIn(undefined, '#docs');
+    const page = await suite.signedIn(undefined, '#docs', { prepare: (tab) => tab.clock.install() });
     const box = page.getByRole('searchbox', { name: 'Rechercher dans la bibliothèque' });
     await box.waitFor();
     await page.getByText('Archivés masqués.').waitFor();
     await suite.shot(page, 'library');
 
-    const searches: number[] = [];
+    let searches = 0;
     page.on('request', (request) => {
-      if (request.url().includes('/db/rpc/search')) searches.push(Date.now());
+      if (request.url().includes('/db/rpc/search')) searches += 1;
     });
-    const typedAt = Date.now();
-    await box.pressSequentially('générée', { delay: 60 });
-    const lastKey = Date.now();
+    // A key every 100 ms: 700 ms of typing, longer than the delay, of which only the last key counts.
+    await typeOnStoppedClock(page, box, 'générée', 100);
+    await runClockFor(page, 199);
+    expect(searches).toBe(0);
+    await runClockFor(page, 1);
+    await page.clock.resume();
     await page.getByText('2340 résultats pour « générée ».').waitFor();
-    expect(searches).toHaveLength(1);
-    expect(searches[0]! - lastKey).toBeGreaterThanOrEqual(250);
-    expect(lastKey - typedAt).toBeGreaterThan(300);
+    expect(searches).toBe(1);
     await suite.shot(page, 'library-search');
   });
 
@@ -71,26 +72,29 @@ describe('the library, in Chromium', () => {
   });
 
   it('the picker of a sales thread searches 150 ms after the last key and reads "Plus privé que le fil" on a management document', async () => {
-    const page = await suite.signedIn(undefined, `#conv:${NODES.conversation.key}`);
+    const page = await suite.signedIn(undefined, `#conv:${NODES.conversation.key}`, { prepare: (tab) => tab.clock.install() });
     await page.getByRole('button', { name: 'Ajouter au contexte' }).click();
     const field = page.getByRole('combobox', { name: 'Rechercher un élément existant' });
     await field.waitFor();
     await page.getByRole('option').first().waitFor();
 
-    const searches: Array<{ at: number; body: string }> = [];
+    const searches: string[] = [];
     page.on('request', (request) => {
-      if (request.url().includes('/db/rpc/search')) searches.push({ at: Date.now(), body: request.postData() ?? '' });
+      if (request.url().includes('/db/rpc/search')) searches.push(request.postData() ?? '');
     });
-    await field.pressSequentially('Budget 20');
-    const lastKey = Date.now();
+    // A key every 50 ms: 450 ms of typing, longer than the delay, of which only the last key counts.
+    await typeOnStoppedClock(page, field, 'Budget 20', 50);
+    await runClockFor(page, 99);
+    expect(searches).toEqual([]);
+    await runClockFor(page, 1);
+    await page.clock.resume();
     // The budget is the management's: one of its readers is not in the sales team, whose thread this is.
     const budget = page.getByRole('option', { name: /Budget 2027/ });
     await budget.waitFor();
     expect(await budget.textContent()).toContain('Plus privé que le fil');
     expect(await budget.getAttribute('aria-disabled')).toBe('true');
     expect(searches).toHaveLength(1);
-    expect(searches[0]!.body).toContain('Budget 20');
-    expect(searches[0]!.at - lastKey).toBeGreaterThanOrEqual(100);
+    expect(searches[0]).toContain('Budget 20');
     await suite.shot(page, 'context-picker-private');
 
     // Pressed anyway, it is not taken: picking closes the picker, which stays open on it.

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { MAIL, PEOPLE } from '../server/fixtures';
-import { clientSuite } from './client';
+import { clientSuite, runClockFor, typeOnStoppedClock } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-mail');
 
@@ -11,7 +11,7 @@ describe('Courrier, in Chromium', () => {
   const suite = clientSuite(SCREENS);
 
   it('a search is sent once, encoded, 300 ms after the last keystroke; "Boîte" shows only on a mixed page', async () => {
-    const page = await suite.signedIn(PEOPLE.camille.email, '#mail');
+    const page = await suite.signedIn(PEOPLE.camille.email, '#mail', { prepare: (tab) => tab.clock.install() });
     const mails = page.getByRole('list', { name: 'Mails' });
     // The first page of the file waits for Vite to compile the client.
     await mails.getByRole('listitem').first().waitFor({ timeout: 60_000 });
@@ -19,21 +19,22 @@ describe('Courrier, in Chromium', () => {
     await page.getByText('Boîte', { exact: true }).waitFor();
     await suite.shot(page, 'mail-page', true);
 
-    const searches: { url: string; at: number }[] = [];
+    const searches: string[] = [];
     page.on('request', (request) => {
       const url = new URL(request.url());
-      if (url.pathname.endsWith('/mail/emails') && url.searchParams.get('q')) searches.push({ url: url.search, at: Date.now() });
+      if (url.pathname.endsWith('/mail/emails') && url.searchParams.get('q')) searches.push(url.search);
     });
     const search = page.getByRole('searchbox', { name: 'Rechercher dans les mails' });
-    const typedAt = Date.now();
-    await search.pressSequentially('devis & co', { delay: 40 });
-    const lastKey = Date.now();
+    // A key every 40 ms: 400 ms of typing, longer than the wait, of which only the last key counts.
+    await typeOnStoppedClock(page, search, 'devis & co', 40);
+    await runClockFor(page, 259);
+    expect(searches).toEqual([]);
+    await runClockFor(page, 1);
+    await page.clock.resume();
     await page.getByRole('button', { name: new RegExp(MAIL.devisCo.subject) }).waitFor();
     await expect.poll(() => mails.getByRole('listitem').count()).toBe(1);
     expect(searches).toHaveLength(1);
-    expect(searches[0]!.url).toContain('q=devis+%26+co');
-    expect(searches[0]!.at - lastKey).toBeGreaterThanOrEqual(250);
-    expect(searches[0]!.at).toBeGreaterThan(typedAt);
+    expect(searches[0]).toContain('q=devis+%26+co');
     expect(await page.getByText('Boîte', { exact: true }).count()).toBe(0);
   });
 

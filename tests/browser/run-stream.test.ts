@@ -5,6 +5,7 @@ import { createServer, type ViteDevServer } from 'vite';
 import type { Page } from 'playwright-core';
 import { startServer, type StandIn } from '../server/server';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { viteCacheDir } from './client';
 
 let vite: ViteDevServer;
 let standIn: StandIn;
@@ -16,6 +17,7 @@ beforeAll(async () => {
     configFile: new URL('../../vite.config.ts', import.meta.url).pathname,
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
     logLevel: 'silent',
+    cacheDir: viteCacheDir('client'),
   });
   await vite.listen();
   const pageOrigin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');

@@ -4,7 +4,6 @@ source "$(dirname "$0")/lib.sh"
 out=$TEST_HOME/out
 "$PROBE" "$FIXTURES" 'main=crash.html' >"$out" 2>"$TEST_HOME/stderr" &
 probe=$!
-trap 'kill $probe 2>/dev/null || true' EXIT
 
 web_process() { pgrep -P "$probe" '^WebKitWebProc'; }
 crashed=''

@@ -3,10 +3,10 @@
 # that only the program trusts: the system's list of authorities is replaced, for the program alone, in a
 # private mount namespace (which needs root: without it the test is skipped).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-page() { /usr/bin/python3 "$root/tests/window/page.py" "$@"; }
 shots=${KELVO_SHOTS:-$TEST_HOME/shots}
 mkdir -p "$shots"
-shot() { import -window root "$shots/$1.png"; }
+# shot NAME: a picture of the screen, to be looked at, taken only where KELVO_SHOTS keeps them.
+shot() { [[ -z ${KELVO_SHOTS:-} ]] || import -window root "$shots/$1.png"; }
 
 unshare --mount true 2>/dev/null || { echo "SKIP: no private mount namespace here" >&2; exit 77; }
 
@@ -14,26 +14,30 @@ tls=$TEST_HOME/tls
 make_test_authority "$tls"
 
 # On failure the page's tree goes to the test's output and the screen to a picture.
-finish() {
-  local status=$?
-  if ((status != 0 && status != 77)); then
+show_failure() {
+  if (($1 != 0 && $1 != 77)); then
     page dump >&2 || true
     shot failure || true
   fi
-  kill ${pid:-} ${tray:-} $stand_in 2>/dev/null || true
   [[ -n ${KEEP_LOGS:-} ]] && cp "$TEST_HOME/stand-in.log" "$TEST_HOME/stderr" "$KEEP_LOGS/" 2>/dev/null || true
 }
+at_end show_failure
 
+# The stand-in starts while the program starts and onboards, which need it only at the sign-in pane.
 password=window-test-$RANDOM$RANDOM
 (cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
   KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
-stand_in=$!
-trap finish EXIT
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
-wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
-instance=$(stand_in_url)
-instance=${instance#https://}
-email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.SEEDED_ACCOUNT.email))")
+# await_stand_in: waits until the stand-in answers, then sets `instance` (its address) and, unless the test
+# signs in as someone else, `email` (the seeded account's, which the stand-in names when it starts).
+await_stand_in() {
+  [[ -z ${instance:-} ]] || return 0
+  wait_until 150 stand_in_url >/dev/null || { cat "$TEST_HOME/stand-in.log" >&2; fail "the stand-in did not start"; }
+  instance=$(stand_in_url)
+  instance=${instance#https://}
+  : "${email:=$(sed -n 's/^Sign in as \([^;]*\);.*/\1/p' "$TEST_HOME/stand-in.log")}"
+  [[ -n $email ]] || fail "the stand-in named no seeded account: $(cat "$TEST_HOME/stand-in.log")"
+}
 
 # The accessibility bridge is how the tests read and work the page.
 unset NO_AT_BRIDGE
@@ -43,13 +47,12 @@ STDERR_ALLOWED='^kelvo: the page of [a-z]+ crashed; loading it again$'
 start_program() {
   start_in_background unshare --mount --propagation private -- \
     bash -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && exec "$2"' _ "$tls/authorities.crt" "$KELVO"
-  trap finish EXIT
 }
 
 # onboard: a new device's first run, naming the assistant Maxime with the third face, up to the sign-in pane.
 onboard() {
   page wait heading 'Je travaille avec vous' 30 || fail "no onboarding"
-  sleep 1.5  # the blocks' entrance, for the picture
+  [[ -z ${KELVO_SHOTS:-} ]] || sleep 1.5  # the blocks' entrance, for the picture
   shot 1-onboarding
   page click 'push button' 'Continuer'
   page wait heading 'Ce qui reste à vous, ce qui va à l’entreprise'
@@ -64,6 +67,7 @@ onboard() {
   page click 'push button' 'Accepter et continuer'
   page wait 'push button' 'Se connecter'
   shot 4-signin
+  await_stand_in
 }
 
 # instance_get PATH: the stand-in's answer to a GET as the seeded account (its password in $password), over
@@ -85,8 +89,15 @@ sign_in() {
   if [[ $1 == "$password" ]]; then leave_start_page; fi
 }
 
+# window_titled_instance: the window is titled with the instance, once the page has reported it at sign-in.
+# The shell rebuilds its menu bars then and builds the call panel: the tree is read only after that.
+window_titled_instance() {
+  wait_until 30 visible_windows "^Kelvo — ${instance//./\\.}\$" >/dev/null || fail "the window is not titled with the instance"
+}
+
 # An account's first start shows the company's welcome or news page; Escape leaves it for the home screen.
 leave_start_page() {
+  window_titled_instance
   local tail=' — Atelier Lumière · Maxime' shown
   shown=$(page first 30 'document web' "Chat$tail" 'document web' "Bienvenue$tail" 'document web' "Actualité$tail") || return 0
   if [[ $shown != "Chat$tail" ]]; then xdotool key --clearmodifiers Escape; fi

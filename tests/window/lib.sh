@@ -12,6 +12,23 @@ if [[ -n ${KELVO:-} && -n ${TEST_HOME:-} && $KELVO != "$TEST_HOME/.offline/kelvo
   KELVO=$TEST_HOME/.offline/kelvo-offline
 fi
 
+# Nothing a test starts outlives it. This is a test's one EXIT trap: it runs the commands given to `at_end`
+# (each given the test's exit status), then ends every job the test left running in the background and waits
+# for them. Tests set no trap of their own: a second one would replace this one.
+end_commands=()
+at_end() { end_commands+=("$1"); }
+running_jobs() { jobs -pr; }
+no_running_jobs() { [[ -z $(running_jobs) ]]; }
+end_test() {
+  local status=$? command
+  for command in "${end_commands[@]}"; do "$command" "$status" || true; done
+  no_running_jobs && return
+  kill $(running_jobs) 2>/dev/null || true
+  # The stand-in closes its database first; a job that ignores the request is killed.
+  wait_until 20 no_running_jobs || kill -KILL $(running_jobs) 2>/dev/null || true
+}
+trap end_test EXIT
+
 fail() {
   echo "FAIL: $*" >&2
   if [[ -s ${TEST_HOME:-}/stderr ]]; then
@@ -39,19 +56,20 @@ expect_line() {
 # Window ids of visible windows whose title matches.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 
-# start_tray: a system tray (trayer) at the screen's top right, for the program's status item; sets `tray`.
+# start_tray: a system tray (trayer) at the screen's top right, for the program's status item.
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-  tray=$!
   wait_until 10 xdotool search --name '^panel$' >/dev/null || fail "the tray did not start"
 }
 
 # program_window MIN_WIDTH MAX_WIDTH [TITLE]: a visible window of the program titled TITLE (an extended
 # regular expression, "^Kelvo$" unless given) and as wide as asked. The status item a tray embeds, its menu,
 # the call panel and tooltips are all titled Kelvo: their widths tell them apart.
-program_window() {
+program_window() { visible_windows "${3:-^Kelvo\$}" | as_wide "$1" "$2"; }
+# as_wide MIN_WIDTH MAX_WIDTH: the first of the windows read on standard input as wide as asked.
+as_wide() {
   local window
-  for window in $(visible_windows "${3:-^Kelvo\$}"); do
+  while read -r window; do
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || echo WIDTH=0)"
     if ((WIDTH >= $1 && WIDTH <= $2)); then
       echo "$window"
@@ -71,12 +89,33 @@ hidden() { ! shown "$1"; }
 # The program's configuration folder in this test's home (instance files, call mode).
 config=$XDG_CONFIG_HOME/com.tessaran.kelvo
 
+# page ARGS...: page.py, which reads and works the program's windows through the accessibility tree. A test
+# that uses it unsets NO_AT_BRIDGE before it starts the program, which then loads the accessibility bridge.
+page() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/page.py" "$@"; }
+
+# What the accessibility bridge itself prints in the program, and only because a test reads the program
+# through it: while page.py is connected, the bridge listens to the program's widgets, and when the program
+# destroys some (the menu bars it rebuilds once a page reports its instance, the call panel it builds at
+# sign-in and drops at sign-out, a file chooser that closes), the bridge asks their accessible objects for
+# states they no longer have (the first line), then lets go of the states it never got (the second). GLib
+# writes a blank line before each.
+BRIDGE_LINES=(
+  "Atk-CRITICAL \\*\\*: [0-9:.]+: atk_state_set_contains_state: assertion 'ATK_IS_STATE_SET \\(set\\)' failed"
+  "GLib-GObject-CRITICAL \\*\\*: [0-9:.]+: g_object_unref: assertion 'G_IS_OBJECT \\(object\\)' failed"
+)
+# program_lines LINE...: a pattern for these GLib lines of the program (or the shell probe), and blank lines.
+program_lines() {
+  local IFS='|'
+  echo "^\\((Kelvo|shell_probe):[0-9]+\\): ($*)\$|^\$"
+}
+
 # expect_quiet_stderr [PATTERN]: the program wrote nothing on standard error but, at most, the update check's
-# one "updater: " line (no update server is reachable from a test), and lines matching PATTERN (an extended
-# regular expression) when given.
+# one "updater: " line (no update server is reachable from a test), the accessibility bridge's lines where
+# the test turned it on, and lines matching PATTERN (an extended regular expression) when given.
 expect_quiet_stderr() {
-  local other
-  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "${1:-${STDERR_ALLOWED:-^\$^}}" || true)
+  local other allowed=${1:-${STDERR_ALLOWED:-^\$^}}
+  [[ -n ${NO_AT_BRIDGE:-} ]] || allowed+="|$(program_lines "${BRIDGE_LINES[@]}")"
+  other=$(grep -v '^updater: ' "$TEST_HOME/stderr" | grep -Ev -- "$allowed" || true)
   [[ -z $other ]] || fail "unexpected output on stderr: $other"
   (($(grep -c '^updater: ' "$TEST_HOME/stderr") <= 1)) || fail "more than one updater line: $(cat "$TEST_HOME/stderr")"
 }
@@ -97,12 +136,11 @@ make_test_authority() {
   cat /etc/ssl/certs/ca-certificates.crt "$tls/authority.pem" >"$tls/authorities.crt"
 }
 
-# start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr, sets `pid`, and
-# stops it when the test ends.
+# start_in_background COMMAND...: starts COMMAND with its errors in $TEST_HOME/stderr and sets `pid`; it ends
+# with the test, as every background job does.
 start_in_background() {
   "$@" 2>"$TEST_HOME/stderr" &
   pid=$!
-  trap 'kill $pid 2>/dev/null || true' EXIT
 }
 
 # default_browser PROGRAM SCHEME...: the desktop of this test's home opens addresses of these URL schemes
@@ -158,11 +196,8 @@ drag_file() {
 # shortcuts. Each script also answers the test's questions (its usage says which).
 fake_watcher() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_watcher.py" "$@"; }
 fake_portal() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_portal.py" "$@"; }
-# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready; adds its
-# process to `fakes`.
-fakes=()
+# serve FAKE: starts that service, its lines in $TEST_HOME/FAKE, and waits until it is ready.
 serve() {
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/$1.py" serve >"$TEST_HOME/$1" &
-  fakes+=($!)
   wait_until 10 grep -qx ready "$TEST_HOME/$1" || fail "$1 did not start: $(cat "$TEST_HOME/$1")"
 }

@@ -28,14 +28,19 @@ page wait landmark 'Documents de la bibliothèque' 30 || fail "the library shows
 
 # The system's file chooser, worked with the keyboard: its location field takes a whole path.
 page click 'push button' 'Ajouter' || fail "no Ajouter on the library"
+# The engine's own chooser, titled in the desktop's language: the window shown beside the principal one. It is
+# read once shown, and known gone by its window: the tree is not read while the program builds or drops it.
+main=$(principal)
+chooser() { visible_windows '.' | grep -vx "$main"; }
 page click 'push button' 'Parcourir les fichiers' 20 || fail "the add sheet has no Parcourir les fichiers"
+wait_until 20 chooser >/dev/null || fail "Parcourir les fichiers opened no window"
 page wait 'file chooser' '*' 20 || fail "Parcourir les fichiers opened no file chooser"
 shot 5-chooser
 # Its location field is its one text field shown: typed into, and read back, until it holds the path.
 xdotool key --clearmodifiers ctrl+l
 page fill text '*' "$TEST_HOME/devis-laiton.pdf" || fail "the chooser's location field did not take the path"
 # The field completes names as they are typed: a Return can go to its completion instead of the chooser.
-chooser_gone() { ! page wait 'file chooser' '*' 0 2>/dev/null; }
+chooser_gone() { ! chooser >/dev/null; }
 for _ in 1 2 3; do
   sleep 0.5
   xdotool key --clearmodifiers Return
@@ -74,5 +79,10 @@ expect_line "$browsed" "^opened https://$instance/storage/[^ ]+\?sig="
 (($(grep -c '^opened' "$browsed") == 1)) || fail "the browser was opened more than once: $(cat "$browsed")"
 page wait heading 'Stock de laiton' 5 || fail "the window left the dataset"
 kill -0 "$pid" || fail "the program ended"
-# The toolkit's own chooser complains while the accessibility client walks it as it closes.
-expect_quiet_stderr "$STDERR_ALLOWED|^\(Kelvo:[0-9]+\): (Gtk|Atk|GLib-GObject)-CRITICAL \*\*: |^\$"
+# The chooser's location field pops its completions up and down as the path is typed: GTK hands a key to a
+# completion popover it is dropping (the first line), and while page.py reads the field, the bridge asks
+# dropped popovers' accessible objects about widgets that are gone (the other two).
+expect_quiet_stderr "$STDERR_ALLOWED|$(program_lines \
+  "Gtk-CRITICAL \\*\\*: [0-9:.]+: gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT \\(widget, event\\)' failed" \
+  "Gtk-CRITICAL \\*\\*: [0-9:.]+: gtk_container_forall: assertion 'GTK_IS_CONTAINER \\(container\\)' failed" \
+  "Gtk-CRITICAL \\*\\*: [0-9:.]+: gtk_popover_get_modal: assertion 'GTK_IS_POPOVER \\(popover\\)' failed")"

@@ -3,7 +3,6 @@
 # "Affichage ▸ Format téléphone", chosen as a person would, turns the 1280 × 800 window into 420 × 900,
 # whole on the screen, and back.
 source "$(dirname "$0")/lib.sh"
-page() { /usr/bin/python3 "$(dirname "$0")/page.py" "$@"; }
 unset NO_AT_BRIDGE  # the menus are worked through the accessibility tree
 start_in_background "$SHELL_PROBE" "$FIXTURES/menu"
 wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window"

@@ -28,6 +28,7 @@ page fill entry 'Adresse e-mail' "$email"
 page fill 'password text' 'Mot de passe' "$password"
 page fill entry 'Instance' "$instance"
 page click 'push button' 'Se connecter'
+window_titled_instance
 page click 'push button' 'Plus tard' 30 || fail "Julien's monthly review did not ask"
 page wait 'document web' 'Bienvenue — Atelier Lumière · Hélios' 30 || fail "the frame did not open after sign-in"
 xdotool key --clearmodifiers Escape

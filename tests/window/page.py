@@ -38,12 +38,14 @@ def applications():
             yield application
 
 
-def walk(node, depth=0):
+def walk(node, depth=0, into_documents=True):
     if node is None or depth > MAX_DEPTH:
         return
     yield node, depth
     try:
         count = node.get_child_count()
+        if not into_documents and node.get_role_name() == "document web":
+            return
     except gi.repository.GLib.Error:
         return
     for index in range(count):
@@ -51,7 +53,7 @@ def walk(node, depth=0):
             child = node.get_child_at_index(index)
         except gi.repository.GLib.Error:
             continue
-        yield from walk(child, depth + 1)
+        yield from walk(child, depth + 1, into_documents)
 
 
 def showing(node):
@@ -62,8 +64,10 @@ def showing(node):
 
 
 def find(role, name):
+    # A page's title is its document's name, which the page sets once the screen it names is drawn: looking
+    # for a document reads the documents alone, never what they show, which the page may be replacing.
     for application in applications():
-        for node, _ in walk(application):
+        for node, _ in walk(application, into_documents=role != "document web"):
             try:
                 if node.get_role_name() == role and name in ("*", node.get_name()) and showing(node):
                     return node
@@ -105,7 +109,12 @@ def click(node):
     if box.width <= 0 or box.height <= 0:
         sys.exit(f"page: {node.get_role_name()} {node.get_name()!r} has no size on screen")
     x, y = box.x + box.width // 2, box.y + box.height // 2
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
+    # xdotool's --sync waits for the pointer to move, some 17 s when it is already there: it then only clicks.
+    pointer = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, capture_output=True, text=True).stdout
+    if f"X={x}\nY={y}\n" in pointer:
+        subprocess.run(["xdotool", "click", "1"], check=True)
+    else:
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
 
 def field_text(node):
@@ -130,15 +139,18 @@ def shown_text(node):
     return "\n".join(text for text in (shown_text(child) for child in children if child is not None) if text)
 
 
-def wait_for_text(field, text, seconds=10):
-    """The page takes typed keys at its own pace: the next click must not overtake them. A password
-    field shows one mask character per typed one. Returns what the field holds when it is not the text."""
-    deadline = time.monotonic() + seconds
+def wait_for_text(field, text, still_seconds=5):
+    """The page takes typed keys at its own pace, slowly on a busy machine: the next click must not overtake
+    them. A password field shows one mask character per typed one. Returns what the field holds once it has
+    stopped changing without being the text (a key lost on the way)."""
+    held, since = None, time.monotonic()
     while True:
         shown = field_text(field)
         if shown == text or (shown is not None and field.get_role_name() == "password text" and len(shown) == len(text)):
             return None
-        if time.monotonic() > deadline:
+        if shown != held:
+            held, since = shown, time.monotonic()
+        elif time.monotonic() - since > still_seconds:
             return shown
         time.sleep(0.05)
 

@@ -1,7 +1,6 @@
 # The shell with a stand-in page: every instance window shows the program's menu bar, the call panel shows
 # none (a quick-entry panel is all page), as read in the accessibility tree.
 source "$(dirname "$0")/lib.sh"
-page() { /usr/bin/python3 "$(dirname "$0")/page.py" "$@"; }
 unset NO_AT_BRIDGE  # windows and their menu bars are read in the accessibility tree
 mkdir -p "$config"
 printf '0\talpha.example\n3\tbeta.example\n' >"$config/clouds"

@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh"
 serve fake_portal
 events=$TEST_HOME/fake_portal
 start_in_background "$SHELL_PROBE" "$FIXTURES/call"
-trap 'kill $pid ${fakes[*]} 2>/dev/null || true' EXIT
 
 bindings() { grep -c '^bound ' "$events"; }
 bound_both() { (($(bindings) >= 2)); }

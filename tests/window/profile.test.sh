@@ -21,6 +21,9 @@ wait_until 20 eval '! call_panel' || fail "Control+Alt+S did not hide the call p
 page click heading 'Mon profil'
 xdotool key --clearmodifiers End
 page click 'push button' 'Se déconnecter' || fail "no Se déconnecter in the profile"
+# Signed out, the shell drops the call panel, hidden or not: the tree is read once the panel is gone.
+panel_built() { xdotool search --name '^Kelvo$' 2>/dev/null | as_wide 680 680 >/dev/null; }
+wait_until 30 eval '! panel_built' || fail "signed out, the call panel is kept"
 page wait 'push button' 'Se connecter' 30 || fail "signing out did not lead to the sign-in pane"
 xdotool key --clearmodifiers ctrl+alt+s
 sleep 3

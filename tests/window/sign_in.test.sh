@@ -17,7 +17,6 @@ leave_start_page
 # Signed in: the frame shows the assistant's name, the window is titled with the instance, and the
 # shell keeps the instance as the principal one.
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after sign-in"
-wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
 shot 6-signed-in
 # The composer's bar at the bottom of the home covers the list's last rows: below its field, down to the
 # window's edge, nothing of them shows through it where the engine draws no blur: each line of pixels there

@@ -40,7 +40,6 @@ expect_line "$browsed" '^second launch ended with 0$'
 # instance, and the shell keeps the instance as the principal one.
 leave_start_page
 page wait 'document web' 'Chat — Atelier Lumière · Maxime' 30 || fail "the frame did not open after the sign-on's return"
-wait_until 10 visible_windows "^Kelvo — $instance\$" >/dev/null || fail "the window is not titled with the instance"
 (($(visible_windows '^Kelvo( — .+)?$' | wc -l) == 1)) || fail "the return opened another window"
 shot 6-signed-in
 grep -qx $'0\t'"$instance" "$config/clouds" || fail "the instance was not kept: $(cat "$config/clouds")"

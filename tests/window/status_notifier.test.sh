@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.sh"
 serve fake_watcher
 start_tray
 start_in_background "$KELVO"
-trap 'kill $pid $tray ${fakes[*]} 2>/dev/null || true' EXIT
 watcher=$TEST_HOME/fake_watcher
 
 wait_until 20 grep -q '^registered ' "$watcher" || fail "no item registered with the watcher"

@@ -6,7 +6,6 @@ start_tray
 
 "$KELVO" 2>"$TEST_HOME/stderr" &
 pid=$!
-trap 'kill $pid $tray 2>/dev/null || true' EXIT
 wait_until 20 visible_windows '^Kelvo$' >/dev/null || fail "no window titled Kelvo"
 
 no_menu() { ! status_menu >/dev/null; }

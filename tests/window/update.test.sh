@@ -51,8 +51,6 @@ server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_port, flush=True)
 server.serve_forever()
 PY
-server=$!
-trap 'kill $server ${pid:-} 2>/dev/null || true' EXIT
 wait_until 20 test -s "$TEST_HOME/server.port" || fail "the update server did not start: $(cat "$TEST_HOME/server.log")"
 origin=https://127.0.0.1:$(cat "$TEST_HOME/server.port")
 

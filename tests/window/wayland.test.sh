@@ -4,8 +4,6 @@
 # registers with the watcher and the call shortcuts bind through the portal, with nothing said of them.
 source "$(dirname "$0")/lib.sh"
 weston --backend=headless-backend.so --socket=wayland-kelvo --idle-time=0 >"$TEST_HOME/weston.log" 2>&1 &
-compositor=$!
-trap 'kill $compositor 2>/dev/null || true' EXIT
 wait_until 10 test -S "$XDG_RUNTIME_DIR/wayland-kelvo" || fail "the compositor did not start: $(cat "$TEST_HOME/weston.log")"
 on_wayland=(env WAYLAND_DISPLAY=wayland-kelvo GDK_BACKEND=wayland)
 missing_lines() { grep -E '^shell_probe: no (status item|global shortcuts): ' "$TEST_HOME/stderr"; }
@@ -13,7 +11,6 @@ missing_lines() { grep -E '^shell_probe: no (status item|global shortcuts): ' "$
 # Neither way in: one line for each, once.
 "${on_wayland[@]}" "$SHELL_PROBE" "$FIXTURES/call" 2>"$TEST_HOME/stderr" &
 pid=$!
-trap 'kill $compositor $pid 2>/dev/null || true' EXIT
 wait_until 30 grep -q 'no status item' "$TEST_HOME/stderr" || fail "nothing said of the missing status item"
 sleep 1
 expect_line "$TEST_HOME/stderr" '^shell_probe: no status item: the session has no StatusNotifierItem watcher and no X11 display$'
@@ -26,7 +23,6 @@ wait "$pid" 2>/dev/null || true
 # Both ways in, from the session bus.
 serve fake_watcher
 serve fake_portal
-trap 'kill $compositor $pid ${fakes[*]} 2>/dev/null || true' EXIT
 "${on_wayland[@]}" "$SHELL_PROBE" "$FIXTURES/call" 2>"$TEST_HOME/stderr" &
 pid=$!
 wait_until 30 grep -q '^registered ' "$TEST_HOME/fake_watcher" || fail "the status item did not register with the watcher"

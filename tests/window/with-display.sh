@@ -7,12 +7,21 @@ set -euo pipefail
 
 work=$(mktemp -d /tmp/kelvo-window.XXXXXX)
 pids=()
-cleanup() {
+stop_display() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  pids=()
+}
+cleanup() {
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Processes that carry this test's home folder in their environment: all the test started, whatever started
+# them (the bus starts the accessibility services). Read only once TEST_HOME is no longer exported.
+left_running() { grep -lsxz "TEST_HOME=$work/home" /proc/[0-9]*/environ | cut -d/ -f3; }
+none_left() { [[ -z $(left_running) ]]; }
 
 mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -55,4 +64,17 @@ if [[ ${WINDOW_MANAGER:-openbox} != none ]]; then
   pids+=($!)
 fi
 
-dbus-run-session -- "$@"
+status=0
+dbus-run-session -- "$@" || status=$?
+stop_display
+
+# Nothing may outlive the test: what is left after a few seconds is named, ended, and fails the test.
+export -n TEST_HOME
+for _ in $(seq 100); do none_left && break; sleep 0.1; done
+if ! none_left; then
+  echo "with-display: the test left these running:" >&2
+  ps -o pid=,args= -p "$(left_running | paste -sd,)" >&2 || true
+  kill -KILL $(left_running) 2>/dev/null || true
+  ((status != 0 && status != 77)) || status=1
+fi
+exit "$status"

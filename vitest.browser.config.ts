@@ -11,6 +11,8 @@ export default defineConfig({
     include: ['tests/browser/**/*.test.ts'],
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // `expect.poll` on what a page shows or the stand-in stored waits as long as Playwright's own waits (30 s).
+    expect: { poll: { timeout: 30_000 } },
     fileParallelism: false,
     env: { TZ: 'Europe/Paris' },
   },

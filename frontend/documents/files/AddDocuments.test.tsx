@@ -64,6 +64,19 @@ describe('adding documents', () => {
     expect(screen.getByRole('button', { name: 'Terminé' })).toBeInTheDocument();
   });
 
+  it('counts two drops whose sending overlaps as two deposits', async () => {
+    const answers: (() => void)[] = [];
+    calls.uploadDocument.mockImplementation(
+      (sent: File) => new Promise((resolve) => answers.push(() => resolve({ key: sent.name, id: sent.name, title: sent.name, existed: false }))),
+    );
+    show();
+    await drop('a.pdf');
+    await drop('b.pdf');
+    await vi.waitFor(() => expect(answers).toHaveLength(2), UNTIL_SEEN);
+    for (const answer of answers) answer();
+    await vi.waitFor(() => expect(seen.deposited).toBe(2), UNTIL_SEEN);
+  });
+
   it('a CSV the server refuses as a dataset is deposited as a file, with the reason', async () => {
     calls.uploadCsvDataset.mockRejectedValue(new PublicError('invalid_dataset', 'La ligne 3 de « ventes.csv » a 3 valeurs pour 2 colonnes.'));
     show();

@@ -15,9 +15,8 @@ export default defineConfig({
     include: ['tests/browser/**/*.test.ts'],
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    // expect.poll waits for what a page shows or the stand-in stores; a second, its default, is short for a
-    // page on two busy cores.
-    expect: { poll: { timeout: 10_000 } },
+    // `expect.poll` on what a page shows or the stand-in stored waits as long as Playwright's own waits (30 s).
+    expect: { poll: { timeout: 30_000 } },
     maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
     env: { TZ: 'Europe/Paris' },
   },

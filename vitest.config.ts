@@ -3,6 +3,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
+import { WAIT_MS } from './tests/support/waits';
 
 // Unit and component tests: jsdom for the client, Node for the stand-in's own, Paris time, no network.
 export default defineConfig({
@@ -20,5 +21,7 @@ export default defineConfig({
     // The first keyboard test of a file pays for loading user-event and the kit; on two busy cores that
     // alone can pass the default 5 s.
     testTimeout: 20_000,
+    // `expect.poll` waits as long as Testing Library's queries do (tests/setup/jsdom.ts).
+    expect: { poll: { timeout: WAIT_MS } },
   },
 });

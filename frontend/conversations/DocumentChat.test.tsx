@@ -69,7 +69,7 @@ describe('the document chat pill', () => {
     renderChat();
     await user.click(pill());
     // The panel's module comes on first open.
-    const panel = await screen.findByRole('region', { name: 'Modifier « Procédure de devis »' }, { timeout: 10_000 });
+    const panel = await screen.findByRole('region', { name: 'Modifier « Procédure de devis »' });
     expect(screen.getByPlaceholderText('Demander une modification à l’assistant…')).toBeVisible();
     expect(screen.getByRole('button', { name: 'Déplacer la conversation' })).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Réduire la conversation' }));
@@ -83,7 +83,7 @@ describe('sending from the document chat', () => {
     const user = userEvent.setup();
     renderChat();
     await user.click(pill());
-    const field = await screen.findByPlaceholderText('Demander une modification à l’assistant…', {}, { timeout: 10_000 });
+    const field = await screen.findByPlaceholderText('Demander une modification à l’assistant…');
     return { user, field };
   }
 

@@ -6,9 +6,9 @@ import { NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { signIn } from '../../tests/server/testing';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
-const LONG_WAIT = { timeout: 15_000 };
 
 let server: StandIn;
 let api: typeof import('../core/api');
@@ -58,12 +58,12 @@ describe('sending from the document chat', () => {
     expect(conversations).toEqual([{ key: expect.any(String), workspace: PRIVATE_WORKSPACES.camille }]);
     const summary = runsStore.getRunSummaries().find((entry) => entry.context === chat.documentContext(NODES.quoteProcedure.key));
     expect(summary?.key).toBe(conversations[0]!.key);
-    await vi.waitFor(() => expect(runsStore.getSessionRun(summary!.sessionId)?.status).toBe('completed'), LONG_WAIT);
+    await vi.waitFor(() => expect(runsStore.getSessionRun(summary!.sessionId)?.status).toBe('completed'), UNTIL_SEEN);
     expect(runsSaying('Ajoute une étape de relance')).toHaveLength(1);
 
     // The next message goes into the same conversation's session.
     await expect(sender.send('Et une étape de signature')).resolves.toBe(true);
-    await vi.waitFor(() => expect(runsSaying('Et une étape de signature')).toHaveLength(1), LONG_WAIT);
+    await vi.waitFor(() => expect(runsSaying('Et une étape de signature')).toHaveLength(1), UNTIL_SEEN);
     expect(runsSaying('Et une étape de signature')[0]!.sessionId).toBe(summary!.sessionId);
     expect(await conversationsAbout(NODES.quoteProcedure.id)).toHaveLength(1);
   });

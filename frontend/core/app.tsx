@@ -176,6 +176,8 @@ export interface AppContext extends UiState {
   composeMode: ComposeMode | undefined;
   clearComposeMode: () => void;
   set: (patch: Partial<UiState>) => void;
+  /** Counts a deposit of files, so that the lists and documents showing them load again. */
+  countDeposit: () => void;
   /** Puts a message that could not be sent back into the draft, before whatever was typed meanwhile. */
   restoreDraft: (text: string, failed: Failure | null) => void;
   go: (route: Route) => void;
@@ -343,6 +345,8 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
 
   const set = useCallback((patch: Partial<UiState>) => setUi((previous) => ({ ...previous, ...patch })), []);
   const resetNavigation = useCallback(() => set(NAVIGATION_RESET), [set]);
+  // From the count as it stands when the deposit ends: two deposits that overlap count twice.
+  const countDeposit = useCallback(() => setUi((previous) => ({ ...previous, deposited: previous.deposited + 1 })), []);
   const restoreDraft = useCallback(
     (text: string, failed: Failure | null) => setUi((previous) => ({ ...previous, ...draftWithReturned(previous, text, failed) })),
     [],
@@ -514,6 +518,7 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
     composeMode,
     clearComposeMode,
     set,
+    countDeposit,
     restoreDraft,
     go,
     goRoot,

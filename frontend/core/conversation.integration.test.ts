@@ -9,6 +9,7 @@ import { stubPageWithRequests } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { ConversationApp } from './conversation';
 import type { ChatFile } from './files';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -87,9 +88,6 @@ async function nodeRow(where: string, values: unknown[]) {
   );
   return found.rows;
 }
-
-/** Runs stream at their own pace: a loaded machine needs longer than the default second. */
-const LONG_WAIT = { timeout: 15_000 };
 
 const apiCalls = (prefix: string) => requested.filter((request) => request.path.startsWith(`/api${prefix}`));
 
@@ -241,7 +239,7 @@ function appFor(me: { id: string }, reference: Awaited<ReturnType<typeof import(
 }
 
 async function runOfSession(sessionId: string) {
-  await vi.waitFor(() => expect([...server.runs.runs.values()].some((run) => run.sessionId === sessionId)).toBe(true), LONG_WAIT);
+  await vi.waitFor(() => expect([...server.runs.runs.values()].some((run) => run.sessionId === sessionId)).toBe(true), UNTIL_SEEN);
   return [...server.runs.runs.values()].find((run) => run.sessionId === sessionId)!;
 }
 
@@ -280,7 +278,7 @@ describe('starting a conversation', () => {
     await vi.waitFor(async () => {
       const [written] = await nodeRow('key = $1', [key]);
       expect(written!.content_json.runs).toEqual([expect.objectContaining({ input: { input_content: text }, metadata: expect.objectContaining({ level: 'analysis' }) })]);
-    }, LONG_WAIT);
+    }, UNTIL_SEEN);
   });
 
   it('archives the conversation when its files cannot be confirmed, and gives the text back with the failure', async () => {
@@ -327,7 +325,7 @@ describe('starting a conversation', () => {
     const app = appFor(PEOPLE.camille, reference);
     server.faults.delay(200, 1, '/db/nodes');
     const starting = core.conversation.startConversation(app, 'Un message qui ne partira pas');
-    await vi.waitFor(() => expect(requested.some((request) => request.path.startsWith('/db/nodes'))).toBe(true));
+    await vi.waitFor(() => expect(requested.some((request) => request.path.startsWith('/db/nodes'))).toBe(true), UNTIL_SEEN);
     core.api.setSession(null);
     expect(await starting).toBe(false);
     expect(app.restoreDraft).not.toHaveBeenCalled();
@@ -360,7 +358,7 @@ describe('replying in a conversation', () => {
       workspace: PRIVATE_WORKSPACES.camille,
     });
     const run = await runOfSession(opened!.sessionId);
-    await vi.waitFor(() => expect(run.status).toBe('COMPLETED'), LONG_WAIT);
+    await vi.waitFor(() => expect(run.status).toBe('COMPLETED'), UNTIL_SEEN);
     return opened!;
   }
 
@@ -380,7 +378,7 @@ describe('replying in a conversation', () => {
     const send = requested.findIndex((request) => request.path === '/api/agents/kelvo/runs');
     expect(send).toBeGreaterThan(requested.findIndex((request) => request.path === `/api/files/chat/${id}`));
     expect(send).toBeGreaterThan(requested.findIndex((request) => request.path.startsWith('/db/rpc/add_conversation_context')));
-    await vi.waitFor(() => expect([...server.runs.runs.values()].filter((run) => run.sessionId === sessionId)).toHaveLength(2), LONG_WAIT);
+    await vi.waitFor(() => expect([...server.runs.runs.values()].filter((run) => run.sessionId === sessionId)).toHaveLength(2), UNTIL_SEEN);
     const reply = [...server.runs.runs.values()].filter((run) => run.sessionId === sessionId).at(-1)!;
     expect(reply).toMatchObject({ message: 'Ajoute les mesures jointes.', level: 'in_depth' });
     expect(reply.metadata.files).toEqual([expect.objectContaining({ handle: attached.handle, expires_at: expect.any(String) })]);

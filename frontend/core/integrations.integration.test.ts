@@ -6,6 +6,7 @@ import { INTEGRATIONS, PEOPLE } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 const MAX_REVISION = INTEGRATIONS.pennylane.revision;
@@ -90,7 +91,7 @@ describe('a personal key', () => {
     server.faults.silence(1, '/key');
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const attempt = core.integrations.attemptPersonalKey('granola', { key: 'grn_1' });
-    await vi.waitFor(() => expect(requested).toHaveLength(1), { timeout: 5_000, interval: 10 });
+    await vi.waitFor(() => expect(requested).toHaveLength(1), { ...UNTIL_SEEN, interval: 10 });
     await vi.advanceTimersByTimeAsync(30_000);
     expect(await attempt).toMatchObject({ ok: false, code: 'connection_uncertain' });
   });

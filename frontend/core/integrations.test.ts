@@ -21,6 +21,7 @@ import {
   takeConnectReturn,
 } from './integrations';
 import { OAUTH_RETURN, type ShellBridge } from './shell';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const SERVER = 'https://acme.kelvo.cloud';
 const MAX_REVISION = '9223372036854775807';
@@ -181,7 +182,7 @@ describe('connecting inside the shell', () => {
     const calls = installShell();
     const requests = consentAt();
     const started = startConnection('google', true);
-    await vi.waitFor(() => expect(calls).toEqual(['open_oauth']));
+    await vi.waitFor(() => expect(calls).toEqual(['open_oauth']), UNTIL_SEEN);
     window.dispatchEvent(new Event('blur'));
     location.hash = '#home';
     window.dispatchEvent(new CustomEvent(OAUTH_RETURN, { detail: 'result:r-1' }));

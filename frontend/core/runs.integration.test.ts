@@ -6,6 +6,7 @@ import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { RunEvent } from './stream';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 let server: StandIn;
 const requested: string[] = [];
@@ -120,9 +121,9 @@ describe('against the stand-in', () => {
     const controller = new AbortController();
     const other = streamRun({ message: 'Une longue analyse, s’il te plaît.', sessionId, signal: controller.signal });
     other.catch(() => {});
-    await vi.waitFor(() => expect(requested).toContain('/api/agents/kelvo/runs'));
+    await vi.waitFor(() => expect(requested).toContain('/api/agents/kelvo/runs'), UNTIL_SEEN);
     void sendMessage(sessionId, 'Et moi ?');
-    await vi.waitFor(() => expect(getSessionRun(sessionId)?.waiting).not.toBeNull());
+    await vi.waitFor(() => expect(getSessionRun(sessionId)?.waiting).not.toBeNull(), UNTIL_SEEN);
     expect(getSessionRun(sessionId)).toMatchObject({ status: 'pending', waiting: { holder: 'Camille Martin' } });
     controller.abort();
   });
@@ -136,7 +137,7 @@ describe('against the stand-in', () => {
     const answered = sendMessage(waiting, 'Et maintenant ?');
     expect(getSessionRun(waiting)!.status).toBe('pending');
     // Each failing run asked to start and then for its status, and was refused both times.
-    await vi.waitFor(() => expect(requested.filter((path) => path.includes('/runs')).length).toBeGreaterThanOrEqual(6));
+    await vi.waitFor(() => expect(requested.filter((path) => path.includes('/runs')).length).toBeGreaterThanOrEqual(6), UNTIL_SEEN);
     server.faults.reset();
 
     await stopTurn(failing[0]!);

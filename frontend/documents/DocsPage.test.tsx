@@ -7,6 +7,7 @@ import DocsPage from './DocsPage';
 import { groupByKind, mayGrow, nextLimit, searchSummary, type LibraryChoice } from './library';
 import { InApp, TYPES } from './testApp';
 import { shellWithDroppedFiles } from './testing';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 vi.mock('../core/data/nodes', async (original) => ({
   ...(await original<typeof import('../core/data/nodes')>()),
@@ -142,7 +143,7 @@ describe('a file dropped on the list from another program, in the Linux shell', 
     // Taken as a drop of files: otherwise the engine would never deliver the drop to the list.
     expect(fireEvent.dragOver(listRegion(), { dataTransfer: fromFileManager })).toBe(false);
     fireEvent.drop(listRegion(), { dataTransfer: fromFileManager });
-    await vi.waitFor(() => expect(upload).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(upload).toHaveBeenCalledTimes(1), UNTIL_SEEN);
     expect(invoke).toHaveBeenCalledWith('take_dropped_files');
     const [file] = upload.mock.calls[0]!;
     expect([file.name, file.type, await file.text()]).toEqual(['devis-laiton.pdf', 'application/pdf', '%PDF-1.4']);

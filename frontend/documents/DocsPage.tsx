@@ -199,7 +199,7 @@ const IDLE_DEPOSIT: Deposit = { running: false, announce: null, notice: null, fa
 
 export default function DocsPage() {
   const app = useApp();
-  const { reference, me, mobile, route, typeFilter, space, archives, deposited, set, go } = app;
+  const { reference, me, mobile, route, typeFilter, space, archives, deposited, set, go, countDeposit } = app;
   const runId = route.key || undefined;
   const [typed, setTyped] = useState('');
   const search = useSettledText(typed, SEARCH_DELAY_MS);
@@ -243,7 +243,7 @@ export default function DocsPage() {
       notice: existingFilesNotice(result.existing),
       failures: [...refused.map((file) => file.message), ...result.failures],
     });
-    set({ deposited: deposited + 1 });
+    countDeposit();
     if (result.open) go({ screen: 'fiche', key: result.open });
   };
 

@@ -8,6 +8,7 @@ import type { Node } from '../core/data/records';
 import { routeHash } from '../core/router';
 import { NodeDocumentPage, type MarkdownBodySlot } from './DocumentPage';
 import { WithApp, testNode, testReference } from './testing';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const data = vi.hoisted(() => ({
   node: null as unknown as Node,
@@ -105,7 +106,7 @@ describe('editing a Markdown note as a page', () => {
     const save = screen.getByRole('button', { name: 'Enregistrer' });
     await user.click(save);
     await user.click(save);
-    await vi.waitFor(() => expect(route()).not.toContain('/edit'));
+    await vi.waitFor(() => expect(route()).not.toContain('/edit'), UNTIL_SEEN);
     expect(data.updateNode).toHaveBeenCalledTimes(1);
     expect(data.updateNode).toHaveBeenCalledWith('n-journal', { content: 'Lundi : vernis. Mardi : câblage.' });
   });
@@ -115,7 +116,7 @@ describe('editing a Markdown note as a page', () => {
     mount('fiche:journal/edit');
     await screen.findByRole('textbox', { name: 'Texte' });
     await user.click(screen.getByRole('button', { name: '← Journal de l’atelier' }));
-    await vi.waitFor(() => expect(route()).not.toContain('/edit'));
+    await vi.waitFor(() => expect(route()).not.toContain('/edit'), UNTIL_SEEN);
     expect(data.updateNode).not.toHaveBeenCalled();
   });
 
@@ -132,11 +133,11 @@ describe('editing a Markdown note as a page', () => {
     expect(screen.getByRole('textbox', { name: 'Texte' })).toHaveValue('Tout réécrit.');
 
     await user.click(screen.getByRole('button', { name: 'Réessayer' }));
-    await vi.waitFor(() => expect(screen.queryByText(/n’a pas été enregistré/)).not.toBeInTheDocument());
+    await vi.waitFor(() => expect(screen.queryByText(/n’a pas été enregistré/)).not.toBeInTheDocument(), UNTIL_SEEN);
     expect(data.updateNode).toHaveBeenCalledTimes(2);
     expect(data.updateNode).toHaveBeenLastCalledWith('n-journal', { content: 'Tout réécrit.' });
     await user.click(screen.getByRole('button', { name: 'Enregistrer' }));
-    await vi.waitFor(() => expect(route()).not.toContain('/edit'));
+    await vi.waitFor(() => expect(route()).not.toContain('/edit'), UNTIL_SEEN);
     expect(data.updateNode).toHaveBeenCalledTimes(2);
   });
 

@@ -9,6 +9,7 @@ import { routeHash } from '../core/router';
 import type { NodeData } from './nodeData';
 import { NodeView } from './NodeView';
 import { ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const data = vi.hoisted(() => ({
   updateNode: vi.fn(async (_id: string, _patch: Record<string, unknown>) => {}),
@@ -74,7 +75,7 @@ describe('renaming', () => {
     const field = screen.getByRole('textbox', { name: 'Titre' });
     await user.clear(field);
     await user.type(field, `${typed}{Enter}`);
-    if (written) await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-journal', written));
+    if (written) await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-journal', written), UNTIL_SEEN);
     else expect(data.updateNode).not.toHaveBeenCalled();
     expect(screen.getByRole('heading', { level: 1 })).toBeInTheDocument();
   });
@@ -92,7 +93,7 @@ describe('putting an automation in service', () => {
     expect(dialog).toHaveTextContent('Elle sera exécutée chaque lundi à 9 h, en votre nom, avec vos droits et vos outils branchés.');
     expect(data.updateNode).not.toHaveBeenCalled();
     await user.click(within(dialog).getByRole('button', { name: 'Mettre en service' }));
-    await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-relance', { status: 'live' }));
+    await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-relance', { status: 'live' }), UNTIL_SEEN);
   });
 
   it('closing the question writes nothing; a status that is not in service is written at once', async () => {
@@ -107,7 +108,7 @@ describe('putting an automation in service', () => {
     await user.click(screen.getByRole('button', { name: /Brouillon/ }));
     await user.click(screen.getByRole('menuitem', { name: /Retirée/ }));
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
-    await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-relance', { status: 'retired' }));
+    await vi.waitFor(() => expect(data.updateNode).toHaveBeenCalledWith('n-relance', { status: 'retired' }), UNTIL_SEEN);
   });
 });
 
@@ -130,7 +131,7 @@ describe('a task’s properties', () => {
     show(task, TASK);
     await user.click(screen.getByRole('button', { name: 'Normale' }));
     await user.click(screen.getByRole('menuitem', { name: 'Non renseigné' }));
-    await vi.waitFor(() => expect(data.setNodeProperty).toHaveBeenCalledWith('n-lustre', 'priority', null));
+    await vi.waitFor(() => expect(data.setNodeProperty).toHaveBeenCalledWith('n-lustre', 'priority', null), UNTIL_SEEN);
     expect(reload).toHaveBeenCalled();
   });
 

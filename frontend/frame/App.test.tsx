@@ -5,6 +5,7 @@ import type { ReferenceData } from '../core/data/records';
 import { setSession } from '../core/session';
 import { SHARE_SIGN_IN_NOTICE } from '../core/SharedContacts';
 import { installFetch, json, makeJwt } from '../../tests/support/fake-fetch';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 // The root's collaborators that reach the server or belong to other screens are replaced; the session, the
 // expiry path and the boundary are the real ones.
@@ -186,7 +187,7 @@ describe('push notifications of the mobile apps', () => {
     signin.loadReference.mockResolvedValue({ ...REFERENCE, settings: company, userSettings: { u1: own } });
     await renderApp();
     await screen.findByRole('heading', { name: 'Cadre' });
-    await vi.waitFor(() => expect(bridge[expected]).toHaveBeenCalled());
+    await vi.waitFor(() => expect(bridge[expected]).toHaveBeenCalled(), UNTIL_SEEN);
     if (expected === 'connect') expect(bridge.connect).toHaveBeenCalledWith({ user: 'u1' });
     expect(bridge[expected === 'connect' ? 'disable' : 'connect']).not.toHaveBeenCalled();
     expect(bridge.disconnect).not.toHaveBeenCalled();
@@ -250,7 +251,7 @@ describe('the mobile apps’ bridges', () => {
     const session = await renderApp();
     await screen.findByRole('heading', { name: 'Cadre' });
     for (const [name, path] of KEYS) {
-      await vi.waitFor(() => expect(bridges[name]!.store).toHaveBeenCalledWith(expect.objectContaining({ sid: 'device-1', key: `clé /api${path}` })));
+      await vi.waitFor(() => expect(bridges[name]!.store).toHaveBeenCalledWith(expect.objectContaining({ sid: 'device-1', key: `clé /api${path}` })), UNTIL_SEEN);
     }
     expect(requests.map((request) => `${request.method} ${request.path}`).sort()).toEqual(KEYS.map(([, path]) => `POST /api${path}`).sort());
     for (const [name] of KEYS) expect(bridges[name]!.clear).not.toHaveBeenCalled();
@@ -258,7 +259,7 @@ describe('the mobile apps’ bridges', () => {
     act(() => session.expire(null));
 
     await screen.findByRole('heading', { name: 'Connexion signin' });
-    for (const [name] of KEYS) await vi.waitFor(() => expect(bridges[name]!.clear).toHaveBeenCalledTimes(1));
+    for (const [name] of KEYS) await vi.waitFor(() => expect(bridges[name]!.clear).toHaveBeenCalledTimes(1), UNTIL_SEEN);
   });
 
   it('only logs a bridge that refuses a key or its wiping', async () => {
@@ -268,19 +269,19 @@ describe('the mobile apps’ bridges', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const session = await renderApp();
     await screen.findByRole('heading', { name: 'Cadre' });
-    for (const [, , tag] of KEYS) await vi.waitFor(() => expect(warn).toHaveBeenCalledWith(`${tag} clé non rangée`, expect.any(Error)));
+    for (const [, , tag] of KEYS) await vi.waitFor(() => expect(warn).toHaveBeenCalledWith(`${tag} clé non rangée`, expect.any(Error)), UNTIL_SEEN);
 
     act(() => session.expire(null));
 
     expect(await screen.findByRole('heading', { name: 'Connexion signin' })).toBeInTheDocument();
-    for (const [, , tag] of KEYS) await vi.waitFor(() => expect(warn).toHaveBeenCalledWith(`${tag} clé non effacée`, expect.any(Error)));
+    for (const [, , tag] of KEYS) await vi.waitFor(() => expect(warn).toHaveBeenCalledWith(`${tag} clé non effacée`, expect.any(Error)), UNTIL_SEEN);
   });
 
   it('signed out, tells the person who shares contacts to sign in first, and leaves them alone once signed in', async () => {
     setSession(null);
     const bridge = contactsBridge([{ name: 'camille.vcf', content: 'BEGIN:VCARD' }]);
     await renderApp();
-    await vi.waitFor(() => expect(screen.getByTestId('notice')).toHaveTextContent(SHARE_SIGN_IN_NOTICE));
+    await vi.waitFor(() => expect(screen.getByTestId('notice')).toHaveTextContent(SHARE_SIGN_IN_NOTICE), UNTIL_SEEN);
     expect(bridge.take).toHaveBeenCalled();
 
     cleanup();
@@ -310,7 +311,7 @@ describe('the mobile apps’ bridges', () => {
     act(() => session.expire(code));
 
     await screen.findByRole('heading', { name: 'Connexion signin' });
-    await vi.waitFor(() => expect(bridge.clear).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(bridge.clear).toHaveBeenCalledTimes(1), UNTIL_SEEN);
     await act(async () => void (await bridge.clear.mock.results[0]!.value));
     if (notice) expect(screen.getByTestId('notice')).toHaveTextContent(notice);
     else expect(screen.getByTestId('notice').textContent).toBe('');

@@ -6,6 +6,7 @@ import { PublicError } from '../core/api';
 import type { ReferenceData, User } from '../core/data/records';
 import { saveUserSetting } from '../core/data/admin';
 import OnboardingReplay, { SETTING_NOT_SAVED } from './OnboardingReplay';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 vi.mock('../core/data/admin', () => ({ saveUserSetting: vi.fn() }));
 vi.mock('../core/data/conversations', () => ({ listFavorites: vi.fn(async () => []) }));
@@ -68,7 +69,7 @@ describe('onboarding replay', () => {
     await user.click(screen.getByRole('button', { name: 'Choisir le visage 3' }));
 
     expect(vi.mocked(saveUserSetting)).toHaveBeenCalledWith('u-bruno', 'assistant.avatar', 'avatar-03');
-    await vi.waitFor(() => expect(refresh).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(refresh).toHaveBeenCalledTimes(1), UNTIL_SEEN);
     expect(bigFace()).toContain('avatar-03');
     expect(gridFaces()).toEqual(['1', '2', '7', '4', '5', '6']);
     expect(screen.queryByText(SETTING_NOT_SAVED)).not.toBeInTheDocument();

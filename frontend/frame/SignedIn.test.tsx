@@ -8,6 +8,7 @@ import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
 import bridge from '../../src/shell/scripts/bridge.json';
 import { CALL_MESSAGE } from '../core/shell';
 import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 // The document screen's chunk never arrives here: what the frame shows while a screen is on its way.
 vi.mock('../documents/DocumentScreen', () => new Promise(() => {}));
@@ -66,7 +67,7 @@ describe('the first signed-in start', () => {
     );
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
     // The frame mounts its navigation and home first: more than a second on a busy machine.
-    expect(await screen.findByText(ONBOARDING_NOT_SAVED, {}, { timeout: 5_000 })).toBeInTheDocument();
+    expect(await screen.findByText(ONBOARDING_NOT_SAVED)).toBeInTheDocument();
     expect(screen.getByText('Service indisponible. Nouvel essai au prochain démarrage.')).toBeInTheDocument();
     expect([localStorage.getItem(ONBOARDING_NAME_KEY), localStorage.getItem(ONBOARDING_AVATAR_KEY)]).toEqual(['Maxime', 'avatar-03']);
   });
@@ -96,7 +97,7 @@ describe('the first signed-in start', () => {
     };
     try {
       render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
-      await vi.waitFor(() => expect(listening).toEqual([true]));
+      await vi.waitFor(() => expect(listening).toEqual([true]), UNTIL_SEEN);
     } finally {
       delete (window as unknown as Record<string, unknown>)[bridge.global];
       addListener.mockRestore();
@@ -108,13 +109,13 @@ describe('the first signed-in start', () => {
     setSession({ access_token: 'a.b.c', refresh_token: 'r' });
     installFetch(() => json([]));
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
-    const sidebar = await screen.findByRole('complementary', { name: 'Navigation' }, { timeout: 5_000 });
+    const sidebar = await screen.findByRole('complementary', { name: 'Navigation' });
     await screen.findByRole('heading', { name: 'Bonjour Bruno.' });
     act(() => {
       window.location.hash = '#conv:devis-bellecour';
       window.dispatchEvent(new HashChangeEvent('hashchange'));
     });
-    await vi.waitFor(() => expect(screen.queryByRole('heading', { name: 'Bonjour Bruno.' })).not.toBeInTheDocument());
+    await vi.waitFor(() => expect(screen.queryByRole('heading', { name: 'Bonjour Bruno.' })).not.toBeInTheDocument(), UNTIL_SEEN);
     expect(sidebar).toBeVisible();
     expect(screen.getByRole('navigation', { name: 'Destinations' })).toBeVisible();
   });
@@ -139,8 +140,8 @@ describe('the monthly review after sign-in', () => {
     setSession({ access_token: 'a.b.c', refresh_token: 'r' });
     const requests = installFetch((request) => json(request.path.startsWith('/db/assistant_reviews') ? reviews : []));
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
-    await vi.waitFor(() => expect(requests.some((request) => request.path.startsWith(`/db/assistant_reviews?user_id=eq.${me.id}`))).toBe(true));
-    if (opens) expect(await screen.findByRole('dialog', { name: 'Bilan · nov.' }, { timeout: 5000 })).toBeInTheDocument();
+    await vi.waitFor(() => expect(requests.some((request) => request.path.startsWith(`/db/assistant_reviews?user_id=eq.${me.id}`))).toBe(true), UNTIL_SEEN);
+    if (opens) expect(await screen.findByRole('dialog', { name: 'Bilan · nov.' })).toBeInTheDocument();
     else {
       await act(async () => {});
       expect(screen.queryByRole('dialog')).toBeNull();
@@ -178,7 +179,7 @@ describe('the signed-in frame', () => {
       request.path.endsWith('/share/contact') ? json({ message: 'Camille Martin ajoutée à vos contacts.' }) : json([]),
     );
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="home" />);
-    expect(await screen.findByText('Camille Martin ajoutée à vos contacts.', {}, { timeout: 5_000 })).toBeInTheDocument();
+    expect(await screen.findByText('Camille Martin ajoutée à vos contacts.')).toBeInTheDocument();
     const sent = requests.filter((request) => request.path.endsWith('/share/contact'));
     expect(sent.map((request) => [request.method, request.headers.get('content-type'), request.body])).toEqual([
       ['POST', 'text/vcard', 'BEGIN:VCARD\nFN:Camille Martin\nEND:VCARD'],
@@ -194,7 +195,7 @@ describe('the signed-in frame', () => {
     installFetch(() => json([]));
     window.history.replaceState(null, '', '/#preferences');
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="preferences" />);
-    expect(await screen.findByRole('heading', { name: heading }, { timeout: 5_000 })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: heading })).toBeInTheDocument();
     expect(screen.queryByRole('heading', { name: narrow ? 'Mon profil' : 'Vous' })).toBeNull();
     expect(document.title).toMatch(/^Préférences — /);
   });

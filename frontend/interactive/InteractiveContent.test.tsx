@@ -6,6 +6,7 @@ import { renderInApp } from '../../tests/support/app';
 import type { Node } from '../core/data/records';
 import type { CalculatorDocument, InteractiveDocument } from '../core/interactive';
 import type { PageDiagnostic } from './protocol';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const server = vi.hoisted(() => ({ loadInteractive: vi.fn(), interactiveCall: vi.fn() }));
 vi.mock('../core/interactive', async (actual) => ({
@@ -63,7 +64,7 @@ function show(node: Node = NOTE) {
 }
 
 async function mounted(): Promise<Mounted> {
-  await vi.waitFor(() => expect(mounts.length).toBeGreaterThan(0));
+  await vi.waitFor(() => expect(mounts.length).toBeGreaterThan(0), UNTIL_SEEN);
   return mounts.at(-1)!;
 }
 
@@ -114,7 +115,7 @@ describe('an interactive page on a document', () => {
     again({ ...NOTE, version: 3 });
     expect(mounts).toHaveLength(1);
     again({ ...NOTE, version: 4, interactive_config: { code_hash: 'h-2' } });
-    await vi.waitFor(() => expect(mounts).toHaveLength(2));
+    await vi.waitFor(() => expect(mounts).toHaveLength(2), UNTIL_SEEN);
     expect(first.disposed).toBe(true);
     expect(server.loadInteractive).toHaveBeenCalledTimes(2);
   });

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, testReference } from '../../tests/support/app';
 import type { NodeType, Run } from '../core/data/records';
 import type { Outcome } from '../conversations/runs/text';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const server = vi.hoisted(() => ({ followUpRun: vi.fn(), applyRunChanges: vi.fn() }));
 vi.mock('../core/data/relations', () => ({ followUpRun: server.followUpRun }));
@@ -72,7 +73,7 @@ describe('proposed changes before their application', () => {
     const user = userEvent.setup();
     server.applyRunChanges.mockRejectedValue(new InteractiveError('ALREADY_APPLIED', 'Ces changements ont déjà été appliqués.', false, 409));
     show();
-    await vi.waitFor(() => expect(applyButton()).toHaveProperty('disabled', false));
+    await vi.waitFor(() => expect(applyButton()).toHaveProperty('disabled', false), UNTIL_SEEN);
     server.followUpRun.mockResolvedValue(application('completed'));
     await user.click(applyButton());
     expect(await screen.findByText('Ces changements ont déjà été appliqués.')).toBeTruthy();

@@ -5,6 +5,7 @@ import { InteractiveEngine, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FakeHost, page, quickjs, startPage } from './engineTesting';
 import type { FrameNode, InteractiveEvent } from './protocol';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 function textOf(nodes: FrameNode[]): string {
   return nodes.map((node) => ('text' in node ? node.text : textOf(node.children))).join('');
@@ -470,7 +471,7 @@ describe('the worker’s messages', () => {
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'event', event: { id: 1, type: 'click', trusted: true, seq: 1, fields: [] } });
-    await vi.waitFor(() => expect(host.frames()).toHaveLength(2));
+    await vi.waitFor(() => expect(host.frames()).toHaveLength(2), UNTIL_SEEN);
     expect(loads).toBe(1);
     expect(host.posted[0]).toEqual({ kind: 'loaded' });
     expect(output(host)).toBe('cliqué');
@@ -484,6 +485,7 @@ describe('the worker’s messages', () => {
       expect(host.posted).toEqual([
         { kind: 'error', message: 'Le moteur du contenu interactif ne peut pas démarrer.', diagnostic: { phase: 'initialization' } },
       ]),
+      UNTIL_SEEN,
     );
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FERLOW_KIT_SCRIPT } from './kit';
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 interface FormKit {
   setState(state: string, message?: string): void;
@@ -184,7 +185,7 @@ describe('a saving form', () => {
     expect(form.hasAttribute('inert')).toBe(true);
 
     loaded.resolve();
-    await vi.waitFor(() => expect(status.getAttribute('data-state')).toBe('ready'));
+    await vi.waitFor(() => expect(status.getAttribute('data-state')).toBe('ready'), UNTIL_SEEN);
     expect(status.textContent).toBe('Données rechargées.');
     expect(form.hasAttribute('inert')).toBe(false);
   });
@@ -197,7 +198,7 @@ describe('a saving form', () => {
     kit.setState('conflict', 'Ce document a changé.');
     reloadButton()!.click();
     // The status reads the message, then offers the reload button again.
-    await vi.waitFor(() => expect(status.firstChild?.textContent).toBe(text));
+    await vi.waitFor(() => expect(status.firstChild?.textContent).toBe(text), UNTIL_SEEN);
     expect(status.getAttribute('data-state')).toBe('conflict');
     expect(form.hasAttribute('inert')).toBe(false);
     expect(reloadButton()).toBeDefined();

@@ -80,7 +80,9 @@ describe('the web client boots', () => {
     await page.getByLabel('Adresse e-mail').fill('camille.martin@atelier-lumiere.fr');
     await page.getByLabel('Mot de passe', { exact: true }).fill(server.settings.password);
     await page.getByRole('button', { name: 'Se connecter' }).click();
-    await page.waitForFunction(() => document.title.startsWith('Chat — '));
+    // Signed in here, Camille is shown the company's news she has not seen: the home page only flashes by.
+    await page.getByRole('complementary', { name: 'Navigation' }).waitFor();
+    await page.waitForFunction(() => document.title.startsWith('Actualité — '));
     expect(await page.evaluate(() => localStorage.getItem('kelvo.access'))).toBeTruthy();
     await page.close();
   });

@@ -76,9 +76,9 @@ describe('conversations, in Chromium', () => {
     expect(live()).toHaveLength(1);
     await suite.shot(page, 'followed-after-reload');
 
-    await expect.poll(() => live().length, { timeout: 30_000 }).toBe(0);
+    await expect.poll(() => live().length).toBe(0);
     const run = [...suite.standIn.runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
-    await expect.poll(() => answers.first().textContent(), { timeout: 10_000 }).toContain(run.content.trim().slice(-60));
+    await expect.poll(() => answers.first().textContent()).toContain(run.content.trim().slice(-60));
     await page.getByRole('button', { name: 'Envoyer' }).waitFor();
     // The stored turn takes over from the followed one: one question, one answer.
     await expect.poll(() => answers.count()).toBe(1);

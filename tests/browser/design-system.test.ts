@@ -137,7 +137,8 @@ describe('the Ferlow kit in Chromium', () => {
     for (let i = 0; i < 3; i++) await show.click();
     const toasts = page.locator('.ds-toast');
     await expect(toasts.count()).resolves.toBe(3);
-    await page.waitForTimeout(300);
+    // Measured once they have come in.
+    await toasts.evaluateAll((shown) => Promise.all(shown.flatMap((toast) => toast.getAnimations()).map((animation) => animation.finished)));
     const boxes = await Promise.all([0, 1, 2].map(async (i) => (await toasts.nth(i).boundingBox())!));
     for (const box of boxes) {
       expect(Math.round(box.x + box.width)).toBe(1280 - 16);
@@ -148,8 +149,7 @@ describe('the Ferlow kit in Chromium', () => {
     expect(Math.round(boxes[2]!.y - (boxes[1]!.y + boxes[1]!.height))).toBe(10);
     await toasts.nth(1).getByRole('button', { name: 'Fermer' }).click();
     await expect(toasts.nth(1).getAttribute('class')).resolves.toContain('ds-toast-out');
-    await page.waitForTimeout(400);
-    await expect(page.locator('.ds-toast').allTextContents()).resolves.toEqual([expect.stringContaining('Message 1'), expect.stringContaining('Message 2')]);
+    await expect.poll(() => page.locator('.ds-toast').allTextContents()).toEqual([expect.stringContaining('Message 1'), expect.stringContaining('Message 2')]);
     await page.close();
   });
 

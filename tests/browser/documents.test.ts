@@ -79,7 +79,7 @@ describe('documents, in Chromium', () => {
     await suite.shot(page, 'reader-markdown');
     await page.getByRole('button', { name: 'Imprimer' }).click();
     await page.waitForURL(new RegExp(`#fiche:${DOCUMENT_PAGES.markdownNote.key}/content$`));
-    await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
+    await expect.poll(() => prints(page)).toBe(1);
     await page.waitForTimeout(2_000);
     expect(await prints(page)).toBe(1);
     await suite.shot(page, 'content-view');
@@ -90,7 +90,7 @@ describe('documents, in Chromium', () => {
     await page.getByRole('heading', { name: 'Guide de pose des suspensions', level: 1 }).first().waitFor();
     await page.getByRole('button', { name: 'Imprimer' }).click();
     await page.waitForURL(new RegExp(`#fiche:${DOCUMENT_PAGES.htmlNote.key}/document$`));
-    await expect.poll(() => prints(page), { timeout: 5_000 }).toBe(1);
+    await expect.poll(() => prints(page)).toBe(1);
     await page.waitForTimeout(1_500);
     expect(await prints(page)).toBe(1);
     await suite.shot(page, 'document-view-html');

@@ -39,9 +39,8 @@ describe('graph views, in Chromium', () => {
     await page.locator('[data-graph-canvas] canvas').first().waitFor();
     const legend = page.locator('li').getByRole('button', { pressed: true });
     await expect.poll(() => legend.count()).toBeGreaterThan(3);
-    await page.waitForTimeout(1500);
+    await expect.poll(() => canvasIsBlank(page)).toBe(false);
     await page.screenshot({ path: join(SCREENS, 'graph.png') });
-    expect(await canvasIsBlank(page)).toBe(false);
 
     const types = await legend.allTextContents();
     while ((await legend.count()) > 0) await legend.first().click();

@@ -30,8 +30,8 @@ describe('an HTML document read as a page', () => {
     await frame.locator('body').evaluate(() => document.scrollingElement!.scrollBy(0, -40));
     const before = await stepTop();
     expect(before).toBeGreaterThan(20);
-    // The frame reports where it is on the next animation frame.
-    await page.waitForTimeout(200);
+    // The frame reports where it is on its next animation frame: two of them have passed once this answers.
+    await frame.locator('body').evaluate(() => new Promise((passed) => requestAnimationFrame(() => requestAnimationFrame(passed))));
 
     await page.getByRole('button', { name: 'Changer le contenu' }).click();
     await frame.getByRole('heading', { name: 'Guide de pose, revu' }).waitFor();

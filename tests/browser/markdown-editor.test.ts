@@ -159,8 +159,7 @@ describe('the Markdown editor in Chromium', () => {
       await show(note);
       await endOf('Laiton brossé');
       await page.keyboard.type('s');
-      await page.waitForTimeout(400);
-      expect((await changes()).at(-1)).toContain('Laiton brossés');
+      await expect.poll(async () => (await changes()).at(-1)).toContain('Laiton brossés');
       await page.keyboard.press('Backspace');
       await blur();
       expect((await changes()).at(-1)).toBe(note);

@@ -92,7 +92,7 @@ describe('run reports, the call page and captures, in Chromium', () => {
     await suite.shot(page, 'capture-working');
     await page.waitForTimeout(6_000);
     expect(await page.getByRole('heading', { name: 'La capture n’a pas été ajoutée' }).count()).toBe(0);
-    await expect.poll(() => page.getByRole('alert').textContent(), { timeout: 10_000 }).toBe('L’extension Kelvo n’a pas répondu. Vérifiez qu’elle est installée et réessayez.');
+    await expect.poll(() => page.getByRole('alert').textContent()).toBe('L’extension Kelvo n’a pas répondu. Vérifiez qu’elle est installée et réessayez.');
     expect(await page.getByRole('button', { name: 'Réessayer' }).count()).toBe(1);
     await suite.shot(page, 'capture-silent');
     await page.close();

@@ -62,7 +62,7 @@ describe('table documents, in Chromium', () => {
     await picker.getByRole('button', { name: 'À faire' }).press('Escape');
     await page.getByRole('button', { name: 'Terminé', exact: true }).click();
     await expect.poll(() => page.getByText('au statut').locator('..').textContent()).toContain('au statut À faire ou En cours');
-    await expect.poll(() => storedView(TABLES.tasks.id), { timeout: 5_000 }).toMatchObject({ filters: [{ field: 'status', op: 'in', value: ['todo', 'doing'] }] });
+    await expect.poll(() => storedView(TABLES.tasks.id)).toMatchObject({ filters: [{ field: 'status', op: 'in', value: ['todo', 'doing'] }] });
     // The browser's request event can reach the test after the stored row does.
     await expect.poll(() => saves.length).toBe(1);
     expect(saves[0]! - picking).toBeGreaterThanOrEqual(600);
@@ -193,7 +193,7 @@ describe('table documents, in Chromium', () => {
       route.request().method() === 'PATCH' ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"message":"panne"}' }) : route.continue(),
     );
     await page.getByRole('columnheader', { name: 'Nom' }).getByRole('button').click();
-    await expect.poll(() => page.getByRole('alert').count(), { timeout: 5_000 }).toBeGreaterThan(0);
+    await expect.poll(() => page.getByRole('alert').count()).toBeGreaterThan(0);
     expect(await page.getByRole('columnheader', { name: 'Nom' }).getAttribute('aria-sort')).toBe('ascending');
     await suite.shot(page, 'save-failed');
   });

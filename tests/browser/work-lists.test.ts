@@ -138,12 +138,19 @@ describe('work lists, in Chromium', () => {
     await suite.shot(page, 'my-tasks');
 
     const row = today.getByRole('link', { name: CALL_TASK.title });
+    // The write is held back: the tick shows done before the server has answered.
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    await page.route((url) => url.pathname === '/db/nodes', async (route) => {
+      if (route.request().method() === 'PATCH') await answered;
+      await route.fallback();
+    });
     await row.getByRole('checkbox', { name: 'Marquer comme faite' }).click();
-    await page.getByRole('checkbox', { name: 'Rouvrir la tâche' }).waitFor({ timeout: 600 });
+    await page.getByRole('link', { name: CALL_TASK.title }).getByRole('checkbox', { name: 'Rouvrir la tâche' }).waitFor();
+    answer();
     await page.getByRole('region', { name: 'Faites aujourd’hui' }).getByRole('link', { name: CALL_TASK.title }).waitFor();
-    const task = await stored(CALL_TASK.id);
-    expect(task.status).toBe('done');
-    expect(task.properties.done_on).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+    await expect.poll(async () => (await stored(CALL_TASK.id)).status).toBe('done');
+    expect((await stored(CALL_TASK.id)).properties.done_on).toMatch(/^\d{4}-\d{2}-\d{2}$/);
   });
 
   it('"Mes tâches": a refused write shows the alert and the stored status comes back', async () => {

@@ -2,7 +2,7 @@
 // own, a read-only transaction, a role that reads only that table, a row cap, and a time limit that ends the
 // thread (PGlite has no statement timeout of its own).
 import { Worker } from 'node:worker_threads';
-import type { Database } from './db/database';
+import { emptyDataDir, type Database } from './db/database';
 
 export interface QueryAnswer {
   rows: Record<string, unknown>[];
@@ -35,6 +35,8 @@ export class DatasetQueries {
   private readonly copies = new Map<string, Copy>();
   private readonly pending = new Map<number, Pending & { table: string }>();
   private nextId = 1;
+  // Each thread starts from a saved empty database: running initdb in every new thread takes seconds.
+  private emptyDatabase: Promise<Uint8Array> | null = null;
 
   constructor(
     private readonly db: Database,
@@ -74,10 +76,11 @@ export class DatasetQueries {
 
   private startCopy(table: string): Copy {
     let thread!: Worker;
-    const ready = this.copyTable(table).then(
-      (copied) =>
+    this.emptyDatabase ??= emptyDataDir();
+    const ready = Promise.all([this.copyTable(table), this.emptyDatabase]).then(
+      ([copied, dataDir]) =>
         new Promise<void>((resolve, reject) => {
-          thread = new Worker(new URL('./dataset-worker.mjs', import.meta.url), { workerData: { table: copied, rowCap: this.rowCap } });
+          thread = new Worker(new URL('./dataset-worker.mjs', import.meta.url), { workerData: { table: copied, rowCap: this.rowCap, dataDir } });
           thread.unref();
           thread.on('message', (message: { ready?: boolean; id?: number; rows?: Record<string, unknown>[]; truncated?: boolean; error?: string }) => {
             if (message.ready) return resolve();

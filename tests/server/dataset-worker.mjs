@@ -3,8 +3,8 @@
 import { parentPort, workerData } from 'node:worker_threads';
 import { PGlite } from '@electric-sql/pglite';
 
-const { table, rowCap } = workerData;
-const pg = await PGlite.create();
+const { table, rowCap, dataDir } = workerData;
+const pg = await PGlite.create({ loadDataDir: new Blob([dataDir]) });
 await pg.exec('create schema datasets');
 // The engine runs as a superuser: a query that changed its role would be one; the reader may not.
 await pg.exec('revoke execute on function set_config(text, text, boolean) from public');

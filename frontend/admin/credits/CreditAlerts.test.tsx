@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { TEST_APP_PARTS, testReference } from '../../../tests/support/app-parts';
@@ -19,12 +19,14 @@ const ACCOUNTS = [CAMILLE, account('sophie', 'Sophie Petit', 'member'), account(
 /** The company setting as the server keeps it: each save lands, then the page refreshes its reference data. */
 let stored: unknown;
 const saves = () => vi.mocked(data.saveCompanySetting).mock.calls.map(([, value]) => value);
+/** How a refresh lands: at once, unless a test holds it back as a slow reload would be. */
+let landRefresh = (land: () => void) => land();
 
 function Page() {
   const [, setVersion] = useState(0);
   const reference = testReference(CAMILLE, { accounts: ACCOUNTS, users: ACCOUNTS, settings: stored === undefined ? {} : { [ALERTS_SETTING]: stored } });
   return (
-    <AppProvider reference={reference} me={CAMILLE} refresh={() => setVersion((v) => v + 1)} parts={TEST_APP_PARTS}>
+    <AppProvider reference={reference} me={CAMILLE} refresh={() => landRefresh(() => setVersion((v) => v + 1))} parts={TEST_APP_PARTS}>
       <CreditAlerts envelope={false} />
     </AppProvider>
   );
@@ -42,6 +44,7 @@ function openAlerts(initial?: unknown) {
 afterEach(() => {
   cleanup();
   vi.clearAllMocks();
+  landRefresh = (land) => land();
 });
 
 describe('the blocking threshold', () => {
@@ -70,6 +73,22 @@ describe('the blocking threshold', () => {
     await user.tab();
     await waitFor(() => expect(stored).toMatchObject({ block_threshold: 150 }));
     expect(saves()).toHaveLength(1);
+  });
+
+  it('keeps a threshold being typed when the reload after an earlier save lands meanwhile, and saves it', async () => {
+    const held: (() => void)[] = [];
+    landRefresh = (land) => held.push(land);
+    const { user, field } = openAlerts({ block_threshold: 140 });
+    await user.clear(field());
+    await user.type(field(), '90{Enter}');
+    await waitFor(() => expect(stored).toMatchObject({ block_threshold: 100 }));
+    await user.clear(field());
+    await user.type(field(), '150');
+    act(() => held.shift()!());
+    expect(field()).toHaveValue('150');
+    await user.keyboard('{Enter}');
+    await waitFor(() => expect(stored).toMatchObject({ block_threshold: 150 }));
+    expect(saves()).toHaveLength(2);
   });
 
   it('switched off saves no blocking and hides the field; switched on again takes the field’s last value', async () => {

@@ -20,8 +20,11 @@ export function CreditAlerts({ envelope }: { envelope: boolean }) {
   // What the field last saved or was given, so that Enter followed by leaving the field saves once.
   const savedBlock = useRef(setting.block_threshold);
   useEffect(() => {
-    savedBlock.current = setting.block_threshold;
-    if (setting.block_threshold !== null) setBlockText(String(setting.block_threshold));
+    const stored = setting.block_threshold;
+    const previous = savedBlock.current;
+    savedBlock.current = stored;
+    // A threshold being typed stays: a reload that lands meanwhile (an earlier save's) only moves what counts as saved.
+    if (stored !== null) setBlockText((text) => (text === String(previous) ? String(stored) : text));
   }, [setting.block_threshold]);
 
   const save = (change: Partial<CreditAlertSetting>) =>
@@ -83,7 +86,11 @@ export function CreditAlerts({ envelope }: { envelope: boolean }) {
             <Switch
               label="Bloquer au-delà d’un seuil"
               on={blocking}
-              onChange={(on) => save({ block_threshold: on ? blockThresholdFrom(blockText) : null })}
+              onChange={(on) => {
+                if (on) return commitBlock(blockText);
+                savedBlock.current = null;
+                save({ block_threshold: null });
+              }}
             />
           </span>
         }

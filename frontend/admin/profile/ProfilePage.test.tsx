@@ -38,7 +38,7 @@ describe('ProfilePage', () => {
     expect(writeText).toHaveBeenCalledWith(camille.email);
     expect(within(row).getByText('Copié')).toBeInTheDocument();
     // The home page row is its own chunk, slow to transform on a busy machine.
-    expect(await screen.findByRole('heading', { name: 'Note' }, { timeout: 15_000 })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Note' })).toBeInTheDocument();
   }, 30_000);
 });
 

@@ -6,6 +6,7 @@ import { NODES, PEOPLE, PRIVATE_WORKSPACES, REPORTED_RUNS } from '../../../tests
 import { stubPageGlobals } from '../../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../../tests/server/server';
 import { signIn } from '../../../tests/server/testing';
+import { UNTIL_SEEN } from '../../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -45,8 +46,6 @@ afterAll(async () => {
   vi.unstubAllGlobals();
   await server?.close();
 });
-
-const LONG_WAIT = { timeout: 15_000 };
 
 async function reportOf(runId: string) {
   return rows.reportRowsBuilder([], () => [])(await data.runReportRevisions(runId));
@@ -115,7 +114,7 @@ describe('sending from the composer of a settings screen', () => {
     expect(set).toHaveBeenCalledWith({ chatOpen: true });
     const summary = runsStore.getRunSummaries().find((entry) => entry.context === 'settings:types');
     expect(summary).toBeDefined();
-    await vi.waitFor(() => expect(runsStore.getSessionRun(summary!.sessionId)?.status).toBe('completed'), LONG_WAIT);
+    await vi.waitFor(() => expect(runsStore.getSessionRun(summary!.sessionId)?.status).toBe('completed'), UNTIL_SEEN);
     expect(refresh).toHaveBeenCalled();
     expect(app.go).not.toHaveBeenCalled();
 

@@ -5,6 +5,7 @@ import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
 import { WithApp, shellWithDroppedFiles, testReference } from '../testing';
 import { AddDocuments } from './AddDocuments';
+import { UNTIL_SEEN } from '../../../tests/support/waits';
 
 const calls = vi.hoisted(() => ({
   uploadDocument: vi.fn(),
@@ -63,6 +64,19 @@ describe('adding documents', () => {
     expect(screen.getByRole('button', { name: 'Terminé' })).toBeInTheDocument();
   });
 
+  it('counts two drops whose sending overlaps as two deposits', async () => {
+    const answers: (() => void)[] = [];
+    calls.uploadDocument.mockImplementation(
+      (sent: File) => new Promise((resolve) => answers.push(() => resolve({ key: sent.name, id: sent.name, title: sent.name, existed: false }))),
+    );
+    show();
+    await drop('a.pdf');
+    await drop('b.pdf');
+    await vi.waitFor(() => expect(answers).toHaveLength(2), UNTIL_SEEN);
+    for (const answer of answers) answer();
+    await vi.waitFor(() => expect(seen.deposited).toBe(2), UNTIL_SEEN);
+  });
+
   it('a CSV the server refuses as a dataset is deposited as a file, with the reason', async () => {
     calls.uploadCsvDataset.mockRejectedValue(new PublicError('invalid_dataset', 'La ligne 3 de « ventes.csv » a 3 valeurs pour 2 colonnes.'));
     show();
@@ -79,7 +93,7 @@ describe('adding documents', () => {
     calls.uploadDocument.mockRejectedValue(new PublicError('storage_refused', 'Le stockage a refusé l’envoi (HTTP 403).'));
     show();
     await drop(...names);
-    await vi.waitFor(() => expect(seen.deposited).toBe(1));
+    await vi.waitFor(() => expect(seen.deposited).toBe(1), UNTIL_SEEN);
     expect(close).toHaveBeenCalledTimes(opens ? 1 : 0);
     expect(seen.screen === 'fiche' && seen.key === 'stock-verre').toBe(opens);
     if (!opens) expect(screen.getByText('« refuse.pdf » : Le stockage a refusé l’envoi (HTTP 403).')).toBeInTheDocument();
@@ -99,7 +113,7 @@ describe('a drop from a file manager in the Linux shell', () => {
     show();
     const zone = await screen.findByRole('button', { name: 'Parcourir les fichiers' });
     fireEvent.drop(zone, { dataTransfer: { types: ['text/uri-list', 'text/html'], files: [], getData: () => '' } });
-    await vi.waitFor(() => expect(seen.deposited).toBe(1));
+    await vi.waitFor(() => expect(seen.deposited).toBe(1), UNTIL_SEEN);
     expect(invoke).toHaveBeenCalledWith('take_dropped_files');
     const [[sent, workspace]] = calls.uploadDocument.mock.calls as [[File, string]];
     expect([sent.name, sent.type, await sent.text(), workspace]).toEqual(['plan.pdf', 'application/pdf', '%PDF-1.4 plan', 'atelier']);

@@ -55,8 +55,7 @@ export function AddDocuments(props: AddDocumentsProps) {
 }
 
 function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conversationId, library }: AddDocumentsProps) {
-  const app = useApp();
-  const { reference, me, mobile, sources, sourcesFailed, sourcesLoading, reloadSources, set, go } = app;
+  const { reference, me, mobile, sources, sourcesFailed, sourcesLoading, reloadSources, set, go, countDeposit } = useApp();
   const chat = Boolean(onJoined);
   const writable = writableSpaces(reference, me.id);
   const initial = [anchor?.workspace, defaultWorkspace].find((code) => code && canWriteSpace(reference, me.id, code))
@@ -138,7 +137,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
       onJoining?.(-1);
       return;
     }
-    set({ deposited: app.deposited + 1 });
+    countDeposit();
     // A dataset opens on its own only when nothing failed: closing would hide the failures.
     if (dataset && !failed) {
       close();
@@ -157,7 +156,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
   const linked = (folder: LinkedFolder) => {
     setDrive(null);
     add(folder.title, folder.existed ? 'exists' : 'done');
-    set({ deposited: app.deposited + 1 });
+    countDeposit();
   };
 
   if (providers === null && (sourcesLoading || !sourcesFailed)) {

@@ -48,7 +48,7 @@ describe('MiniGraph', () => {
     );
     expect(await screen.findByText('les 3 plus proches sur 9')).toBeInTheDocument();
     expect(loaded.loadNeighbourhood).toHaveBeenCalledWith('a');
-    expect(await screen.findByTestId('canvas', {}, { timeout: 5000 })).toHaveTextContent('3');
+    expect(await screen.findByTestId('canvas')).toHaveTextContent('3');
     expect(loaded.canvasFetched).toHaveBeenCalledOnce();
     expect(screen.getByRole('button', { name: 'Agrandir' })).toBeInTheDocument();
   });

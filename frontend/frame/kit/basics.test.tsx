@@ -68,7 +68,7 @@ describe('Icon', () => {
     const { Icon: FreshIcon } = await import('./icon');
     const { container } = render(<FreshIcon name={['anchor', 'file-text']} />);
     expect(container.querySelector('svg')).toHaveClass('lucide-file-text');
-    await waitFor(() => expect(container.querySelector('svg')).toHaveClass('lucide-anchor'), { timeout: 5000 });
+    await waitFor(() => expect(container.querySelector('svg')).toHaveClass('lucide-anchor'));
   });
 
   it('fills instead of stroking when filled', () => {

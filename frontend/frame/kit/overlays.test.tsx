@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ActionMenu, ConfirmDialog, Menu, Modal, PromptDialog, Toast } from './overlays';
 import { currentStatus, SpacePicker, StatusPicker } from './pickers';
+import { UNTIL_SEEN } from '../../../tests/support/waits';
 
 afterEach(() => {
   cleanup();
@@ -99,13 +100,13 @@ describe('ConfirmDialog and PromptDialog', () => {
     }
     render(<Rename />);
     const field = await screen.findByRole('textbox', { name: 'Nom' });
-    await vi.waitFor(() => expect(field).toHaveFocus());
+    await vi.waitFor(() => expect(field).toHaveFocus(), UNTIL_SEEN);
     await userEvent.keyboard('Brouillon');
     await userEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     await userEvent.click(screen.getByRole('button', { name: 'Renommer' }));
     const again = screen.getByRole('textbox', { name: 'Nom' }) as HTMLInputElement;
     expect(again).toHaveValue('Budget 2026');
-    await vi.waitFor(() => expect([again.selectionStart, again.selectionEnd]).toEqual([0, 11]));
+    await vi.waitFor(() => expect([again.selectionStart, again.selectionEnd]).toEqual([0, 11]), UNTIL_SEEN);
     await userEvent.keyboard('Budget 2027{Enter}');
     expect(onConfirm).toHaveBeenCalledWith('Budget 2027');
   });

@@ -51,20 +51,34 @@ const sqlFile = (name: string) => readFile(new URL(name, here), 'utf8');
  */
 const SNAPSHOTS = new URL('../../../node_modules/.cache/kelvo-stand-in/', here);
 
-async function structuredDatabase(schema: string[]): Promise<PGlite> {
+/** The saved data directory of the database `schema` builds; the first time, built and saved, with the engine that built it. */
+async function snapshot(schema: string[]): Promise<{ dataDir: Blob; builder?: PGlite }> {
   const engine = await readFile(new URL('../../../node_modules/@electric-sql/pglite/package.json', here), 'utf8');
   const name = `${createHash('sha256').update(engine).update(schema.join('\0')).digest('hex')}.tar.gz`;
   const saved = await readFile(new URL(name, SNAPSHOTS)).catch(() => null);
-  if (saved) return PGlite.create({ loadDataDir: new Blob([saved]) });
-  const pg = await PGlite.create();
+  if (saved) return { dataDir: new Blob([saved]) };
+  // A schema starts from the saved empty database, which so costs one more dump and no initdb of its own.
+  const pg = schema.length === 0 ? await PGlite.create() : await structuredDatabase([]);
   for (const script of schema) await pg.exec(script);
+  const dataDir = await pg.dumpDataDir('gzip');
   // Written aside then renamed: test files start stand-ins side by side.
-  const dump = Buffer.from(await (await pg.dumpDataDir('gzip')).arrayBuffer());
   const partial = new URL(`${name}.${process.pid}.${Date.now()}`, SNAPSHOTS);
   await mkdir(SNAPSHOTS, { recursive: true });
-  await writeFile(partial, dump);
+  await writeFile(partial, Buffer.from(await dataDir.arrayBuffer()));
   await rename(partial, new URL(name, SNAPSHOTS));
-  return pg;
+  return { dataDir, builder: pg };
+}
+
+async function structuredDatabase(schema: string[]): Promise<PGlite> {
+  const { dataDir, builder } = await snapshot(schema);
+  return builder ?? PGlite.create({ loadDataDir: dataDir });
+}
+
+/** The data directory of an empty database, for a thread that builds a small one of its own without initdb. */
+export async function emptyDataDir(): Promise<Uint8Array> {
+  const { dataDir, builder } = await snapshot([]);
+  await builder?.close();
+  return new Uint8Array(await dataDir.arrayBuffer());
 }
 
 export async function openDatabase(): Promise<Database> {

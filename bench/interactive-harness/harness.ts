@@ -3,7 +3,7 @@
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { InteractiveEngine, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
+import { InteractiveEngine, engineMemory, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
 import { interactiveDomScript } from '../../frontend/interactive/domScript';
 import { FERLOW_KIT_SCRIPT } from '../../frontend/interactive/kit';
 import type { FromWorker, InteractiveDocument } from '../../frontend/interactive/protocol';
@@ -15,12 +15,12 @@ export interface EngineRun {
   frames: number;
 }
 
-const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation }));
+const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() }));
 
 async function newEngine(scripts: EngineScripts, fresh = false): Promise<{ engine: InteractiveEngine; posted: FromWorker[] }> {
   const posted: FromWorker[] = [];
   // A fresh module is what a page gets: each page has a worker, and each worker its own instance.
-  const module = fresh ? await newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })) : await quickjs;
+  const module = fresh ? await newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() })) : await quickjs;
   return { engine: new InteractiveEngine(module, realTimeHost((message) => posted.push(message)), scripts), posted };
 }
 

@@ -3,13 +3,17 @@
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { realTimeHost, serveEngine } from './engine';
+import { engineMemory, realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FERLOW_KIT_SCRIPT } from './kit';
 import type { FromWorker, ToWorker } from './protocol';
 
+// Fetched and compiled while the page's frames load; the engine reports it loaded once the page starts.
+const module = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() }));
+module.catch(() => {});
+
 const handle = serveEngine(
-  () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })),
+  () => module,
   realTimeHost((message: FromWorker) => postMessage(message)),
   () => ({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT }),
 );

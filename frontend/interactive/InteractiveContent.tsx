@@ -70,6 +70,8 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
 
   useEffect(() => {
     let live = true;
+    // A page's runtime comes while its content does.
+    if (configOf(node).kind !== 'calculator') import('./mount').catch(() => {});
     loadInteractive(node.id).then(
       (document) => live && setLoaded(document.kind === 'calculator' ? { kind: 'calculator', document } : { kind: 'page', document: document as InteractiveDocument }),
       (error: unknown) => {

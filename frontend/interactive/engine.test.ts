@@ -84,21 +84,24 @@ describe('start-up', () => {
     expect(host.frames()).toEqual([]);
   });
 
-  it('spends one 1500 ms budget on the document model, the kit and the page’s scripts together', async () => {
+  it('gives the page’s kit and scripts one 1500 ms budget, the document model being set up before', async () => {
     // How far the clock moves for a spin of a million rounds (the engine reads it at a steady instruction pace).
     const calibration = await startPage(page('', ['for (let spin = 0; spin < 1e6; spin += 1) {}']));
     const spin = (ms: number) => `\nfor (let spin = 0; spin < ${Math.round(1e6 * (ms / calibration.host.time))}; spin += 1) {}\n`;
-    const run = async (modelMs: number, pageMs: number) => {
+    const run = async (modelMs: number, kitMs: number, pageMs: number) => {
       const host = new FakeHost();
-      const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin(modelMs), kit: null });
+      const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin(modelMs), kit: spin(kitMs) });
+      engine.prepare();
       engine.start(page('<p id="out"></p>', [`${spin(pageMs)}document.getElementById('out').textContent = 'prête';`]), false);
       return host;
     };
-    const within = await run(500, 500);
-    expect(within.errors()).toEqual([]);
-    expect(output(within)).toBe('prête');
-    const beyond = await run(900, 900);
-    expect(beyond.errors()).toEqual([{ kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: expect.objectContaining({ phase: 'initialization' }) }]);
+    const afterSlowModel = await run(900, 0, 900);
+    expect(afterSlowModel.errors()).toEqual([]);
+    expect(output(afterSlowModel)).toBe('prête');
+    const slowKitAndPage = await run(0, 900, 900);
+    expect(slowKitAndPage.errors()).toEqual([
+      { kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: expect.objectContaining({ phase: 'initialization' }) },
+    ]);
   });
 
   it('keeps a failing script’s message and names the script and line in its stack', async () => {
@@ -503,7 +506,7 @@ describe('what a page draws', () => {
 });
 
 describe('the worker’s messages', () => {
-  it('loads the engine on the first start only, and hands it what came while it loaded', async () => {
+  it('loads and sets up the engine before any start, once, and hands it what came while it loaded', async () => {
     const host = new FakeHost();
     let loads = 0;
     const handle = serveEngine(
@@ -517,6 +520,8 @@ describe('the worker’s messages', () => {
     const document = page('<button id="go">go</button><p id="out"></p>', [
       'document.getElementById("go").addEventListener("click", () => { document.getElementById("out").textContent = "cliqué"; });',
     ]);
+    expect(loads).toBe(1);
+    expect(host.posted).toEqual([]);
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'event', event: { id: 1, type: 'click', trusted: true, seq: 1, fields: [] } });

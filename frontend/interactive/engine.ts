@@ -86,6 +86,9 @@ export class InteractiveEngine {
   private batchHandle: unknown = null;
   private lastBatchAt = -Infinity;
   private stopped = false;
+  private started = false;
+  /** what went wrong setting the engine up, told when the page starts */
+  private setupFailure: unknown = null;
   /** the WebAssembly instance failed under a call (its host stack ran out): it is left alone, not freed */
   private broken = false;
 
@@ -96,7 +99,7 @@ export class InteractiveEngine {
   ) {}
 
   get running(): boolean {
-    return this.context !== null && !this.stopped;
+    return this.started && this.context !== null && !this.stopped;
   }
 
   /** Engine memory in use, for the benchmark. */
@@ -110,7 +113,11 @@ export class InteractiveEngine {
     }
   }
 
-  start(document: InteractiveDocument, reducedMotion: boolean): void {
+  /**
+   * Sets the engine up: its runtime, and the document model every page runs on. The worker does it as soon as
+   * it starts, while the page's frames load, so that a page's start-up turn is the page's own work.
+   */
+  prepare(): void {
     if (this.runtime || this.stopped) return;
     const runtime = this.quickjs.newRuntime();
     this.runtime = runtime;
@@ -121,9 +128,22 @@ export class InteractiveEngine {
     const context = runtime.newContext();
     this.context = context;
     this.install(context);
-    this.turn('initialization', 0, undefined, () => {
-      if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) throw new PageStop(MESSAGES.incompatible);
+    this.deadline = this.host.now() + LIMITS.startupTurnMs;
+    try {
       this.evaluate(this.scripts.dom, 'interactive-dom.js');
+    } catch (error) {
+      this.setupFailure = error;
+    }
+  }
+
+  start(document: InteractiveDocument, reducedMotion: boolean): void {
+    if (this.started || this.stopped) return;
+    this.prepare();
+    this.started = true;
+    const context = this.context!;
+    this.turn('initialization', 0, undefined, () => {
+      if (this.setupFailure !== null) throw this.setupFailure;
+      if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) throw new PageStop(MESSAGES.incompatible);
       this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
       this.ui = context.getProp(context.global, '__interactiveUI');
       if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');
@@ -379,8 +399,8 @@ export class InteractiveEngine {
 }
 
 /**
- * The worker's message handler: the first `start` loads the engine and mounts the page; later `start`s are
- * ignored; events and responses that come while the engine loads wait their turn.
+ * The worker's message handler: the engine loads and is set up as the worker starts; the first `start` mounts
+ * the page, later `start`s are ignored; events and responses that come while the engine loads wait their turn.
  */
 export function serveEngine(
   load: () => Promise<QuickJSWASMModule>,
@@ -390,6 +410,15 @@ export function serveEngine(
   let engine: InteractiveEngine | null = null;
   let starting = false;
   const waiting: ToWorker[] = [];
+  // The engine is loaded and set up at once, while the page's frames load.
+  const prepared: Promise<InteractiveEngine | null> = load().then(
+    (quickjs) => {
+      const ready = new InteractiveEngine(quickjs, host, scripts());
+      ready.prepare();
+      return ready;
+    },
+    () => null,
+  );
 
   const dispatch = (message: ToWorker) => {
     if (message.kind === 'event') engine?.event(message.event);
@@ -397,15 +426,13 @@ export function serveEngine(
   };
 
   async function boot(document: InteractiveDocument, reducedMotion: boolean): Promise<void> {
-    let quickjs: QuickJSWASMModule;
-    try {
-      quickjs = await load();
-    } catch {
+    const ready = await prepared;
+    if (!ready) {
       host.post({ kind: 'error', message: MESSAGES.engineDown, diagnostic: { phase: 'initialization' } });
       return;
     }
     host.post({ kind: 'loaded' });
-    engine = new InteractiveEngine(quickjs, host, scripts());
+    engine = ready;
     engine.start(document, reducedMotion);
     for (const message of waiting.splice(0)) dispatch(message);
   }

@@ -8,12 +8,8 @@ import { interactiveDomScript } from './domScript';
 import { FERLOW_KIT_SCRIPT } from './kit';
 import type { FromWorker, ToWorker } from './protocol';
 
-// Fetched and compiled while the page's frames load; the engine reports it loaded once the page starts.
-const module = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() }));
-module.catch(() => {});
-
 const handle = serveEngine(
-  () => module,
+  () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() })),
   realTimeHost((message: FromWorker) => postMessage(message)),
   () => ({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT }),
 );

@@ -128,7 +128,8 @@ export class InteractiveEngine {
     const context = runtime.newContext();
     this.context = context;
     this.install(context);
-    this.deadline = this.host.now() + LIMITS.startupTurnMs;
+    // Our own code, the same for every page: it runs as long as the machine takes, the page's budget apart.
+    this.deadline = Number.POSITIVE_INFINITY;
     try {
       this.evaluate(this.scripts.dom, 'interactive-dom.js');
     } catch (error) {

@@ -1,31 +1,35 @@
-// The engine as the worker runs it, in the browser's own WebAssembly, for bench/interactive: each run mounts
-// the page in a fresh runtime, times the start-up turn, answers the page's first read and reads the memory.
+// The engine as the worker runs it, in the browser's own WebAssembly, for bench/interactive: each run sets a
+// fresh runtime up, mounts the page, times both, answers the page's first read and reads the memory.
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { InteractiveEngine, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
+import { InteractiveEngine, engineMemory, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
 import { interactiveDomScript } from '../../frontend/interactive/domScript';
 import { FERLOW_KIT_SCRIPT } from '../../frontend/interactive/kit';
 import type { FromWorker, InteractiveDocument } from '../../frontend/interactive/protocol';
 
 export interface EngineRun {
+  /** the engine's set-up, the document model among it, which the worker does before the page starts */
+  setupMs: number;
   startupMs: number;
   memoryBytes: number;
   error: string | null;
   frames: number;
 }
 
-const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation }));
+const quickjs = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() }));
 
 async function newEngine(scripts: EngineScripts, fresh = false): Promise<{ engine: InteractiveEngine; posted: FromWorker[] }> {
   const posted: FromWorker[] = [];
   // A fresh module is what a page gets: each page has a worker, and each worker its own instance.
-  const module = fresh ? await newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })) : await quickjs;
+  const module = fresh ? await newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() })) : await quickjs;
   return { engine: new InteractiveEngine(module, realTimeHost((message) => posted.push(message)), scripts), posted };
 }
 
 async function runOnce(document: InteractiveDocument, read: unknown, scripts: EngineScripts, fresh: boolean): Promise<EngineRun> {
   const { engine, posted } = await newEngine(scripts, fresh);
+  const setUp = performance.now();
+  engine.prepare();
   const started = performance.now();
   engine.start(document, false);
   const startupMs = performance.now() - started;
@@ -35,7 +39,7 @@ async function runOnce(document: InteractiveDocument, read: unknown, scripts: En
   const memoryBytes = engine.memoryUsed();
   engine.dispose();
   const error = posted.find((message) => message.kind === 'error');
-  return { startupMs, memoryBytes, error: error && error.kind === 'error' ? error.message : null, frames: posted.filter((message) => message.kind === 'frame').length };
+  return { setupMs: started - setUp, startupMs, memoryBytes, error: error && error.kind === 'error' ? error.message : null, frames: posted.filter((message) => message.kind === 'frame').length };
 }
 
 /** Event turns of a page at the node cap: one typed key each, as the frames would send it. */

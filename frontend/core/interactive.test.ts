@@ -49,6 +49,33 @@ describe('interactive requests', () => {
     await expect(loadInteractive('n1')).rejects.toMatchObject({ code: 'NETWORK', message: 'Pas de réponse. Relisez avant de réessayer.', bug: false });
   });
 
+  it.each([
+    ['that says its length', (body: string) => new Response(body, { headers: { 'content-length': String(body.length) } })],
+    [
+      'sent in pieces without a length',
+      (body: string) => {
+        const bytes = new TextEncoder().encode(body);
+        return new Response(new ReadableStream({
+          start(controller) {
+            controller.enqueue(bytes.slice(0, 600_000));
+            controller.enqueue(bytes.slice(600_000));
+            controller.close();
+          },
+        }));
+      },
+    ],
+  ])('refuses a page’s answer above 1 000 000 bytes %s, naming its size', async (_, respond) => {
+    // {"text":"…"} of exactly this many bytes
+    const answer = (bytes: number) => JSON.stringify({ text: 'x'.repeat(bytes - 11) });
+    installFetch(() => respond(answer(1_000_000)));
+    expect(await interactiveCall('n1', 'h', 'nodes.query', {})).toEqual({ text: 'x'.repeat(999_989) });
+    installFetch(() => respond(answer(1_000_001)));
+    await expect(interactiveCall('n1', 'h', 'nodes.query', {})).rejects.toMatchObject({
+      code: 'ANSWER_TOO_LARGE',
+      message: 'La réponse du serveur dépasse la taille qu’une page peut recevoir.',
+    });
+  });
+
   it('lets a calculator run wait 90 s for its answer', async () => {
     vi.useFakeTimers();
     installFetch((request) => new Promise((resolve, reject) => request.signal?.addEventListener('abort', () => reject(new DOMException('', 'AbortError')))));

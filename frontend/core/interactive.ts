@@ -53,6 +53,9 @@ export const NO_ANSWER = 'Pas de réponse. Relisez avant de réessayer.';
 export const NOT_REACHABLE = 'Le contenu interactif n’est plus accessible.';
 /** Calculator runs and the application of changes may take a minute and a half. */
 export const INTERACTIVE_LONG_MS = 90_000;
+/** The most a page's request brings back: a page's engine reads a larger answer neither in its turn nor in its memory. */
+export const PAGE_ANSWER_BYTES = 1_000_000;
+export const ANSWER_TOO_LARGE = 'La réponse du serveur dépasse la taille qu’une page peut recevoir.';
 
 /** A refused or failed interactive request; `bug` when the fault is the server's or the publication's. */
 export class InteractiveError extends PublicError {
@@ -78,7 +81,31 @@ function refusal(status: number, body: unknown): InteractiveError {
   return new InteractiveError(code, message, status >= 500 || code === 'INVALID_PUBLICATION', status);
 }
 
-async function interactiveRequest<T>(path: string, method: string, body: unknown, timeoutMs?: number): Promise<T> {
+/** The answer's JSON, refused unread past `maxBytes`. */
+async function boundedJson(response: Response, maxBytes: number): Promise<unknown> {
+  const tooLarge = () => new InteractiveError('ANSWER_TOO_LARGE', ANSWER_TOO_LARGE, false, response.status);
+  if (!response.body) return response.json();
+  if (Number(response.headers.get('content-length')) > maxBytes) {
+    void response.body.cancel();
+    throw tooLarge();
+  }
+  const reader = response.body.getReader();
+  const chunks: BlobPart[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > maxBytes) {
+      void reader.cancel();
+      throw tooLarge();
+    }
+    chunks.push(value);
+  }
+  return JSON.parse(await new Blob(chunks).text());
+}
+
+async function interactiveRequest<T>(path: string, method: string, body: unknown, timeoutMs?: number, maxBytes?: number): Promise<T> {
   let response: Response;
   try {
     response = await call(
@@ -97,9 +124,9 @@ async function interactiveRequest<T>(path: string, method: string, body: unknown
   }
   let parsed: unknown;
   try {
-    parsed = await response.json();
+    parsed = maxBytes === undefined ? await response.json() : await boundedJson(response, maxBytes);
   } catch (error) {
-    if (isAbortError(error)) throw error;
+    if (isAbortError(error) || error instanceof InteractiveError) throw error;
     if (!response.ok) throw refusal(response.status, null);
     throw new InteractiveError('NETWORK', NO_ANSWER, false);
   }
@@ -113,7 +140,7 @@ export function loadInteractive(nodeId: string): Promise<InteractiveContent> {
 
 /** One request of a page: `self.read`, `self.patch`, `self.linked_node`, `nodes.read` or `nodes.query`. */
 export function interactiveCall(nodeId: string, hash: string, method: string, args: Record<string, unknown>): Promise<unknown> {
-  return interactiveRequest(`/interactive/${pathSegment(nodeId)}/call`, 'POST', { hash, method, args });
+  return interactiveRequest(`/interactive/${pathSegment(nodeId)}/call`, 'POST', { hash, method, args }, undefined, PAGE_ANSWER_BYTES);
 }
 
 export function saveCalculatorParameters(

@@ -161,6 +161,23 @@ describe('a page that stops', () => {
   });
 
   it.each([
+    ['an endless loop in an input handler, once drawn', true, true, 'Le calcul de la page a été interrompu.', { phase: 'event' as const, event: 'input' }],
+    ['an oversized input, once drawn', true, true, 'La saisie dépasse la taille autorisée.', { phase: 'event' as const, event: 'input' }],
+    ['a refused save the page let escape, once drawn', true, true, 'Ce document a changé.', { phase: 'response' as const, code: 'CONFLICT' }],
+    ['a failure of the frames themselves', false, true, 'Le rendu du contenu interactif a été arrêté.', { phase: 'render' as const }],
+    ['a stop before anything was drawn', false, false, 'Le script ne peut pas s’exécuter.', { phase: 'initialization' as const }],
+  ])('the message of %s, and the frame kept in view under it: %s', async (_, kept, drawn, message, diagnostic) => {
+    show();
+    const page = await mounted();
+    if (drawn) act(() => page.painted());
+    act(() => page.stop(message, diagnostic));
+    expect(screen.getByRole('alert').textContent).toBe(message);
+    expect(screen.queryByText('Chargement du contenu interactif…')).toBeNull();
+    expect(page.iframe.isConnected).toBe(kept);
+    expect(screen.queryByTitle('Compte rendu de visite') === page.iframe).toBe(kept);
+  });
+
+  it.each([
     ['an expected outcome of a request', 'Ce document a changé.', { phase: 'response' as const, code: 'CONFLICT' }],
     ['a stop without a diagnostic', 'Pas de réponse. Relisez avant de réessayer.', undefined],
   ])('shows %s without diagnostic buttons', async (_, message, diagnostic) => {

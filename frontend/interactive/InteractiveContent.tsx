@@ -50,12 +50,19 @@ interface Stop {
   diagnostic: string | null;
 }
 
+/** A running page's stop, and whether its frames failed themselves (a frame that did is not shown any more). */
+interface PageStop {
+  stop: Stop;
+  framesFailed: boolean;
+}
+
 type Loaded = { kind: 'loading' } | { kind: 'calculator'; document: CalculatorDocument } | { kind: 'page'; document: InteractiveDocument } | { kind: 'failed'; stop: Stop };
 
 function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }: InteractiveContentProps) {
   const { theme } = useApp();
   const [loaded, setLoaded] = useState<Loaded>({ kind: 'loading' });
   const [painted, setPainted] = useState(false);
+  const [pageStop, setPageStop] = useState<PageStop | null>(null);
   const frame = useRef<HTMLIFrameElement>(null);
   // The callbacks of the latest render, so the mounted page never calls a stale one.
   const latest = useRef({ node, onSaved });
@@ -63,6 +70,8 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
 
   useEffect(() => {
     let live = true;
+    // A page's runtime comes while its content does.
+    if (configOf(node).kind !== 'calculator') import('./mount').catch(() => {});
     loadInteractive(node.id).then(
       (document) => live && setLoaded(document.kind === 'calculator' ? { kind: 'calculator', document } : { kind: 'page', document: document as InteractiveDocument }),
       (error: unknown) => {
@@ -87,7 +96,8 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
     const stop = (message: string, diagnostic?: PageDiagnostic) => {
       if (!live) return;
       const diagnosed = diagnostic && !(diagnostic.code && DATA_CODES.has(diagnostic.code));
-      setLoaded({ kind: 'failed', stop: { message, diagnostic: diagnosed ? interactiveDiagnostic(latest.current.node, message, diagnostic, page) : null } });
+      const text = diagnosed ? interactiveDiagnostic(latest.current.node, message, diagnostic, page) : null;
+      setPageStop({ stop: { message, diagnostic: text }, framesFailed: diagnostic?.phase === 'render' });
     };
     import('./mount').then(
       ({ mountInteractive }) => {
@@ -118,14 +128,17 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
     return <CalculatorView node={node} document={loaded.document} editable={editable} onSaved={onSaved} onOpen={onOpen} onRan={onRan} />;
   }
   if (loaded.kind === 'failed') return <StopNotice stop={loaded.stop} onAsk={onAsk} />;
+  // A stopped page that was drawn stays in view, its engine gone, so that what the person typed there is not lost.
+  const frameShown = page !== null && (pageStop === null || (painted && !pageStop.framesFailed));
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-      {!painted && (
+      {pageStop && <StopNotice stop={pageStop.stop} onAsk={onAsk} />}
+      {!painted && !pageStop && (
         <p role="status" style={{ margin: 0, color: 'var(--text-secondary)' }}>
           {LOADING}
         </p>
       )}
-      {page && (
+      {frameShown && (
         <iframe
           ref={frame}
           title={node.title}

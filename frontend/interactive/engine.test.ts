@@ -1,11 +1,15 @@
 // @vitest-environment node
 // The engine with real QuickJS-ng and linkedom, under a clock the test moves.
 import { describe, expect, it, vi } from 'vitest';
-import { InteractiveEngine, serveEngine } from './engine';
+import { InteractiveEngine, realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FakeHost, page, quickjs, startPage } from './engineTesting';
+<<<<<<< HEAD
 import type { FrameNode, InteractiveEvent } from './protocol';
 import { UNTIL_SEEN } from '../../tests/support/waits';
+=======
+import type { FromWorker, FrameNode, InteractiveEvent } from './protocol';
+>>>>>>> inter
 
 function textOf(nodes: FrameNode[]): string {
   return nodes.map((node) => ('text' in node ? node.text : textOf(node.children))).join('');
@@ -85,17 +89,24 @@ describe('start-up', () => {
     expect(host.frames()).toEqual([]);
   });
 
-  it('gives the page its whole start-up budget, whatever loading the document model took', async () => {
+  it('gives the page’s kit and scripts one 1500 ms budget, the document model being set up before', async () => {
     // How far the clock moves for a spin of a million rounds (the engine reads it at a steady instruction pace).
     const calibration = await startPage(page('', ['for (let spin = 0; spin < 1e6; spin += 1) {}']));
-    const rounds = Math.round(1e6 * (1000 / calibration.host.time));
-    const spin = `\nfor (let spin = 0; spin < ${rounds}; spin += 1) {}\n`;
-    const host = new FakeHost();
-    const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin, kit: null });
-    engine.start(page('<p id="out"></p>', [`${spin}document.getElementById('out').textContent = 'prête';`]), false);
-    expect(host.errors()).toEqual([]);
-    expect(host.time).toBeGreaterThan(1500);
-    expect(output(host)).toBe('prête');
+    const spin = (ms: number) => `\nfor (let spin = 0; spin < ${Math.round(1e6 * (ms / calibration.host.time))}; spin += 1) {}\n`;
+    const run = async (modelMs: number, kitMs: number, pageMs: number) => {
+      const host = new FakeHost();
+      const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin(modelMs), kit: spin(kitMs) });
+      engine.prepare();
+      engine.start(page('<p id="out"></p>', [`${spin(pageMs)}document.getElementById('out').textContent = 'prête';`]), false);
+      return host;
+    };
+    const afterSlowModel = await run(900, 0, 900);
+    expect(afterSlowModel.errors()).toEqual([]);
+    expect(output(afterSlowModel)).toBe('prête');
+    const slowKitAndPage = await run(0, 900, 900);
+    expect(slowKitAndPage.errors()).toEqual([
+      { kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: expect.objectContaining({ phase: 'initialization' }) },
+    ]);
   });
 
   it('keeps a failing script’s message and names the script and line in its stack', async () => {
@@ -106,12 +117,36 @@ describe('start-up', () => {
     expect(error?.diagnostic?.stack).toContain('page-script-2.js:3');
   });
 
-  it('stops a page that takes more than 32 MiB, and the next page still runs', async () => {
-    const { host } = await startPage(page('<p>x</p>', ['const kept = []; for (;;) kept.push(new Uint8Array(1 << 20));']));
-    expect(host.errors()).toEqual([{ kind: 'error', message: expect.stringMatching(/out of memory/i), diagnostic: expect.objectContaining({ phase: 'initialization' }) }]);
-    const next = await startPage(page('<p id="out"></p>', ['document.getElementById("out").textContent = "encore";']));
+  it.each([
+    ['more than 32 MiB, in one buffer after another', 'const kept = []; for (;;) kept.push(new Uint8Array(1 << 20));', 'InternalError: out of memory'],
+    ['a text that keeps doubling', 'let text = "x"; for (;;) text += text;', 'InternalError: string too long'],
+    ['a recursion it does not catch', 'function deeper() { return deeper() + 1; } deeper();', 'RangeError: Maximum call stack size exceeded'],
+  ])('stops a page that takes %s in one French message, the engine’s own words in the diagnostic', async (_, script, reason) => {
+    const module = await quickjs();
+    const { host } = await startPage(page('<p>x</p>', [script]), { module });
+    expect(host.errors()).toEqual([
+      { kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: { phase: 'initialization', stack: expect.stringMatching(new RegExp(`^${reason}\n    at `)) } },
+    ]);
+    // Its memory was given back: the next page on the same engine module runs.
+    const next = await startPage(page('<p id="out"></p>', ['document.getElementById("out").textContent = "encore";']), { module });
     expect(output(next.host)).toBe('encore');
   });
+
+  it.each([
+    ['at start-up', '<p>x</p>', 'const kept = []; for (;;) kept.push(new Array(1e6).fill(1));'],
+    ['in an input handler', '<input id="q">', 'const kept = []; document.getElementById("q").addEventListener("input", () => { for (;;) kept.push(new Array(1e6).fill(1)); });'],
+  ])('stops a page that keeps filling arrays %s at its memory cap, on the real clock', async (_, body, script) => {
+    const posted: FromWorker[] = [];
+    const engine = new InteractiveEngine(await quickjs(), realTimeHost((message) => posted.push(message)), { dom: interactiveDomScript(), kit: null });
+    engine.start(page(body, [script]), false);
+    const input = posted.find((message) => message.kind === 'frame');
+    if (input?.kind === 'frame') engine.event({ id: input.frame.tree[0]!.id, type: 'input', trusted: true, seq: 1, fields: [] });
+    // The engine cannot see its deadline while an array fills: its memory cap is what stops the page, after
+    // a few arrays rather than gigabytes.
+    expect(posted.filter((message) => message.kind === 'error')).toEqual([
+      { kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: expect.objectContaining({ stack: expect.stringMatching(/^InternalError: out of memory/) }) },
+    ]);
+  }, 60_000);
 
   it('lets a page catch its own endless recursion', async () => {
     const { host } = await startPage(
@@ -183,12 +218,16 @@ describe('turns of events and responses', () => {
     expect(JSON.parse(output(host))).toMatchObject({ valid: true, entries: [['name', 'Visite à Lyon'], ['city', 'ann'], ['qty', '3']] });
   });
 
-  it('stops an endless loop in an event after its 250 ms budget', async () => {
+  it('stops an endless loop in an event after its 250 ms budget, saying where it was', async () => {
     const { engine, host } = await startPage(page('<button id="go">Go</button>', ['document.getElementById("go").addEventListener("click", () => { for (;;) {} });']));
     const before = host.time;
     engine.event(event(host, 'go', 'click', 1));
     expect(host.errors()).toEqual([
-      { kind: 'error', message: 'Le calcul de la page a été interrompu.', diagnostic: { phase: 'event', event: 'click' } },
+      {
+        kind: 'error',
+        message: 'Le calcul de la page a été interrompu.',
+        diagnostic: { phase: 'event', event: 'click', stack: expect.stringMatching(/^InternalError: interrupted\n    at .*\(page-script-1\.js:1:/) },
+      },
     ]);
     expect(host.time - before).toBeGreaterThan(250);
     expect(host.time - before).toBeLessThan(400);
@@ -244,13 +283,31 @@ describe('turns of events and responses', () => {
     else expect(error).not.toHaveProperty('diagnostic');
   });
 
-  it('keeps a megabyte-long error message whole and still stops at once', async () => {
+  it('cuts a megabyte-long error message to 500 characters and still stops at once', async () => {
     const { engine, host } = await startPage(
       page('<button id="go">Go</button>', ['document.getElementById("go").addEventListener("click", () => { throw new Error("x".repeat(1 << 20)); });']),
     );
     engine.event(event(host, 'go', 'click', 1));
-    expect(host.errors()[0]?.message).toHaveLength(1 << 20);
-    expect(host.errors()[0]?.diagnostic?.phase).toBe('event');
+    expect(host.errors()).toEqual([{ kind: 'error', message: 'x'.repeat(500), diagnostic: expect.objectContaining({ phase: 'event' }) }]);
+  });
+
+  it('tells the web client when each turn begins, and what it is', async () => {
+    const { engine, host } = await startPage(
+      page('<button id="go">Lire</button>', [
+        'document.getElementById("go").addEventListener("click", async () => { await kelvo.self.read(); setTimeout(() => {}, 40); });',
+      ]),
+      { step: 0 },
+    );
+    engine.event(event(host, 'go', 'click', 1));
+    engine.response({ id: 1, result: {} });
+    host.advance(40);
+    const told = host.posted.flatMap((message) => (message.kind === 'turn' || message.kind === 'frame' ? [message.kind === 'turn' ? message : 'frame'] : []));
+    expect(told).toEqual([
+      { kind: 'turn', phase: 'initialization' }, 'frame',
+      { kind: 'turn', phase: 'event', event: 'click' }, 'frame',
+      { kind: 'turn', phase: 'response' }, 'frame',
+      { kind: 'turn', phase: 'timer' }, 'frame',
+    ]);
   });
 });
 
@@ -454,7 +511,7 @@ describe('what a page draws', () => {
 });
 
 describe('the worker’s messages', () => {
-  it('loads the engine on the first start only, and hands it what came while it loaded', async () => {
+  it('loads and sets up the engine before any start, once, and hands it what came while it loaded', async () => {
     const host = new FakeHost();
     let loads = 0;
     const handle = serveEngine(
@@ -468,6 +525,8 @@ describe('the worker’s messages', () => {
     const document = page('<button id="go">go</button><p id="out"></p>', [
       'document.getElementById("go").addEventListener("click", () => { document.getElementById("out").textContent = "cliqué"; });',
     ]);
+    expect(loads).toBe(1);
+    expect(host.posted).toEqual([]);
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'start', document, reducedMotion: false });
     handle({ kind: 'event', event: { id: 1, type: 'click', trusted: true, seq: 1, fields: [] } });

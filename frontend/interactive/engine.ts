@@ -18,6 +18,8 @@ import {
   type PageDiagnostic,
   type RequestMethod,
   type ToWorker,
+  type TurnPhase,
+  turnBudget,
 } from './protocol';
 
 export interface EngineHost {
@@ -44,7 +46,23 @@ export interface EngineScripts {
   kit: string | null;
 }
 
-type TurnKind = 'initialization' | 'event' | 'response' | 'timer';
+const WASM_PAGE_BYTES = 65_536;
+/** The engine module's own memory at start (its stack and static data among it), as the module asks. */
+const MODULE_BYTES = 16 * 1024 * 1024;
+
+/**
+ * The WebAssembly memory of one engine: the module's own and the page's 32 MiB. QuickJS-ng cannot measure its
+ * allocations in this build ("malloc_usable_size unavailable"), so its own limit stops only a single allocation
+ * above it; the memory's maximum is what holds a page that keeps allocating.
+ */
+export function engineMemory(): WebAssembly.Memory {
+  return new WebAssembly.Memory({ initial: MODULE_BYTES / WASM_PAGE_BYTES, maximum: (MODULE_BYTES + LIMITS.memoryBytes) / WASM_PAGE_BYTES });
+}
+
+/** Errors the engine raises at its own limits: the page hears of them in one French message. */
+function isEngineLimit(name: string | undefined, message: string | undefined): boolean {
+  return name === 'InternalError' || (name === 'RangeError' && message === 'Maximum call stack size exceeded');
+}
 
 /** A failure that ends the page: its message, and what the diagnostic keeps of it. */
 class PageStop extends Error {
@@ -68,6 +86,9 @@ export class InteractiveEngine {
   private batchHandle: unknown = null;
   private lastBatchAt = -Infinity;
   private stopped = false;
+  private started = false;
+  /** what went wrong setting the engine up, told when the page starts */
+  private setupFailure: unknown = null;
   /** the WebAssembly instance failed under a call (its host stack ran out): it is left alone, not freed */
   private broken = false;
 
@@ -78,7 +99,7 @@ export class InteractiveEngine {
   ) {}
 
   get running(): boolean {
-    return this.context !== null && !this.stopped;
+    return this.started && this.context !== null && !this.stopped;
   }
 
   /** Engine memory in use, for the benchmark. */
@@ -92,7 +113,11 @@ export class InteractiveEngine {
     }
   }
 
-  start(document: InteractiveDocument, reducedMotion: boolean): void {
+  /**
+   * Sets the engine up: its runtime, and the document model every page runs on. The worker does it as soon as
+   * it starts, while the page's frames load, so that a page's start-up turn is the page's own work.
+   */
+  prepare(): void {
     if (this.runtime || this.stopped) return;
     const runtime = this.quickjs.newRuntime();
     this.runtime = runtime;
@@ -103,23 +128,26 @@ export class InteractiveEngine {
     const context = runtime.newContext();
     this.context = context;
     this.install(context);
-    if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) {
-      this.fail(new PageStop(MESSAGES.incompatible), 'initialization', undefined);
-      return;
-    }
-    // The document model, the mounted body and the kit are the engine's own work: they have a budget of their
-    // own, so that a cold engine (the first page after start, on a busy machine) does not spend the page's.
-    this.deadline = this.host.now() + LIMITS.startupTurnMs;
+    // Our own code, the same for every page: it runs as long as the machine takes, the page's budget apart.
+    this.deadline = Number.POSITIVE_INFINITY;
     try {
       this.evaluate(this.scripts.dom, 'interactive-dom.js');
+    } catch (error) {
+      this.setupFailure = error;
+    }
+  }
+
+  start(document: InteractiveDocument, reducedMotion: boolean): void {
+    if (this.started || this.stopped) return;
+    this.prepare();
+    this.started = true;
+    const context = this.context!;
+    this.turn('initialization', 0, undefined, () => {
+      if (this.setupFailure !== null) throw this.setupFailure;
+      if (document.policy !== ENGINE_POLICY || document.kit !== ENGINE_KIT) throw new PageStop(MESSAGES.incompatible);
       this.callGlobal('__mountInteractive', JSON.stringify({ body: document.body, reducedMotion }));
       this.ui = context.getProp(context.global, '__interactiveUI');
       if (this.scripts.kit !== null) this.evaluate(this.scripts.kit, 'ferlow-kit.js');
-    } catch (error) {
-      this.fail(error, 'initialization', undefined);
-      return;
-    }
-    this.turn('initialization', LIMITS.startupTurnMs, 0, undefined, () => {
       document.scripts.forEach((script, index) => this.evaluate(script, `page-script-${index + 1}.js`));
       this.evaluate(
         'document.dispatchEvent(new Event("DOMContentLoaded", { bubbles: true })); window.dispatchEvent(new Event("load"));',
@@ -130,12 +158,12 @@ export class InteractiveEngine {
 
   event(event: InteractiveEvent): void {
     if (!this.running) return;
-    this.turn('event', LIMITS.turnMs, event.seq, event.type, () => this.callUI('event', JSON.stringify(event)));
+    this.turn('event', event.seq, event.type, () => this.callUI('event', JSON.stringify(event)));
   }
 
   response(response: BridgeResponse): void {
     if (!this.running) return;
-    this.turn('response', LIMITS.turnMs, 0, undefined, () => this.callUI('settle', JSON.stringify(response)));
+    this.turn('response', 0, undefined, () => this.callUI('settle', JSON.stringify(response)));
   }
 
   /** Stops the page without a message (the web client let go of it). */
@@ -157,11 +185,13 @@ export class InteractiveEngine {
     this.runtime = null;
   }
 
-  private turn(kind: TurnKind, budget: number, seq: number, eventType: string | undefined, work: () => void): void {
+  private turn(kind: TurnPhase, seq: number, eventType: string | undefined, work: () => void): void {
     const context = this.context;
     const runtime = this.runtime;
     if (!context || !runtime) return;
-    this.deadline = this.host.now() + budget;
+    // The web client ends the worker when the turn overruns its budget by far, whatever the engine is doing.
+    this.host.post(eventType ? { kind: 'turn', phase: kind, event: eventType } : { kind: 'turn', phase: kind });
+    this.deadline = this.host.now() + turnBudget(kind);
     this.hostCalls = 0;
     this.turnSeq = seq;
     if (seq > 0) this.lastEventSeq = seq;
@@ -185,10 +215,12 @@ export class InteractiveEngine {
   private fail(error: unknown, phase: DiagnosticPhase, eventType: string | undefined): void {
     if (this.stopped) return;
     if (!(error instanceof PageStop)) this.broken = true;
-    const stop = error instanceof PageStop ? error : new PageStop(error instanceof Error && error.message ? error.message : MESSAGES.stopped);
+    // A failure of the engine under the page (its native stack run out) is one of its limits.
+    const stop = error instanceof PageStop ? error : new PageStop(MESSAGES.interrupted, undefined, undefined, String(error));
     this.dispose();
+    const message = stop.message.slice(0, LIMITS.messageChars);
     if (stop.code !== undefined && DATA_CODES.has(stop.code)) {
-      this.host.post({ kind: 'error', message: stop.message });
+      this.host.post({ kind: 'error', message });
       return;
     }
     const diagnostic: PageDiagnostic = { phase };
@@ -196,15 +228,15 @@ export class InteractiveEngine {
     if (stop.code) diagnostic.code = stop.code;
     if (stop.optionPath) diagnostic.optionPath = stop.optionPath.slice(0, LIMITS.optionPathChars);
     if (stop.pageStack) diagnostic.stack = stop.pageStack.slice(0, LIMITS.stackChars);
-    this.host.post({ kind: 'error', message: stop.message, diagnostic });
+    this.host.post({ kind: 'error', message, diagnostic });
   }
 
   /** What a thrown guest value stands for; disposes the handle. */
   private stopFrom(handle: QuickJSHandle, fallback: string): PageStop {
     const context = this.context!;
     try {
-      if (this.host.now() > this.deadline) return new PageStop(MESSAGES.interrupted);
-      if (context.typeof(handle) !== 'object' || context.dump(handle) === null) return new PageStop(MESSAGES.stopped);
+      const late = this.host.now() > this.deadline;
+      if (context.typeof(handle) !== 'object' || context.dump(handle) === null) return new PageStop(late ? MESSAGES.interrupted : MESSAGES.stopped);
       const text = (name: string): string | undefined => {
         const value = context.getProp(handle, name);
         try {
@@ -215,7 +247,12 @@ export class InteractiveEngine {
         }
       };
       const message = text('message');
-      return new PageStop(message ? message : fallback, text('code'), text('optionPath'), text('stack'));
+      const stack = text('stack');
+      const name = text('name');
+      // The engine's own words (its deadline, its memory) go to the diagnostic, ahead of where the page was.
+      if (isEngineLimit(name, message)) return new PageStop(MESSAGES.interrupted, undefined, undefined, `${name}: ${message}\n${stack ?? ''}`);
+      if (late) return new PageStop(MESSAGES.interrupted);
+      return new PageStop(message ? message : fallback, text('code'), text('optionPath'), stack);
     } finally {
       handle.dispose();
     }
@@ -352,7 +389,7 @@ export class InteractiveEngine {
     this.lastBatchAt = this.host.now();
     const batch = this.firedTimers;
     this.firedTimers = [];
-    this.turn('timer', LIMITS.turnMs, 0, undefined, () => {
+    this.turn('timer', 0, undefined, () => {
       for (const id of batch) {
         // A timer cleared by an earlier callback of the same batch no longer runs.
         if (!this.timers.delete(id)) continue;
@@ -363,8 +400,8 @@ export class InteractiveEngine {
 }
 
 /**
- * The worker's message handler: the first `start` loads the engine and mounts the page; later `start`s are
- * ignored; events and responses that come while the engine loads wait their turn.
+ * The worker's message handler: the engine loads and is set up as the worker starts; the first `start` mounts
+ * the page, later `start`s are ignored; events and responses that come while the engine loads wait their turn.
  */
 export function serveEngine(
   load: () => Promise<QuickJSWASMModule>,
@@ -374,6 +411,15 @@ export function serveEngine(
   let engine: InteractiveEngine | null = null;
   let starting = false;
   const waiting: ToWorker[] = [];
+  // The engine is loaded and set up at once, while the page's frames load.
+  const prepared: Promise<InteractiveEngine | null> = load().then(
+    (quickjs) => {
+      const ready = new InteractiveEngine(quickjs, host, scripts());
+      ready.prepare();
+      return ready;
+    },
+    () => null,
+  );
 
   const dispatch = (message: ToWorker) => {
     if (message.kind === 'event') engine?.event(message.event);
@@ -381,15 +427,13 @@ export function serveEngine(
   };
 
   async function boot(document: InteractiveDocument, reducedMotion: boolean): Promise<void> {
-    let quickjs: QuickJSWASMModule;
-    try {
-      quickjs = await load();
-    } catch {
+    const ready = await prepared;
+    if (!ready) {
       host.post({ kind: 'error', message: MESSAGES.engineDown, diagnostic: { phase: 'initialization' } });
       return;
     }
     host.post({ kind: 'loaded' });
-    engine = new InteractiveEngine(quickjs, host, scripts());
+    engine = ready;
     engine.start(document, reducedMotion);
     for (const message of waiting.splice(0)) dispatch(message);
   }

@@ -3,13 +3,13 @@
 import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
-import { realTimeHost, serveEngine } from './engine';
+import { engineMemory, realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FERLOW_KIT_SCRIPT } from './kit';
 import type { FromWorker, ToWorker } from './protocol';
 
 const handle = serveEngine(
-  () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation })),
+  () => newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmLocation, wasmMemory: engineMemory() })),
   realTimeHost((message: FromWorker) => postMessage(message)),
   () => ({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT }),
 );

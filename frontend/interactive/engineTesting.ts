@@ -4,20 +4,16 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { newQuickJSWASMModuleFromVariant, newVariant, type QuickJSWASMModule } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
-import { InteractiveEngine, type EngineHost } from './engine';
+import { InteractiveEngine, engineMemory, type EngineHost } from './engine';
 import { interactiveDomScript } from './domScript';
 import { ENGINE_KIT, ENGINE_POLICY, type FromWorker, type InteractiveDocument, type InteractiveFrame } from './protocol';
 
-let module: Promise<QuickJSWASMModule> | null = null;
+let compiled: WebAssembly.Module | null = null;
 
+/** A module of its own, with its own memory, as each page's worker has; compiled once. */
 export function quickjs(): Promise<QuickJSWASMModule> {
-  if (!module) {
-    const path = createRequire(import.meta.url).resolve('@jitl/quickjs-ng-wasmfile-release-sync/wasm');
-    const bytes = readFileSync(path);
-    const wasmBinary = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
-    module = newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmBinary }));
-  }
-  return module;
+  compiled ??= new WebAssembly.Module(readFileSync(createRequire(import.meta.url).resolve('@jitl/quickjs-ng-wasmfile-release-sync/wasm')));
+  return newQuickJSWASMModuleFromVariant(newVariant(variant, { wasmModule: compiled, wasmMemory: engineMemory() }));
 }
 
 interface PendingTimer {
@@ -91,11 +87,11 @@ export function page(body: string, scripts: string[] = [], extra: Partial<Intera
 
 export async function startPage(
   document: InteractiveDocument,
-  options: { kit?: string | null; reducedMotion?: boolean; step?: number } = {},
+  options: { kit?: string | null; reducedMotion?: boolean; step?: number; module?: QuickJSWASMModule } = {},
 ): Promise<{ engine: InteractiveEngine; host: FakeHost }> {
   const host = new FakeHost();
   host.step = options.step ?? host.step;
-  const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript(), kit: options.kit ?? null });
+  const engine = new InteractiveEngine(options.module ?? (await quickjs()), host, { dom: interactiveDomScript(), kit: options.kit ?? null });
   engine.start(document, options.reducedMotion ?? false);
   return { engine, host };
 }

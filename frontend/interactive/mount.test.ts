@@ -220,6 +220,37 @@ describe('the watchdog', () => {
   });
 });
 
+describe('a turn past its budget', () => {
+  it.each([
+    ['start-up', { phase: 'initialization' } as const, 1500],
+    ['input', { phase: 'event', event: 'input' } as const, 250],
+    ['response', { phase: 'response' } as const, 250],
+    ['timer', { phase: 'timer' } as const, 250],
+  ])('a %s turn ends the worker 250 ms after its budget, whatever the worker is doing', async (_, diagnostic, budget) => {
+    const page = mountPage();
+    await page.running();
+    page.worker.emit({ kind: 'turn', ...diagnostic });
+    vi.advanceTimersByTime(budget + 249);
+    expect(page.onError).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(page.onError.mock.calls).toEqual([['Le calcul de la page a été interrompu.', diagnostic]]);
+    expect(page.worker.terminated).toBe(true);
+  });
+
+  it('lets a turn that comes back in time go on to the next one', async () => {
+    const page = mountPage();
+    await page.running();
+    page.worker.emit({ kind: 'turn', phase: 'timer' });
+    vi.advanceTimersByTime(400);
+    page.worker.emit({ kind: 'frame', frame: { ...FRAME, timer: true } });
+    page.worker.emit({ kind: 'turn', phase: 'timer' });
+    vi.advanceTimersByTime(400);
+    page.worker.emit({ kind: 'error', message: 'Boom' });
+    vi.advanceTimersByTime(10_000);
+    expect(page.onError.mock.calls).toEqual([['Boom', undefined]]);
+  });
+});
+
 describe('requests', () => {
   it('refuses self.patch from an input event and lets one through per submit', async () => {
     const request = vi.fn(async () => ({ version: 4 }));

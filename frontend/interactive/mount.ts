@@ -12,6 +12,7 @@ import {
   type InteractiveEventType,
   type PageDiagnostic,
   type ToWorker,
+  turnBudget,
 } from './protocol';
 import { buildInteractivePage } from './pageBuilder';
 import { engineWorker } from './engineWorker';
@@ -86,6 +87,8 @@ export function mountInteractive(
   let expected = 0;
   let watchdog: ReturnType<typeof setTimeout> | null = null;
   let watchdogPhase: PageDiagnostic = { phase: 'initialization' };
+  // The turn the engine is running: past its budget and a margin, the worker is ended, whatever it is doing.
+  let turnTimer: ReturnType<typeof setTimeout> | null = null;
 
   let windowStart = Date.now();
   let windowCount = 0;
@@ -99,6 +102,7 @@ export function mountInteractive(
     stopped = true;
     if (watchdog !== null) clearTimeout(watchdog);
     watchdog = null;
+    turnEnded();
     iframe.removeEventListener('load', onLoad);
     worker.removeEventListener('message', onWorkerMessage);
     worker.removeEventListener('error', onWorkerFailure);
@@ -119,6 +123,11 @@ export function mountInteractive(
     watchdogPhase = event ? { phase, event } : { phase };
     if (watchdog !== null) clearTimeout(watchdog);
     watchdog = setTimeout(() => stop(MESSAGES.watchdog, watchdogPhase), LIMITS.watchdogMs);
+  }
+
+  function turnEnded(): void {
+    if (turnTimer !== null) clearTimeout(turnTimer);
+    turnTimer = null;
   }
 
   function framed(): void {
@@ -168,7 +177,14 @@ export function mountInteractive(
       case 'loaded':
         expect('initialization');
         break;
+      case 'turn': {
+        turnEnded();
+        const diagnostic: PageDiagnostic = data.event ? { phase: data.phase, event: data.event } : { phase: data.phase };
+        turnTimer = setTimeout(() => stop(MESSAGES.interrupted, diagnostic), turnBudget(data.phase) + LIMITS.turnMarginMs);
+        break;
+      }
       case 'frame':
+        turnEnded();
         port?.postMessage({ kind: 'frame', frame: data.frame });
         if (!data.frame.timer) framed();
         break;

@@ -35,8 +35,29 @@ export function pageStyle(css: string): string {
   return css.replaceAll('<', '\\3c ');
 }
 
+/** A script's text as it stands in its element: it cannot close the element. */
+function scriptText(source: string): string {
+  return source.replace(/<\/script/gi, '<\\/script');
+}
+
 function inlineScript(nonce: string, source: string): string {
-  return `<script nonce="${nonce}">${source.replace(/<\/script/gi, '<\\/script')}</script>`;
+  return `<script nonce="${nonce}">${scriptText(source)}</script>`;
+}
+
+/** Text as the relay script carries it, inside a JSON string, with no "<" that could close the relay script. */
+function inRelay(text: string): string {
+  return JSON.stringify(text).slice(1, -1).replaceAll('<', '\\u003c');
+}
+
+/** The renderer page's fixed parts as the relay carries them, made once: a page is built on each mount, on the main thread. */
+let fixedParts: { style: string; scripts: string[] } | null = null;
+
+function fixed(): { style: string; scripts: string[] } {
+  fixedParts ??= {
+    style: inRelay(`${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n`),
+    scripts: [ECHARTS_SCRIPT, FERLOW_KIT_SCRIPT, rendererSource].map((source) => inRelay(scriptText(source))),
+  };
+  return fixedParts;
 }
 
 /**
@@ -51,15 +72,17 @@ export function buildInteractivePage(css: string, theme: string): string {
     `<meta http-equiv="Content-Security-Policy" content="${policy(nonce)}">` +
     '<meta name="referrer" content="no-referrer">' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">';
+  const parts = fixed();
+  // The renderer page as a JSON text, put together from its parts, each already in the relay's form.
   const rendererPage =
-    `<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}` +
-    `<style>${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n${pageStyle(css)}</style></head>` +
-    '<body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>' +
-    inlineScript(nonce, ECHARTS_SCRIPT) +
-    inlineScript(nonce, FERLOW_KIT_SCRIPT) +
-    inlineScript(nonce, rendererSource) +
-    '</body></html>';
-  const relay = relaySource.replace('__KELVO_RENDERER_PAGE__', () => JSON.stringify(rendererPage).replaceAll('<', '\\u003c'));
+    '"' +
+    inRelay(`<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}<style>`) +
+    parts.style +
+    inRelay(`${pageStyle(css)}</style></head><body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>`) +
+    parts.scripts.map((script) => inRelay(`<script nonce="${nonce}">`) + script + inRelay('</script>')).join('') +
+    inRelay('</body></html>') +
+    '"';
+  const relay = relaySource.replace('__KELVO_RENDERER_PAGE__', () => rendererPage);
   return (
     `<!doctype html><html lang="fr"><head>${head}<style>${OUTER_STYLE}</style></head><body>` +
     '<iframe id="content" title="Contenu interactif" sandbox="allow-scripts allow-forms" referrerpolicy="no-referrer" scrolling="no"></iframe>' +

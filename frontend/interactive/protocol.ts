@@ -68,8 +68,12 @@ export type ToWorker =
   | { kind: 'event'; event: InteractiveEvent }
   | { kind: 'response'; response: BridgeResponse };
 
+/** What the engine runs in one go, each under its own budget. */
+export type TurnPhase = 'initialization' | 'event' | 'response' | 'timer';
+
 export type FromWorker =
   | { kind: 'loaded' }
+  | { kind: 'turn'; phase: TurnPhase; event?: string }
   | { kind: 'request'; request: BridgeRequest }
   | { kind: 'frame'; frame: InteractiveFrame }
   | { kind: 'error'; message: string; diagnostic?: PageDiagnostic };
@@ -82,11 +86,15 @@ export const DATA_CODES: ReadonlySet<string> = new Set([
 
 export const LIMITS = {
   memoryBytes: 32 * 1024 * 1024,
-  // QuickJS counts only its own C stack; each guest call also takes native stack, which a browser worker
-  // has little of: past 160 KiB a deep recursion ended the worker in Chromium before the guest could catch it.
+  // QuickJS counts only its own C stack; each guest call also takes the worker's native stack. WebKitGTK's
+  // worker holds 512 KiB of engine stack, Chromium's (and Node's) runs out from 192 KiB: at 128 KiB a page
+  // catches its own deep recursion in every host, rather than breaking the engine under it.
   stackBytes: 128 * 1024,
   startupTurnMs: 1500,
   turnMs: 250,
+  // How long past its budget a turn may take to come back (its frame's way out, a busy main thread) before the
+  // web client ends the worker: work the engine cannot interrupt (a long native call near the memory cap) ends there.
+  turnMarginMs: 250,
   hostCallsPerTurn: 64,
   hostPayloadChars: 128_000,
   activeTimers: 16,
@@ -97,6 +105,7 @@ export const LIMITS = {
   formatOptionsChars: 2000,
   base64Chars: 512_000,
   optionPathChars: 500,
+  messageChars: 500,
   stackChars: 6000,
   watchdogMs: 5000,
   requestsPerWindow: 120,
@@ -125,6 +134,11 @@ export const MESSAGES = {
   tooTall: 'Le contenu interactif dépasse la hauteur autorisée.',
   eventTooLarge: 'La saisie dépasse la taille autorisée.',
 } as const;
+
+/** The time a turn of this phase may run. */
+export function turnBudget(phase: TurnPhase): number {
+  return phase === 'initialization' ? LIMITS.startupTurnMs : LIMITS.turnMs;
+}
 
 /** A timer's delay as the engine grants it. */
 export function clampDelay(delay: unknown): number {

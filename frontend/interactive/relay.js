@@ -63,7 +63,8 @@
   }
 
   frame.addEventListener('load', function () {
-    if (rendererPort || !frame.contentWindow) return;
+    // The frame's first, empty document is not the renderer.
+    if (rendererPort || !frame.contentWindow || !frame.srcdoc) return;
     const channel = new MessageChannel();
     rendererPort = channel.port1;
     rendererPort.onmessage = fromRenderer;
@@ -83,5 +84,9 @@
     if (rendererPort) rendererPort.close();
   });
 
-  frame.srcdoc = rendererPage;
+  // The renderer page loads once this one has: the web client's handshake, and so the engine's start, do not
+  // wait for the renderer page and its chart library.
+  window.addEventListener('load', function () {
+    frame.srcdoc = rendererPage;
+  }, { once: true });
 })(__KELVO_RENDERER_PAGE__);

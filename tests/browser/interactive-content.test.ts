@@ -31,6 +31,22 @@ describe('interactive content on document pages, in Chromium', () => {
     expect(after!.version).toBe(before!.version + 1);
   }, 180_000);
 
+  it('a note whose input handler never ends stops with its message, and what the person typed stays in view', async () => {
+    await query(
+      `insert into nodes (type, workspace, key, title, interactive_config) values ('note', 'atelier', 'recherche-sans-fin', 'Recherche sans fin',
+         jsonb_build_object('policy', 'quickjs-dom-2', 'kit', 'ferlow-1-echarts-6.1.0', 'css', '', 'code_hash', 'h',
+           'body', '<input id="q" aria-label="Recherche">', 'scripts', jsonb_build_array($1::text)))`,
+      ['document.getElementById("q").addEventListener("input", () => { for (;;) {} });'],
+    );
+    const page = await suite.signedIn(undefined, '#fiche:recherche-sans-fin');
+    const field = page.frameLocator('iframe[title="Recherche sans fin"]').frameLocator('#content').getByLabel('Recherche');
+    await field.waitFor({ timeout: 60_000 });
+    await field.pressSequentially('Lyon');
+    await page.getByRole('alert').filter({ hasText: 'Le calcul de la page a été interrompu.' }).waitFor();
+    expect(await field.inputValue()).toBe('Lyon');
+    await shot(page, 'runaway-input-kept');
+  }, 120_000);
+
   const params = async () =>
     (await query<{ params: Record<string, unknown>; version: number }>(`select interactive_config->'params' as params, version from nodes where id = $1`, [NODES.calculator.id]))[0]!;
 

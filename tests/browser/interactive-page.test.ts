@@ -120,4 +120,24 @@ describe('interactive notes, in Chromium', () => {
     await page.screenshot({ path: join(SCREENS, 'chart-dark.png'), fullPage: true });
     expect(await stops()).toEqual([]);
   });
+
+  const BOMB = 'for (;;) kept.push(new Array(1e6).fill(1));';
+  it.each([
+    ['at start-up', `const kept = []; ${BOMB}`, 'initialization'],
+    ['at start-up, inside a try', `const kept = []; for (;;) { try { ${BOMB} } catch (error) {} }`, 'initialization'],
+    ['in an input handler', `const kept = []; document.getElementById('q').addEventListener('input', () => { ${BOMB} });`, 'event'],
+  ])('a page that keeps filling arrays %s stops at its deadline, with its worker', async (_, script, phase) => {
+    await page.goto(`${origin}/tests/browser/fixtures/interactive-page.html`);
+    await page.waitForFunction(() => typeof window.mountDocument === 'function');
+    const document = { policy: 'quickjs-dom-2', kit: 'ferlow-1-echarts-6.1.0', css: '', hash: 'h', body: '<input id="q" aria-label="Recherche">', scripts: [script] };
+    await page.evaluate((given) => window.mountDocument(given), document);
+    if (phase === 'event') {
+      const field = page.frameLocator('iframe[title="Note interactive"]').frameLocator('#content').getByLabel('Recherche');
+      await field.pressSequentially('Lyon');
+      await expect.poll(stops, { timeout: 20_000 }).not.toEqual([]);
+      expect(await field.inputValue()).toMatch(/^L/);
+    }
+    await expect.poll(stops, { timeout: 20_000 }).not.toEqual([]);
+    expect(await stops()).toEqual([{ message: 'Le calcul de la page a été interrompu.', diagnostic: expect.objectContaining({ phase }), at: expect.any(Number) }]);
+  });
 });

@@ -25,8 +25,9 @@ at_end show_failure
 
 # The stand-in starts while the program starts and onboards, which need it only at the sign-in pane.
 password=window-test-$RANDOM$RANDOM
+# KELVO_STANDIN_MAIN: a script that starts the stand-in as tests/server/main.ts does, with data of its own.
 (cd "$root" && KELVO_STANDIN_PORT=0 KELVO_STANDIN_PASSWORD=$password KELVO_STANDIN_TLS_CERT=$tls/server.pem \
-  KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx tests/server/main.ts) >"$TEST_HOME/stand-in.log" 2>&1 &
+  KELVO_STANDIN_TLS_KEY=$tls/server.key exec node_modules/.bin/tsx "${KELVO_STANDIN_MAIN:-tests/server/main.ts}") >"$TEST_HOME/stand-in.log" 2>&1 &
 stand_in_url() { grep -Eo 'https://127\.0\.0\.1:[0-9]+' "$TEST_HOME/stand-in.log" | head -1; }
 # await_stand_in: waits until the stand-in answers, then sets `instance` (its address) and, unless the test
 # signs in as someone else, `email` (the seeded account's, which the stand-in names when it starts).

@@ -4,12 +4,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { InteractiveEngine, realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
 import { FakeHost, page, quickjs, startPage } from './engineTesting';
-<<<<<<< HEAD
-import type { FrameNode, InteractiveEvent } from './protocol';
-import { UNTIL_SEEN } from '../../tests/support/waits';
-=======
 import type { FromWorker, FrameNode, InteractiveEvent } from './protocol';
->>>>>>> inter
+import { UNTIL_SEEN } from '../../tests/support/waits';
 
 function textOf(nodes: FrameNode[]): string {
   return nodes.map((node) => ('text' in node ? node.text : textOf(node.children))).join('');

@@ -7,6 +7,7 @@ import type { Page, Request } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
 import { prepareTab, sessionStorageFor } from './client';
 import { fakeShell } from './shell-bridge';
+import { frenchSpacing } from '../../frontend/frame/boot/frenchSpacing';
 import { startServer, type StandIn } from '../server/server';
 import { signIn } from '../server/testing';
 
@@ -132,7 +133,8 @@ describe('the web client boots', () => {
       // The build's own server stays in use: the client boots to its sign-in page.
       await page.getByRole('button', { name: 'Se connecter' }).waitFor();
     } else {
-      await page.waitForFunction((text) => document.getElementById('root')?.textContent === text, failureText);
+      // As shown: the space before each ":" does not break.
+      await page.waitForFunction((text) => document.getElementById('root')?.textContent === text, frenchSpacing(failureText));
       expect(await page.locator('#root').evaluate((root) => root.children.length)).toBe(0);
     }
     await page.close();

@@ -117,6 +117,11 @@ def click(node):
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
 
+def plain_spaces(text):
+    """The text with the page's no-break spaces (French typography puts them around ":", "«", "»"…) as plain ones."""
+    return text.replace("\u00a0", " ").replace("\u202f", " ")
+
+
 def field_text(node):
     try:
         if "Text" not in node.get_interfaces():
@@ -210,9 +215,9 @@ def main(argv):
                 sys.exit(f"page: none of {[name for _, name in pairs]!r} after {seconds} s")
             time.sleep(0.1)
     elif command == "holds":
-        seconds, text = float(arguments[0]), arguments[1]
+        seconds, text = float(arguments[0]), plain_spaces(arguments[1])
         deadline = time.monotonic() + seconds
-        while not any(text in (field_text(node) or "") for application in applications() for node, _ in walk(application)):
+        while not any(text in plain_spaces(field_text(node) or "") for application in applications() for node, _ in walk(application)):
             if time.monotonic() > deadline:
                 sys.exit(f"page: no element holds {text!r} after {seconds} s")
             time.sleep(0.5)

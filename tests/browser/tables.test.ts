@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page, Request } from 'playwright-core';
 import { NODES, TABLES } from '../server/fixtures';
-import { clientSuite } from './client';
+import { clientSuite, runClockFor, type SignedInOptions } from './client';
 
 const SCREENS = join(tmpdir(), 'kelvo-table-screens');
 
@@ -25,8 +25,8 @@ describe('table documents, in Chromium', () => {
     expect(pageErrors).toEqual([]);
   });
 
-  async function open(hash: string, size?: { width: number; height: number }): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
-    const page = await suite.signedIn();
+  async function open(hash: string, size?: { width: number; height: number }, options?: SignedInOptions): Promise<{ page: Page; queries: SentQuery[]; saves: number[] }> {
+    const page = await suite.signedIn(undefined, undefined, options);
     if (size) await page.setViewportSize(size);
     page.on('pageerror', (error) => pageErrors.push(error.message));
     const queries: SentQuery[] = [];
@@ -50,22 +50,27 @@ describe('table documents, in Chromium', () => {
   const rowTitles = (page: Page) => page.locator('tr.table-row td:first-child').allTextContents();
 
   it('adds a status filter by picking two statuses, and saves it 600 ms after the last change', async () => {
-    const { page, saves } = await open(`fiche:${TABLES.tasks.key}`);
+    const { page, saves } = await open(`fiche:${TABLES.tasks.key}`, undefined, { prepare: (tab) => tab.clock.install() });
     await expect.poll(() => page.getByText('Les tâches, sans filtre').count(), { timeout: 15_000 }).toBe(1);
     await page.getByRole('button', { name: 'Modifier' }).click();
     await page.getByRole('button', { name: 'Ajouter un filtre' }).click();
     await page.getByRole('menuitem', { name: 'Statut' }).click();
     const picker = page.getByRole('dialog', { name: 'Statut' });
+    // The page's clock moves only as the test says, so that a busy machine's slow clicks are not pauses.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await picker.getByRole('button', { name: 'En cours' }).click();
-    const picking = Date.now();
+    await runClockFor(page, 400);
     await picker.getByRole('button', { name: 'À faire' }).click();
+    await runClockFor(page, 599);
+    expect(saves).toEqual([]);
+    await runClockFor(page, 1);
+    await page.clock.resume();
     await picker.getByRole('button', { name: 'À faire' }).press('Escape');
     await page.getByRole('button', { name: 'Terminé', exact: true }).click();
     await expect.poll(() => page.getByText('au statut').locator('..').textContent()).toContain('au statut À faire ou En cours');
     await expect.poll(() => storedView(TABLES.tasks.id)).toMatchObject({ filters: [{ field: 'status', op: 'in', value: ['todo', 'doing'] }] });
     // The browser's request event can reach the test after the stored row does.
     await expect.poll(() => saves.length).toBe(1);
-    expect(saves[0]! - picking).toBeGreaterThanOrEqual(600);
     const titles = await rowTitles(page);
     expect(titles.length).toBeGreaterThan(0);
     expect(titles).not.toContain('Inventaire annuel'); // done
@@ -206,8 +211,9 @@ describe('table documents, in Chromium', () => {
       (button as HTMLButtonElement).click();
       location.hash = 'home';
     });
-    await expect.poll(() => storedView(TABLES.contacts.id), { timeout: 5_000 }).toMatchObject({ sort: { field: 'title', dir: 'desc' } });
-    expect(saves).toHaveLength(1);
+    await expect.poll(() => storedView(TABLES.contacts.id)).toMatchObject({ sort: { field: 'title', dir: 'desc' } });
+    // The browser's request event can reach the test after the stored row does.
+    await expect.poll(() => saves.length).toBe(1);
     await suite.standIn.db.pg.query(`update nodes set content_json = jsonb_set(content_json, '{sort}', '{"field": "title", "dir": "asc"}') where id = $1`, [TABLES.contacts.id]);
   });
 

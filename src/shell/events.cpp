@@ -28,7 +28,7 @@ namespace {
 
 // The instance page in `window` is gone (loading anew or unloaded): work for it waits in the queues.
 void forget_page(App& app, InstanceId id, std::string_view window) {
-  auto& links = app.state.get<DeepLinkState>();
+  auto& links = app.links;
   links.ready.with([&](auto& ready) { ready.erase(id); });
   links.call_listeners.with([&](auto& listening) { listening.erase(id); });
   links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
@@ -38,7 +38,7 @@ void forget_page(App& app, InstanceId id, std::string_view window) {
 // when the window is shown. The principal page stays: the call panel shares its process, and links and the
 // panel's text reach it directly. So does a page waiting for a consent's return.
 void unload_hidden_page(App& app, InstanceId id, std::string_view window) {
-  if (id == principal_index(app.state.get<Clouds>()) || awaits_oauth_return(app, window)) return;
+  if (id == principal_index(app.clouds) || awaits_oauth_return(app, window)) return;
   if (app.platform.unload_page(window)) forget_page(app, id, window);
 }
 
@@ -46,7 +46,7 @@ void unload_hidden_page(App& app, InstanceId id, std::string_view window) {
 
 void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   auto id = window_index(window);
-  auto& links = app.state.get<DeepLinkState>();
+  auto& links = app.links;
   if (id) {
     if (load == platform::PageLoad::finished) {
       links.ready.with([&](auto& ready) { ready.insert(*id); });
@@ -65,7 +65,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   (void)app.platform.evaluate(window, scripts::avatar_listener);
   (void)app.platform.evaluate(window, fill_script(scripts::instance_address, {{"index", *id}}));
 
-  if (*id == principal_index(app.state.get<Clouds>())) {
+  if (*id == principal_index(app.clouds)) {
     links.principal_ready = true;
     auto pending = links.pending.with([](auto& pending) { return std::exchange(pending, std::nullopt); });
     if (pending) {
@@ -110,7 +110,7 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
       maybe_check_update(app);
       break;
     case platform::WindowEventKind::destroyed: {
-      auto& links = app.state.get<DeepLinkState>();
+      auto& links = app.links;
       links.ready.with([&](auto& ready) { ready.erase(*id); });
       links.call_listeners.with([&](auto& listening) { listening.erase(*id); });
       break;

@@ -24,7 +24,7 @@ using platform::WindowEventReply;
 class Events : public ::testing::Test {
  protected:
   void SetUp() override { shell.start(); }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
 };
@@ -177,7 +177,7 @@ class HiddenPages : public ::testing::Test {
     platform.page_load("cloud-4", PageLoad::finished);
     platform.calls.clear();
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   bool ready(InstanceId id) { return links().ready.get().contains(id); }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
@@ -216,7 +216,7 @@ TEST_F(HiddenPages, ThePrincipalPageIsKeptWhateverItsWindow) {
 TEST_F(HiddenPages, ALinkForAPrincipalChosenAmongClosedWindowsWaitsForItsPage) {
   start(0);
   platform.window_event("cloud-4", WindowEventKind::close_requested);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 4));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 4));
   platform.calls.clear();
   receive_links(*shell.app, {"kelvo://node/conversation/k9"});
   EXPECT_TRUE(platform.evaluated("cloud-4").empty());

@@ -160,7 +160,7 @@ class Routing : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   void incoming(std::vector<std::string> batch) { shell.platform.link_handler(batch); }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
@@ -266,16 +266,16 @@ TEST_F(Routing, SignInLinkForAnUnknownInstanceIsConfirmedFirst) {
   incoming({"kelvo://auth/login?cloud=gamma.example#secret=s1"});
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].first.title, "Confirmer l’instance");
-  EXPECT_FALSE(find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example"));
+  EXPECT_FALSE(find_cloud_named(shell.app->clouds, "gamma.example"));
 
   // Refusing drops the link.
   platform.dialogs[0].second(false);
-  EXPECT_FALSE(find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example"));
+  EXPECT_FALSE(find_cloud_named(shell.app->clouds, "gamma.example"));
 
   // Accepting adds the instance, persists it and queues the link for its new window.
   incoming({"kelvo://auth/login?cloud=gamma.example#secret=s1"});
   platform.dialogs[1].second(true);
-  auto id = find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example");
+  auto id = find_cloud_named(shell.app->clouds, "gamma.example");
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, 4u);
   EXPECT_TRUE(platform.window_exists("cloud-4"));
@@ -316,7 +316,7 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   start();
   // A copy: answering may show the next dialog, which grows the double's list.
   auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
-  auto& clouds = shell.app->state.get<Clouds>();
+  auto& clouds = shell.app->clouds;
   for (int n = 1; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=host" + std::to_string(n) + ".example#secret=s" + std::to_string(n)});
   incoming({"kelvo://auth/login?cloud=host1.example#secret=again"});
   // One confirmation on screen; the others wait their turn.
@@ -348,7 +348,7 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
 TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
   start();
   auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
-  auto& clouds = shell.app->state.get<Clouds>();
+  auto& clouds = shell.app->clouds;
   for (int n = 1; n <= 10; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
   incoming({"kelvo://auth/login?cloud=delta.example#secret=d1"});
   for (int n = 11; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});

@@ -240,7 +240,7 @@ TEST(StorableHost, RefusesWhatBreaksTheLineFormatOrTheAddress) {
 
 class RegistryOperations : public testing::Test {
  protected:
-  Clouds clouds_{CloudRegistry{{}, 1, 0}};
+  Clouds clouds_;
   TempDir dir_;
   ConfigDirectory directory_{dir_.path()};
 

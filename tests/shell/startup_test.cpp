@@ -18,9 +18,8 @@ TEST(Startup, RegistersFacilitiesThenHandlersThenBuildsAndRuns) {
   StartedShell shell;
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 18);
-  EXPECT_THAT(assembly, ElementsAre("add_floating_panels", "add_external_opener clicks", "add_navigation_plugin web-guard",
-                                    "add_clipboard", "add_deep_links", "add_dialogs", "add_updater",
+  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 13);
+  EXPECT_THAT(assembly, ElementsAre("add_navigation_plugin web-guard", "add_deep_links",
                                     "add_global_shortcuts", "set_command_handler", "set_menu_handler",
                                     "set_page_load_handler", "set_setup_hook", "set_window_event_handler", "build",
                                     "run", "set_app_menu", "create_status_item", "create_window main"));

@@ -52,7 +52,6 @@ AppConfiguration app_configuration() {
       .content_security_policy = std::nullopt,
       .deep_link_schemes = {std::string(LINK_SCHEME)},
       .updater = {.endpoints = {std::string(UPDATE_ENDPOINT)}, .pubkey = std::string(UPDATE_PUBKEY)},
-      .default_service = default_service(),
   };
 }
 

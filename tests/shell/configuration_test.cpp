@@ -111,8 +111,6 @@ TEST(DefaultService, HostAndNameSettings) {
   const auto& service = default_service();
   EXPECT_TRUE(service.api_host.starts_with("api."));
   EXPECT_EQ(service.instance_name.size(), 19u);
-  EXPECT_EQ(app_configuration().default_service.api_host, service.api_host);
-  EXPECT_EQ(app_configuration().default_service.web_host, service.web_host);
 }
 
 // The web client reads configuration/web.json when it is built; the shell must name the same service.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "bridge_events.hpp"
 #include "scripts/avatar_listener.hpp"
 #include "scripts/instance_address.hpp"
 #include "scripts/session_listener.hpp"
@@ -73,7 +74,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
         (void)app.platform.evaluate(window, set_hash_js(hash->fragment));
       } else if (auto* sso = std::get_if<PendingSso>(&*pending)) {
         bool listening = links.sso.with([&](SsoReturns& returns) { return offer_sso_return(returns, window, sso->query); });
-        if (listening) (void)app.platform.evaluate(window, dispatch_js("kelvo-sso-return", sso->query));
+        if (listening) (void)app.platform.evaluate(window, dispatch_js(bridge_events::SSO_RETURN, sso->query));
       }
     }
   }
@@ -143,7 +144,7 @@ std::optional<std::string> menu_target(App& app) {
   return ensure_last_window(app);
 }
 
-std::string palette_js(std::string_view mode) { return dispatch_js("kelvo-palette-open", mode); }
+std::string palette_js(std::string_view mode) { return dispatch_js(bridge_events::PALETTE_OPEN, mode); }
 
 }  // namespace
 

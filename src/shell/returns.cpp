@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge_events.hpp"
 #include "shell/app.hpp"
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
@@ -91,7 +92,7 @@ void open_oauth_return(App& app, std::string_view outcome, MonotonicTime now) {
   auto target = take_oauth_wait_window(app, now);
   if (!target) return;
   // Another page than the one that waits would not know what the outcome is for.
-  if (target->waiting) (void)app.platform.evaluate(target->window, dispatch_js("kelvo-oauth-return", outcome));
+  if (target->waiting) (void)app.platform.evaluate(target->window, dispatch_js(bridge_events::OAUTH_RETURN, outcome));
   bring_forward(app, target->window);
 }
 
@@ -104,7 +105,7 @@ void open_sso_return(App& app, const std::string& query, MonotonicTime now) {
   }
   if (!window) return;
   bool listening = app.links.sso.with([&](SsoReturns& sso) { return offer_sso_return(sso, *window, query); });
-  if (listening) (void)app.platform.evaluate(*window, dispatch_js("kelvo-sso-return", query));
+  if (listening) (void)app.platform.evaluate(*window, dispatch_js(bridge_events::SSO_RETURN, query));
   bring_forward(app, *window);
 }
 

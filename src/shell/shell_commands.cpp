@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "bridge_events.hpp"
 #include "shell/app.hpp"
 #include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
@@ -108,7 +109,7 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
     respond(CommandReply::failure(std::string(PRINCIPAL_NOT_READY)));
     return;
   }
-  (void)app.platform.evaluate(*window, dispatch_js("kelvo-call", *text));
+  (void)app.platform.evaluate(*window, dispatch_js(bridge_events::CALL_MESSAGE, *text));
   (void)app.platform.show(*window);
   (void)app.platform.focus(*window);
   if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);

@@ -85,9 +85,11 @@ TEST_F(Events, LoadedPagesGetTheListenersThenTheirQueuedWork) {
   platform.page_load("cloud-4", PageLoad::started);
   EXPECT_TRUE(platform.evaluated("cloud-4").empty());
   platform.page_load("cloud-4", PageLoad::finished);
+  // The listeners wait for the events the bridge definition names, written in when the scripts were built.
   EXPECT_THAT(platform.evaluated("cloud-4"),
-              ElementsAre(HasSubstr("'set_signed_in'"), HasSubstr("'set_avatar_icon'"),
-                          AllOf(HasSubstr("'learn_cloud'"), HasSubstr(R"(({"index":4}))")),
+              ElementsAre(AllOf(HasSubstr("'set_signed_in'"), HasSubstr("'kelvo-session'")),
+                          AllOf(HasSubstr("'set_avatar_icon'"), HasSubstr("'assistant-avatar'")),
+                          AllOf(HasSubstr("'learn_cloud'"), HasSubstr("'kelvo-session'"), HasSubstr(R"(({"index":4}))")),
                           HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example","servers":["https://beta.example"]})"), HasSubstr(R"({"fragment":"conv:k1"})")));
   EXPECT_TRUE(links().auth_links.get().empty());
   EXPECT_TRUE(links().hashes.get().empty());

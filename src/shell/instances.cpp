@@ -18,7 +18,7 @@ void set_principal(App& app, InstanceId id) {
 }
 
 void forget_cloud(App& app, InstanceId id) {
-  auto forgotten = forget_cloud_entry(app.clouds, app.config_directory(), id);
+  auto forgotten = forget_instance_entry(app.clouds, app.config_directory(), id);
   if (!forgotten) return;
   const std::string label = window_label(id);
   if (app.platform.window_exists(label)) (void)app.platform.destroy(label);

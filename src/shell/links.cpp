@@ -350,7 +350,7 @@ void set_route(App& app, InstanceId id, const std::string& fragment) {
 }  // namespace
 
 void route_open_link(App& app, std::string_view name, const std::string& fragment) {
-  if (auto id = find_cloud_named(app.clouds, name)) set_route(app, *id, fragment);
+  if (auto id = find_instance_named(app.clouds, name)) set_route(app, *id, fragment);
 }
 
 void open_hash(App& app, const std::string& fragment) {
@@ -365,7 +365,7 @@ namespace {
 void ask_about_first_unconfirmed_link(App& app) {
   auto& waiting = app.links.unconfirmed_links;
   while (auto link = waiting.with([](auto& links) { return links.empty() ? std::nullopt : std::optional(links.front()); })) {
-    if (!find_cloud_named(app.clouds, link->cloud)) {
+    if (!find_instance_named(app.clouds, link->cloud)) {
       app.platform.show_dialog(unknown_instance_dialog(link->cloud), [&app, cloud = link->cloud](bool confirmed) {
         auto answered = app.links.unconfirmed_links.with([&](std::deque<AuthLink>& links) {
           std::deque<AuthLink> same, others;
@@ -388,7 +388,7 @@ void ask_about_first_unconfirmed_link(App& app) {
 }  // namespace
 
 void receive_auth_link(App& app, const AuthLink& link) {
-  if (find_cloud_named(app.clouds, link.cloud)) {
+  if (find_instance_named(app.clouds, link.cloud)) {
     route_auth_link(app, link);
     return;
   }
@@ -400,10 +400,10 @@ void receive_auth_link(App& app, const AuthLink& link) {
 }
 
 void route_auth_link(App& app, const AuthLink& link) {
-  auto cloud = find_or_add_cloud(app.clouds, app.config_directory(), link.cloud);
-  if (!cloud) return;
-  if (cloud->added) rebuild_menu(app);
-  const InstanceId id = cloud->id;
+  auto instance = find_or_add_instance(app.clouds, app.config_directory(), link.cloud);
+  if (!instance) return;
+  if (instance->added) rebuild_menu(app);
+  const InstanceId id = instance->id;
   open_cloud(app, id);
   const std::string label = window_label(id);
   if (!app.platform.window_exists(label)) return;

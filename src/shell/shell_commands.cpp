@@ -78,7 +78,7 @@ void learn_cloud_command(App& app, const std::string& window, const json& args, 
   if (!server) return;
   // The instance is the calling window's: a page reports its own server and cannot rewrite another's.
   if (auto id = window_index(window)) {
-    if (auto host = learn_cloud_host(app.clouds, app.config_directory(), *id, *server)) {
+    if (auto host = learn_instance_host(app.clouds, app.config_directory(), *id, *server)) {
       (void)app.platform.set_title(window, cloud_title(*host));
       rebuild_menu(app);
     }

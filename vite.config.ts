@@ -4,14 +4,13 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import webSettings from './configuration/web.json';
+import { version as PRODUCT_VERSION } from './package.json';
 import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
 import { interactiveNotices } from './frontend/interactive/notices';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const root = here('./frontend');
-
-const PRODUCT_VERSION = '1.59.0';
 
 function buildSha(): string {
   const given = process.env.VITE_BUILD_SHA ?? '';

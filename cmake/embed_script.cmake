@@ -1,9 +1,20 @@
-# Writes one script as a C++ header: kelvo::scripts::NAME, a string_view over the file's text.
-# Usage: cmake -DIN=file.js -DOUT=file.hpp -DNAME=identifier -P embed_script.cmake
+# Writes one script as a C++ header: kelvo::scripts::NAME, a string_view over the file's text, with each
+# `__KELVO_EVENTS__.<key>` written as the string of the event that BRIDGE (bridge.json) names so.
+# Usage: cmake -DIN=file.js -DOUT=file.hpp -DNAME=identifier -DBRIDGE=bridge.json -P embed_script.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/bridge_events.cmake)
 file(READ "${IN}" text)
 string(FIND "${text}" ")kelvo_js\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${IN} contains the raw-string delimiter")
+endif()
+file(READ "${BRIDGE}" bridge)
+kelvo_bridge_events("${bridge}" keys names)
+foreach(key name IN ZIP_LISTS keys names)
+  string(REGEX REPLACE "__KELVO_EVENTS__\\.${key}([^A-Za-z0-9_$]|$)" "'${name}'\\1" text "${text}")
+endforeach()
+string(REGEX MATCH "__KELVO_EVENTS__[.A-Za-z0-9_$]*" unknown "${text}")
+if(unknown)
+  message(FATAL_ERROR "${IN}: ${unknown} names no event of ${BRIDGE}")
 endif()
 file(WRITE "${OUT}.tmp" "#pragma once\n// Generated from ${IN}\n#include <string_view>\nnamespace kelvo::scripts {\ninline constexpr std::string_view ${NAME} = R\"kelvo_js(${text})kelvo_js\";\n}\n")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

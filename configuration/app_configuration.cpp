@@ -4,13 +4,15 @@
 #include <algorithm>
 
 #include "default_service.hpp"
+#include "product_version.hpp"
 
 namespace kelvo::configuration {
 
 namespace {
 
-constexpr std::string_view VERSION = "1.59.0";
-constexpr SemanticVersion SEMANTIC_VERSION{1, 59, 0};
+constexpr std::string_view VERSION = package_json::VERSION;
+constexpr SemanticVersion SEMANTIC_VERSION{package_json::VERSION_MAJOR, package_json::VERSION_MINOR,
+                                           package_json::VERSION_PATCH};
 constexpr std::string_view IDENTIFIER = "com.tessaran.kelvo";
 
 // Kept as the browser arguments of the declared window; every window the shell builds receives them.
@@ -52,7 +54,6 @@ AppConfiguration app_configuration() {
       .content_security_policy = std::nullopt,
       .deep_link_schemes = {std::string(LINK_SCHEME)},
       .updater = {.endpoints = {std::string(UPDATE_ENDPOINT)}, .pubkey = std::string(UPDATE_PUBKEY)},
-      .default_service = default_service(),
   };
 }
 

@@ -62,7 +62,6 @@ struct AppConfiguration {
   std::optional<std::string> content_security_policy;  // none: index.html carries its own policy
   std::vector<std::string> deep_link_schemes;
   UpdaterSettings updater;
-  DefaultService default_service;
 };
 
 // What start-up hands to the application: the record, what it reports about itself and the files

@@ -37,8 +37,8 @@ void* build_on_thread(void* data) {
   return nullptr;
 }
 
-// The generated configuration is one very large function: it runs on a thread with an 8 MiB stack.
-// nullopt when the thread could not start (`started` false) or the builder failed.
+// The configuration is built on a thread of its own with an 8 MiB stack, which a generated builder may
+// need, and joined. nullopt when the thread could not start (`started` false) or the builder failed.
 std::optional<configuration::AppContext> configure_on_big_stack(const ConfigurationBuilder& configure, bool& started) {
   ConfigurationJob job{&configure, std::nullopt};
   pthread_attr_t attributes;
@@ -88,9 +88,7 @@ int run_entry(platform::Platform& platform, const ConfigurationBuilder& configur
 int run_app(shell::App& app, const ConfigurationBuilder& configure) {
   platform::Platform& platform = app.platform;
 
-  // Facilities, in this order.
-  platform.add_floating_panels();
-  platform.add_external_opener(true);
+  // Facilities, in this order: the navigation guard is in place before any window exists.
   if (auto guard = platform.add_navigation_plugin(std::string(shell::WEB_GUARD),
                                                    [&platform](std::string_view, const platform::Navigation& navigation) {
                                                      return shell::guard_navigation(platform, navigation);
@@ -99,10 +97,7 @@ int run_app(shell::App& app, const ConfigurationBuilder& configure) {
     std::fprintf(stderr, "kelvo: cannot build the %s plugin: %s\n", shell::WEB_GUARD.data(), guard.error().message.c_str());
     return EXIT_STARTUP_FAILED;
   }
-  platform.add_clipboard();
   platform.add_deep_links();
-  platform.add_dialogs();
-  platform.add_updater();
   platform.add_global_shortcuts([&app](const platform::Shortcut& shortcut, platform::ShortcutState state) {
     shell::handle_call_shortcut(app, shortcut, state);
   });

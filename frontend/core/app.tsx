@@ -18,6 +18,7 @@ import { listFavorites, type FavoriteNode } from './data/conversations';
 import type { ArchiveMode } from './data/nodes';
 import type { ReferenceData, User } from './data/records';
 import { settingValue } from './data/reference';
+import { ASSISTANT_AVATAR } from './shell';
 import {
   PUBLICATION_STORAGE_KEY,
   composeModeOf,
@@ -279,7 +280,7 @@ function trimmedText(value: unknown): string {
 function useAssistantIdentity(name: string, avatar: string, themeColor: string): void {
   const manifestUrl = useRef<string | null>(null);
   useEffect(() => {
-    window.dispatchEvent(new CustomEvent('assistant-avatar', { detail: { avatar, name } }));
+    window.dispatchEvent(new CustomEvent(ASSISTANT_AVATAR, { detail: { avatar, name } }));
     const face = window.ASSISTANT_FACES?.[avatar];
     if (!face) return;
     const icon = document.querySelector<HTMLLinkElement>('link[rel="icon"]');

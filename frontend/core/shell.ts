@@ -53,25 +53,26 @@ export const DRAG_REGION_ATTRIBUTE = bridge.dragRegionAttribute;
 
 export const DOWNLOAD_URL = `${PRODUCT_SITE}/download`;
 
-// DOM events on the window, between the shell and the web client.
+// DOM events on the window, between the shell and the web client: named in the bridge definition, which
+// the shell and its page scripts read too.
 /** shell → main window: the text sent from the call panel. */
-export const CALL_MESSAGE = 'kelvo-call';
+export const CALL_MESSAGE = bridge.events.callMessage;
 /** shell → call panel: the panel was shown; focus the field (voice with `#call/voice`). */
-export const CALL_OPEN = 'kelvo-call-open';
+export const CALL_OPEN = bridge.events.callOpen;
 /** shell → window: open the command palette; detail `search` or `discuss`. */
-export const PALETTE_OPEN = 'kelvo-palette-open';
+export const PALETTE_OPEN = bridge.events.paletteOpen;
 /** shell → window: an OAuth consent ended; detail `result:<receipt>` or an outcome word. */
-export const OAUTH_RETURN = 'kelvo-oauth-return';
+export const OAUTH_RETURN = bridge.events.oauthReturn;
 /** shell → window: a single sign-on return; detail `sso_code=…` or `sso_error=…`. */
-export const SSO_RETURN = 'kelvo-sso-return';
+export const SSO_RETURN = bridge.events.ssoReturn;
 /** web client → shell: detail true when signed in, false when not. */
-export const SESSION_STATE = 'kelvo-session';
+export const SESSION_STATE = bridge.events.sessionState;
 /** web client → shell: detail `{ avatar, name }`, the assistant's face and name. */
-export const ASSISTANT_AVATAR = 'assistant-avatar';
+export const ASSISTANT_AVATAR = bridge.events.assistantAvatar;
 /** mobile app → web client. */
-export const APP_RESUME = 'kelvo-app-resume';
-export const NOTIFICATIONS_READY = 'kelvo-notifications-ready';
-export const SHARE_RECEIVED = 'kelvo-share-received';
+export const APP_RESUME = bridge.events.appResume;
+export const NOTIFICATIONS_READY = bridge.events.notificationsReady;
+export const SHARE_RECEIVED = bridge.events.shareReceived;
 
 /** Schemes the shell's opener hands to other programs; nothing else leaves the page. */
 const OPENER_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:', 'maps:', 'geo:', 'sms:']);

@@ -10,6 +10,7 @@ import {
   sessionChanged,
   sessionVersion,
 } from './api';
+import { APP_RESUME } from './shell';
 
 export const AGENT_ID = 'kelvo';
 export type Level = 'everyday' | 'analysis' | 'in_depth';
@@ -255,7 +256,7 @@ class RunStream {
     const stopListening = onSessionReset(() => this.runController.abort(sessionChanged()));
     const onActivity = (event: Event) => this.onActivity(event);
     document.addEventListener('visibilitychange', onActivity);
-    for (const name of ['pageshow', 'kelvo-app-resume', 'online']) window.addEventListener(name, onActivity);
+    for (const name of ['pageshow', APP_RESUME, 'online']) window.addEventListener(name, onActivity);
     this.runController.signal.addEventListener('abort', () => this.attempt.abort(), { once: true });
 
     try {
@@ -296,7 +297,7 @@ class RunStream {
       signal?.removeEventListener('abort', abortFromCaller);
       stopListening();
       document.removeEventListener('visibilitychange', onActivity);
-      for (const name of ['pageshow', 'kelvo-app-resume', 'online']) window.removeEventListener(name, onActivity);
+      for (const name of ['pageshow', APP_RESUME, 'online']) window.removeEventListener(name, onActivity);
     }
   }
 
@@ -532,7 +533,7 @@ class RunStream {
   }
 
   private onActivity(event: Event): void {
-    if (event.type === 'kelvo-app-resume') this.resumed = true;
+    if (event.type === APP_RESUME) this.resumed = true;
     if (event.type === 'visibilitychange') this.resumed = false;
     if (!this.active() || this.finished) return;
     this.endWait();

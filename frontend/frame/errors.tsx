@@ -5,8 +5,10 @@ import type { DependencyList, ErrorInfo, ReactNode } from 'react';
 import { accessToken, endpoint, failure, isApp, sessionChanged, sessionVersion, setServer, setSession } from '../core/api';
 import type { Failure } from '../core/api';
 import { Button } from './kit/basics';
+import { version } from '../../package.json';
 
-export const PRODUCT_VERSION = '1.59.0';
+/** The product's version: package.json's, which the shell's build reads too. */
+export const PRODUCT_VERSION: string = version;
 /** The build's 7-digit commit id, given to the bundler as VITE_BUILD_SHA. */
 export const BUILD_SHA: string = /^[0-9a-f]{7}$/.test(import.meta.env.VITE_BUILD_SHA ?? '') ? import.meta.env.VITE_BUILD_SHA! : '0000000';
 

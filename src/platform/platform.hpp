@@ -88,6 +88,8 @@ struct WindowSpec {
   std::string title;
   LogicalSize inner_size{800, 600};
   bool visible = true;  // a visible window is also focused when created
+  // The browser switches of the configuration's declared window. They are another engine's: WebKitGTK
+  // takes no command line for its web processes, so the GTK platform has nothing to hand them to.
   std::vector<std::string> browser_args;
   std::optional<DataStoreId> data_store;  // nullopt: the default persistent store
   // The label of a window on the same data store whose web process this page joins instead of starting
@@ -246,15 +248,12 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // --- assembly, before build(): facilities, then handlers, each registered once
-  virtual void add_floating_panels() = 0;
-  virtual void add_external_opener(bool handle_link_clicks) = 0;
+  // --- assembly, before build(): facilities, then handlers, each registered once. Floating panels, the
+  // opener, the clipboard and dialogs need no registration (their methods below serve once built), and
+  // updates are the shell's own.
   // A plugin with only a navigation hook: false cancels a web view's navigation.
   virtual Status add_navigation_plugin(std::string name, NavigationHook hook) = 0;
-  virtual void add_clipboard() = 0;
   virtual void add_deep_links() = 0;
-  virtual void add_dialogs() = 0;
-  virtual void add_updater() = 0;
   virtual void add_global_shortcuts(ShortcutHandler handler) = 0;
 
   virtual void set_command_handler(CommandHandler handler) = 0;

@@ -6,10 +6,11 @@
 
 #include "app_configuration.hpp"
 #include "platform/platform.hpp"
-#include "platform/state_registry.hpp"
 #include "shell/commands.hpp"
+#include "shell/dropped_files.hpp"
 #include "shell/state.hpp"
 #include "shell/state_files.hpp"
+#include "shell/updater.hpp"
 
 namespace kelvo::shell {
 
@@ -19,10 +20,22 @@ struct App {
   App& operator=(const App&) = delete;
 
   platform::Platform& platform;
-  platform::StateRegistry state;  // the five shared records, registered by the setup hook
   CommandDispatcher commands;
   // Set once, by start-up, when the configuration thread has finished; read-only afterwards.
   std::optional<configuration::AppContext> context;
+
+  // The five shared records. They live as long as the handle; the setup hook fills in, in this order, what
+  // the state files kept, before any window exists.
+  Clouds clouds;
+  DeepLinkState links;
+  AvatarState avatar;
+  MobileView mobile_view;
+  TrayState tray;
+
+  // How update checks reach the network and the disk; set by the setup hook.
+  std::optional<Updater> updater;
+  // Parts of dropped files handed to pages and not read yet.
+  HandedFiles handed_files;
 
   // The per-user configuration directory of the state files; absent when it cannot be determined.
   ConfigDirectory config_directory() const {

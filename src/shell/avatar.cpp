@@ -39,7 +39,7 @@ std::optional<std::string> read_avatar(const ConfigDirectory& directory) {
 }
 
 void apply_avatar(App& app, std::string_view name, bool save) {
-  app.state.get<AvatarState>().current.with([&](std::optional<std::string>& current) {
+  app.avatar.current.with([&](std::optional<std::string>& current) {
     if (current == name) return;
     std::optional<std::vector<std::uint8_t>> picture;
     if (name != OWN_ICON_AVATAR) {
@@ -56,13 +56,13 @@ void apply_avatar(App& app, std::string_view name, bool save) {
 void report_avatar(App& app, std::string_view window, const std::string& face) {
   auto id = window_index(window);
   if (!id) return;
-  app.state.get<AvatarState>().by_instance.with([&](auto& faces) { faces[*id] = face; });
-  if (*id == principal_index(app.state.get<Clouds>())) apply_avatar(app, face, true);
+  app.avatar.by_instance.with([&](auto& faces) { faces[*id] = face; });
+  if (*id == principal_index(app.clouds)) apply_avatar(app, face, true);
 }
 
 void follow_principal_avatar(App& app) {
-  const InstanceId principal = principal_index(app.state.get<Clouds>());
-  std::string face = app.state.get<AvatarState>().by_instance.with([&](auto& faces) {
+  const InstanceId principal = principal_index(app.clouds);
+  std::string face = app.avatar.by_instance.with([&](auto& faces) {
     auto it = faces.find(principal);
     return it == faces.end() ? std::string(OWN_ICON_AVATAR) : it->second;
   });

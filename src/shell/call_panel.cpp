@@ -21,7 +21,7 @@ platform::WindowSpec call_window_spec(App& app) {
   spec.title = app.context->configuration.product_name;
   spec.inner_size = CALL_PANEL_SIZE;
   spec.visible = false;
-  const InstanceId principal = principal_index(app.state.get<Clouds>());
+  const InstanceId principal = principal_index(app.clouds);
   spec.data_store = data_store_id(principal);
   // Joining the principal page's web process saves the panel a process of its own (~35 MB private) while it
   // stays loaded, ready at once.
@@ -51,7 +51,7 @@ void toggle_call_window(App& app, bool voice) {
 }
 
 void on_principal_signed_in(App& app, bool signed_in) {
-  app.state.get<TrayState>().signed_in = signed_in;
+  app.tray.signed_in = signed_in;
   if (signed_in) {
     ensure_call_window(app);
     (void)app.platform.register_shortcut(TEXT_CALL_SHORTCUT);
@@ -70,7 +70,7 @@ void rebuild_call_window(App& app) {
   // The change of principal may come from a dialog's thread; windows are touched on the event loop only.
   app.platform.post([&app] {
     if (!app.platform.window_exists(CALL_LABEL)) {
-      if (app.state.get<TrayState>().signed_in) ensure_call_window(app);
+      if (app.tray.signed_in) ensure_call_window(app);
       return;
     }
     CALL_REBUILD.store(true, std::memory_order_release);
@@ -86,7 +86,7 @@ void follow_principal_change(App& app) {
   rebuild_call_window(app);
   app.platform.post([&app] {
     // An unloaded page cannot answer; it reports its sign-in when it loads again.
-    std::string principal = window_label(principal_index(app.state.get<Clouds>()));
+    std::string principal = window_label(principal_index(app.clouds));
     if (app.platform.window_exists(principal) && app.platform.evaluate(principal, scripts::signed_in_check)) return;
     on_principal_signed_in(app, false);
   });

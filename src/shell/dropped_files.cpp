@@ -128,7 +128,7 @@ std::optional<HandedPart> HandedFiles::take(std::string_view request_path) {
 
 void take_dropped_files_command(App& app, const std::string& window, const json&, platform::Responder respond) {
   auto paths = app.platform.take_dropped_files(window);
-  HandedFiles& handed = app.state.manage<HandedFiles>();
+  HandedFiles& handed = app.handed_files;
   // The files may lie on a slow disk or a network mount: checked off the main loop.
   app.platform.spawn([&handed, window, paths = std::move(paths), respond = std::move(respond)] {
     std::vector<DroppedFile> files;
@@ -145,8 +145,7 @@ void take_dropped_files_command(App& app, const std::string& window, const json&
 }
 
 std::optional<platform::Asset> serve_handed_file(App& app, std::string_view request_path) {
-  auto* handed = app.state.try_get<HandedFiles>();
-  auto part = handed ? handed->take(request_path) : std::nullopt;
+  auto part = app.handed_files.take(request_path);
   if (!part) return std::nullopt;
   // Checked again: the file may have changed since the page was told of it.
   DroppedFile file = check_dropped_file(part->path);

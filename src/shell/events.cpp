@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "bridge_events.hpp"
 #include "scripts/avatar_listener.hpp"
 #include "scripts/instance_address.hpp"
 #include "scripts/session_listener.hpp"
@@ -28,7 +29,7 @@ namespace {
 
 // The instance page in `window` is gone (loading anew or unloaded): work for it waits in the queues.
 void forget_page(App& app, InstanceId id, std::string_view window) {
-  auto& links = app.state.get<DeepLinkState>();
+  auto& links = app.links;
   links.ready.with([&](auto& ready) { ready.erase(id); });
   links.call_listeners.with([&](auto& listening) { listening.erase(id); });
   links.sso.with([&](SsoReturns& sso) { std::erase(sso.listeners, std::string(window)); });
@@ -38,7 +39,7 @@ void forget_page(App& app, InstanceId id, std::string_view window) {
 // when the window is shown. The principal page stays: the call panel shares its process, and links and the
 // panel's text reach it directly. So does a page waiting for a consent's return.
 void unload_hidden_page(App& app, InstanceId id, std::string_view window) {
-  if (id == principal_index(app.state.get<Clouds>()) || awaits_oauth_return(app, window)) return;
+  if (id == principal_index(app.clouds) || awaits_oauth_return(app, window)) return;
   if (app.platform.unload_page(window)) forget_page(app, id, window);
 }
 
@@ -46,7 +47,7 @@ void unload_hidden_page(App& app, InstanceId id, std::string_view window) {
 
 void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   auto id = window_index(window);
-  auto& links = app.state.get<DeepLinkState>();
+  auto& links = app.links;
   if (id) {
     if (load == platform::PageLoad::finished) {
       links.ready.with([&](auto& ready) { ready.insert(*id); });
@@ -65,7 +66,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
   (void)app.platform.evaluate(window, scripts::avatar_listener);
   (void)app.platform.evaluate(window, fill_script(scripts::instance_address, {{"index", *id}}));
 
-  if (*id == principal_index(app.state.get<Clouds>())) {
+  if (*id == principal_index(app.clouds)) {
     links.principal_ready = true;
     auto pending = links.pending.with([](auto& pending) { return std::exchange(pending, std::nullopt); });
     if (pending) {
@@ -73,7 +74,7 @@ void on_page_load(App& app, std::string_view window, platform::PageLoad load) {
         (void)app.platform.evaluate(window, set_hash_js(hash->fragment));
       } else if (auto* sso = std::get_if<PendingSso>(&*pending)) {
         bool listening = links.sso.with([&](SsoReturns& returns) { return offer_sso_return(returns, window, sso->query); });
-        if (listening) (void)app.platform.evaluate(window, dispatch_js("kelvo-sso-return", sso->query));
+        if (listening) (void)app.platform.evaluate(window, dispatch_js(bridge_events::SSO_RETURN, sso->query));
       }
     }
   }
@@ -110,7 +111,7 @@ platform::WindowEventReply on_window_event(App& app, std::string_view window, co
       maybe_check_update(app);
       break;
     case platform::WindowEventKind::destroyed: {
-      auto& links = app.state.get<DeepLinkState>();
+      auto& links = app.links;
       links.ready.with([&](auto& ready) { ready.erase(*id); });
       links.call_listeners.with([&](auto& listening) { listening.erase(*id); });
       break;
@@ -143,7 +144,7 @@ std::optional<std::string> menu_target(App& app) {
   return ensure_last_window(app);
 }
 
-std::string palette_js(std::string_view mode) { return dispatch_js("kelvo-palette-open", mode); }
+std::string palette_js(std::string_view mode) { return dispatch_js(bridge_events::PALETTE_OPEN, mode); }
 
 }  // namespace
 

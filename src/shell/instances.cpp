@@ -10,7 +10,7 @@
 namespace kelvo::shell {
 
 void set_principal(App& app, InstanceId id) {
-  if (set_principal_id(app.state.get<Clouds>(), app.config_directory(), id)) {
+  if (set_principal_id(app.clouds, app.config_directory(), id)) {
     follow_principal_change(app);
     follow_principal_avatar(app);
   }
@@ -18,7 +18,7 @@ void set_principal(App& app, InstanceId id) {
 }
 
 void forget_cloud(App& app, InstanceId id) {
-  auto forgotten = forget_cloud_entry(app.state.get<Clouds>(), app.config_directory(), id);
+  auto forgotten = forget_instance_entry(app.clouds, app.config_directory(), id);
   if (!forgotten) return;
   const std::string label = window_label(id);
   if (app.platform.window_exists(label)) (void)app.platform.destroy(label);
@@ -31,7 +31,7 @@ void forget_cloud(App& app, InstanceId id) {
 
 void confirm_forget_cloud(App& app, InstanceId id) {
   if (id == 0) return;
-  auto name = name_of(app.state.get<Clouds>(), id);
+  auto name = name_of(app.clouds, id);
   if (!name) return;
   ForgetDialog text = forget_dialog(*name);
   platform::MessageDialog dialog;

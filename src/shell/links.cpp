@@ -141,7 +141,7 @@ std::optional<std::string> named_cloud(const ParsedUrl& url, bool& invalid) {
 }
 
 bool is_ready(App& app, InstanceId id) {
-  return app.state.get<DeepLinkState>().ready.with([id](auto& ready) { return ready.contains(id); });
+  return app.links.ready.with([id](auto& ready) { return ready.contains(id); });
 }
 
 std::vector<ParsedUrl> parse_all(const std::vector<std::string>& links, bool& all_valid) {
@@ -179,7 +179,7 @@ bool route_named_links(App& app, const std::vector<ParsedUrl>& urls) {
 void keep_pending(App& app, const std::vector<ParsedUrl>& urls) {
   for (const auto& url : urls) {
     if (auto pending = launch_pending(url)) {
-      app.state.get<DeepLinkState>().pending.set(std::move(*pending));
+      app.links.pending.set(std::move(*pending));
       return;
     }
   }
@@ -342,7 +342,7 @@ void set_route(App& app, InstanceId id, const std::string& fragment) {
   if (is_ready(app, id)) {
     (void)app.platform.evaluate(label, set_hash_js(fragment));
   } else {
-    app.state.get<DeepLinkState>().hashes.with([&](auto& hashes) { hashes[id] = fragment; });
+    app.links.hashes.with([&](auto& hashes) { hashes[id] = fragment; });
   }
   (void)app.platform.show(label);
   (void)app.platform.focus(label);
@@ -350,11 +350,11 @@ void set_route(App& app, InstanceId id, const std::string& fragment) {
 }  // namespace
 
 void route_open_link(App& app, std::string_view name, const std::string& fragment) {
-  if (auto id = find_cloud_named(app.state.get<Clouds>(), name)) set_route(app, *id, fragment);
+  if (auto id = find_instance_named(app.clouds, name)) set_route(app, *id, fragment);
 }
 
 void open_hash(App& app, const std::string& fragment) {
-  set_route(app, principal_index(app.state.get<Clouds>()), fragment);
+  set_route(app, principal_index(app.clouds), fragment);
 }
 
 namespace {
@@ -363,11 +363,11 @@ namespace {
 // added it) is routed without asking. Each answer leads to the next question, so the user sees one at a time,
 // and one per instance: the answer goes for every link waiting for that instance, in order.
 void ask_about_first_unconfirmed_link(App& app) {
-  auto& waiting = app.state.get<DeepLinkState>().unconfirmed_links;
+  auto& waiting = app.links.unconfirmed_links;
   while (auto link = waiting.with([](auto& links) { return links.empty() ? std::nullopt : std::optional(links.front()); })) {
-    if (!find_cloud_named(app.state.get<Clouds>(), link->cloud)) {
+    if (!find_instance_named(app.clouds, link->cloud)) {
       app.platform.show_dialog(unknown_instance_dialog(link->cloud), [&app, cloud = link->cloud](bool confirmed) {
-        auto answered = app.state.get<DeepLinkState>().unconfirmed_links.with([&](std::deque<AuthLink>& links) {
+        auto answered = app.links.unconfirmed_links.with([&](std::deque<AuthLink>& links) {
           std::deque<AuthLink> same, others;
           for (auto& queued : links) (queued.cloud == cloud ? same : others).push_back(std::move(queued));
           links = std::move(others);
@@ -388,11 +388,11 @@ void ask_about_first_unconfirmed_link(App& app) {
 }  // namespace
 
 void receive_auth_link(App& app, const AuthLink& link) {
-  if (find_cloud_named(app.state.get<Clouds>(), link.cloud)) {
+  if (find_instance_named(app.clouds, link.cloud)) {
     route_auth_link(app, link);
     return;
   }
-  const bool first = app.state.get<DeepLinkState>().unconfirmed_links.with([&](auto& links) {
+  const bool first = app.links.unconfirmed_links.with([&](auto& links) {
     links.push_back(link);
     return links.size() == 1;
   });
@@ -400,17 +400,17 @@ void receive_auth_link(App& app, const AuthLink& link) {
 }
 
 void route_auth_link(App& app, const AuthLink& link) {
-  auto cloud = find_or_add_cloud(app.state.get<Clouds>(), app.config_directory(), link.cloud);
-  if (!cloud) return;
-  if (cloud->added) rebuild_menu(app);
-  const InstanceId id = cloud->id;
+  auto instance = find_or_add_instance(app.clouds, app.config_directory(), link.cloud);
+  if (!instance) return;
+  if (instance->added) rebuild_menu(app);
+  const InstanceId id = instance->id;
   open_cloud(app, id);
   const std::string label = window_label(id);
   if (!app.platform.window_exists(label)) return;
   if (is_ready(app, id)) {
     (void)app.platform.evaluate(label, auth_link_js(link.cloud, link.secret));
   } else {
-    app.state.get<DeepLinkState>().auth_links.with([&](auto& queued) { queued[id] = link; });
+    app.links.auth_links.with([&](auto& queued) { queued[id] = link; });
   }
   (void)app.platform.show(label);
   (void)app.platform.focus(label);
@@ -428,7 +428,7 @@ void receive_links(App& app, const std::vector<std::string>& links) {
   bool all_valid = true;
   auto urls = parse_all(links, all_valid);
   if (!all_valid || route_named_links(app, urls)) return;
-  if (!app.state.get<DeepLinkState>().principal_ready) {
+  if (!app.links.principal_ready) {
     keep_pending(app, urls);
     return;
   }

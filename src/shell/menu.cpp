@@ -93,7 +93,7 @@ platform::AboutInfo about_info(const App& app) {
 platform::Menu build_menu(App& app) {
   const std::string name = app.context->package.name;
   // No mark of its own: the platform keeps the one the user sees across rebuilds.
-  MenuItem mobile_view = check_menu_item(app.state.get<MobileView>().item, "Format téléphone", std::nullopt);
+  MenuItem mobile_view = check_menu_item(app.mobile_view.item, "Format téléphone", std::nullopt);
 
   // The system's "Services" and "Masquer les autres" have no counterpart on this desktop.
   return {
@@ -112,7 +112,7 @@ platform::Menu build_menu(App& app) {
                             std::move(mobile_view), menu_separator(),
                             predefined(PredefinedItem::full_screen, "Plein écran"), menu_separator(),
                             menu_item(DEVTOOLS_ITEM, "Console développeur", "Cmd+Alt+I")}),
-      cloud_submenu(app.state.get<Clouds>().registry.get()),
+      cloud_submenu(app.clouds.registry.get()),
       submenu("Fenêtre", {predefined(PredefinedItem::minimise, "Réduire"), predefined(PredefinedItem::zoom, "Agrandir"),
                           menu_separator(), predefined(PredefinedItem::close_window, "Fermer")}),
   };

@@ -8,7 +8,7 @@ namespace kelvo::shell {
 
 void swap_window_format(App& app, std::string_view window) {
   auto size = app.platform.inner_size(window);
-  platform::LogicalSize target = app.state.get<MobileView>().saved_size.with([&](LogicalSize& saved) {
+  platform::LogicalSize target = app.mobile_view.saved_size.with([&](LogicalSize& saved) {
     if (size && size->width >= NARROW_WIDTH) {
       saved = LogicalSize{size->width, size->height};
       return PHONE_SIZE;
@@ -46,7 +46,7 @@ void sync_mobile_view(App& app, std::string_view window) {
   auto size = app.platform.inner_size(window);
   if (!size) return;
   const bool narrow = size->width < NARROW_WIDTH;
-  const MenuItemId& item = app.state.get<MobileView>().item;
+  const MenuItemId& item = app.mobile_view.item;
   if (auto checked = app.platform.is_checked(item); !checked || *checked != narrow) (void)app.platform.set_checked(item, narrow);
 }
 

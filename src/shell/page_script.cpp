@@ -28,7 +28,7 @@ void go_to(App& app, std::string_view script) {
   auto window = focused_cloud_window(app);
   if (!window) window = ensure_last_window(app);
   if (!window) return;
-  auto& links = app.state.get<DeepLinkState>();
+  auto& links = app.links;
   const InstanceId id = *window_index(*window);
   // A window just created has no listener yet: the command waits like a fragment of a link.
   // Page loads are reported on this thread too, so the page cannot become ready in between.
@@ -45,10 +45,10 @@ std::optional<std::string> page_address(App& app) {
   auto window = focused_cloud_window(app);
   if (!window) return std::nullopt;
   const InstanceId id = *window_index(*window);
-  auto name = name_of(app.state.get<Clouds>(), id);
+  auto name = name_of(app.clouds, id);
   if (!name) return std::nullopt;
   // The default service's name is no host: its web client has a host of its own.
-  const bool default_service = is_default_service_host(host_of(app.state.get<Clouds>(), id));
+  const bool default_service = is_default_service_host(host_of(app.clouds, id));
   std::string address = "https://" + (default_service ? configuration::default_service().web_host : *name) + "/";
   if (auto url = app.platform.page_url(*window)) {
     if (auto parsed = parse_url(*url); parsed && parsed->fragment && !parsed->fragment->empty()) address += "#" + *parsed->fragment;

@@ -216,8 +216,8 @@ std::optional<std::string> name_of(Clouds& clouds, InstanceId id) {
   });
 }
 
-std::optional<std::string> learn_cloud_host(Clouds& clouds, const ConfigDirectory& directory, InstanceId index,
-                                            std::string_view server) {
+std::optional<std::string> learn_instance_host(Clouds& clouds, const ConfigDirectory& directory, InstanceId index,
+                                               std::string_view server) {
   auto host = server_host(server);
   if (!host || !is_storable_host(*host)) return std::nullopt;
   return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<std::string> {
@@ -234,7 +234,7 @@ std::optional<std::string> learn_cloud_host(Clouds& clouds, const ConfigDirector
   });
 }
 
-std::optional<InstanceId> find_cloud_named(Clouds& clouds, std::string_view name) {
+std::optional<InstanceId> find_instance_named(Clouds& clouds, std::string_view name) {
   return clouds.registry.with([name](CloudRegistry& registry) -> std::optional<InstanceId> {
     auto it = std::ranges::find_if(registry.clouds, [name](const CloudEntry& entry) { return cloud_name(entry.host) == name; });
     if (it == registry.clouds.end()) return std::nullopt;
@@ -242,10 +242,10 @@ std::optional<InstanceId> find_cloud_named(Clouds& clouds, std::string_view name
   });
 }
 
-std::optional<NamedCloud> find_or_add_cloud(Clouds& clouds, const ConfigDirectory& directory, std::string_view name) {
-  return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<NamedCloud> {
+std::optional<NamedInstance> find_or_add_instance(Clouds& clouds, const ConfigDirectory& directory, std::string_view name) {
+  return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<NamedInstance> {
     auto it = std::ranges::find_if(registry.clouds, [name](const CloudEntry& entry) { return cloud_name(entry.host) == name; });
-    if (it != registry.clouds.end()) return NamedCloud{it->id, false};
+    if (it != registry.clouds.end()) return NamedInstance{it->id, false};
     const std::string host = cloud_host(name);
     if (host.empty() || !is_storable_host(host)) return std::nullopt;
     InstanceId id = free_id_from(registry.clouds, registry.next);
@@ -253,18 +253,18 @@ std::optional<NamedCloud> find_or_add_cloud(Clouds& clouds, const ConfigDirector
     registry.clouds.push_back({id, host});
     save_next(directory, registry.next);
     save_clouds(directory, registry.clouds);
-    return NamedCloud{id, true};
+    return NamedInstance{id, true};
   });
 }
 
-std::optional<ForgottenCloud> forget_cloud_entry(Clouds& clouds, const ConfigDirectory& directory, InstanceId id) {
+std::optional<ForgottenInstance> forget_instance_entry(Clouds& clouds, const ConfigDirectory& directory, InstanceId id) {
   if (id == 0) return std::nullopt;
-  return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<ForgottenCloud> {
+  return clouds.registry.with([&](CloudRegistry& registry) -> std::optional<ForgottenInstance> {
     if (std::erase_if(registry.clouds, [id](const CloudEntry& entry) { return entry.id == id; }) == 0) {
       return std::nullopt;
     }
     save_clouds(directory, registry.clouds);
-    return ForgottenCloud{registry.principal == id};
+    return ForgottenInstance{registry.principal == id};
   });
 }
 

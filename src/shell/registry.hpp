@@ -75,26 +75,26 @@ std::optional<std::string> name_of(Clouds& clouds, InstanceId id);
 // Records the server reported by the page of instance `index`, writing `next` and `clouds` under the
 // registry lock. Returns the recorded host when the registry changed (the caller then retitles the
 // window and rebuilds the menu); absent when the host is empty, unchanged or cannot be stored.
-std::optional<std::string> learn_cloud_host(Clouds& clouds, const ConfigDirectory& directory, InstanceId index,
-                                            std::string_view server);
+std::optional<std::string> learn_instance_host(Clouds& clouds, const ConfigDirectory& directory, InstanceId index,
+                                               std::string_view server);
 
 // The first instance whose display name is exactly `name`.
-std::optional<InstanceId> find_cloud_named(Clouds& clouds, std::string_view name);
+std::optional<InstanceId> find_instance_named(Clouds& clouds, std::string_view name);
 
 // The instance a sign-in link names: the first whose display name is `name`, or else a new entry with
 // a new id and the host `name` stands for, written to `next` and `clouds`. Absent when that host cannot
 // be stored.
-struct NamedCloud {
+struct NamedInstance {
   InstanceId id = 0;
   bool added = false;
 };
-std::optional<NamedCloud> find_or_add_cloud(Clouds& clouds, const ConfigDirectory& directory, std::string_view name);
+std::optional<NamedInstance> find_or_add_instance(Clouds& clouds, const ConfigDirectory& directory, std::string_view name);
 
-struct ForgottenCloud {
+struct ForgottenInstance {
   bool was_principal = false;
 };
 // Removes every entry of `id` and writes `clouds`. Absent when `id` is 0 or not in the registry.
-std::optional<ForgottenCloud> forget_cloud_entry(Clouds& clouds, const ConfigDirectory& directory, InstanceId id);
+std::optional<ForgottenInstance> forget_instance_entry(Clouds& clouds, const ConfigDirectory& directory, InstanceId id);
 
 // The confirmation shown before forgetting an instance named `name`.
 struct ForgetDialog {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge_events.hpp"
 #include "shell/app.hpp"
 #include "shell/links.hpp"
 #include "shell/page_script.hpp"
@@ -40,7 +41,7 @@ bool is_live(const std::optional<OAuthWait>& wait, MonotonicTime now) { return w
 std::optional<std::string> open_oauth(App& app, std::string_view window, std::string_view url, MonotonicTime now) {
   auto parsed = parse_url(url);
   if (!parsed || parsed->scheme != "https") return std::string(HTTPS_ONLY);
-  return app.state.get<DeepLinkState>().oauth_wait.with([&](std::optional<OAuthWait>& wait) -> std::optional<std::string> {
+  return app.links.oauth_wait.with([&](std::optional<OAuthWait>& wait) -> std::optional<std::string> {
     if (is_live(wait, now) && wait->window_label != window) return std::string(OAUTH_BUSY);
     if (auto opened = app.platform.open_url(url); !opened) return opened.error().message;
     wait = OAuthWait{std::string(window), now};
@@ -48,7 +49,7 @@ std::optional<std::string> open_oauth(App& app, std::string_view window, std::st
   });
 }
 
-void cancel_oauth_wait(App& app) { app.state.get<DeepLinkState>().oauth_wait.set(std::nullopt); }
+void cancel_oauth_wait(App& app) { app.links.oauth_wait.set(std::nullopt); }
 
 std::optional<std::string> oauth_return_outcome(const ParsedUrl& url) {
   if (!is_return_link(url, "oauth-return")) return std::nullopt;
@@ -80,7 +81,7 @@ std::optional<std::string> sso_return_query(const ParsedUrl& url) {
 }
 
 std::optional<ReturnTarget> take_oauth_wait_window(App& app, MonotonicTime now) {
-  auto wait = app.state.get<DeepLinkState>().oauth_wait.with([](auto& wait) { return std::exchange(wait, std::nullopt); });
+  auto wait = app.links.oauth_wait.with([](auto& wait) { return std::exchange(wait, std::nullopt); });
   if (!is_live(wait, now)) return std::nullopt;
   if (app.platform.window_exists(wait->window_label)) return ReturnTarget{wait->window_label, true};
   if (auto principal = ensure_principal_window(app)) return ReturnTarget{*principal, false};
@@ -91,7 +92,7 @@ void open_oauth_return(App& app, std::string_view outcome, MonotonicTime now) {
   auto target = take_oauth_wait_window(app, now);
   if (!target) return;
   // Another page than the one that waits would not know what the outcome is for.
-  if (target->waiting) (void)app.platform.evaluate(target->window, dispatch_js("kelvo-oauth-return", outcome));
+  if (target->waiting) (void)app.platform.evaluate(target->window, dispatch_js(bridge_events::OAUTH_RETURN, outcome));
   bring_forward(app, target->window);
 }
 
@@ -103,13 +104,13 @@ void open_sso_return(App& app, const std::string& query, MonotonicTime now) {
     window = ensure_principal_window(app);
   }
   if (!window) return;
-  bool listening = app.state.get<DeepLinkState>().sso.with([&](SsoReturns& sso) { return offer_sso_return(sso, *window, query); });
-  if (listening) (void)app.platform.evaluate(*window, dispatch_js("kelvo-sso-return", query));
+  bool listening = app.links.sso.with([&](SsoReturns& sso) { return offer_sso_return(sso, *window, query); });
+  if (listening) (void)app.platform.evaluate(*window, dispatch_js(bridge_events::SSO_RETURN, query));
   bring_forward(app, *window);
 }
 
 bool awaits_oauth_return(App& app, std::string_view window) {
-  return app.state.get<DeepLinkState>().oauth_wait.with([&](const std::optional<OAuthWait>& wait) {
+  return app.links.oauth_wait.with([&](const std::optional<OAuthWait>& wait) {
     return is_live(wait, std::chrono::steady_clock::now()) && wait->window_label == window;
   });
 }

@@ -16,22 +16,15 @@ platform::Status run_setup(App& app) {
   // Instance registry, from its files.
   CloudRegistry registry = load_clouds(app.config_directory());
   LAST_FOCUSED = registry.principal;
-  app.state.manage<Clouds>(std::move(registry));
-
-  // Link state, every field empty.
-  app.state.manage<DeepLinkState>();
+  app.clouds.registry.set(std::move(registry));
 
   // The assistant's face as the icon: the one saved at the last run.
-  app.state.manage<AvatarState>();
   if (auto saved = read_avatar(app.config_directory())) apply_avatar(app, *saved, false);
 
-  // The phone-format check item's record.
-  app.state.manage<MobileView>(MenuItemId(MOBILE_VIEW_ITEM));
-
-  // The application menu bar, with that item in it.
+  // The application menu bar, with the phone-format item in it.
   if (auto menu = install_menu(app); !menu) return menu;
 
-  // Status item: its record with the saved call mode, its menu and icon.
+  // Status item: the saved call mode in its record, its menu and icon.
   if (auto tray = install_status_item(app); !tray) return tray;
 
   // Windows: the principal instance's. What it returns is not needed here. The call panel waits for the
@@ -44,7 +37,7 @@ platform::Status run_setup(App& app) {
 
   // Updates: how the updater reaches the server and the disk, then the first check unless the last one,
   // in this run or the one before, started less than an hour ago.
-  app.state.manage<Updater>(default_updater(*app.context));
+  app.updater = default_updater(*app.context);
   load_last_update_check(app.config_directory());
   maybe_check_update(app);
 

@@ -7,11 +7,7 @@ namespace kelvo::shell {
 
 struct App;
 
-inline constexpr std::string_view MOBILE_VIEW_ITEM = "mobile-view";
-inline constexpr std::string_view TRAY_TEXT_ITEM = "tray-text";
-inline constexpr std::string_view TRAY_VOICE_ITEM = "tray-voice";
-
-// Registers the five shared records in their order, builds the status item, then opens the principal
+// Fills in the five shared records in their order, builds the status item, then opens the principal
 // instance's window and the call panel.
 // A failure stops the application.
 platform::Status run_setup(App& app);

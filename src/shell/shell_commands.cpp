@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "bridge_events.hpp"
 #include "shell/app.hpp"
 #include "shell/avatar.hpp"
 #include "shell/call_panel.hpp"
@@ -77,7 +78,7 @@ void learn_cloud_command(App& app, const std::string& window, const json& args, 
   if (!server) return;
   // The instance is the calling window's: a page reports its own server and cannot rewrite another's.
   if (auto id = window_index(window)) {
-    if (auto host = learn_cloud_host(app.state.get<Clouds>(), app.config_directory(), *id, *server)) {
+    if (auto host = learn_instance_host(app.clouds, app.config_directory(), *id, *server)) {
       (void)app.platform.set_title(window, cloud_title(*host));
       rebuild_menu(app);
     }
@@ -90,7 +91,7 @@ void set_signed_in_command(App& app, const std::string& window, const json& args
   auto signed_in = read.boolean("signedIn");
   if (!signed_in) return;
   auto id = window_index(window);
-  if (id && *id == principal_index(app.state.get<Clouds>())) on_principal_signed_in(app, *signed_in);
+  if (id && *id == principal_index(app.clouds)) on_principal_signed_in(app, *signed_in);
   answer_null(respond);
 }
 
@@ -99,16 +100,16 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
   auto text = read.text("text");
   if (!text) return;
   auto window = ensure_principal_window(app);
-  const InstanceId principal = principal_index(app.state.get<Clouds>());
+  const InstanceId principal = principal_index(app.clouds);
   const bool listening =
-      app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { return listening.contains(principal); });
+      app.links.call_listeners.with([&](auto& listening) { return listening.contains(principal); });
   // The web client listens only once its boot has ended, after the page has loaded: until it says so
   // the text is refused, so the call screen keeps it.
   if (!window || !listening) {
     respond(CommandReply::failure(std::string(PRINCIPAL_NOT_READY)));
     return;
   }
-  (void)app.platform.evaluate(*window, dispatch_js("kelvo-call", *text));
+  (void)app.platform.evaluate(*window, dispatch_js(bridge_events::CALL_MESSAGE, *text));
   (void)app.platform.show(*window);
   (void)app.platform.focus(*window);
   if (app.platform.window_exists(CALL_LABEL)) (void)app.platform.hide_panel(CALL_LABEL);
@@ -118,7 +119,7 @@ void send_from_call_command(App& app, const std::string&, const json& args, Resp
 // The web client's `kelvo-call` listener is attached in the calling window's page.
 void call_listener_ready_command(App& app, const std::string& window, const json&, Responder respond) {
   if (auto id = window_index(window)) {
-    app.state.get<DeepLinkState>().call_listeners.with([&](auto& listening) { listening.insert(*id); });
+    app.links.call_listeners.with([&](auto& listening) { listening.insert(*id); });
   }
   answer_null(respond);
 }
@@ -143,7 +144,7 @@ void open_oauth_command(App& app, const std::string& window, const json& args, R
 }
 
 void take_sso_return_command(App& app, const std::string& window, const json&, Responder respond) {
-  auto query = app.state.get<DeepLinkState>().sso.with([&](SsoReturns& sso) { return take_sso_return(sso, window); });
+  auto query = app.links.sso.with([&](SsoReturns& sso) { return take_sso_return(sso, window); });
   respond(CommandReply::value(query ? json(*query).dump() : "null"));
 }
 
@@ -167,7 +168,7 @@ void auth_link_dialog_command(App& app, const std::string&, const json& args, Re
   if (!message) return;
   auto ask = read.boolean("ask");
   if (!ask) return;
-  if (app.state.get<DeepLinkState>().auth_link_dialog_open.exchange(true)) {
+  if (app.links.auth_link_dialog_open.exchange(true)) {
     respond(CommandReply::failure(std::string(AUTH_LINK_DIALOG_BUSY)));
     return;
   }
@@ -179,7 +180,7 @@ void auth_link_dialog_command(App& app, const std::string&, const json& args, Re
     dialog.cancel_label = "Annuler";
   }
   app.platform.show_dialog(std::move(dialog), [&app, respond](bool confirmed) {
-    app.state.get<DeepLinkState>().auth_link_dialog_open = false;
+    app.links.auth_link_dialog_open = false;
     respond(CommandReply::value(confirmed ? "true" : "false"));
   });
 }

@@ -1,5 +1,5 @@
-// The shell's shared state: five records created once by the setup hook (and registered by type in the
-// platform's state registry) and three process-wide values.
+// The shell's shared state: five records, members of the application handle that the setup hook fills in
+// from the state files, and three process-wide values.
 // Each mutable field has its own lock (`Locked`), except the flags that are plain atomics. No handler
 // holds two of these locks at once: `Locked::with` runs a short function under one lock and returns.
 #pragma once
@@ -68,7 +68,6 @@ struct CloudRegistry {
 
 // The registry is one unit under one lock; that lock is also held while its files are written.
 struct Clouds {
-  explicit Clouds(CloudRegistry initial) : registry(std::move(initial)) {}
   Locked<CloudRegistry> registry;
 };
 
@@ -135,19 +134,19 @@ struct LogicalSize {
 
 // Menu items are named by their menu id; the platform layer finds the native item from it.
 using MenuItemId = std::string;
+inline constexpr std::string_view MOBILE_VIEW_ITEM = "mobile-view";
+inline constexpr std::string_view TRAY_TEXT_ITEM = "tray-text";
+inline constexpr std::string_view TRAY_VOICE_ITEM = "tray-voice";
 
 struct MobileView {
-  explicit MobileView(MenuItemId item_id) : item(std::move(item_id)) {}
-  const MenuItemId item;                             // the check item `mobile-view`
+  const MenuItemId item{MOBILE_VIEW_ITEM};
   Locked<LogicalSize> saved_size{LogicalSize{1280, 800}};  // desktop size to restore
 };
 
 struct TrayState {
-  TrayState(MenuItemId text, MenuItemId voice_id, bool voice_mode)
-      : text_item(std::move(text)), voice_item(std::move(voice_id)), voice(voice_mode) {}
-  const MenuItemId text_item;   // check item `tray-text`
-  const MenuItemId voice_item;  // check item `tray-voice`
-  Locked<bool> voice;           // click mode of the status item: true = voice
+  const MenuItemId text_item{TRAY_TEXT_ITEM};
+  const MenuItemId voice_item{TRAY_VOICE_ITEM};
+  Locked<bool> voice;  // click mode of the status item: true = voice; read from its file by the setup hook
   std::atomic<bool> signed_in{false};
 };
 

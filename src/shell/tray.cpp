@@ -41,7 +41,7 @@ platform::Menu tray_menu(bool voice) {
 platform::Status install_status_item(App& app) {
   bool voice = load_tray_mode(app.config_directory());
   platform::Menu menu = tray_menu(voice);
-  app.state.manage<TrayState>(MenuItemId(TRAY_TEXT_ITEM), MenuItemId(TRAY_VOICE_ITEM), voice);
+  app.tray.voice.set(voice);
   platform::StatusItemSpec spec;
   spec.icon_png.assign(resources::status_item.begin(), resources::status_item.end());
   spec.tooltip = app.context->configuration.product_name;
@@ -52,7 +52,7 @@ platform::Status install_status_item(App& app) {
 }
 
 void set_tray_mode(App& app, bool voice) {
-  auto& tray = app.state.get<TrayState>();
+  auto& tray = app.tray;
   tray.voice.set(voice);
   // The menu flips a check item on click; setting both restores the exclusive pair.
   (void)app.platform.set_checked(tray.text_item, !voice);
@@ -62,11 +62,11 @@ void set_tray_mode(App& app, bool voice) {
 
 void open_from_tray(App& app, const platform::StatusClick& click) {
   if (click.button != platform::MouseButton::left || click.state != platform::ButtonState::up) return;
-  open_call_from_tray(app, app.state.get<TrayState>().voice.get());
+  open_call_from_tray(app, app.tray.voice.get());
 }
 
 void open_call_from_tray(App& app, bool voice) {
-  if (app.state.get<TrayState>().signed_in) {
+  if (app.tray.signed_in) {
     if (app.platform.window_exists(CALL_LABEL)) open_call_window(app, voice);
     return;
   }

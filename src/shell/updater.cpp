@@ -216,10 +216,9 @@ void load_last_update_check(const ConfigDirectory& directory) {
 }
 
 void maybe_check_update(App& app) {
-  auto* updater = app.state.try_get<Updater>();
-  if (!updater || !claim_update_check(unix_seconds())) return;
+  if (!app.updater || !claim_update_check(unix_seconds())) return;
   (void)write_state_file(app.config_directory().file(LAST_UPDATE_CHECK_FILE), std::to_string(LAST_UPDATE_CHECK.load()));
-  app.platform.spawn([&app, copy = *updater] { run_update_check(app, copy); });
+  app.platform.spawn([&app, copy = *app.updater] { run_update_check(app, copy); });
 }
 
 void run_update_check(App& app, const Updater& updater) {

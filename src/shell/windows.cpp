@@ -56,18 +56,18 @@ void open_cloud(App& app, InstanceId id) {
     (void)app.platform.focus(label);
     return;
   }
-  const std::string host = host_of(app.state.get<Clouds>(), id);
+  const std::string host = host_of(app.clouds, id);
   // A window that cannot be created is dropped silently; a created one is shown and focused by default.
   (void)app.platform.create_window(instance_window_spec(app, id, host));
 }
 
 void new_cloud_window(App& app) {
-  InstanceId id = take_next_id(app.state.get<Clouds>(), app.config_directory());
+  InstanceId id = take_next_id(app.clouds, app.config_directory());
   open_cloud(app, id);
 }
 
 std::optional<std::string> ensure_principal_window(App& app) {
-  InstanceId id = principal_index(app.state.get<Clouds>());
+  InstanceId id = principal_index(app.clouds);
   open_cloud(app, id);
   std::string label = window_label(id);
   if (!app.platform.window_exists(label)) return std::nullopt;

@@ -32,9 +32,19 @@ export async function fakeShell(context: BrowserContext, answer: ShellAnswer = (
   return calls;
 }
 
-/** A shell page script as the shell evaluates it: the template's one ARGS token replaced by JSON. */
+/**
+ * A shell page script as the shell evaluates it: its events named as the build writes them from the
+ * bridge definition, and the template's one ARGS token replaced by JSON.
+ */
 export function shellScript(name: string, args?: unknown): string {
-  const text = readFileSync(new URL(`../../src/shell/scripts/${name}.js`, import.meta.url), 'utf8');
+  const events: Record<string, string> = bridge.events;
+  const text = readFileSync(new URL(`../../src/shell/scripts/${name}.js`, import.meta.url), 'utf8').replace(
+    /__KELVO_EVENTS__\.(\w+)/g,
+    (token, key: string) => {
+      if (!Object.hasOwn(events, key)) throw new Error(`${name}.js: ${token} names no event of bridge.json`);
+      return `'${events[key]}'`;
+    },
+  );
   return args === undefined ? text : text.replace('__KELVO_ARGS__', () => JSON.stringify(args));
 }
 

@@ -60,7 +60,7 @@ class Avatar : public ::testing::Test {
 TEST_F(Avatar, TheSavedFaceIsShownAtStartWithoutWritingTheFile) {
   start("avatar-05\n");
   EXPECT_THAT(icons(), ElementsAre("set_app_icon png"));
-  EXPECT_EQ(shell.app->state.get<AvatarState>().current.get(), "avatar-05");
+  EXPECT_EQ(shell.app->avatar.current.get(), "avatar-05");
   EXPECT_EQ(shell.dir.read("avatar"), "avatar-05\n");
 }
 
@@ -92,7 +92,7 @@ TEST_F(Avatar, FacesReportedByPages) {
     EXPECT_EQ(icons(), expected) << window << " " << face;
     EXPECT_EQ(shell.dir.read("avatar"), file) << window << " " << face;
   }
-  EXPECT_EQ(shell.app->state.get<AvatarState>().by_instance.get().at(3), "avatar-03");
+  EXPECT_EQ(shell.app->avatar.by_instance.get().at(3), "avatar-03");
 }
 
 TEST_F(Avatar, TheNewPrincipalInstanceShowsItsFaceWithoutSavingIt) {
@@ -102,7 +102,7 @@ TEST_F(Avatar, TheNewPrincipalInstanceShowsItsFaceWithoutSavingIt) {
   platform.calls.clear();
   platform.menu_click("principal:3");
   EXPECT_THAT(icons(), ElementsAre("set_app_icon png"));
-  EXPECT_EQ(shell.app->state.get<AvatarState>().current.get(), "avatar-06");
+  EXPECT_EQ(shell.app->avatar.current.get(), "avatar-06");
   EXPECT_EQ(shell.dir.read("avatar"), "avatar-02");
 
   // An instance whose page never reported a face: the application's own icon.

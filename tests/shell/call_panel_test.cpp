@@ -65,7 +65,7 @@ TEST_F(CallPanel, ShortcutsAndPanelFollowThePrincipalsSignIn) {
   start();
   platform.calls.clear();
   on_principal_signed_in(*shell.app, true);
-  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_TRUE(shell.app->tray.signed_in);
   // The panel is built before the shortcuts that open it are registered.
   EXPECT_THAT(platform.calls, ElementsAre("create_window call", "make_panel call", "register_shortcut " + TEXT_ID,
                                           "register_shortcut " + VOICE_ID));
@@ -85,7 +85,7 @@ TEST_F(CallPanel, ShortcutsAndPanelFollowThePrincipalsSignIn) {
 
   platform.calls.clear();
   on_principal_signed_in(*shell.app, false);
-  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_FALSE(shell.app->tray.signed_in);
   // Signed out, the panel is destroyed: its page holds memory and nothing can open it.
   EXPECT_THAT(platform.calls,
               ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID, "destroy call"));
@@ -103,7 +103,7 @@ TEST_F(CallPanel, SignedOutWithoutPanelOnlyUnregisters) {
 
 TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
   start_signed_in();
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 3));
   rebuild_call_window(*shell.app);
   EXPECT_TRUE(platform.window_exists("call"));  // nothing happens off the event loop
   platform.run_posted();
@@ -119,7 +119,7 @@ TEST_F(CallPanel, ChangeOfPrincipalRebuildsThePanelOnTheNewStore) {
 TEST_F(CallPanel, RebuiltInTheProcessOfTheNewPrincipalsWindow) {
   start_signed_in();
   open_cloud(*shell.app, 3);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 3));
   rebuild_call_window(*shell.app);
   platform.run_posted();
   platform.window_event("call", WindowEventKind::destroyed);
@@ -173,13 +173,13 @@ TEST_F(CallPanel, ANewPrincipalWithAWindowIsAskedWhetherItIsSignedIn) {
   start();
   open_cloud(*shell.app, 3);
   on_principal_signed_in(*shell.app, true);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 3));
   platform.calls.clear();
   follow_principal_change(*shell.app);
   EXPECT_TRUE(platform.calls.empty());  // everything waits for the event loop
   platform.run_posted();
   EXPECT_THAT(platform.evaluated("cloud-3"), ElementsAre(std::string(scripts::signed_in_check)));
-  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);  // the page's answer decides
+  EXPECT_TRUE(shell.app->tray.signed_in);  // the page's answer decides
   EXPECT_THAT(platform.calls_starting("destroy"), ElementsAre("destroy call"));
 }
 
@@ -189,10 +189,10 @@ TEST_F(CallPanel, ANewPrincipalWhosePageIsUnloadedSignsOutUntilItLoads) {
   on_principal_signed_in(*shell.app, true);
   platform.window_event("cloud-3", WindowEventKind::close_requested);
   ASSERT_TRUE(platform.windows.at("cloud-3").unloaded);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 3));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 3));
   follow_principal_change(*shell.app);
   platform.run_posted();
-  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_FALSE(shell.app->tray.signed_in);
   EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
               ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
 }
@@ -200,11 +200,11 @@ TEST_F(CallPanel, ANewPrincipalWhosePageIsUnloadedSignsOutUntilItLoads) {
 TEST_F(CallPanel, ANewPrincipalWithoutWindowSignsOut) {
   start();
   on_principal_signed_in(*shell.app, true);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 5));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 5));
   platform.calls.clear();
   follow_principal_change(*shell.app);
   platform.run_posted();
-  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_FALSE(shell.app->tray.signed_in);
   EXPECT_THAT(platform.calls_starting("unregister_shortcut"),
               ElementsAre("unregister_shortcut " + TEXT_ID, "unregister_shortcut " + VOICE_ID));
   EXPECT_TRUE(platform.evaluated("cloud-5").empty());

@@ -15,7 +15,7 @@ class Commands : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
   }
-  CloudRegistry registry() { return shell.app->state.get<Clouds>().registry.get(); }
+  CloudRegistry registry() { return shell.app->clouds.registry.get(); }
   test::StartedShell shell;
 };
 

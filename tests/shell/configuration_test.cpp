@@ -107,12 +107,22 @@ TEST(UpdaterSettings, HttpsEndpointAndAMinisignPublicKey) {
   EXPECT_EQ(key_id_hex, std::string(hex, 16));
 }
 
+// The web client's build reads its version from package.json; the shell must report the same release,
+// as text and as the semantic version the update check compares with.
+TEST(AppConfiguration, VersionIsPackageJsons) {
+  std::ifstream file(KELVO_PACKAGE_JSON);
+  ASSERT_TRUE(file) << KELVO_PACKAGE_JSON;
+  const auto version = nlohmann::json::parse(file).at("version").get<std::string>();
+  EXPECT_EQ(app_configuration().version, version);
+  const SemanticVersion semantic = package_info().version;
+  EXPECT_EQ(std::to_string(semantic.major) + "." + std::to_string(semantic.minor) + "." + std::to_string(semantic.patch),
+            version);
+}
+
 TEST(DefaultService, HostAndNameSettings) {
   const auto& service = default_service();
   EXPECT_TRUE(service.api_host.starts_with("api."));
   EXPECT_EQ(service.instance_name.size(), 19u);
-  EXPECT_EQ(app_configuration().default_service.api_host, service.api_host);
-  EXPECT_EQ(app_configuration().default_service.web_host, service.web_host);
 }
 
 // The web client reads configuration/web.json when it is built; the shell must name the same service.

@@ -24,7 +24,7 @@ using platform::WindowEventReply;
 class Events : public ::testing::Test {
  protected:
   void SetUp() override { shell.start(); }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
 };
@@ -85,9 +85,11 @@ TEST_F(Events, LoadedPagesGetTheListenersThenTheirQueuedWork) {
   platform.page_load("cloud-4", PageLoad::started);
   EXPECT_TRUE(platform.evaluated("cloud-4").empty());
   platform.page_load("cloud-4", PageLoad::finished);
+  // The listeners wait for the events the bridge definition names, written in when the scripts were built.
   EXPECT_THAT(platform.evaluated("cloud-4"),
-              ElementsAre(HasSubstr("'set_signed_in'"), HasSubstr("'set_avatar_icon'"),
-                          AllOf(HasSubstr("'learn_cloud'"), HasSubstr(R"(({"index":4}))")),
+              ElementsAre(AllOf(HasSubstr("'set_signed_in'"), HasSubstr("'kelvo-session'")),
+                          AllOf(HasSubstr("'set_avatar_icon'"), HasSubstr("'assistant-avatar'")),
+                          AllOf(HasSubstr("'learn_cloud'"), HasSubstr("'kelvo-session'"), HasSubstr(R"(({"index":4}))")),
                           HasSubstr(R"({"cloud":"beta.example","secret":"s1","server":"https://beta.example","servers":["https://beta.example"]})"), HasSubstr(R"({"fragment":"conv:k1"})")));
   EXPECT_TRUE(links().auth_links.get().empty());
   EXPECT_TRUE(links().hashes.get().empty());
@@ -177,7 +179,7 @@ class HiddenPages : public ::testing::Test {
     platform.page_load("cloud-4", PageLoad::finished);
     platform.calls.clear();
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   bool ready(InstanceId id) { return links().ready.get().contains(id); }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
@@ -216,7 +218,7 @@ TEST_F(HiddenPages, ThePrincipalPageIsKeptWhateverItsWindow) {
 TEST_F(HiddenPages, ALinkForAPrincipalChosenAmongClosedWindowsWaitsForItsPage) {
   start(0);
   platform.window_event("cloud-4", WindowEventKind::close_requested);
-  ASSERT_TRUE(set_principal_id(shell.app->state.get<Clouds>(), shell.app->config_directory(), 4));
+  ASSERT_TRUE(set_principal_id(shell.app->clouds, shell.app->config_directory(), 4));
   platform.calls.clear();
   receive_links(*shell.app, {"kelvo://node/conversation/k9"});
   EXPECT_TRUE(platform.evaluated("cloud-4").empty());

@@ -160,7 +160,7 @@ class Routing : public ::testing::Test {
     shell.start();
     ASSERT_EQ(shell.exit_status, 0);
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   void incoming(std::vector<std::string> batch) { shell.platform.link_handler(batch); }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
@@ -266,16 +266,16 @@ TEST_F(Routing, SignInLinkForAnUnknownInstanceIsConfirmedFirst) {
   incoming({"kelvo://auth/login?cloud=gamma.example#secret=s1"});
   ASSERT_EQ(platform.dialogs.size(), 1u);
   EXPECT_EQ(platform.dialogs[0].first.title, "Confirmer l’instance");
-  EXPECT_FALSE(find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example"));
+  EXPECT_FALSE(find_instance_named(shell.app->clouds, "gamma.example"));
 
   // Refusing drops the link.
   platform.dialogs[0].second(false);
-  EXPECT_FALSE(find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example"));
+  EXPECT_FALSE(find_instance_named(shell.app->clouds, "gamma.example"));
 
   // Accepting adds the instance, persists it and queues the link for its new window.
   incoming({"kelvo://auth/login?cloud=gamma.example#secret=s1"});
   platform.dialogs[1].second(true);
-  auto id = find_cloud_named(shell.app->state.get<Clouds>(), "gamma.example");
+  auto id = find_instance_named(shell.app->clouds, "gamma.example");
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, 4u);
   EXPECT_TRUE(platform.window_exists("cloud-4"));
@@ -316,7 +316,7 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   start();
   // A copy: answering may show the next dialog, which grows the double's list.
   auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
-  auto& clouds = shell.app->state.get<Clouds>();
+  auto& clouds = shell.app->clouds;
   for (int n = 1; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=host" + std::to_string(n) + ".example#secret=s" + std::to_string(n)});
   incoming({"kelvo://auth/login?cloud=host1.example#secret=again"});
   // One confirmation on screen; the others wait their turn.
@@ -327,7 +327,7 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   ASSERT_EQ(platform.dialogs.size(), 2u);
   EXPECT_THAT(platform.dialogs[1].first.message, ::testing::HasSubstr("host2.example"));
   answer(1, false);
-  EXPECT_FALSE(find_cloud_named(clouds, "host2.example"));
+  EXPECT_FALSE(find_instance_named(clouds, "host2.example"));
   for (std::size_t n = 3; n <= 20; ++n) {
     ASSERT_EQ(platform.dialogs.size(), n);
     EXPECT_THAT(platform.dialogs[n - 1].first.message, ::testing::HasSubstr("host" + std::to_string(n) + ".example"));
@@ -335,11 +335,11 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
   }
   // The last link names an instance the first answer added: it is routed without a question.
   EXPECT_EQ(platform.dialogs.size(), 20u);
-  auto first = find_cloud_named(clouds, "host1.example");
+  auto first = find_instance_named(clouds, "host1.example");
   ASSERT_TRUE(first);
   EXPECT_EQ(links().auth_links.get().at(*first), (AuthLink{"host1.example", "again"}));
   EXPECT_EQ(clouds.registry.get().clouds.size(), 2u + 18u);
-  EXPECT_FALSE(find_cloud_named(clouds, "host5.example"));
+  EXPECT_FALSE(find_instance_named(clouds, "host5.example"));
   EXPECT_TRUE(links().unconfirmed_links.get().empty());
 }
 
@@ -348,7 +348,7 @@ TEST_F(Routing, SignInLinksForUnknownInstancesAreAskedOneAtATimeInOrder) {
 TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
   start();
   auto answer = [&](std::size_t index, bool confirmed) { auto reply = platform.dialogs[index].second; reply(confirmed); };
-  auto& clouds = shell.app->state.get<Clouds>();
+  auto& clouds = shell.app->clouds;
   for (int n = 1; n <= 10; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
   incoming({"kelvo://auth/login?cloud=delta.example#secret=d1"});
   for (int n = 11; n <= 20; ++n) incoming({"kelvo://auth/login?cloud=gamma.example#secret=g" + std::to_string(n)});
@@ -357,7 +357,7 @@ TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
 
   answer(0, true);
   // Added once, and the latest of its links is the one its page will complete.
-  auto gamma = find_cloud_named(clouds, "gamma.example");
+  auto gamma = find_instance_named(clouds, "gamma.example");
   ASSERT_TRUE(gamma);
   EXPECT_EQ(std::ranges::count(clouds.registry.get().clouds, std::string("gamma.example"), &CloudEntry::host), 1);
   EXPECT_EQ(links().auth_links.get().at(*gamma), (AuthLink{"gamma.example", "g20"}));
@@ -367,7 +367,7 @@ TEST_F(Routing, OneQuestionPerUnknownInstanceForEveryLinkWaitingForIt) {
   for (int n = 1; n <= 5; ++n) incoming({"kelvo://auth/login?cloud=delta.example#secret=d" + std::to_string(n + 1)});
   answer(1, false);
   EXPECT_EQ(platform.dialogs.size(), 2u);
-  EXPECT_FALSE(find_cloud_named(clouds, "delta.example"));
+  EXPECT_FALSE(find_instance_named(clouds, "delta.example"));
   EXPECT_TRUE(links().unconfirmed_links.get().empty());
   // Refused once is not refused for good: a later link asks again.
   incoming({"kelvo://auth/login?cloud=delta.example#secret=d9"});

@@ -240,7 +240,7 @@ TEST(StorableHost, RefusesWhatBreaksTheLineFormatOrTheAddress) {
 
 class RegistryOperations : public testing::Test {
  protected:
-  Clouds clouds_{CloudRegistry{{}, 1, 0}};
+  Clouds clouds_;
   TempDir dir_;
   ConfigDirectory directory_{dir_.path()};
 
@@ -249,28 +249,28 @@ class RegistryOperations : public testing::Test {
 };
 
 TEST_F(RegistryOperations, LearnRecordsTheBareHostAndWritesBothFiles) {
-  EXPECT_EQ(learn_cloud_host(clouds_, directory_, 0, "https://api.beta/"), "api.beta");
+  EXPECT_EQ(learn_instance_host(clouds_, directory_, 0, "https://api.beta/"), "api.beta");
   EXPECT_EQ(registry(), (CloudRegistry{{{0, "api.beta"}}, 1, 0}));
   EXPECT_EQ(dir_.read("clouds"), "0\tapi.beta\n");
   EXPECT_FALSE(dir_.read("next"));  // index 0 is below next 1
 
-  EXPECT_EQ(learn_cloud_host(clouds_, directory_, 7, "  http://gamma// "), "gamma");
+  EXPECT_EQ(learn_instance_host(clouds_, directory_, 7, "  http://gamma// "), "gamma");
   EXPECT_EQ(registry().next, 8u);
   EXPECT_EQ(dir_.read("next"), "8");
   EXPECT_EQ(dir_.read("clouds"), "0\tapi.beta\n7\tgamma\n");
 }
 
 TEST_F(RegistryOperations, LearnTheSameHostAgainChangesNothing) {
-  ASSERT_TRUE(learn_cloud_host(clouds_, directory_, 3, "https://beta"));
+  ASSERT_TRUE(learn_instance_host(clouds_, directory_, 3, "https://beta"));
   std::filesystem::remove(dir_.path() / "clouds");
   std::filesystem::remove(dir_.path() / "next");
-  EXPECT_FALSE(learn_cloud_host(clouds_, directory_, 3, "beta/"));
+  EXPECT_FALSE(learn_instance_host(clouds_, directory_, 3, "beta/"));
   EXPECT_TRUE(dir_.names().empty());
 }
 
 TEST_F(RegistryOperations, LearnAChangedHostMovesTheInstanceToTheEnd) {
   start_with({{{1, "a"}, {2, "b"}, {1, "stale"}, {3, "c"}}, 4, 0});
-  EXPECT_EQ(learn_cloud_host(clouds_, directory_, 1, "https://z"), "z");
+  EXPECT_EQ(learn_instance_host(clouds_, directory_, 1, "https://z"), "z");
   EXPECT_EQ(registry().clouds, (std::vector<CloudEntry>{{2, "b"}, {3, "c"}, {1, "z"}}));
   EXPECT_EQ(dir_.read("clouds"), "2\tb\n3\tc\n1\tz\n");
 }
@@ -279,14 +279,14 @@ TEST_F(RegistryOperations, LearnRefusesEmptyAndUnstorableHostsWithoutWriting) {
   start_with({{{1, "a"}}, 2, 0});
   for (std::string_view server : {"", "  https:// ", "https://beta/path", "beta\n2\tevil", "be\tta", "beta?x",
                                   "beta#x", "be\x01ta"}) {
-    EXPECT_FALSE(learn_cloud_host(clouds_, directory_, 5, server)) << server;
+    EXPECT_FALSE(learn_instance_host(clouds_, directory_, 5, server)) << server;
   }
   EXPECT_EQ(registry(), (CloudRegistry{{{1, "a"}}, 2, 0}));
   EXPECT_TRUE(dir_.names().empty());
 }
 
 TEST_F(RegistryOperations, LearnForTheLargestIdDoesNotWrapNextToZero) {
-  ASSERT_TRUE(learn_cloud_host(clouds_, directory_, MAX_ID, "last"));
+  ASSERT_TRUE(learn_instance_host(clouds_, directory_, MAX_ID, "last"));
   EXPECT_EQ(registry().next, 1u);
   EXPECT_EQ(take_next_id(clouds_, directory_), 1u);
 }
@@ -322,22 +322,22 @@ TEST_F(RegistryOperations, TakeNextIdSkipsZeroAndListedIds) {
 
 TEST_F(RegistryOperations, ForgetRemovesEveryEntryOfTheIdAndKeepsNext) {
   start_with({{{0, "a"}, {4, "d"}, {5, "e"}, {4, "d2"}}, 9, 4});
-  auto forgotten = forget_cloud_entry(clouds_, directory_, 4);
+  auto forgotten = forget_instance_entry(clouds_, directory_, 4);
   ASSERT_TRUE(forgotten);
   EXPECT_TRUE(forgotten->was_principal);
   EXPECT_EQ(registry(), (CloudRegistry{{{0, "a"}, {5, "e"}}, 9, 4}));  // the caller then sets principal 0
   EXPECT_EQ(dir_.read("clouds"), "0\ta\n5\te\n");
   EXPECT_FALSE(dir_.read("next"));
 
-  auto other = forget_cloud_entry(clouds_, directory_, 5);
+  auto other = forget_instance_entry(clouds_, directory_, 5);
   ASSERT_TRUE(other);
   EXPECT_FALSE(other->was_principal);
 }
 
 TEST_F(RegistryOperations, ForgetInstanceZeroOrAnUnknownIdDoesNothing) {
   start_with({{{0, "a"}, {4, "d"}}, 5, 0});
-  EXPECT_FALSE(forget_cloud_entry(clouds_, directory_, 0));
-  EXPECT_FALSE(forget_cloud_entry(clouds_, directory_, 6));
+  EXPECT_FALSE(forget_instance_entry(clouds_, directory_, 0));
+  EXPECT_FALSE(forget_instance_entry(clouds_, directory_, 6));
   EXPECT_EQ(registry(), (CloudRegistry{{{0, "a"}, {4, "d"}}, 5, 0}));
   EXPECT_TRUE(dir_.names().empty());
 }
@@ -376,26 +376,26 @@ TEST_F(RegistryOperations, HostAndNameOfAnId) {
   EXPECT_EQ(name_of(clouds_, 9), std::nullopt);
 }
 
-TEST_F(RegistryOperations, FindOrAddCloudByDisplayName) {
+TEST_F(RegistryOperations, FindOrAddInstanceByDisplayName) {
   start_with({{{2, "api.beta"}}, 3, 0});
-  EXPECT_EQ(find_cloud_named(clouds_, "beta"), 2u);
-  EXPECT_EQ(find_cloud_named(clouds_, "api.beta"), std::nullopt);
+  EXPECT_EQ(find_instance_named(clouds_, "beta"), 2u);
+  EXPECT_EQ(find_instance_named(clouds_, "api.beta"), std::nullopt);
 
-  auto known = find_or_add_cloud(clouds_, directory_, "beta");
+  auto known = find_or_add_instance(clouds_, directory_, "beta");
   ASSERT_TRUE(known);
   EXPECT_EQ(known->id, 2u);
   EXPECT_FALSE(known->added);
   EXPECT_TRUE(dir_.names().empty());
 
-  auto added = find_or_add_cloud(clouds_, directory_, "gamma");
+  auto added = find_or_add_instance(clouds_, directory_, "gamma");
   ASSERT_TRUE(added);
   EXPECT_EQ(added->id, 3u);
   EXPECT_TRUE(added->added);
   EXPECT_EQ(dir_.read("next"), "4");
   EXPECT_EQ(dir_.read("clouds"), "2\tapi.beta\n3\tgamma\n");
 
-  EXPECT_FALSE(find_or_add_cloud(clouds_, directory_, "evil\n9\tx"));
-  EXPECT_FALSE(find_or_add_cloud(clouds_, directory_, ""));
+  EXPECT_FALSE(find_or_add_instance(clouds_, directory_, "evil\n9\tx"));
+  EXPECT_FALSE(find_or_add_instance(clouds_, directory_, ""));
   EXPECT_EQ(registry().clouds.size(), 2u);
 }
 
@@ -405,7 +405,7 @@ TEST_F(RegistryOperations, ConcurrentLearnsLeaveTheFileInStepWithTheRegistry) {
   for (InstanceId index = 1; index <= 8; ++index) {
     threads.emplace_back([this, index] {
       for (int round = 0; round < 20; ++round) {
-        learn_cloud_host(clouds_, directory_, index, "host" + std::to_string(index) + "-" + std::to_string(round));
+        learn_instance_host(clouds_, directory_, index, "host" + std::to_string(index) + "-" + std::to_string(round));
       }
     });
   }

@@ -97,7 +97,7 @@ class Returns : public ::testing::Test {
   std::optional<std::string> open(std::string_view window, std::string_view url, seconds after) {
     return open_oauth(*shell.app, window, url, start + after);
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
+  DeepLinkState& links() { return shell.app->links; }
   void incoming(std::vector<std::string> batch) { platform.link_handler(batch); }
 
   test::StartedShell shell;

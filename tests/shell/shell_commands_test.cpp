@@ -41,8 +41,8 @@ class ShellCommands : public ::testing::Test {
   platform::CommandReply call(const std::string& window, const std::string& name, const std::string& args) {
     return platform.command(window, name, args);
   }
-  DeepLinkState& links() { return shell.app->state.get<DeepLinkState>(); }
-  CloudRegistry registry() { return shell.app->state.get<Clouds>().registry.get(); }
+  DeepLinkState& links() { return shell.app->links; }
+  CloudRegistry registry() { return shell.app->clouds.registry.get(); }
 
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
@@ -133,17 +133,17 @@ TEST_F(ShellCommands, ToggleMobileViewSwapsTheCallingWindow) {
 TEST_F(ShellCommands, SignedInStateOfThePrincipalPageControlsTheShortcuts) {
   call("cloud-3", "set_signed_in", R"({"signedIn": true})");
   EXPECT_THAT(platform.calls, IsEmpty());
-  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_FALSE(shell.app->tray.signed_in);
 
   call("main", "set_signed_in", R"({"signedIn": true})");
-  EXPECT_TRUE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_TRUE(shell.app->tray.signed_in);
   EXPECT_THAT(platform.calls, ElementsAre("register_shortcut " + std::to_string(TEXT_CALL_SHORTCUT.id()),
                                           "register_shortcut " + std::to_string(VOICE_CALL_SHORTCUT.id())));
 
   platform.show_panel(CALL_LABEL);
   platform.calls.clear();
   call("main", "set_signed_in", R"({"signedIn": false})");
-  EXPECT_FALSE(shell.app->state.get<TrayState>().signed_in);
+  EXPECT_FALSE(shell.app->tray.signed_in);
   EXPECT_THAT(platform.calls, ElementsAre("unregister_shortcut " + std::to_string(TEXT_CALL_SHORTCUT.id()),
                                           "unregister_shortcut " + std::to_string(VOICE_CALL_SHORTCUT.id()),
                                           "destroy call"));

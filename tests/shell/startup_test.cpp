@@ -18,9 +18,8 @@ TEST(Startup, RegistersFacilitiesThenHandlersThenBuildsAndRuns) {
   StartedShell shell;
   shell.start();
   EXPECT_EQ(shell.exit_status, 0);
-  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 18);
-  EXPECT_THAT(assembly, ElementsAre("add_floating_panels", "add_external_opener clicks", "add_navigation_plugin web-guard",
-                                    "add_clipboard", "add_deep_links", "add_dialogs", "add_updater",
+  std::vector<std::string> assembly(shell.platform.calls.begin(), shell.platform.calls.begin() + 13);
+  EXPECT_THAT(assembly, ElementsAre("add_navigation_plugin web-guard", "add_deep_links",
                                     "add_global_shortcuts", "set_command_handler", "set_menu_handler",
                                     "set_page_load_handler", "set_setup_hook", "set_window_event_handler", "build",
                                     "run", "set_app_menu", "create_status_item", "create_window main"));
@@ -46,17 +45,18 @@ TEST(Startup, FirstStartOpensMainWithEmptyStateRecords) {
   StartedShell shell;
   shell.start();
   auto& app = *shell.app;
-  EXPECT_EQ(app.state.get<shell::Clouds>().registry.get(), (shell::CloudRegistry{{}, 1, 0}));
+  EXPECT_EQ(app.clouds.registry.get(), (shell::CloudRegistry{{}, 1, 0}));
   EXPECT_EQ(shell::LAST_FOCUSED.load(), 0u);
-  auto& links = app.state.get<shell::DeepLinkState>();
+  auto& links = app.links;
   EXPECT_TRUE(links.ready.get().empty());
   EXPECT_TRUE(links.hashes.get().empty());
   EXPECT_TRUE(links.auth_links.get().empty());
   EXPECT_FALSE(links.pending.get());
   EXPECT_FALSE(links.principal_ready);
-  EXPECT_TRUE(app.state.has<shell::AvatarState>());
-  EXPECT_EQ(app.state.get<shell::MobileView>().saved_size.get(), (shell::LogicalSize{1280, 800}));
-  EXPECT_FALSE(app.state.get<shell::TrayState>().signed_in);
+  EXPECT_TRUE(app.avatar.by_instance.get().empty());
+  EXPECT_FALSE(app.avatar.current.get());
+  EXPECT_EQ(app.mobile_view.saved_size.get(), (shell::LogicalSize{1280, 800}));
+  EXPECT_FALSE(app.tray.signed_in);
   // Signed out, there is no call panel yet: the principal page's sign-in builds it.
   EXPECT_THAT(shell.platform.window_order, ElementsAre("main"));
   // No state file is written by a start-up that changes nothing.

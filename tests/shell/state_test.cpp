@@ -7,7 +7,7 @@
 namespace kelvo::shell {
 namespace {
 
-TEST(SharedRecords, StartAsTheSetupHookRegistersThem) {
+TEST(SharedRecords, StartEmpty) {
   DeepLinkState links;
   EXPECT_TRUE(links.ready.get().empty());
   EXPECT_TRUE(links.auth_links.get().empty());
@@ -18,12 +18,14 @@ TEST(SharedRecords, StartAsTheSetupHookRegistersThem) {
   EXPECT_FALSE(links.sso.get().pending);
   EXPECT_FALSE(links.principal_ready.load());
 
-  MobileView mobile("mobile-view");
+  MobileView mobile;
   EXPECT_EQ(mobile.item, "mobile-view");
   EXPECT_EQ(mobile.saved_size.get(), (LogicalSize{1280, 800}));
 
-  TrayState tray("tray-text", "tray-voice", true);
-  EXPECT_TRUE(tray.voice.get());
+  TrayState tray;
+  EXPECT_EQ(tray.text_item, "tray-text");
+  EXPECT_EQ(tray.voice_item, "tray-voice");
+  EXPECT_FALSE(tray.voice.get());
   EXPECT_FALSE(tray.signed_in.load());
 }
 

@@ -49,7 +49,7 @@ class StatusItem : public ::testing::Test {
     ASSERT_TRUE(platform.status_item);
   }
   void sign_in() { on_principal_signed_in(*shell.app, true); }
-  TrayState& tray() { return shell.app->state.get<TrayState>(); }
+  TrayState& tray() { return shell.app->tray; }
   test::StartedShell shell;
   test::RecordingPlatform& platform = shell.platform;
 };

@@ -253,7 +253,7 @@ class UpdateCheck : public ::testing::Test {
     ASSERT_EQ(shell.exit_status, 0);
     dir.write("kelvo", "old program");
     ::chmod((dir.path() / "kelvo").c_str(), 0755);
-    Updater& updater = shell.app->state.get<Updater>();
+    Updater& updater = *shell.app->updater;
     updater.endpoint = "https://updates.test/latest.json";
     updater.public_key = base64(fixture("key.pub"));
     updater.executable = dir.path() / "kelvo";
@@ -275,7 +275,7 @@ class UpdateCheck : public ::testing::Test {
   }
   // A release whose package is signed with the test's own key under this trusted comment.
   void signed_release(std::string_view version, std::string_view trusted_comment) {
-    shell.app->state.get<Updater>().public_key = base64(signer.public_key_file());
+    shell.app->updater->public_key = base64(signer.public_key_file());
     json_release = nlohmann::json{{"version", version},
                                   {"notes", "Corrections"},
                                   {"url", "https://updates.test/kelvo"},
@@ -295,7 +295,7 @@ class UpdateCheck : public ::testing::Test {
   // Runs one check as a worker would, then what it posted; returns what it wrote on standard error.
   std::string check() {
     ::testing::internal::CaptureStderr();
-    run_update_check(*shell.app, shell.app->state.get<Updater>());
+    run_update_check(*shell.app, *shell.app->updater);
     platform.run_posted();
     return ::testing::internal::GetCapturedStderr();
   }
@@ -464,7 +464,7 @@ TEST_F(UpdateCheck, ThePackageMustBeSignedAsTheAnnouncedVersion) {
 }
 
 TEST_F(UpdateCheck, NoVersionButANewerOneIsInstalled) {
-  const Updater& updater = shell.app->state.get<Updater>();
+  const Updater& updater = *shell.app->updater;
   for (const char* version : {"1.59.0", "1.58.9"}) {
     signed_release(version, std::string("kelvo ") + version);
     auto installed = install_update(updater, *read_release(json_release));
@@ -479,7 +479,7 @@ TEST_F(UpdateCheck, NoVersionButANewerOneIsInstalled) {
 // the same download: the second is refused, as is any after the program was replaced (a restart is near).
 TEST_F(UpdateCheck, OneInstallAtATime) {
   signed_release("1.60.0", "kelvo 1.60.0");
-  Updater& updater = shell.app->state.get<Updater>();
+  Updater& updater = *shell.app->updater;
   const Release release = *read_release(json_release);
   std::optional<platform::Status> overlapping;
   auto download = updater.download;
@@ -512,7 +512,7 @@ TEST_F(UpdateCheck, OneInstallAtATime) {
 
 TEST_F(UpdateCheck, AFolderThatCannotBeWrittenIsAnUpdaterError) {
   release("1.60.0");
-  Updater& updater = shell.app->state.get<Updater>();
+  Updater& updater = *shell.app->updater;
   // The real download: it opens the file beside the program before it asks the network for anything.
   updater.download = [](const std::string& url, const std::filesystem::path& file) { return https_download(url, file, 1024); };
   updater.executable = dir.path() / "gone" / "kelvo";
@@ -530,7 +530,7 @@ TEST_F(UpdateCheck, AFolderThatCannotBeWrittenIsAnUpdaterError) {
 TEST_F(UpdateCheck, ATargetThatCannotBeReplacedIsAnUpdaterError) {
   release("1.60.0");
   // A folder where the program should be: the rename cannot replace it.
-  Updater& updater = shell.app->state.get<Updater>();
+  Updater& updater = *shell.app->updater;
   updater.executable = dir.path() / "folder";
   std::filesystem::create_directory(updater.executable);
   std::filesystem::create_directory(updater.executable / "inside");

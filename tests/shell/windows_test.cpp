@@ -121,7 +121,7 @@ TEST_F(InstanceWindows, NewWindowsTakeConsecutiveIdsAndPersistTheNext) {
   EXPECT_THAT(platform.window_order, ElementsAre("main", "cloud-1", "cloud-2"));
   EXPECT_EQ(shell.dir.read("next"), "3");
   // No registry entry until the page reports its server.
-  EXPECT_TRUE(shell.app->state.get<Clouds>().registry.get().clouds.empty());
+  EXPECT_TRUE(shell.app->clouds.registry.get().clouds.empty());
   EXPECT_EQ(platform.windows.at("cloud-2").spec.title, "Kelvo");
 }
 

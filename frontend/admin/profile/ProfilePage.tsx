@@ -5,6 +5,7 @@ import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
 import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
+import { NOTIFICATIONS_READY } from '../../core/shell';
 import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { notificationPermission } from '../../frame/navigation';
@@ -182,10 +183,10 @@ function usePhonePermission(pushOn: boolean): string | null {
     let current = true;
     const ask = () => void notificationPermission().then((state) => current && setPermission(state), () => current && setPermission(null));
     ask();
-    window.addEventListener('kelvo-notifications-ready', ask);
+    window.addEventListener(NOTIFICATIONS_READY, ask);
     return () => {
       current = false;
-      window.removeEventListener('kelvo-notifications-ready', ask);
+      window.removeEventListener(NOTIFICATIONS_READY, ask);
     };
   }, [pushOn]);
   return permission;

@@ -92,17 +92,12 @@ class GtkPlatform final : public Platform {
 
   // ------------------------------------------------------------ assembly
 
-  void add_floating_panels() override {}
-  void add_external_opener(bool) override {}
   Status add_navigation_plugin(std::string name, NavigationHook hook) override {
     if (name.empty() || !hook) return Error{"a navigation plugin needs a name and a hook"};
     navigation_hooks_.push_back(std::move(hook));
     return {};
   }
-  void add_clipboard() override {}
   void add_deep_links() override { deep_links_ = true; }
-  void add_dialogs() override {}
-  void add_updater() override {}
   void add_global_shortcuts(ShortcutHandler handler) override { shortcut_handler_ = std::move(handler); }
 
   void set_command_handler(CommandHandler handler) override { command_handler_ = std::move(handler); }

@@ -1,8 +1,8 @@
 // @ts-check
 // Injected into every instance page after it loads: hands the assistant's face to the shell each time
-// the web client announces it with `assistant-avatar`, so the application icon follows it.
+// the web client announces it, so the application icon follows it.
 (function () {
-  window.addEventListener('assistant-avatar', function (event) {
+  window.addEventListener(__KELVO_EVENTS__.assistantAvatar, function (event) {
     const detail = /** @type {CustomEvent} */ (event).detail;
     if (typeof detail !== 'object' || detail === null) return;
     try {

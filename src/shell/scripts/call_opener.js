@@ -11,5 +11,5 @@
     return;
   }
   /** @type {HTMLTextAreaElement | null} */ (document.querySelector('textarea[name=draft]'))?.focus();
-  window.dispatchEvent(new Event('kelvo-call-open'));
+  window.dispatchEvent(new Event(__KELVO_EVENTS__.callOpen));
 })(__KELVO_ARGS__);

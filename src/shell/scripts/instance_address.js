@@ -1,6 +1,6 @@
 // @ts-check
 // Injected into every instance page after it loads: reports the server the page talks to, now and after
-// every `kelvo-session` event, so the shell can name the window and remember the instance.
+// every session event of the web client, so the shell can name the window and remember the instance.
 //
 // Template: the shell replaces the one ARGS token below by a JSON value, {"index": N}, N being the
 // instance id of the window (a whole number). JSON is a valid script literal, so no value can change
@@ -14,5 +14,5 @@
     } catch (e) {}
   }
   report();
-  window.addEventListener('kelvo-session', report);
+  window.addEventListener(__KELVO_EVENTS__.sessionState, report);
 })(__KELVO_ARGS__);

@@ -14,3 +14,9 @@ interface Window {
 
 /** The one place of a script template where the shell writes its JSON value. */
 declare const __KELVO_ARGS__: unknown;
+
+/**
+ * The DOM events of bridge.json: each `__KELVO_EVENTS__.<key>` is written as the event's name, a string,
+ * when the script is compiled into the shell.
+ */
+declare const __KELVO_EVENTS__: typeof import('./bridge.json')['events'];

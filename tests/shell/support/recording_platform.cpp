@@ -73,19 +73,12 @@ void RecordingPlatform::run_posted() {
   }
 }
 
-void RecordingPlatform::add_floating_panels() { log("add_floating_panels"); }
-void RecordingPlatform::add_external_opener(bool handle_link_clicks) {
-  log(std::string("add_external_opener ") + (handle_link_clicks ? "clicks" : "no-clicks"));
-}
 Status RecordingPlatform::add_navigation_plugin(std::string name, platform::NavigationHook hook) {
   log("add_navigation_plugin " + name);
   navigation_hooks.push_back(std::move(hook));
   return {};
 }
-void RecordingPlatform::add_clipboard() { log("add_clipboard"); }
 void RecordingPlatform::add_deep_links() { log("add_deep_links"); }
-void RecordingPlatform::add_dialogs() { log("add_dialogs"); }
-void RecordingPlatform::add_updater() { log("add_updater"); }
 void RecordingPlatform::add_global_shortcuts(platform::ShortcutHandler handler) {
   log("add_global_shortcuts");
   shortcut_handler = std::move(handler);

@@ -64,13 +64,8 @@ class RecordingPlatform : public platform::Platform {
   void run_posted();  // runs work posted to the event loop and spawned tasks, in order
 
   // --- Platform
-  void add_floating_panels() override;
-  void add_external_opener(bool handle_link_clicks) override;
   platform::Status add_navigation_plugin(std::string name, platform::NavigationHook hook) override;
-  void add_clipboard() override;
   void add_deep_links() override;
-  void add_dialogs() override;
-  void add_updater() override;
   void add_global_shortcuts(platform::ShortcutHandler handler) override;
   void set_command_handler(platform::CommandHandler handler) override;
   void set_menu_handler(platform::MenuHandler handler) override;

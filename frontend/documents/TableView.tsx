@@ -64,7 +64,7 @@ export default function TableView({ data }: { data: NodeData }) {
   const { reference } = useApp();
   const [view, setView] = useState<TableViewConfig>(() => normalizeTableView(data.node.content_json));
   const type = reference.types.find((candidate) => candidate.type === view.source_type);
-  if (!type) return <Alert>{`Le type « ${view.source_type || '?'} » que ce tableau montre n'existe pas ou plus.`}</Alert>;
+  if (!type) return <Alert>{`Le type « ${view.source_type || '?'} » que ce tableau montre n’existe pas ou plus.`}</Alert>;
   return <Table data={data} type={type} view={view} setView={setView} />;
 }
 

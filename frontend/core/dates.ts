@@ -1,4 +1,5 @@
 // French wording of dates, delays and schedules, in the page's local time zone.
+import type { User } from './data/records';
 
 export type DateValue = string | number | Date;
 
@@ -199,9 +200,22 @@ export function joinOr(texts: readonly string[]): string {
   return `${texts.slice(0, -1).join(', ')} ou ${texts[texts.length - 1]}`;
 }
 
-export function formatPropertyValue(value: unknown, format?: string): string {
+/** How a person whose account is gone from the company's list is named. */
+export const DEACTIVATED_ACCOUNT = 'Un compte désactivé';
+export const ACCOUNT_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
+/** The people a value of format `user` may name: the company's accounts. */
+export type NamedPeople = readonly Pick<User, 'id' | 'name' | 'email'>[];
+
+/** A property's value as text in its format; given the company's people, a `user` value reads as a name rather than an account id. */
+export function formatPropertyValue(value: unknown, format?: string, people?: NamedPeople): string {
   if (value === null || value === undefined) return '';
-  if (Array.isArray(value)) return value.map((item) => formatPropertyValue(item, format)).join(', ');
+  if (Array.isArray(value)) return value.map((item) => formatPropertyValue(item, format, people)).join(', ');
+  if (format === 'user' && people && typeof value === 'string') {
+    const person = people.find((candidate) => candidate.id === value);
+    if (person) return person.name || person.email;
+    if (ACCOUNT_ID.test(value)) return DEACTIVATED_ACCOUNT;
+  }
   if (format === 'date' && typeof value === 'string') return formatDate(value);
   if (format === 'date-time' && typeof value === 'string') return formatDateTime(value);
   if (typeof value === 'boolean') return value ? 'Oui' : 'Non';

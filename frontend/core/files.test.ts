@@ -61,7 +61,7 @@ describe('file rules', () => {
 
   it.each([
     [[], null],
-    [['plan.pdf'], '« plan.pdf » était déjà là : c\'est le document existant qui est repris.'],
+    [['plan.pdf'], '« plan.pdf » était déjà là : c’est le document existant qui est repris.'],
     [['a.pdf', 'b.pdf', 'c.pdf'], '3 fichiers étaient déjà là : ce sont les documents existants qui sont repris.'],
   ])('notice for existing files %j', (names, notice) => {
     expect(existingFilesNotice(names)).toBe(notice);

@@ -182,7 +182,7 @@ export function fileMeta(name: string, bytes: number): string {
 
 export function existingFilesNotice(names: readonly string[]): string | null {
   if (names.length === 0) return null;
-  if (names.length === 1) return `« ${names[0]} » était déjà là : c'est le document existant qui est repris.`;
+  if (names.length === 1) return `« ${names[0]} » était déjà là : c’est le document existant qui est repris.`;
   return `${names.length} fichiers étaient déjà là : ce sont les documents existants qui sont repris.`;
 }
 

@@ -85,17 +85,20 @@ describe('settingsItemOf', () => {
 });
 
 describe('settingsTitle', () => {
-  const desktop = settingsMenu({ admin: true, mobile: false, mailScreen: false });
-  const mobile = settingsMenu({ admin: true, mobile: true, mailScreen: false });
-  it.each<[Route, typeof desktop, string]>([
-    [{ screen: 'preferences' }, desktop, 'Préférences'],
-    [{ screen: 'bottomNav' }, desktop, 'Barre du bas'],
-    [{ screen: 'settings', key: 'context' }, desktop, 'Ce qu’il sait de moi'],
-    [{ screen: 'company', key: 'footprint' }, desktop, 'Environnement'],
-    [{ screen: 'company', key: 'footprint' }, mobile, 'Préférences'],
-    [{ screen: 'mail' }, desktop, 'Préférences'],
-    [{ screen: 'home' }, desktop, 'Préférences'],
-  ])('%j', (route, menu, title) => {
-    expect(settingsTitle(route, menu)).toBe(title);
+  const admin = { admin: true, mailScreen: false };
+  const member = { admin: false, mailScreen: false };
+  it.each<[Route, typeof admin, string]>([
+    [{ screen: 'preferences' }, admin, 'Préférences'],
+    [{ screen: 'bottomNav' }, admin, 'Barre du bas'],
+    [{ screen: 'settings', key: 'context' }, admin, 'Ce qu’il sait de moi'],
+    // Left out of the phone's menu, yet a link opens it there: its header still names it.
+    [{ screen: 'company', key: 'footprint' }, admin, 'Environnement'],
+    [{ screen: 'company', key: 'publications' }, admin, 'Publications'],
+    [{ screen: 'company', key: 'footprint' }, member, 'Préférences'],
+    [{ screen: 'mail' }, admin, 'Préférences'],
+    [{ screen: 'mail' }, { admin: true, mailScreen: true }, 'Courrier'],
+    [{ screen: 'home' }, admin, 'Préférences'],
+  ])('%j', (route, flags, title) => {
+    expect(settingsTitle(route, flags)).toBe(title);
   });
 });

@@ -138,10 +138,11 @@ export function isSettingsRoute(route: Pick<Route, 'screen' | 'key'>): boolean {
   return settingsItemOf(route) !== undefined;
 }
 
-export function settingsTitle(route: Pick<Route, 'screen' | 'key'>, menu: SettingsGroup[]): string {
+/** The title of a settings screen: its item's label, also for a screen the phone's menu leaves out but a link opens. */
+export function settingsTitle(route: Pick<Route, 'screen' | 'key'>, flags: Omit<SettingsMenuFlags, 'mobile'>): string {
   if (route.screen === 'preferences') return 'Préférences';
   if (route.screen === 'bottomNav') return 'Barre du bas';
   const id = settingsItemOf(route);
-  const item = menu.flatMap((group) => group.items).find((candidate) => candidate.id === id);
+  const item = settingsMenu({ ...flags, mobile: false }).flatMap((group) => group.items).find((candidate) => candidate.id === id);
   return item?.label ?? 'Préférences';
 }

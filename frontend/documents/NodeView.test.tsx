@@ -8,7 +8,7 @@ import type { Node, NodeType } from '../core/data/records';
 import { routeHash } from '../core/router';
 import type { NodeData } from './nodeData';
 import { NodeView } from './NodeView';
-import { ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { COLLEAGUE, ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const data = vi.hoisted(() => ({
@@ -133,6 +133,19 @@ describe('a task’s properties', () => {
     await user.click(screen.getByRole('menuitem', { name: 'Non renseigné' }));
     await vi.waitFor(() => expect(data.setNodeProperty).toHaveBeenCalledWith('n-lustre', 'priority', null), UNTIL_SEEN);
     expect(reload).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a colleague', COLLEAGUE.id, 'Claire Roux'],
+    ['the person reading', ME.id, 'Bruno Lemaire'],
+    ['a colleague among two', [COLLEAGUE.id, ME.id], 'Claire Roux, Bruno Lemaire'],
+    ['an account gone from the company', '3f0c2a1e-7d4b-4c8e-9a51-0b6e2d9f4c17', 'Un compte désactivé'],
+  ])('names %s in a person property rather than showing an account id', (_case, owner, shown) => {
+    const typed: NodeType = { ...TASK, properties_schema: { ...TASK.properties_schema, properties: { owner: { label: 'Responsable', format: 'user', order: 2 } } } };
+    show(testNode({ ...task, properties: { owner } }), typed);
+    const row = screen.getByText('Responsable').parentElement!;
+    expect(row).toHaveTextContent(shown);
+    expect(row).not.toHaveTextContent(/u-claire|u-bruno|3f0c2a1e/);
   });
 
   it('a due date the server refused goes back to the stored one and says why under the row', async () => {

@@ -388,7 +388,7 @@ export function PropertiesSection({ node, type, run, reload }: { node: Node; typ
         label={label}
         locked={property.immutable === true}
         mono={format === 'integer' || format === 'number'}
-        value={formatPropertyValue(value, format)}
+        value={formatPropertyValue(value, format, reference.users)}
       />,
     );
   }

@@ -64,7 +64,7 @@ export default function TableView({ data }: { data: NodeData }) {
   const { reference } = useApp();
   const [view, setView] = useState<TableViewConfig>(() => normalizeTableView(data.node.content_json));
   const type = reference.types.find((candidate) => candidate.type === view.source_type);
-  if (!type) return <Alert>{`Le type « ${view.source_type || '?'} » que ce tableau montre n'existe pas ou plus.`}</Alert>;
+  if (!type) return <Alert>{`Le type « ${view.source_type || '?'} » que ce tableau montre n’existe pas ou plus.`}</Alert>;
   return <Table data={data} type={type} view={view} setView={setView} />;
 }
 
@@ -694,7 +694,7 @@ function TableCell({ type, field, row, relations }: { type: NodeType; field: Fil
   if (field.format === 'uri' && typeof value === 'string') return <span style={{ color: 'var(--accent)' }}>{siteHost(value)}</span>;
   if (typeof value === 'boolean') return value ? 'Oui' : null;
   if (typeof value === 'number') return GROUPING.format(value);
-  return formatPropertyValue(value, field.format);
+  return formatPropertyValue(value, field.format, reference.users);
 }
 
 function TablePager({ type, page, shown, total, mobile, onPage }: { type: NodeType; page: number; shown: number; total: number; mobile: boolean; onPage: (page: number) => void }) {

@@ -1,6 +1,6 @@
 // The French sentences of a document's activity: who did what to it, and the detail of each change.
 // Pure functions over revisions, follower revisions and publication events.
-import { audienceLabel, daysLabel, formatDate, formatPropertyValue } from '../core/dates';
+import { ACCOUNT_ID, audienceLabel, DEACTIVATED_ACCOUNT, daysLabel, formatDate, formatPropertyValue, type NamedPeople } from '../core/dates';
 import type { NodeType, PeopleRevision, ReferenceData, Revision, User } from '../core/data/records';
 import type { NodeEvent } from '../core/data/relations';
 import { kindLabel, propertyFormat, statusOf, typeSchema } from '../core/rules';
@@ -29,8 +29,6 @@ export const HIDDEN_CHANGE_FIELDS: ReadonlySet<string> = new Set(['version', 'up
 /** The property a type dates when its status moves: written with the status, never told apart. */
 export const STATUS_DATE_PROPERTIES: Readonly<Record<string, string>> = { task: 'done_on', need: 'arbitrated_on', project: 'closed_on' };
 
-const DEACTIVATED = 'Un compte désactivé';
-const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const OBJECT_VALUE_LENGTH = 40;
 const PROPERTY_PREFIX = 'properties.';
 
@@ -66,7 +64,7 @@ export function byAssistant(revision: Pick<Revision, 'actor_kind' | 'run_via' | 
 function personName(reference: Pick<ReferenceData, 'users'>, id: string | null, user: Pick<User, 'id'>): string {
   if (id !== null && id === user.id) return 'Vous';
   const found = reference.users.find((candidate) => candidate.id === id);
-  return found ? found.name || found.email : DEACTIVATED;
+  return found ? found.name || found.email : DEACTIVATED_ACCOUNT;
 }
 
 type Actor = Pick<Revision, 'actor_kind' | 'actor' | 'run_via' | 'run'>;
@@ -210,24 +208,18 @@ export function revisionSentence(inputs: RevisionInputs): string {
 
 // ---- Values and details
 
-type People = readonly Pick<User, 'id' | 'name' | 'email'>[];
-
 /**
  * A change's value as text: labels for statuses and kinds, dates in French, properties in their format, and
  * people by their names rather than their account ids.
  */
-export function valueText(key: string, value: unknown, type: NodeType | undefined, people: People = []): string {
+export function valueText(key: string, value: unknown, type: NodeType | undefined, people: NamedPeople = []): string {
   if (value === null || value === undefined || value === '') return '';
   if (key === 'status' && typeof value === 'string') return statusOf(type, value).label;
   if (key === 'kind' && typeof value === 'string') return kindLabel(type, value);
   if (key.startsWith(PROPERTY_PREFIX)) {
     const name = key.slice(PROPERTY_PREFIX.length);
     const format = propertyFormat(typeSchema(type).properties?.[name] ?? type?.deprecated_properties?.[name]);
-    if (format === 'user' && typeof value === 'string' && UUID.test(value)) {
-      const person = people.find((candidate) => candidate.id === value);
-      return person ? person.name || person.email : DEACTIVATED;
-    }
-    return formatPropertyValue(value, format);
+    return formatPropertyValue(value, format, people);
   }
   if (key.endsWith('_at') && typeof value === 'string') return formatDate(value);
   return formatPropertyValue(value);
@@ -238,7 +230,7 @@ function cut(text: string): string {
   return characters.length > OBJECT_VALUE_LENGTH ? `${characters.slice(0, OBJECT_VALUE_LENGTH).join('')}…` : text;
 }
 
-function changeText(change: Change, type: NodeType | undefined, people: People): string {
+function changeText(change: Change, type: NodeType | undefined, people: NamedPeople): string {
   if (change.key === 'content') return lineDelta(change.before as string | null, change.after as string | null);
   const before = cut(valueText(change.key, change.before, type, people));
   const after = cut(valueText(change.key, change.after, type, people));
@@ -246,7 +238,7 @@ function changeText(change: Change, type: NodeType | undefined, people: People):
   return `${before} → ${after || '—'}`;
 }
 
-export function revisionObject(revision: Changed, type: NodeType | undefined, nodeTitle: string, people: People = []): string {
+export function revisionObject(revision: Changed, type: NodeType | undefined, nodeTitle: string, people: NamedPeople = []): string {
   if (isCreation(revision)) {
     const title = fieldsOf(revision.changes)?.title;
     return typeof title === 'string' && title ? title : nodeTitle;
@@ -270,7 +262,7 @@ export interface ChangeRow {
   diff?: DiffLine[];
 }
 
-export function revisionChanges(revision: Changed, type: NodeType | undefined, people: People = []): ChangeRow[] {
+export function revisionChanges(revision: Changed, type: NodeType | undefined, people: NamedPeople = []): ChangeRow[] {
   return changeList(revision, type).map((change) => {
     const label = fieldName(change.key, type);
     if (change.key === 'content') {
@@ -312,7 +304,7 @@ export function publicationEventWords(
     const days = typeof event.payload.days === 'number' ? event.payload.days : null;
     return { who, verb: mine ? 'avez publié' : 'a publié', object: `${folder}, ${daysLabel(days).toLowerCase()}` };
   }
-  if (event.actor && UUID.test(event.actor)) {
+  if (event.actor && ACCOUNT_ID.test(event.actor)) {
     return { who, verb: mine ? 'avez retiré la publication' : 'a retiré la publication', object: folder };
   }
   return { who: 'La publication', verb: 'a été retirée', object: folder };

@@ -200,16 +200,19 @@ export function ContentActions({ node, flags, editor, run, reload }: ContentActi
     });
   }
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 4, flexWrap: 'wrap' }}>
+    <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'flex-end', gap: 4, flexWrap: 'wrap' }}>
       {flags.editableBody && (
         <Button variant="ghost" size="sm" iconLeft={<Icon name="pencil" size={16} />} onClick={editor.open}>
           Modifier
         </Button>
       )}
-      <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: bigView })}>
-        Agrandir
-      </Button>
-      {items.length > 0 && <ActionMenu groups={[{ items }]} width={mobile ? 240 : 250} />}
+      {/* Where the buttons must wrap, the "…" goes with the button before it, never to a line of its own. */}
+      <span style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
+        <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: bigView })}>
+          Agrandir
+        </Button>
+        {items.length > 0 && <ActionMenu groups={[{ items }]} width={mobile ? 240 : 250} />}
+      </span>
       <DownloadFeedback phase={download.phase} label={mobile ? 'Téléchargement lancé' : `${format} · téléchargement lancé`} />
       {replace.chooser}
       {replace.dialog}

@@ -165,7 +165,7 @@ describe('dropping files on the library', () => {
     expect(result).toEqual({ existing: ['tarif-existant.pdf'], failures: ['« b.pdf » : Le stockage a refusé l’envoi (HTTP 403).'] });
     const titles = (await server.db.pg.query<{ title: string }>("select title from nodes where title in ('a.pdf', 'b.pdf', 'c.pdf')")).rows.map((row) => row.title).sort();
     expect(titles).toEqual(['a.pdf', 'c.pdf']);
-    expect(core.files.existingFilesNotice(result.existing)).toBe('« tarif-existant.pdf » était déjà là : c\'est le document existant qui est repris.');
+    expect(core.files.existingFilesNotice(result.existing)).toBe('« tarif-existant.pdf » était déjà là : c’est le document existant qui est repris.');
   });
 
   it.each([

@@ -187,8 +187,8 @@ describe('the sentence', () => {
     ['between', 'number', 'vaut entre…'],
     ['between', 'date', 'est entre…'],
     ['last_days', 'date', 'est dans les N derniers jours'],
-    ['is_set', 'text', "n'est pas vide"],
-    ['past', 'date', "est avant aujourd'hui"],
+    ['is_set', 'text', 'n’est pas vide'],
+    ['past', 'date', 'est avant aujourd’hui'],
     ['some', 'link', 'en lien avec des contacts'],
   ] as const)('labels %s on a %s field as “%s”', (op, shape, label) => {
     expect(operatorLabel(op, shape, 'Contacts')).toBe(label);

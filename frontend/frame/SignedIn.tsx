@@ -8,7 +8,7 @@ import { publicLinkAddress, publicationProof } from '../core/data/publications';
 import type { ReferenceData } from '../core/data/records';
 import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
-import { isSettingsRoute } from '../core/settingsMenu';
+import { isSettingsRoute, settingsTitle } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
 import { SharedContactsImport } from '../core/SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
@@ -24,7 +24,6 @@ import { composerContext, composerPlaceholder, sendFromComposer } from '../core/
 import { CALL_MESSAGE, reportCallListenerReady } from '../core/shell';
 import { routeHash } from '../core/router';
 import { hasCapability } from '../core/rules';
-import { settingsMenu, settingsTitle } from '../core/settingsMenu';
 import { NavDataProvider } from './NavData';
 import { Sidebar } from './Sidebar';
 import { MobileHeader, MobileSheetHeader, MobileTitleHeader, TopBar } from './TopBar';
@@ -391,8 +390,7 @@ function MobileSheetOrTitleHeader({ app }: { app: AppContext }) {
   if (route.screen === 'preferences') return <MobileSheetHeader title="Préférences" onClose={app.leavePreferences} />;
   if (route.screen === 'about') return <MobileSheetHeader title="À propos" onBack={app.back} />;
   if (isSettingsRoute(route)) {
-    const menu = settingsMenu({ admin: hasCapability(app.me.role, 'administer'), mobile: true, mailScreen: app.reference.mailScreen });
-    return <MobileSheetHeader title={settingsTitle(route, menu)} onBack={app.back} />;
+    return <MobileSheetHeader title={settingsTitle(route, { admin: hasCapability(app.me.role, 'administer'), mailScreen: app.reference.mailScreen })} onBack={app.back} />;
   }
   if (route.screen === 'welcome') return null;
   return <MobileTitleHeader title={screenTitle(route, app.reference)} />;

@@ -72,7 +72,7 @@ describe('accounts and workspaces, in Chromium', () => {
       'Kelvo a réactivé le compte, par une automatisation',
       'une personne désactivée a désactivé le compte',
       'Camille Martin a renommé le compte, par une IA externe (MCP)',
-      'Camille Martin a créé le compte (Membre), par l\'assistant',
+      'Camille Martin a créé le compte (Membre), par l’assistant',
     ]);
     await suite.shot(page, 'account-history');
   });

@@ -264,6 +264,81 @@ describe('what the screens show, in Chromium', () => {
     expect(new Set(await starts()).size).toBe(1);
   });
 
+  describe('at phone width, and in a narrow pane', () => {
+    it.each([
+      ['a note at phone width', `#fiche:${DOCUMENT_PAGES.markdownNote.key}`, PHONE, null],
+      ['a task’s pane', '#tasks', DESKTOP, 'Commander le laiton'],
+    ])('keeps the content’s "…" beside "Agrandir" and inside its card on %s', async (name, hash, size, row) => {
+      const page = await open(hash, size);
+      if (row) await page.getByText(row).first().click(FIRST_PAGE);
+      // The pane's own header has an "Agrandir" too; the content's is in a card.
+      const expand = page.locator('.ds-card').getByRole('button', { name: 'Agrandir', exact: true });
+      await expand.waitFor(FIRST_PAGE);
+      const placed = await expand.evaluate((button) => {
+        // The section's card, whose first child is its header: "Contenu" and its buttons.
+        const card = button.closest('.ds-card')!;
+        const buttons = [...card.firstElementChild!.querySelectorAll('button')];
+        const middle = (element: Element) => Math.round(element.getBoundingClientRect().top + element.getBoundingClientRect().height / 2);
+        return {
+          sameLine: middle(buttons.at(-1)!) === middle(button),
+          inside: buttons.every((element) => element.getBoundingClientRect().right <= card.getBoundingClientRect().right),
+          count: buttons.length,
+        };
+      });
+      expect(placed).toEqual({ sameLine: true, inside: true, count: 3 });
+      await suite.shot(page, `content-actions-${name.replace(/\W+/g, '-')}`);
+    });
+
+    it('shows every account’s name whole, with its role', async () => {
+      const page = await open('#users', PHONE);
+      const list = page.getByRole('list').filter({ has: page.getByRole('listitem', { name: 'Camille Martin' }) });
+      const items = list.getByRole('listitem');
+      await items.first().waitFor(FIRST_PAGE);
+      await expect.poll(() => items.count(), SOON).toBeGreaterThan(3);
+      const cutNames = await items.evaluateAll((elements) =>
+        elements.flatMap((item) => {
+          const name = item.getAttribute('aria-label')!;
+          const shown = [...item.querySelectorAll('span')].find((span) => span.children.length === 0 && span.textContent!.startsWith(name));
+          return !shown || shown.scrollWidth > shown.clientWidth ? [name] : [];
+        }),
+      );
+      expect(cutNames).toEqual([]);
+      expect(await list.getByRole('listitem', { name: 'Camille Martin' }).getByText('Administrateur').isVisible()).toBe(true);
+      await suite.shot(page, 'phone-accounts');
+    });
+
+    it('names the company’s environment page in its header, though the phone’s menu leaves it out', async () => {
+      const page = await open('#company:footprint', PHONE);
+      const header = page.locator('header').first();
+      await page.getByText('Empreinte environnementale').first().waitFor(FIRST_PAGE);
+      await expect.poll(() => header.textContent(), SOON).toBe('Environnement');
+    });
+
+    it('keeps a filter sentence’s period on its last word’s line while a picker is open', async () => {
+      const page = await open(`#fiche:${TABLES.tasks.key}`, PHONE);
+      await page.getByText('Les tâches, sans filtre').waitFor(FIRST_PAGE);
+      await page.getByRole('button', { name: 'Modifier', exact: true }).first().click();
+      await page.getByRole('button', { name: 'Ajouter un filtre' }).click(SOON);
+      await page.getByRole('menuitem', { name: 'Statut' }).click(SOON);
+      await page.getByRole('dialog', { name: 'Statut' }).waitFor(SOON);
+      const slot = page.locator('button[aria-expanded="true"].ds-slot');
+      const lines = await slot.evaluate((button) => {
+        const sentence = button.closest('div')!;
+        const walker = document.createTreeWalker(sentence, NodeFilter.SHOW_TEXT);
+        let period: Text | null = null;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (node.textContent?.includes('.') && !node.parentElement?.closest('[role="dialog"]')) period = node as Text;
+        }
+        const range = document.createRange();
+        range.selectNodeContents(period!);
+        const box = button.getBoundingClientRect();
+        return { slot: Math.round(box.bottom), period: Math.round(range.getBoundingClientRect().bottom) };
+      });
+      expect(Math.abs(lines.period - lines.slot)).toBeLessThanOrEqual(4);
+      await suite.shot(page, 'phone-filter-sentence');
+    });
+  });
+
   describe('a slow load', () => {
     it.each([
       ['"Mes tâches"', '#tasks', '/db/node_people'],

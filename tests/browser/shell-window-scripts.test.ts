@@ -87,7 +87,7 @@ describe('window scripts in Chromium', () => {
       await page.addScriptTag({ content: shellScript('update_banner') });
       const banner = page.getByText('Une nouvelle version de Kelvo est prête.', { exact: false });
       await expect.poll(() => banner.textContent()).toBe(
-        "Une nouvelle version de Kelvo est prête. L'application redémarre dans quelques secondes.",
+        'Une nouvelle version de Kelvo est prête. L’application redémarre dans quelques secondes.',
       );
       const box = (await banner.boundingBox())!;
       expect(box.x).toBeGreaterThanOrEqual(16);

@@ -254,7 +254,7 @@ describe('table documents, in Chromium', () => {
     await suite.standIn.db.pg.query(`update nodes set content_json = '{"source_type": "x"}' where id = $1`, [TABLES.contacts.id]);
     try {
       const { page } = await open(`fiche:${TABLES.contacts.key}`);
-      await expect.poll(() => page.getByText('Le type « x » que ce tableau montre n\'existe pas ou plus.').count(), { timeout: 15_000 }).toBe(1);
+      await expect.poll(() => page.getByText('Le type « x » que ce tableau montre n’existe pas ou plus.').count(), { timeout: 15_000 }).toBe(1);
       expect(await page.locator('table').count()).toBe(0);
     } finally {
       await suite.standIn.db.pg.query(

@@ -8,9 +8,11 @@ import { readEvents, runForm, signIn, type Tokens } from './testing';
 
 let server: StandIn;
 let tokens: Tokens;
+let seededBefore: Date;
 
 beforeAll(async () => {
   server = await startServer({ pacingMs: 1 });
+  seededBefore = new Date();
   tokens = await signIn(server);
 }, 60_000);
 afterAll(() => server.close());
@@ -271,6 +273,31 @@ describe('run streams', () => {
     const julien = await signIn(server, PEOPLE.julien.email);
     const hidden = await api(`/conversations/10000000-0000-4000-8000-000000000041/turn`, {}, julien.access_token);
     expect(hidden.status).toBe(404);
+  });
+
+  describe('the seed’s conversations, as the server would have left them', () => {
+    // Rows this file writes come after the stand-in started; the seed's are older.
+    const seeded = `n.type = 'conversation' and n.created_at < $1`;
+
+    it('each hold the exchange that started them', async () => {
+      const empty = await server.db.pg.query<{ key: string }>(
+        `select n.key from nodes n
+          where ${seeded} and jsonb_array_length(coalesce(n.content_json->'runs', n.content_json->'messages', '[]')) = 0`,
+        [seededBefore],
+      );
+      expect(empty.rows).toEqual([]);
+    });
+
+    it('keep every finished chat run in the document, with its status', async () => {
+      const missing = await server.db.pg.query<{ key: string; id: string }>(
+        `select n.key, r.id from runs r join nodes n on n.id = r.origin_node_id
+          where ${seeded} and r.capability = 'assistant.chat' and r.finished_at is not null
+            and not exists (select 1 from jsonb_array_elements(coalesce(n.content_json->'runs', '[]')) kept
+                             where kept->>'run_id' = r.id::text and kept->>'status' = upper(r.status))`,
+        [seededBefore],
+      );
+      expect(missing.rows).toEqual([]);
+    });
   });
 
   it('lists the agent levels', async () => {

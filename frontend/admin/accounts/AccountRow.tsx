@@ -83,38 +83,53 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
     openAt(event.clientX, event.clientY, false);
   };
 
+  const resend = mayResend && (
+    <Button
+      variant="ghost"
+      size="sm"
+      disabled={sent}
+      label={sent ? 'Invitation envoyée' : 'Renvoyer l’invitation'}
+      iconLeft={sent ? <Icon name="check" size={14} /> : undefined}
+      onClick={() => invite(sso ? 'sso' : undefined)}
+    >
+      {sent ? 'Envoyée' : mobile ? 'Renvoyer' : 'Renvoyer l’invitation'}
+    </Button>
+  );
+  const standing = account.active ? (
+    <Tag tone={roleRank(account.role) >= 3 ? 'accent' : 'quiet'}>{ROLE_LABELS[account.role ?? 'member'] ?? account.role}</Tag>
+  ) : (
+    <StatusPill phase="rejected">Désactivé</StatusPill>
+  );
+
   return (
     <div role="listitem" aria-label={name}>
       <div
         onContextMenu={onContextMenu}
-        style={{ display: 'flex', alignItems: 'center', gap: 12, minHeight: 60, padding: '0 12px 0 20px', borderTop: 'var(--hairline)' }}
+        style={{ display: 'flex', alignItems: 'center', gap: 12, minHeight: 60, padding: mobile ? '10px 12px 10px 20px' : '0 12px 0 20px', borderTop: 'var(--hairline)' }}
       >
         <PersonAvatar name={name} size={32} />
         <div style={{ display: 'flex', flexDirection: 'column', minWidth: 0, flex: 1 }}>
-          <span style={{ fontWeight: 600, ...TRUNCATE }}>{isMe ? `${name} — vous` : name}</span>
+          {/* At phone width a long name takes a second line rather than being cut. */}
+          <span style={{ fontWeight: 600, ...(mobile ? { overflowWrap: 'anywhere' } : TRUNCATE) }}>{isMe ? `${name} — vous` : name}</span>
           <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }}>
             <CopyValue value={account.email} />
           </span>
+          {/* At phone width the name takes the row's width; the role and the invitation go under it. */}
+          {mobile && (
+            <span style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, marginTop: 4 }}>
+              {standing}
+              {resend}
+            </span>
+          )}
         </div>
-        {mayResend && (
-          <Button
-            variant="ghost"
-            size="sm"
-            disabled={sent}
-            label={sent ? 'Invitation envoyée' : 'Renvoyer l’invitation'}
-            iconLeft={sent ? <Icon name="check" size={14} /> : undefined}
-            onClick={() => invite(sso ? 'sso' : undefined)}
-          >
-            {sent ? 'Envoyée' : mobile ? 'Renvoyer' : 'Renvoyer l’invitation'}
-          </Button>
-        )}
-        {showCreated && !mobile && account.created_at && (
-          <span style={{ fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'nowrap' }}>{`ajouté le ${formatShortDay(account.created_at)}`}</span>
-        )}
-        {account.active ? (
-          <Tag tone={roleRank(account.role) >= 3 ? 'accent' : 'quiet'}>{ROLE_LABELS[account.role ?? 'member'] ?? account.role}</Tag>
-        ) : (
-          <StatusPill phase="rejected">Désactivé</StatusPill>
+        {!mobile && (
+          <>
+            {resend}
+            {showCreated && account.created_at && (
+              <span style={{ fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'nowrap' }}>{`ajouté le ${formatShortDay(account.created_at)}`}</span>
+            )}
+            {standing}
+          </>
         )}
         <RowMenuButton
           ref={menuButton}

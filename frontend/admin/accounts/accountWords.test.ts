@@ -20,7 +20,7 @@ describe('history lines', () => {
     ['a deactivation by a deleted account', event('admin.user.deactivated', GONE), 'une personne désactivée a désactivé le compte'],
     ['a reactivation by the service, through an automation', event('admin.user.reactivated', 'system', { channel: 'automation' }), 'Kelvo a réactivé le compte, par une automatisation'],
     ['an event without actor, an unknown channel', event('admin.user.deactivated', null, { channel: 'fax' }), 'Kelvo a désactivé le compte'],
-    ['a change by the assistant', event('admin.user.renamed', CAMILLE.id, { channel: 'assistant' }), "Camille Martin a renommé le compte, par l'assistant"],
+    ['a change by the assistant', event('admin.user.renamed', CAMILLE.id, { channel: 'assistant' }), 'Camille Martin a renommé le compte, par l’assistant'],
   ])('%s', (_case, given, words) => {
     expect(historyLine(given, [CAMILLE])).toBe(`12/06/2025 · 16:40 — ${words}`);
   });

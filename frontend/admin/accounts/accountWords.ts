@@ -104,7 +104,7 @@ export const ACCOUNT_EVENT_TEXTS: Readonly<Record<string, (payload: Record<strin
 
 export const EVENT_CHANNELS: Readonly<Record<string, string>> = {
   mcp: 'par une IA externe (MCP)',
-  assistant: "par l'assistant",
+  assistant: 'par l’assistant',
   automation: 'par une automatisation',
 };
 

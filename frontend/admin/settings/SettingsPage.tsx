@@ -167,7 +167,7 @@ function AboutMe() {
   };
 
   return (
-    <Section label="Ce qu'il sait de vous" action={editing ? undefined : 'Modifier'} onAction={() => setEditing(true)}>
+    <Section label="Ce qu’il sait de vous" action={editing ? undefined : 'Modifier'} onAction={() => setEditing(true)}>
       <label htmlFor={fieldId} style={{ fontSize: 14, fontWeight: 600 }}>
         À votre sujet
       </label>
@@ -177,7 +177,7 @@ function AboutMe() {
         value={text}
         readOnly={!editing}
         maxLength={CONTEXT_MAX}
-        placeholder="Votre métier, vos dossiers du moment, la façon dont vous aimez qu'on vous réponde…"
+        placeholder="Votre métier, vos dossiers du moment, la façon dont vous aimez qu’on vous réponde…"
         onChange={(event) => setText(event.target.value.slice(0, CONTEXT_MAX))}
         style={{
           minHeight: 198,

@@ -19,11 +19,11 @@ export function frenchSpacing(text: string): string {
 }
 
 function mend(node: Text): void {
-  const parent = node.parentElement;
-  if (!parent || parent.closest(LEFT_AS_WRITTEN)) return;
   const mended = frenchSpacing(node.data);
-  // Only when it changes: the change is observed too.
-  if (mended !== node.data) node.data = mended;
+  // Only when it changes (the change is observed too); most texts hold no sign, so the ancestors are looked at last.
+  if (mended === node.data) return;
+  const parent = node.parentElement;
+  if (parent && !parent.closest(LEFT_AS_WRITTEN)) node.data = mended;
 }
 
 function mendWithin(node: Node): void {

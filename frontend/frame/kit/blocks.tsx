@@ -99,8 +99,10 @@ export function Section({ children, label, meta, action, onAction, size = 'md', 
         <div
           style={{
             display: 'flex',
+            // Actions too wide to sit beside the label go under it, whole.
+            flexWrap: 'wrap',
             alignItems: large ? 'center' : 'baseline',
-            gap: 10,
+            gap: '4px 10px',
             minHeight: large ? 34 : undefined,
           }}
         >

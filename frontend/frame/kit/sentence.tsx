@@ -323,7 +323,8 @@ function MobileSheet(props: PickerProps) {
   const pick = usePick(props);
   const done = slot.kind === 'many' || (slot.inputs?.length ?? 0) > 0;
   return (
-    <div onClick={(event) => event.stopPropagation()}>
+    // No box of its own: a block inside the sentence's line would push the words after the slot onto a new line.
+    <div onClick={(event) => event.stopPropagation()} style={{ display: 'contents' }}>
       <div aria-hidden="true" onClick={onClose} style={{ position: 'fixed', inset: 0, zIndex: 110, background: 'var(--surface-overlay)' }} />
       <div
         role="dialog"

@@ -3,7 +3,7 @@
 // banner at the bottom of the page that lets clicks through to the page beneath.
 (function () {
   const banner = document.createElement('div');
-  banner.textContent = "Une nouvelle version de Kelvo est prête. L'application redémarre dans quelques secondes.";
+  banner.textContent = 'Une nouvelle version de Kelvo est prête. L’application redémarre dans quelques secondes.';
   banner.style.cssText = [
     'position:fixed',
     'left:50%',

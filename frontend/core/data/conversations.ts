@@ -1,7 +1,7 @@
 // Conversations, favorites and notifications.
 import { isDuplicate, rows, write } from '../api';
 import { statusPhase, typeStatuses } from '../rules';
-import { NODE_COLUMNS, NOT_ARCHIVED, enc, inChunks, newestFirst, quoted, quotedList, unique } from './query';
+import { NODE_COLUMNS, NOT_ARCHIVED, enc, inChunks, newestFirst, listValue, valueList, unique } from './query';
 import { updateNode } from './nodes';
 import type { Node, NodeType } from './records';
 
@@ -153,7 +153,7 @@ export async function recentConversations(
   const more = kept.length === limit;
   const missing = includedKeys.filter((key) => !kept.some((node) => node.key === key));
   if (missing.length > 0) {
-    const included = await conversationRead('', `&key=in.(${quotedList(missing)})`);
+    const included = await conversationRead('', `&key=in.(${valueList(missing)})`);
     kept.push(...included.filter((node) => !seen.has(node.id) && seen.add(node.id)));
     kept.sort(newestFirst);
   }
@@ -248,7 +248,7 @@ function dueFilter(types: readonly NodeType[]): string | null {
   const groups = types.flatMap((type) => {
     const open = typeStatuses(type).filter((status) => status.phase === 'todo' || status.phase === 'doing');
     if (open.length === 0) return [];
-    return [`and(type.eq.${quoted(type.type)},status.in.(${quotedList(open.map((status) => status.key))}))`];
+    return [`and(type.eq.${listValue(type.type)},status.in.(${valueList(open.map((status) => status.key))}))`];
   });
   return groups.length > 0 ? `&or=(${groups.join(',')})` : null;
 }

@@ -1,6 +1,6 @@
 // The knowledge base as a graph: the whole base, or one node's neighbourhood.
 import { count, rows } from '../api';
-import { NOT_ARCHIVED, inChunks, quotedList, unique } from './query';
+import { NOT_ARCHIVED, inChunks, valueList, unique } from './query';
 import type { Edge } from './records';
 
 export const GRAPH_LIMIT = 5000;
@@ -39,7 +39,7 @@ function keepEdgesAmong(nodes: readonly GraphNode[], edges: Iterable<GraphEdge>)
 }
 
 export async function loadGraph(excludedTypes: readonly string[] = []): Promise<Graph> {
-  const exclusion = excludedTypes.length > 0 ? `&type=not.in.(${quotedList(excludedTypes)})` : '';
+  const exclusion = excludedTypes.length > 0 ? `&type=not.in.(${valueList(excludedTypes)})` : '';
   const [nodes, edges, total] = await Promise.all([
     rows<GraphNode>(`nodes?select=id,type,key,title&${NOT_ARCHIVED}${exclusion}&order=updated_at.desc&limit=${GRAPH_LIMIT}`),
     rows<Edge>('edges?select=source,target,kind&archived=eq.false'),

@@ -7,7 +7,7 @@ import {
   inChunks,
   jsonCall,
   newestFirst,
-  quotedList,
+  valueList,
 } from './query';
 import type { Node } from './records';
 import { nodePeople } from './relations';
@@ -68,7 +68,7 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   if (options.archive === 'only') query += '&archived=is.true';
   else if (options.archive !== 'mix') query += `&${NOT_ARCHIVED}`;
   if (options.type) query += `&type=eq.${enc(options.type)}`;
-  else if (options.excludeTypes && options.excludeTypes.length > 0) query += `&type=not.in.(${quotedList(options.excludeTypes)})`;
+  else if (options.excludeTypes && options.excludeTypes.length > 0) query += `&type=not.in.(${valueList(options.excludeTypes)})`;
   if (options.workspace) query += `&workspace=eq.${enc(options.workspace)}`;
   if (options.limit !== undefined) return rows<Node>(`${query}&order=updated_at.desc,id.asc&limit=${options.limit}`);
 
@@ -120,7 +120,7 @@ export function searchNotes(text: string): Promise<Node[]> {
 
 export async function nodeRefsByKeys(keys: readonly string[]): Promise<{ key: string; title: string }[]> {
   if (keys.length === 0) return [];
-  return rows<{ key: string; title: string }>(`nodes?select=key,title&key=in.(${quotedList(keys)})`);
+  return rows<{ key: string; title: string }>(`nodes?select=key,title&key=in.(${valueList(keys)})`);
 }
 
 export async function titlesByKey(keys: readonly string[]): Promise<Record<string, string>> {
@@ -131,13 +131,13 @@ export async function titlesByKey(keys: readonly string[]): Promise<Record<strin
 /** The documents' `content_json`, read only for those asked (lists leave it out: it can be large). */
 export async function contentsById(ids: readonly string[]): Promise<Map<string, unknown>> {
   if (ids.length === 0) return new Map();
-  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${quotedList(ids)})`);
+  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${valueList(ids)})`);
   return new Map(found.map((node) => [node.id, node.content_json]));
 }
 
 export async function nodesByKeys(keys: readonly string[]): Promise<Node[]> {
   if (keys.length === 0) return [];
-  return rows<Node>(`nodes?select=${NODE_COLUMNS}&key=in.(${quotedList(keys)})`);
+  return rows<Node>(`nodes?select=${NODE_COLUMNS}&key=in.(${valueList(keys)})`);
 }
 
 /** A calculator's tool name carries its node id as 32 hex digits. */

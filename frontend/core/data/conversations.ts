@@ -144,7 +144,7 @@ export async function recentConversations(
     conversationRead(
       ',node_revisions!inner(id)',
       (workspace ? `&workspace=neq.${enc(workspace)}` : '') +
-        `&node_revisions.version=eq.1&node_revisions.actor_kind=eq.human&node_revisions.actor=eq.${userId}&node_revisions.limit=1${page}`,
+        `&node_revisions.version=eq.1&node_revisions.actor_kind=eq.human&node_revisions.actor=eq.${enc(userId)}&node_revisions.limit=1${page}`,
     ),
   ]);
   const seen = new Set<string>();
@@ -215,11 +215,11 @@ export async function addFavorite(userId: string, nodeId: string, contentOnly = 
 }
 
 export async function setFavoriteContentOnly(nodeId: string, contentOnly: boolean): Promise<void> {
-  await write(`node_favorites?node_id=eq.${nodeId}`, 'PATCH', { content_only: contentOnly }, 'return=minimal');
+  await write(`node_favorites?node_id=eq.${enc(nodeId)}`, 'PATCH', { content_only: contentOnly }, 'return=minimal');
 }
 
 export async function removeFavorite(nodeId: string): Promise<void> {
-  await write(`node_favorites?node_id=eq.${nodeId}`, 'DELETE', undefined, 'return=minimal');
+  await write(`node_favorites?node_id=eq.${enc(nodeId)}`, 'DELETE', undefined, 'return=minimal');
 }
 
 // ---- Notifications
@@ -239,7 +239,7 @@ export function isAwaitingReply(node: Pick<Node, 'type' | 'origin' | 'archived' 
 /** The live conversations in which an automation's passes wait for the user's reply. */
 export function awaitingConversations(automationId: string): Promise<Node[]> {
   return rows<Node>(
-    `nodes?select=id,key,title,type,origin,archived,content_json&${NOT_ARCHIVED}${AWAITING_FILTER}&content_json->>automation_id=eq.${automationId}`,
+    `nodes?select=id,key,title,type,origin,archived,content_json&${NOT_ARCHIVED}${AWAITING_FILTER}&content_json->>automation_id=eq.${enc(automationId)}`,
   );
 }
 
@@ -254,7 +254,7 @@ function dueFilter(types: readonly NodeType[]): string | null {
 }
 
 function followed(userId: string): string {
-  return `&node_people.user_id=eq.${userId}&${NOT_ARCHIVED}`;
+  return `&node_people.user_id=eq.${enc(userId)}&${NOT_ARCHIVED}`;
 }
 
 function isDue(node: Node, types: readonly NodeType[], now: number): boolean {

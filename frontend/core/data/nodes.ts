@@ -76,7 +76,7 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   const all: Node[] = [];
   let last: string | undefined;
   for (;;) {
-    const after = last === undefined ? '' : `&id=gt.${last}`;
+    const after = last === undefined ? '' : `&id=gt.${enc(last)}`;
     const page = await rows<Node>(`${query}${after}&order=id.asc&limit=${PAGE_SIZE}`);
     all.push(...page);
     // A short page is the last one: no need to ask for the empty one after it.
@@ -97,11 +97,11 @@ export async function nodeTitleByKey(key: string): Promise<string | undefined> {
 }
 
 export async function commonNote(id: string): Promise<Node | null> {
-  return row<Node>(`nodes?select=*&id=eq.${id}&${COMMON_NOTE_FILTER}`);
+  return row<Node>(`nodes?select=*&id=eq.${enc(id)}&${COMMON_NOTE_FILTER}`);
 }
 
 export async function commonNoteTitle(id: string): Promise<string | undefined> {
-  return (await row<{ title: string }>(`nodes?select=title&id=eq.${id}&${COMMON_NOTE_FILTER}`))?.title;
+  return (await row<{ title: string }>(`nodes?select=title&id=eq.${enc(id)}&${COMMON_NOTE_FILTER}`))?.title;
 }
 
 function noteSearch(filter: string, text: string): Promise<Node[]> {
@@ -150,7 +150,7 @@ export function calculatorTitle(toolName: string): Promise<string | undefined> |
   const id = [digits.slice(0, 8), digits.slice(8, 12), digits.slice(12, 16), digits.slice(16, 20), digits.slice(20)].join('-');
   let title = calculatorTitles.get(id);
   if (!title) {
-    title = row<{ title: string }>(`nodes?id=eq.${id}&select=title`).then(
+    title = row<{ title: string }>(`nodes?id=eq.${enc(id)}&select=title`).then(
       (found) => found?.title,
       () => undefined,
     );
@@ -167,7 +167,7 @@ export const NOT_WRITTEN = 'Ce document n’a pas été modifié : vous ne pouve
 
 /** Throws when the server changed no row: a change the access rules filtered away is not a success. */
 export async function updateNode(id: string, patch: Record<string, unknown>): Promise<void> {
-  const written = await write(`nodes?id=eq.${id}&select=id`, 'PATCH', patch);
+  const written = await write(`nodes?id=eq.${enc(id)}&select=id`, 'PATCH', patch);
   if (written.length === 0) throw new PublicError('not_written', NOT_WRITTEN);
   if ('archived' in patch && typeof window !== 'undefined') window.dispatchEvent(new Event(NOTIFICATIONS_CHANGED_EVENT));
 }
@@ -182,13 +182,13 @@ const PROPERTY_ATTEMPTS = 3;
 export async function setNodeProperty(id: string, key: string, value: unknown): Promise<void> {
   for (let attempt = 0; attempt < PROPERTY_ATTEMPTS; attempt += 1) {
     const current = await row<{ properties: Record<string, unknown> | null; updated_at: string }>(
-      `nodes?select=properties,updated_at&id=eq.${id}`,
+      `nodes?select=properties,updated_at&id=eq.${enc(id)}`,
     );
     if (!current) throw new Error(`node ${id} not found`);
     const properties = { ...(current.properties ?? {}) };
     if (value === null || value === undefined) delete properties[key];
     else properties[key] = value;
-    const written = await write(`nodes?id=eq.${id}&updated_at=eq.${enc(current.updated_at)}&select=id`, 'PATCH', { properties });
+    const written = await write(`nodes?id=eq.${enc(id)}&updated_at=eq.${enc(current.updated_at)}&select=id`, 'PATCH', { properties });
     if (written.length === 1) return;
   }
   throw new Error(`node ${id} kept changing while setting ${key}`);

@@ -6,6 +6,7 @@ import {
   enc,
   inChunks,
   jsonCall,
+  likeText,
   newestFirst,
   valueList,
 } from './query';
@@ -105,8 +106,8 @@ export async function commonNoteTitle(id: string): Promise<string | undefined> {
 }
 
 function noteSearch(filter: string, text: string): Promise<Node[]> {
-  const cleaned = text.replace(/[*,()]/g, ' ').trim();
-  const title = cleaned ? `&title=ilike.*${enc(cleaned)}*` : '';
+  const cleaned = text.trim();
+  const title = cleaned ? `&title=ilike.*${likeText(cleaned)}*` : '';
   return rows<Node>(`nodes?select=${NODE_COLUMNS}&${filter}&order=updated_at.desc&limit=30${title}`);
 }
 

@@ -26,7 +26,7 @@ export async function readCompanySetting(key: string): Promise<unknown> {
 }
 
 export async function readUserSetting(userId: string, key: string): Promise<unknown> {
-  return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=eq.${userId}&workspace=is.null`))?.value;
+  return (await row<{ value: unknown }>(`settings?select=value&key=eq.${enc(key)}&user_id=eq.${enc(userId)}&workspace=is.null`))?.value;
 }
 
 export async function newsPageSetting(): Promise<unknown> {
@@ -42,7 +42,7 @@ export async function setPreferredWorkspace(type: string, workspace: string | nu
 // ---- Welcome and news
 
 export function welcomeState(userId: string): Promise<{ welcomed_at: string | null; news_seen_at: string | null } | null> {
-  return row(`users?id=eq.${userId}&select=welcomed_at,news_seen_at`);
+  return row(`users?id=eq.${enc(userId)}&select=welcomed_at,news_seen_at`);
 }
 
 async function procedure(name: string, args: Record<string, unknown> = {}): Promise<void> {
@@ -59,11 +59,11 @@ export const setNewsPage = (nodeId: string | null) => procedure('set_news_page',
 // ---- Accounts
 
 export async function renameUser(id: string, name: string): Promise<void> {
-  await write(`users?id=eq.${id}`, 'PATCH', { name }, 'return=minimal');
+  await write(`users?id=eq.${enc(id)}`, 'PATCH', { name }, 'return=minimal');
 }
 
 export async function setUserRole(id: string, role: Role): Promise<void> {
-  await write(`users?id=eq.${id}`, 'PATCH', { role }, 'return=minimal');
+  await write(`users?id=eq.${enc(id)}`, 'PATCH', { role }, 'return=minimal');
 }
 
 export async function createUser(email: string, name: string, role: Role): Promise<User> {
@@ -82,7 +82,7 @@ export async function neverSignedIn(): Promise<string[]> {
 }
 
 export function accountEvents(limit: number, userId?: string | null): Promise<NodeEvent[]> {
-  const subject = userId ? `&subject=eq.${userId}` : '';
+  const subject = userId ? `&subject=eq.${enc(userId)}` : '';
   return rows<NodeEvent>(`events?select=id,at,type,actor,subject,payload&type=like.admin.user.*${subject}&order=at.desc&limit=${limit}`);
 }
 
@@ -99,7 +99,7 @@ export async function addMembership(workspace: string, userId: string): Promise<
 
 export async function setMembershipReadOnly(workspace: string, userId: string, readOnly: boolean): Promise<void> {
   const changed = await write(
-    `user_workspaces?user_id=eq.${userId}&workspace=eq.${enc(workspace)}&select=user_id`,
+    `user_workspaces?user_id=eq.${enc(userId)}&workspace=eq.${enc(workspace)}&select=user_id`,
     'PATCH',
     { read_only: readOnly },
     'return=representation',
@@ -110,7 +110,7 @@ export async function setMembershipReadOnly(workspace: string, userId: string, r
 /** The server removes nothing it refuses (an account above the caller's rank): the removed rows tell. */
 export async function removeMembership(workspace: string, userId: string): Promise<void> {
   const removed = await write(
-    `user_workspaces?user_id=eq.${userId}&workspace=eq.${enc(workspace)}&select=user_id`,
+    `user_workspaces?user_id=eq.${enc(userId)}&workspace=eq.${enc(workspace)}&select=user_id`,
     'DELETE',
     undefined,
     'return=representation',
@@ -144,13 +144,13 @@ export function listMailboxes(): Promise<Mailbox[]> {
 }
 
 export async function mailboxSubjectWeights(id: string): Promise<Mailbox['subject_weights']> {
-  const found = await rows<Pick<Mailbox, 'subject_weights'>>(`mailboxes?select=subject_weights&id=eq.${id}`);
+  const found = await rows<Pick<Mailbox, 'subject_weights'>>(`mailboxes?select=subject_weights&id=eq.${enc(id)}`);
   if (found.length !== 1) throw mailboxGone();
   return found[0]!.subject_weights;
 }
 
 export async function saveSubjectWeights(id: string, weights: Record<string, number>): Promise<void> {
-  const written = await write(`mailboxes?id=eq.${id}&select=id`, 'PATCH', { subject_weights: weights });
+  const written = await write(`mailboxes?id=eq.${enc(id)}&select=id`, 'PATCH', { subject_weights: weights });
   if (written.length !== 1) throw mailboxGone();
 }
 
@@ -171,7 +171,7 @@ export interface AssistantReview {
 export type AssistantRecap = Record<'conversations' | 'files_analyzed' | 'files_generated' | 'conversations_prev' | 'files_analyzed_prev' | 'files_generated_prev', number>;
 
 export function assistantReviews(userId: string): Promise<AssistantReview[]> {
-  return rows<AssistantReview>(`assistant_reviews?user_id=eq.${userId}&select=month,useful,accurate,trust,progress,wish&order=month.asc`);
+  return rows<AssistantReview>(`assistant_reviews?user_id=eq.${enc(userId)}&select=month,useful,accurate,trust,progress,wish&order=month.asc`);
 }
 
 export async function saveAssistantReview(userId: string, review: AssistantReview): Promise<void> {

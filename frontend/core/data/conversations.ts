@@ -1,7 +1,7 @@
 // Conversations, favorites and notifications.
 import { isDuplicate, rows, write } from '../api';
 import { statusPhase, typeStatuses } from '../rules';
-import { NODE_COLUMNS, NOT_ARCHIVED, enc, inChunks, newestFirst, quoted, quotedList, unique } from './query';
+import { NODE_COLUMNS, NOT_ARCHIVED, enc, inChunks, newestFirst, listValue, valueList, unique } from './query';
 import { updateNode } from './nodes';
 import type { Node, NodeType } from './records';
 
@@ -144,7 +144,7 @@ export async function recentConversations(
     conversationRead(
       ',node_revisions!inner(id)',
       (workspace ? `&workspace=neq.${enc(workspace)}` : '') +
-        `&node_revisions.version=eq.1&node_revisions.actor_kind=eq.human&node_revisions.actor=eq.${userId}&node_revisions.limit=1${page}`,
+        `&node_revisions.version=eq.1&node_revisions.actor_kind=eq.human&node_revisions.actor=eq.${enc(userId)}&node_revisions.limit=1${page}`,
     ),
   ]);
   const seen = new Set<string>();
@@ -153,7 +153,7 @@ export async function recentConversations(
   const more = kept.length === limit;
   const missing = includedKeys.filter((key) => !kept.some((node) => node.key === key));
   if (missing.length > 0) {
-    const included = await conversationRead('', `&key=in.(${quotedList(missing)})`);
+    const included = await conversationRead('', `&key=in.(${valueList(missing)})`);
     kept.push(...included.filter((node) => !seen.has(node.id) && seen.add(node.id)));
     kept.sort(newestFirst);
   }
@@ -215,11 +215,11 @@ export async function addFavorite(userId: string, nodeId: string, contentOnly = 
 }
 
 export async function setFavoriteContentOnly(nodeId: string, contentOnly: boolean): Promise<void> {
-  await write(`node_favorites?node_id=eq.${nodeId}`, 'PATCH', { content_only: contentOnly }, 'return=minimal');
+  await write(`node_favorites?node_id=eq.${enc(nodeId)}`, 'PATCH', { content_only: contentOnly }, 'return=minimal');
 }
 
 export async function removeFavorite(nodeId: string): Promise<void> {
-  await write(`node_favorites?node_id=eq.${nodeId}`, 'DELETE', undefined, 'return=minimal');
+  await write(`node_favorites?node_id=eq.${enc(nodeId)}`, 'DELETE', undefined, 'return=minimal');
 }
 
 // ---- Notifications
@@ -239,7 +239,7 @@ export function isAwaitingReply(node: Pick<Node, 'type' | 'origin' | 'archived' 
 /** The live conversations in which an automation's passes wait for the user's reply. */
 export function awaitingConversations(automationId: string): Promise<Node[]> {
   return rows<Node>(
-    `nodes?select=id,key,title,type,origin,archived,content_json&${NOT_ARCHIVED}${AWAITING_FILTER}&content_json->>automation_id=eq.${automationId}`,
+    `nodes?select=id,key,title,type,origin,archived,content_json&${NOT_ARCHIVED}${AWAITING_FILTER}&content_json->>automation_id=eq.${enc(automationId)}`,
   );
 }
 
@@ -248,13 +248,13 @@ function dueFilter(types: readonly NodeType[]): string | null {
   const groups = types.flatMap((type) => {
     const open = typeStatuses(type).filter((status) => status.phase === 'todo' || status.phase === 'doing');
     if (open.length === 0) return [];
-    return [`and(type.eq.${quoted(type.type)},status.in.(${quotedList(open.map((status) => status.key))}))`];
+    return [`and(type.eq.${listValue(type.type)},status.in.(${valueList(open.map((status) => status.key))}))`];
   });
   return groups.length > 0 ? `&or=(${groups.join(',')})` : null;
 }
 
 function followed(userId: string): string {
-  return `&node_people.user_id=eq.${userId}&${NOT_ARCHIVED}`;
+  return `&node_people.user_id=eq.${enc(userId)}&${NOT_ARCHIVED}`;
 }
 
 function isDue(node: Node, types: readonly NodeType[], now: number): boolean {

@@ -160,7 +160,7 @@ describe('nodes', () => {
     expect(await data.commonNoteTitle(NODES.welcome.id)).toBe('Bienvenue chez Atelier Lumière');
     expect(await data.commonNote(NODES.catalogue.id)).toBeNull();
     expect((await data.searchCommonNotes('devis')).map((n) => n.key)).toEqual([NODES.quoteProcedure.key]);
-    expect((await data.searchNotes('(Brouillon*)')).map((n) => n.key)).toEqual(['brouillon-camille']);
+    expect((await data.searchNotes('brouillon : LETTRE')).map((n) => n.key)).toEqual(['brouillon-camille']);
     expect((await data.searchNotes('  ')).length).toBeGreaterThan(3);
   });
 
@@ -173,6 +173,36 @@ describe('nodes', () => {
     expect(await data.nodeRefsByKeys([odd])).toEqual([{ key: odd, title: 'Clé bizarre' }]);
     expect(await data.titlesByKey([])).toEqual({});
     expect(await data.nodesByKeys([])).toEqual([]);
+  });
+
+  describe('finds a title by the very text typed, whatever characters it holds', () => {
+    const mark = unique();
+    // Each search is paired with titles its characters used to widen it to, or to strip it away from.
+    const titles = [
+      `Tarif (A, B) ${mark}`,
+      `Tarif A B ${mark}`,
+      `Marge 100% ${mark}`,
+      `Marge 1000 ${mark}`,
+      `Lot 5*3 ${mark}`,
+      `Lot 5 × 3 ${mark}`,
+      `code_a ${mark}`,
+      `codeXa ${mark}`,
+      `Réf. "c:\\x" ${mark}`,
+    ];
+    beforeAll(async () => {
+      for (const [index, title] of titles.entries()) await createNote({ key: `titre-${mark}-${index}`, title });
+    });
+
+    it.each([
+      ['Tarif (A, B)', 'Tarif (A, B)'],
+      ['Marge 100%', 'Marge 100%'],
+      ['Lot 5*3', 'Lot 5*3'],
+      ['code_a', 'code_a'],
+      ['réf. "C:\\x"', 'Réf. "c:\\x"'],
+    ])('%s', async (typed, title) => {
+      expect((await data.searchNotes(`${typed} ${mark}`)).map((node) => node.title)).toEqual([`${title} ${mark}`]);
+      expect((await data.searchCommonNotes(`${typed} ${mark}`)).map((node) => node.title)).toEqual([`${title} ${mark}`]);
+    });
   });
 
   it('names calculators once per page', async () => {

@@ -1,6 +1,6 @@
 // The knowledge base as a graph: the whole base, or one node's neighbourhood.
 import { count, rows } from '../api';
-import { NOT_ARCHIVED, inChunks, quotedList, unique } from './query';
+import { NOT_ARCHIVED, inChunks, listValue, valueList, unique } from './query';
 import type { Edge } from './records';
 
 export const GRAPH_LIMIT = 5000;
@@ -39,7 +39,7 @@ function keepEdgesAmong(nodes: readonly GraphNode[], edges: Iterable<GraphEdge>)
 }
 
 export async function loadGraph(excludedTypes: readonly string[] = []): Promise<Graph> {
-  const exclusion = excludedTypes.length > 0 ? `&type=not.in.(${quotedList(excludedTypes)})` : '';
+  const exclusion = excludedTypes.length > 0 ? `&type=not.in.(${valueList(excludedTypes)})` : '';
   const [nodes, edges, total] = await Promise.all([
     rows<GraphNode>(`nodes?select=id,type,key,title&${NOT_ARCHIVED}${exclusion}&order=updated_at.desc&limit=${GRAPH_LIMIT}`),
     rows<Edge>('edges?select=source,target,kind&archived=eq.false'),
@@ -54,7 +54,7 @@ const NEIGHBOUR_EDGES =
 
 /** The node, all its neighbours, then second-ring nodes while fewer than 80 are held. */
 export async function loadNeighbourhood(id: string): Promise<Graph> {
-  const direct = await rows<Edge>(`${NEIGHBOUR_EDGES}&or=(source.eq.${id},target.eq.${id})`);
+  const direct = await rows<Edge>(`${NEIGHBOUR_EDGES}&or=(source.eq.${listValue(id)},target.eq.${listValue(id)})`);
   const neighbours = unique(direct.map((edge) => (edge.source === id ? edge.target : edge.source))).filter((other) => other !== id);
   const around =
     neighbours.length === 0

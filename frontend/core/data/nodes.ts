@@ -6,8 +6,9 @@ import {
   enc,
   inChunks,
   jsonCall,
+  likeText,
   newestFirst,
-  quotedList,
+  valueList,
 } from './query';
 import type { Node } from './records';
 import { nodePeople } from './relations';
@@ -68,7 +69,7 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   if (options.archive === 'only') query += '&archived=is.true';
   else if (options.archive !== 'mix') query += `&${NOT_ARCHIVED}`;
   if (options.type) query += `&type=eq.${enc(options.type)}`;
-  else if (options.excludeTypes && options.excludeTypes.length > 0) query += `&type=not.in.(${quotedList(options.excludeTypes)})`;
+  else if (options.excludeTypes && options.excludeTypes.length > 0) query += `&type=not.in.(${valueList(options.excludeTypes)})`;
   if (options.workspace) query += `&workspace=eq.${enc(options.workspace)}`;
   if (options.limit !== undefined) return rows<Node>(`${query}&order=updated_at.desc,id.asc&limit=${options.limit}`);
 
@@ -76,7 +77,7 @@ export async function listNodes(options: ListOptions = {}): Promise<Node[]> {
   const all: Node[] = [];
   let last: string | undefined;
   for (;;) {
-    const after = last === undefined ? '' : `&id=gt.${last}`;
+    const after = last === undefined ? '' : `&id=gt.${enc(last)}`;
     const page = await rows<Node>(`${query}${after}&order=id.asc&limit=${PAGE_SIZE}`);
     all.push(...page);
     // A short page is the last one: no need to ask for the empty one after it.
@@ -97,16 +98,16 @@ export async function nodeTitleByKey(key: string): Promise<string | undefined> {
 }
 
 export async function commonNote(id: string): Promise<Node | null> {
-  return row<Node>(`nodes?select=*&id=eq.${id}&${COMMON_NOTE_FILTER}`);
+  return row<Node>(`nodes?select=*&id=eq.${enc(id)}&${COMMON_NOTE_FILTER}`);
 }
 
 export async function commonNoteTitle(id: string): Promise<string | undefined> {
-  return (await row<{ title: string }>(`nodes?select=title&id=eq.${id}&${COMMON_NOTE_FILTER}`))?.title;
+  return (await row<{ title: string }>(`nodes?select=title&id=eq.${enc(id)}&${COMMON_NOTE_FILTER}`))?.title;
 }
 
 function noteSearch(filter: string, text: string): Promise<Node[]> {
-  const cleaned = text.replace(/[*,()]/g, ' ').trim();
-  const title = cleaned ? `&title=ilike.*${enc(cleaned)}*` : '';
+  const cleaned = text.trim();
+  const title = cleaned ? `&title=ilike.*${likeText(cleaned)}*` : '';
   return rows<Node>(`nodes?select=${NODE_COLUMNS}&${filter}&order=updated_at.desc&limit=30${title}`);
 }
 
@@ -120,7 +121,7 @@ export function searchNotes(text: string): Promise<Node[]> {
 
 export async function nodeRefsByKeys(keys: readonly string[]): Promise<{ key: string; title: string }[]> {
   if (keys.length === 0) return [];
-  return rows<{ key: string; title: string }>(`nodes?select=key,title&key=in.(${quotedList(keys)})`);
+  return rows<{ key: string; title: string }>(`nodes?select=key,title&key=in.(${valueList(keys)})`);
 }
 
 export async function titlesByKey(keys: readonly string[]): Promise<Record<string, string>> {
@@ -131,13 +132,13 @@ export async function titlesByKey(keys: readonly string[]): Promise<Record<strin
 /** The documents' `content_json`, read only for those asked (lists leave it out: it can be large). */
 export async function contentsById(ids: readonly string[]): Promise<Map<string, unknown>> {
   if (ids.length === 0) return new Map();
-  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${quotedList(ids)})`);
+  const found = await rows<{ id: string; content_json: unknown }>(`nodes?select=id,content_json&id=in.(${valueList(ids)})`);
   return new Map(found.map((node) => [node.id, node.content_json]));
 }
 
 export async function nodesByKeys(keys: readonly string[]): Promise<Node[]> {
   if (keys.length === 0) return [];
-  return rows<Node>(`nodes?select=${NODE_COLUMNS}&key=in.(${quotedList(keys)})`);
+  return rows<Node>(`nodes?select=${NODE_COLUMNS}&key=in.(${valueList(keys)})`);
 }
 
 /** A calculator's tool name carries its node id as 32 hex digits. */
@@ -150,7 +151,7 @@ export function calculatorTitle(toolName: string): Promise<string | undefined> |
   const id = [digits.slice(0, 8), digits.slice(8, 12), digits.slice(12, 16), digits.slice(16, 20), digits.slice(20)].join('-');
   let title = calculatorTitles.get(id);
   if (!title) {
-    title = row<{ title: string }>(`nodes?id=eq.${id}&select=title`).then(
+    title = row<{ title: string }>(`nodes?id=eq.${enc(id)}&select=title`).then(
       (found) => found?.title,
       () => undefined,
     );
@@ -167,7 +168,7 @@ export const NOT_WRITTEN = 'Ce document n’a pas été modifié : vous ne pouve
 
 /** Throws when the server changed no row: a change the access rules filtered away is not a success. */
 export async function updateNode(id: string, patch: Record<string, unknown>): Promise<void> {
-  const written = await write(`nodes?id=eq.${id}&select=id`, 'PATCH', patch);
+  const written = await write(`nodes?id=eq.${enc(id)}&select=id`, 'PATCH', patch);
   if (written.length === 0) throw new PublicError('not_written', NOT_WRITTEN);
   if ('archived' in patch && typeof window !== 'undefined') window.dispatchEvent(new Event(NOTIFICATIONS_CHANGED_EVENT));
 }
@@ -182,13 +183,13 @@ const PROPERTY_ATTEMPTS = 3;
 export async function setNodeProperty(id: string, key: string, value: unknown): Promise<void> {
   for (let attempt = 0; attempt < PROPERTY_ATTEMPTS; attempt += 1) {
     const current = await row<{ properties: Record<string, unknown> | null; updated_at: string }>(
-      `nodes?select=properties,updated_at&id=eq.${id}`,
+      `nodes?select=properties,updated_at&id=eq.${enc(id)}`,
     );
     if (!current) throw new Error(`node ${id} not found`);
     const properties = { ...(current.properties ?? {}) };
     if (value === null || value === undefined) delete properties[key];
     else properties[key] = value;
-    const written = await write(`nodes?id=eq.${id}&updated_at=eq.${enc(current.updated_at)}&select=id`, 'PATCH', { properties });
+    const written = await write(`nodes?id=eq.${enc(id)}&updated_at=eq.${enc(current.updated_at)}&select=id`, 'PATCH', { properties });
     if (written.length === 1) return;
   }
   throw new Error(`node ${id} kept changing while setting ${key}`);

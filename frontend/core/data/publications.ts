@@ -1,6 +1,6 @@
 // Public links to documents.
 import { API, row, rows, write } from '../api';
-import { jsonCall } from './query';
+import { enc, jsonCall } from './query';
 import type { Publication, ReferenceData } from './records';
 
 export type PublicationLine = Publication & { document: { key: string; title: string; type: string } | null };
@@ -40,7 +40,7 @@ function isLive(publication: Publication, now: number): boolean {
 }
 
 export async function activePublication(nodeId: string, now: number = Date.now()): Promise<Publication | null> {
-  const found = await row<Publication>(`publications?select=*&node=eq.${nodeId}&removing=is.false`);
+  const found = await row<Publication>(`publications?select=*&node=eq.${enc(nodeId)}&removing=is.false`);
   return found && isLive(found, now) ? found : null;
 }
 

@@ -17,31 +17,48 @@ export const RUN_COLUMNS = 'id,started_at,finished_at,actor,status,via,outcome';
 export const CHUNK_SIZE = 100;
 export const MAX_IN_FLIGHT = 6;
 
-/** A value that can hold any character, percent-encoded for a filter. */
+// Every value put into a filter goes through one of these three, by where it sits in the filter: the
+// database interface reads each place with its own grammar, and percent-encoding alone protects none of them
+// (the server decodes before it parses).
+
+/** A value after a top-level operator (`col=eq.…`, `gt.…`): read whole up to the next `&`, so only percent-encoded. */
 export function enc(value: string): string {
   return encodeURIComponent(value);
 }
 
+/** Characters that end or open an item of a list or logic group, or that the interface names as reserved. */
+const LIST_GRAMMAR = /[,.:()"\\\s]/;
+
 /**
- * A text value inside `in.(…)`, `or=(…)` or `and(…)`: double-quoted with `"` and `\` escaped, then
- * percent-encoded, so that commas, parentheses or quotes in it cannot reshape the filter.
+ * A value inside `in.(…)`, `or=(…)` or `and(…)`, percent-encoded. Double-quoted, with `"` and `\` escaped,
+ * when it holds a character of the list grammar (or is empty, which a bare list cannot say), so that it
+ * cannot end the list or reshape the filter; a plain id or key is sent as is.
  */
-export function quoted(value: string): string {
-  return encodeURIComponent(`"${value.replace(/["\\]/g, '\\$&')}"`);
+export function listValue(value: string): string {
+  return enc(value === '' || LIST_GRAMMAR.test(value) ? `"${value.replace(/["\\]/g, '\\$&')}"` : value);
 }
 
-export function quotedList(values: readonly string[]): string {
-  return values.map(quoted).join(',');
+export function valueList(values: readonly string[]): string {
+  return values.map(listValue).join(',');
 }
 
 /**
- * Sends ids 100 to a request, at most 6 requests at a time (each batch waits for the previous one),
- * and concatenates the answers in the order of the groups.
+ * Text to find as it is inside a top-level `like.`/`ilike.` pattern: `%`, `_` and `\` are escaped for the
+ * database's LIKE. The interface turns every `*` into `%` and has no escape for it, so a `*` in the text is
+ * sent as `_`, which matches the `*` (and any one character in its place).
+ */
+export function likeText(value: string): string {
+  return enc(value.replace(/[\\%_]/g, '\\$&').replace(/\*/g, '_'));
+}
+
+/**
+ * Sends ids 100 to a request, as a list ready for `in.(…)`, at most 6 requests at a time (each batch waits
+ * for the previous one), and concatenates the answers in the order of the groups.
  */
 export async function inChunks<T>(ids: readonly string[], read: (joinedIds: string) => Promise<T[]>): Promise<T[]> {
   const groups: string[] = [];
   for (let start = 0; start < ids.length; start += CHUNK_SIZE) {
-    groups.push(ids.slice(start, start + CHUNK_SIZE).join(','));
+    groups.push(valueList(ids.slice(start, start + CHUNK_SIZE)));
   }
   const results: T[] = [];
   for (let start = 0; start < groups.length; start += MAX_IN_FLIGHT) {

@@ -1,7 +1,7 @@
 // Reference data: loaded once per signed-in user and handed to every screen.
 import { row, rows } from '../api';
 import { hasCapability } from '../rules';
-import { USER_ACCOUNT_COLUMNS, USER_SELF_COLUMNS, USER_SHORT_COLUMNS } from './query';
+import { USER_ACCOUNT_COLUMNS, USER_SELF_COLUMNS, USER_SHORT_COLUMNS, enc } from './query';
 import type { EdgeKind, Membership, NodeType, ReferenceData, Setting, User, Workspace } from './records';
 
 const frenchOrder = new Intl.Collator('fr-FR').compare;
@@ -9,7 +9,7 @@ const frenchOrder = new Intl.Collator('fr-FR').compare;
 export const CURRENT_ACCOUNT_MISSING = 'le compte courant est introuvable';
 
 async function loadUsers(userId: string): Promise<Pick<ReferenceData, 'users' | 'accounts' | 'me'>> {
-  const me = await row<User>(`users?id=eq.${userId}&select=${USER_SELF_COLUMNS}`);
+  const me = await row<User>(`users?id=eq.${enc(userId)}&select=${USER_SELF_COLUMNS}`);
   if (!me) throw new Error(CURRENT_ACCOUNT_MISSING);
   const administers = hasCapability(me.role, 'administer');
   const users = await rows<User>(`users?select=${administers ? USER_ACCOUNT_COLUMNS : USER_SHORT_COLUMNS}`);

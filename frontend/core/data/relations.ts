@@ -41,7 +41,7 @@ export async function nodeRelations(id: string): Promise<Relation[]> {
 export async function unlinkNodes(nodeId: string, relation: Pick<Relation, 'kind' | 'direct' | 'other'>): Promise<void> {
   const [source, target] = relation.direct ? [nodeId, relation.other.id] : [relation.other.id, nodeId];
   await write(
-    `edges?source=eq.${source}&target=eq.${target}&kind=eq.${enc(relation.kind)}&archived=is.false`,
+    `edges?source=eq.${enc(source)}&target=eq.${enc(target)}&kind=eq.${enc(relation.kind)}&archived=is.false`,
     'PATCH',
     { archived: true },
     'return=minimal',
@@ -70,11 +70,11 @@ export async function addNodePerson(nodeId: string, userId: string, by: string):
 }
 
 export async function removeNodePerson(nodeId: string, userId: string): Promise<void> {
-  await write(`node_people?node_id=eq.${nodeId}&user_id=eq.${userId}`, 'DELETE', undefined, 'return=minimal');
+  await write(`node_people?node_id=eq.${enc(nodeId)}&user_id=eq.${enc(userId)}`, 'DELETE', undefined, 'return=minimal');
 }
 
 export function nodeRevisions(id: string, limit = 6): Promise<Revision[]> {
-  return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&node_id=eq.${id}&order=at.desc&limit=${limit}`);
+  return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&node_id=eq.${enc(id)}&order=at.desc&limit=${limit}`);
 }
 
 /** The newest revision of each node: one row per node, not its whole history. */
@@ -91,7 +91,7 @@ export async function latestRevisions(ids: readonly string[]): Promise<Map<strin
 
 export function peopleRevisions(id: string, limit = 6): Promise<PeopleRevision[]> {
   return rows<PeopleRevision>(
-    `node_people_revisions?select=id,at,user_id,operation,actor_kind,actor,run_id,run_via,${RUN_EMBED}&node_id=eq.${id}&order=at.desc&limit=${limit}`,
+    `node_people_revisions?select=id,at,user_id,operation,actor_kind,actor,run_id,run_via,${RUN_EMBED}&node_id=eq.${enc(id)}&order=at.desc&limit=${limit}`,
   );
 }
 
@@ -107,30 +107,30 @@ export interface NodeEvent {
 
 export function publicationEvents(id: string, limit = 6): Promise<NodeEvent[]> {
   return rows<NodeEvent>(
-    `events?select=id,at,type,actor,workspace,payload&type=in.(publication.created,publication.removed)&payload->>node=eq.${id}&order=at.desc&limit=${limit}`,
+    `events?select=id,at,type,actor,workspace,payload&type=in.(publication.created,publication.removed)&payload->>node=eq.${enc(id)}&order=at.desc&limit=${limit}`,
   );
 }
 
 export function runById(id: string): Promise<Run | null> {
-  return row<Run>(`runs?select=${RUN_COLUMNS}&id=eq.${id}`);
+  return row<Run>(`runs?select=${RUN_COLUMNS}&id=eq.${enc(id)}`);
 }
 
 /** The run that continues this one, unless it failed. */
 export function followUpRun(runId: string): Promise<Run | null> {
-  return row<Run>(`runs?select=${RUN_COLUMNS}&outcome->>from_run=eq.${runId}&or=(status.is.null,status.neq.error)&limit=1`);
+  return row<Run>(`runs?select=${RUN_COLUMNS}&outcome->>from_run=eq.${enc(runId)}&or=(status.is.null,status.neq.error)&limit=1`);
 }
 
 export function nodeRuns(nodeId: string, limit?: number, offset = 0): Promise<Run[]> {
   const bound = limit === undefined ? '' : `&limit=${limit}`;
-  return rows<Run>(`runs?select=${RUN_COLUMNS}&source_node_id=eq.${nodeId}&order=started_at.desc&offset=${offset}${bound}`);
+  return rows<Run>(`runs?select=${RUN_COLUMNS}&source_node_id=eq.${enc(nodeId)}&order=started_at.desc&offset=${offset}${bound}`);
 }
 
 export function countNodeRuns(nodeId: string): Promise<number> {
-  return count(`runs?select=id&source_node_id=eq.${nodeId}`);
+  return count(`runs?select=id&source_node_id=eq.${enc(nodeId)}`);
 }
 
 export function runRevisions(runId: string): Promise<Revision[]> {
-  return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&run_id=eq.${runId}&order=at.asc`);
+  return rows<Revision>(`node_revisions?select=${REVISION_COLUMNS}&run_id=eq.${enc(runId)}&order=at.asc`);
 }
 
 /** A run's revision with the document it changed, as a run's report reads them. */
@@ -145,7 +145,7 @@ export interface ReportRevision extends Pick<Revision, 'id' | 'at' | 'node_id' |
 export function runReportRevisions(runId: string, limit?: number, offset = 0): Promise<ReportRevision[]> {
   const bound = limit === undefined ? '' : `&limit=${limit}&offset=${offset}`;
   return rows<ReportRevision>(
-    `node_revisions?select=id,at,node_id,operation,previous,changes,node:nodes!inner(id,key,title,type,properties)&run_id=eq.${runId}&order=at.asc,id.asc${bound}`,
+    `node_revisions?select=id,at,node_id,operation,previous,changes,node:nodes!inner(id,key,title,type,properties)&run_id=eq.${enc(runId)}&order=at.asc,id.asc${bound}`,
   );
 }
 
@@ -161,14 +161,14 @@ export interface EdgeRevision {
 
 export function runEdgeRevisions(runId: string): Promise<EdgeRevision[]> {
   return rows<EdgeRevision>(
-    `edge_revisions?select=id,kind,operation,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${runId}&order=at.asc`,
+    `edge_revisions?select=id,kind,operation,properties,from:nodes!edge_revisions_source_fkey(key,title),to:nodes!edge_revisions_target_fkey(key,title)&run_id=eq.${enc(runId)}&order=at.asc`,
   );
 }
 
 /** Nodes a run changed, files excepted. */
 export async function runTouchedNodes(runId: string): Promise<Node[]> {
   const found = await rows<Node & { node_revisions?: unknown }>(
-    `nodes?select=${NODE_COLUMNS},node_revisions!inner(id)&node_revisions.run_id=eq.${runId}&type=neq.file&order=updated_at.desc`,
+    `nodes?select=${NODE_COLUMNS},node_revisions!inner(id)&node_revisions.run_id=eq.${enc(runId)}&type=neq.file&order=updated_at.desc`,
   );
   return found.map(({ node_revisions: _revisions, ...node }) => node);
 }

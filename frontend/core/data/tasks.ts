@@ -1,7 +1,7 @@
 // The user's day selection (a private folder linked to the tasks they picked) and the task loaders of "Mes tâches".
 import { isDuplicate, row, rows, write } from '../api';
 import { readUserSetting, saveUserSetting } from './admin';
-import { NODE_COLUMNS, enc, inChunks } from './query';
+import { NODE_COLUMNS, enc, inChunks, likeText, listValue } from './query';
 import { addDays, doneOn, dueDay, isDoneTask, isOpenTask } from '../taskDays';
 import type { Node, NodeType, ReferenceData } from './records';
 
@@ -22,7 +22,7 @@ function ownFolder(found: FolderRow | null, privateSpace: string): found is Fold
 }
 
 async function restore(found: FolderRow): Promise<string> {
-  if (found.archived) await write(`nodes?id=eq.${found.id}`, 'PATCH', { archived: false }, 'return=minimal');
+  if (found.archived) await write(`nodes?id=eq.${enc(found.id)}`, 'PATCH', { archived: false }, 'return=minimal');
   return found.id;
 }
 
@@ -52,7 +52,7 @@ async function findOrCreate(userId: string, reference: ReferenceData): Promise<s
   const key = selectionKey(userId);
   // Without a usable setting, the user's own folder is found again by its key, suffixed or not.
   const kept = await row<FolderRow>(
-    `nodes?select=${FOLDER_COLUMNS}&type=eq.folder&workspace=eq.${enc(privateSpace)}&key=like.${enc(key)}*&order=created_at.asc&limit=1`,
+    `nodes?select=${FOLDER_COLUMNS}&type=eq.folder&workspace=eq.${enc(privateSpace)}&key=like.${likeText(key)}*&order=created_at.asc&limit=1`,
   );
   if (kept) {
     const id = await restore(kept);
@@ -88,7 +88,8 @@ export function ensureSelectionFolder(userId: string, reference: ReferenceData, 
 }
 
 function bothDirections(folderId: string, taskId: string): string {
-  return `or=(and(source.eq.${folderId},target.eq.${taskId}),and(source.eq.${taskId},target.eq.${folderId}))&kind=eq.${SELECTION_KIND}`;
+  const [folder, task] = [listValue(folderId), listValue(taskId)];
+  return `or=(and(source.eq.${folder},target.eq.${task}),and(source.eq.${task},target.eq.${folder}))&kind=eq.${enc(SELECTION_KIND)}`;
 }
 
 export async function addToSelection(folderId: string, taskId: string): Promise<void> {
@@ -114,7 +115,7 @@ export async function removeFromSelection(folderId: string, taskId: string): Pro
  */
 export async function dueTodayTasks(userId: string, type: NodeType | undefined, today: string, zone: string): Promise<Node[]> {
   const found = await rows<{ node: Node }>(
-    `node_people?select=node:nodes!inner(${NODE_COLUMNS})&user_id=eq.${userId}` +
+    `node_people?select=node:nodes!inner(${NODE_COLUMNS})&user_id=eq.${enc(userId)}` +
       `&node.type=eq.task&node.archived=is.false&node.planned_at=lt.${enc(addDays(today, 2))}`,
   );
   return found
@@ -127,7 +128,7 @@ export async function dueTodayTasks(userId: string, type: NodeType | undefined, 
 }
 
 export async function followedIds(userId: string): Promise<Set<string>> {
-  const found = await rows<{ node_id: string }>(`node_people?select=node_id&user_id=eq.${userId}`);
+  const found = await rows<{ node_id: string }>(`node_people?select=node_id&user_id=eq.${enc(userId)}`);
   return new Set(found.map((entry) => entry.node_id));
 }
 

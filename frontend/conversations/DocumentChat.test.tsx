@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../core/api';
 import { DOC_CHAT_POSITION_KEY } from '../documents/docChatPosition';
 import { InApp } from '../documents/testApp';
-import { DocumentChat, keyMove } from './DocumentChat';
+import { DocumentChat } from './DocumentChat';
+import { keyMove } from './floatingBox';
 
 const sending = vi.hoisted(() => ({ send: vi.fn<(text: string) => Promise<boolean>>() }));
 vi.mock('./documentChat', async (actual) => ({

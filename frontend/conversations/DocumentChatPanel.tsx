@@ -21,7 +21,7 @@ import { useLoad } from '../frame/errors';
 import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit';
 import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
-import { keyMove, useFloatingDrag, useKeptInside } from './DocumentChat';
+import { keyMove, useFloatingDrag, useKeptInside } from './floatingBox';
 import { documentChatSender, documentContext } from './documentChat';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';

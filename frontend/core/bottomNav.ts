@@ -17,7 +17,6 @@ export const BOTTOM_NAV_ITEMS = [
 ] as const;
 
 export type BottomNavKey = (typeof BOTTOM_NAV_ITEMS)[number]['key'];
-export type BottomNavItem = (typeof BOTTOM_NAV_ITEMS)[number];
 
 export const DEFAULT_BOTTOM_NAV: readonly BottomNavKey[] = ['home', 'tasks', 'docs', 'favorites'];
 

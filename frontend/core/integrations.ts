@@ -68,8 +68,6 @@ export function connectReturn(): ConnectReturn | null {
   return pending;
 }
 
-export const connectOutcome = connectReturn;
-
 export function clearConnectOutcome(): void {
   pending = null;
 }

@@ -97,10 +97,6 @@ export function routeHash(route: Route): string {
   return text;
 }
 
-export function sameRoute(a: Route, b: Route): boolean {
-  return routeHash(a) === routeHash(b);
-}
-
 /** `home/text` and `home/voice` open home with the composer in that mode. */
 export function composeModeOf(fragment: string): ComposeMode | undefined {
   const match = /^home\/(text|voice)$/.exec(withoutHash(fragment));

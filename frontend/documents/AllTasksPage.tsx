@@ -10,7 +10,8 @@ import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, VirtualList, type SentenceOption } from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { openDocument } from './openDocument';
-import { ListFailures, TaskPane, useDayContext, useTaskList, useTaskType, type TaskListModel } from './taskList';
+import { useDayContext, useTaskType } from './dayContext';
+import { ListFailures, TaskPane, useTaskList, type TaskListModel } from './taskList';
 import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from './workLists';
 import { statusLine } from './ProjectsPage';
 

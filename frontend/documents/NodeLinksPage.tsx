@@ -1,7 +1,7 @@
 // `fiche:<key>/links/<type>`: every document of one type related to a document, on a page of its own.
 import { useApp } from '../core/app';
 import { isPrivateSpaceCode } from '../core/rules';
-import { DocumentTitle } from '../frame/SignedIn';
+import { DocumentTitle } from '../frame/DocumentTitle';
 import { Alert, Button, TypeGroup } from '../frame/kit';
 import { nodeRoute } from './discussion';
 import { useNode } from './nodeData';

@@ -1,97 +1,21 @@
 // The node page (`fiche:<key>`, `conv:<key>`), its reader view and the start page.
-import { useEffect, type ReactNode } from 'react';
-import { failure } from '../core/api';
-import { useApp, type AppContext } from '../core/app';
-import { startConversation } from '../core/conversation';
-import { moveNode } from '../core/data/nodes';
+import { lazy, useEffect } from 'react';
+import { useApp } from '../core/app';
 import { startPageKey } from '../core/router';
-import { canEditNode, canWriteSpace, isPrivateSpaceCode, spaceDotColor, spaceLabel, spaceUsers, typePresentation, writableSpaces } from '../core/rules';
-import { Composer } from '../conversations/Composer';
-import { ConversationPage, DocumentTitle } from '../frame/SignedIn';
+import { isPrivateSpaceCode, spaceUsers, typePresentation } from '../core/rules';
+import { DocumentTitle } from '../frame/DocumentTitle';
 import { MobileNodeHeader, TopBar } from '../frame/TopBar';
-import { accessLossToast } from './accessLoss';
-import { AvatarStack, LoadingState, SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
-import { nodeDiscussion, nodeRoute } from './discussion';
+import { AvatarStack, LoadingState } from '../frame/kit';
+import { nodeBreadcrumbs, useAccessLossNotice } from './breadcrumbs';
+import { DocumentComposer } from './DocumentComposer';
 import { LoadFailure } from './LoadFailure';
 import { useNode, type NodeData } from './nodeData';
 import { NodeReader } from './Reader';
 import { NodeView } from './NodeView';
 import { PublishButton } from './publication';
 
-/** Which linked types make a document's parent crumb. */
-export const PARENT_TYPES: Readonly<Record<string, readonly string[]>> = {
-  project: ['folder'],
-  task: ['project', 'folder'],
-  note: ['project', 'folder'],
-  need: ['project', 'folder'],
-  file: ['project', 'folder'],
-  event: ['project', 'folder'],
-};
-
-/** Moves a document to another workspace and tells who lost access to it. */
-export function useAccessLossNotice(): (nodeId: string, workspace: string) => Promise<void> {
-  const { reference, set } = useApp();
-  return async (nodeId, workspace) => {
-    const toast = accessLossToast(reference, await moveNode(nodeId, workspace), workspace);
-    if (toast) set({ toast });
-  };
-}
-
-export interface Breadcrumbs {
-  scope: ReactNode;
-  crumbs: CrumbItem[];
-}
-
-export function nodeBreadcrumbs(
-  app: Pick<AppContext, 'reference' | 'me' | 'spaceMenu' | 'set' | 'go'>,
-  data: Pick<NodeData, 'node' | 'relations'>,
-  reload: () => void,
-  move: (nodeId: string, workspace: string) => Promise<void>,
-): Breadcrumbs {
-  const { reference, me, set, go } = app;
-  const { node } = data;
-  const parentTypes = PARENT_TYPES[node.type] ?? [];
-  const parent = data.relations.find((relation) => relation.kind === 'related_to' && relation.direct && parentTypes.includes(relation.other.type))?.other;
-  const crumbs: CrumbItem[] = parent
-    ? [{ label: parent.title, icon: reference.types.find((type) => type.type === parent.type)?.icon ?? 'file-text', onClick: () => go(nodeRoute(parent)) }]
-    : [];
-  if (canEditNode(reference, node, me.id)) {
-    const spaces = writableSpaces(reference, me.id).map((space) => {
-      const count = spaceUsers(reference, space.code).length;
-      return {
-        code: space.code,
-        label: spaceLabel(reference, space.code, me.id),
-        private: Boolean(space.private_to),
-        meta: space.private_to ? 'vous seulement' : `${count} ${count <= 1 ? 'personne' : 'personnes'}`,
-        dot: spaceDotColor(space.code),
-      };
-    });
-    const scope = (
-      <SpacePicker
-        spaces={spaces}
-        value={node.workspace}
-        align="left"
-        showPeople={false}
-        open={app.spaceMenu === 'space'}
-        onToggle={() => set({ spaceMenu: app.spaceMenu === 'space' ? '' : 'space' })}
-        onPick={(code) => {
-          if (code === node.workspace) return;
-          move(node.id, code).then(reload, (error: unknown) => set({ sendFailed: { ...failure(error), retry: false } }));
-        }}
-      />
-    );
-    return { scope, crumbs };
-  }
-  const scope = (
-    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
-      <SpacePill private={isPrivateSpaceCode(reference, node.workspace)} dot={spaceDotColor(node.workspace)}>
-        {spaceLabel(reference, node.workspace, me.id)}
-      </SpacePill>
-      {!canWriteSpace(reference, me.id, node.workspace) && <Tag>Lecture seule</Tag>}
-    </span>
-  );
-  return { scope, crumbs };
-}
+/** The page of one conversation, in its own chunk. */
+const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 
 /** The scope, the parent crumb and who sees the document, in the frame's top bar (the phone's header). */
 function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
@@ -113,19 +37,6 @@ function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
     <div className="no-print">
       <TopBar scope={scope} crumbs={crumbs} action={publish} right={visibleBy || undefined} />
     </div>
-  );
-}
-
-/** The composer under a document: each message starts a conversation about it. */
-export function DocumentComposer({ data }: { data: NodeData }) {
-  const app = useApp();
-  const discussion = nodeDiscussion(data.type, data.node, app.assistantName, app.go);
-  return (
-    <Composer
-      context={discussion.context}
-      placeholder={discussion.placeholder}
-      onSend={(text, files, contextIds) => startConversation(app, text, data.node.id, files, contextIds)}
-    />
   );
 }
 

@@ -4,7 +4,8 @@ import { AppScope, useApp } from '../core/app';
 import { typePresentation } from '../core/rules';
 import { DESKTOP_SHELL, TITLE_BAR_H } from '../core/shell';
 import { Alert, CrumbTrail, Icon, IconButton, LoadingState } from '../frame/kit';
-import { DocumentComposer, nodeBreadcrumbs, useAccessLossNotice } from './NodePage';
+import { nodeBreadcrumbs, useAccessLossNotice } from './breadcrumbs';
+import { DocumentComposer } from './DocumentComposer';
 import { useNode } from './nodeData';
 import { NodeView } from './NodeView';
 

@@ -4,7 +4,7 @@ import type { Node, Relation } from '../core/data/records';
 import { SELECTION_SETTING, addToSelection, ensureSelectionFolder, removeFromSelection } from '../core/data/tasks';
 import { dueDay } from '../core/taskDays';
 import { Icon } from '../frame/kit';
-import { useDayContext } from './taskList';
+import { useDayContext } from './dayContext';
 
 export interface SelectionBannerProps {
   task: Pick<Node, 'id' | 'planned_at'>;

@@ -13,7 +13,7 @@ import { Alert, Button, Icon } from '../frame/kit';
 import { MenuItem } from './menuParts';
 import { openDocument } from './openDocument';
 import type { RowNode } from './rows';
-import { useDayContext } from './taskList';
+import { useDayContext } from './dayContext';
 
 export const UNDO_TOAST_MS = 8000;
 

@@ -11,7 +11,8 @@ import { useLoad } from '../frame/errors';
 import { Alert, Button, Icon, LoadingState, Page, PageHeader, Sentence } from '../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
 import { normalizeTableView } from './tableQuery';
-import { ListFailures, TaskGroups, TaskPane, useDayContext, useTaskList, useTaskType } from './taskList';
+import { useDayContext, useTaskType } from './dayContext';
+import { ListFailures, TaskGroups, TaskPane, useTaskList } from './taskList';
 import './icons';
 
 function SortSentence({ sort, onSort }: { sort: TaskSort; onSort: (sort: TaskSort) => void }) {

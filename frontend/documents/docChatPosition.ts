@@ -3,7 +3,6 @@ import { DESKTOP_SHELL, TITLE_BAR_H } from '../core/shell';
 
 export const DOC_CHAT_POSITION_KEY = 'kelvo.docChatPosition';
 export const DOC_CHAT_SIZE = { width: 494, height: 560 } as const;
-export const DOC_CHAT_GAP = 10;
 
 export interface Position {
   x: number;

@@ -1,32 +1,21 @@
-// What the task lists share: the day on the company's clock, the check box, the row, the groups and the
-// list controller (optimistic done toggle, side pane).
+// What the task lists share: the check box, the row, the groups and the list controller (optimistic done
+// toggle, side pane).
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
-import type { Node, NodeType } from '../core/data/records';
+import type { Node } from '../core/data/records';
 import { canWriteSpace, statusPhase } from '../core/rules';
-import { companyTimeZone, dueDay, dueDayLabel, importanceValues, isLate, taskGroups, todayIn, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
+import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
 import type { LoadResult } from '../frame/errors';
 import { Alert, Icon } from '../frame/kit';
+import { useTaskType } from './dayContext';
 import { NodePane } from './NodePane';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { pageRoute } from './rows';
 
 /** A done check shows for this long before the list moves the task. */
 export const DONE_SETTLE_MS = 700;
-
-export function useTaskType(): NodeType | undefined {
-  return useApp().reference.types.find((type) => type.type === 'task');
-}
-
-/** Today and the importance values, on the company's clock. */
-export function useDayContext(): DayContext {
-  const { reference } = useApp();
-  const type = useTaskType();
-  const zone = companyTimeZone(reference.settings);
-  return { today: todayIn(zone), zone, importance: importanceValues(type) };
-}
 
 export function TaskCheckbox({ checked, onToggle, readOnly = false }: { checked: boolean; onToggle: () => void; readOnly?: boolean }) {
   return (

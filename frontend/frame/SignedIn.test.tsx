@@ -7,7 +7,7 @@ import { PUBLIC_LINK_REFUSED } from '../core/data/publications';
 import { ONBOARDING_AVATAR_KEY, ONBOARDING_NAME_KEY } from '../core/signin';
 import bridge from '../../src/shell/scripts/bridge.json';
 import { CALL_MESSAGE } from '../core/shell';
-import SignedIn, { DocumentTitle, ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
+import SignedIn, { ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 // The document screen's chunk never arrives here: what the frame shows while a screen is on its way.
@@ -18,18 +18,6 @@ afterEach(() => {
   vi.unstubAllGlobals();
   localStorage.clear();
   window.history.replaceState(null, '', '/');
-});
-
-describe('DocumentTitle', () => {
-  it.each([
-    ['a screen in a named company', { where: 'Tâches', assistantName: 'Lumi', companyName: 'Atelier Lumière' }, 'Tâches — Atelier Lumière · Lumi'],
-    ['a screen without title in a company without name', { where: '', assistantName: 'Lumi', companyName: '' }, 'Lumi'],
-    ['no screen title in a named company', { assistantName: 'Lumi', companyName: 'Atelier Lumière' }, 'Atelier Lumière · Lumi'],
-    ['a screen in a company without name', { where: 'Favoris', assistantName: 'Lumi' }, 'Favoris — Lumi'],
-  ])('%s', (_case, props, expected) => {
-    render(<DocumentTitle {...props} />);
-    expect(document.title).toBe(expected);
-  });
 });
 
 describe('screenTitle', () => {

@@ -16,6 +16,7 @@ import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';
 import { useNewsOnIdle } from './useNewsOnIdle';
 import { Boot } from './Boot';
+import { DocumentTitle } from './DocumentTitle';
 import { Boundary, useLoad } from './errors';
 import { Alert, Button, LoadingState, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
@@ -31,8 +32,6 @@ import { BottomNav, NavSheet } from './MobileNav';
 import { SearchButton, usePalette, type PaletteControl } from './palette';
 import { settingsContext } from '../core/runs';
 
-/** The page of one conversation; the document page mounts it for `conv:<key>` too. */
-export const ConversationPage = lazy(() => import('../conversations/ConversationPage'));
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const HomePage = lazy(() => import('../conversations/HomePage'));
@@ -105,21 +104,6 @@ export function screenTitle(route: Route, reference: ReferenceData): string {
   if (route.screen === 'type') return reference.types.find((type) => type.type === route.key)?.label_plural || 'Type';
   if (route.screen === 'welcome' && route.key === 'news') return 'Actualité';
   return SCREEN_TITLES[route.screen] ?? '';
-}
-
-export interface DocumentTitleProps {
-  where?: string;
-  assistantName: string;
-  companyName?: string;
-}
-
-/** Keeps the tab's title: "<where> — <company> · <assistant>". */
-export function DocumentTitle({ where, assistantName, companyName }: DocumentTitleProps) {
-  useEffect(() => {
-    const tail = companyName ? `${companyName} · ${assistantName}` : assistantName;
-    document.title = where ? `${where} — ${tail}` : tail;
-  }, [where, assistantName, companyName]);
-  return null;
 }
 
 /** Opens a public link: a proof for the path, then the publication's public address. */

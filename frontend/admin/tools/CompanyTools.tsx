@@ -1,7 +1,6 @@
 // The company's "Outils" section: the list of tools and tool servers, the MCP door, and the page of one tool.
 import { Suspense, lazy, useCallback, useEffect, useState, type ComponentType } from 'react';
 import { useApp } from '../../core/app';
-import { readCompanySetting, saveCompanySetting } from '../../core/data/admin';
 import {
   loadCompanyTools,
   loadMcpAdministration,
@@ -15,6 +14,7 @@ import { useAction, useLoad } from '../../frame/errors';
 import { Alert, Button, Eyebrow, Icon, Paragraph, Row, Section, Tag } from '../../frame/kit';
 import CompanyToolDetail from './CompanyToolDetail';
 import { AccessPill, ConnectReturnNotice, McpLineRow, StatePill, ToolLogo, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
+import { setMcpModulesOpen } from './mcpModules';
 import NativeToolPage from './NativeToolPage';
 
 const DabToolPage = lazy(() => import('../boxes/DabToolPage'));
@@ -24,7 +24,6 @@ import {
   MCP_PREFIX,
   NATIVE_PREFIX,
   NOBODY_YET,
-  closedMcpModules,
   isMcpCapable,
   logoKey,
   isMcpOpen,
@@ -36,7 +35,6 @@ import {
   stateOf,
   toolKey,
   toolSubLine,
-  withMcpModules,
 } from './rules';
 
 /** What the store page (built with the tool servers' store) receives from this section. */
@@ -46,13 +44,6 @@ export interface ToolStoreProps {
   refresh: () => void;
   cancel: () => void;
   open: (pageKey: string) => void;
-}
-
-
-/** Writes `mcp.modules.off` from its stored value, so that a change made elsewhere meanwhile is kept. */
-export async function setMcpModulesOpen(keys: readonly string[], open: boolean): Promise<void> {
-  const current = closedMcpModules(await readCompanySetting('mcp.modules.off'));
-  await saveCompanySetting('mcp.modules.off', withMcpModules(current, keys, open));
 }
 
 function nobody() {

@@ -5,7 +5,7 @@ import { MAIL_MODULES, setModulesAdded, type CompanyTool, type CompanyToolsAnswe
 import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Paragraph, Row, Section, StatusPill } from '../../frame/kit';
 import { ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, type SwitchColumn } from './kit';
-import { setMcpModulesOpen } from './CompanyTools';
+import { setMcpModulesOpen } from './mcpModules';
 import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, logoKey, mcpStateOf, modulePhrase, moduleTitle, presentationOf, stateOf } from './rules';
 import ToolSetup from './ToolSetup';
 

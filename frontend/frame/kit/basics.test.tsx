@@ -9,7 +9,6 @@ import { SidebarPanel } from './navigation';
 afterEach(() => {
   cleanup();
   delete window.ASSISTANT_FACES;
-  delete window.KELVO_FACES;
 });
 
 describe('Icon', () => {
@@ -142,11 +141,10 @@ describe('faces', () => {
     expect(faceUrl(face, base)).toBe(url);
   });
 
-  it('prefers the boot map, then the older map', () => {
-    window.KELVO_FACES = { 'avatar-02': '/old/2.png' };
-    expect(faceUrl(2)).toBe('/old/2.png');
+  it('prefers the boot map to the folder', () => {
     window.ASSISTANT_FACES = { 'avatar-02': '/avatars/avatar-02-384.png' };
-    expect(faceUrl('avatar-02')).toBe('/avatars/avatar-02-384.png');
+    expect(faceUrl(2, '/faces/')).toBe('/avatars/avatar-02-384.png');
+    expect(faceUrl('avatar-03', '/faces/')).toBe('/faces/avatar-03-384.png');
   });
 });
 

@@ -70,15 +70,13 @@ const DEFAULT_FACE_PATH = 'frontend/assets/assistant-avatars/';
 declare global {
   interface Window {
     ASSISTANT_FACES?: Record<string, string>;
-    KELVO_FACES?: Record<string, string>;
   }
 }
 
 /** Address of an assistant face, named by its id or by its 1-based position in FACE_IDS. */
 export function faceUrl(face: string | number = 'avatar-01', basePath = DEFAULT_FACE_PATH): string {
   const id = typeof face === 'number' ? (FACE_IDS[face - 1] ?? 'avatar-01') : face || 'avatar-01';
-  const known = window.ASSISTANT_FACES?.[id] ?? window.KELVO_FACES?.[id];
-  return known ?? `${basePath}${id}-384.png`;
+  return window.ASSISTANT_FACES?.[id] ?? `${basePath}${id}-384.png`;
 }
 
 const PERSON_PALETTE = ['var(--blue-500)', 'var(--orange-500)', 'var(--green-600)', 'var(--blue-800)', 'var(--amber-600)'];

@@ -2,6 +2,7 @@
 // conversation, then the live ones of the session, each answer with its steps, touched documents and views.
 import { useMemo, type ReactNode } from 'react';
 import { useApp } from '../core/app';
+import { documentRoute } from '../core/router';
 import { runTranscript, type SessionRun } from '../core/runs';
 import type { ToolStep } from '../core/stream';
 import type { StoredTurn } from '../core/turns';
@@ -12,7 +13,6 @@ import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
 import { fromStored, liveDisplayTurns, validQuestions, type DisplayTurn } from './displayTurns';
 import { isAnswersMessage, QuestionsSummary, showsQuestionsSummary } from './questions';
 import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './steps/Steps';
-import { nodeRoute } from '../documents/discussion';
 
 export interface ChatTurns {
   key: string;
@@ -61,7 +61,7 @@ export function CompactTranscript({ chat, onOpenRun, closed = false, questionsOp
   const cited = useMemo(() => citedByTurn(turns).cited, [turns]);
   const citedKeys = useMemo(() => [...cited.values()].flat(), [cited]);
   const citedNodes = useCitedNodes(citedKeys, [], String(turns.length));
-  const open = (node: { type: string; key: string }) => go(nodeRoute(node));
+  const open = (node: { type: string; key: string }) => go(documentRoute(node));
   const interceptLinks = useChatFileLinks(conversationId);
 
   const rendered: ReactNode[] = turns.map((turn, index) => {

@@ -10,6 +10,7 @@ import { initLevel, isLevel } from '../core/levels';
 import { canWriteSpace } from '../core/rules';
 import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';
+import { documentRoute } from '../core/router';
 import { useLoad } from '../frame/errors';
 import { Alert, LoadingState } from '../frame/kit';
 import { MobileNodeHeader } from '../frame/TopBar';
@@ -82,7 +83,7 @@ export function ConversationPage({ conversationKey, scope }: ConversationPagePro
         label: other.title,
         icon: reference.types.find((type) => type.type === other.type)?.icon ?? 'file-text',
         unread: !readsEverywhere(reference.memberships, node.workspace, other.workspace),
-        onClick: () => app.go({ screen: other.type === 'conversation' ? 'conv' : 'fiche', key: other.key }),
+        onClick: () => app.go(documentRoute(other)),
         onRemove: own
           ? undefined
           : () =>

@@ -8,6 +8,7 @@ import type { Node, Relation } from '../core/data/records';
 import { fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
 import { RunFailureActions } from '../core/RunFailureActions';
+import { documentRoute } from '../core/router';
 import { canWriteSpace } from '../core/rules';
 import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
 import { loadConversationTurn, questionsOfStep, type Level, type Question, type TemplateView as StepView, type ToolStep } from '../core/stream';
@@ -23,7 +24,6 @@ import { StepList, ThinkingIndicator, TouchedList, useTouchedNodes } from './ste
 import { useRunReport } from './runs/openRun';
 import { useScrollFollower } from './scrollFollower';
 import { fromStored, liveDisplayTurns, pendingQuestions, validQuestions, type DisplayTurn } from './displayTurns';
-import { nodeRoute } from '../documents/discussion';
 
 export interface ConversationData {
   node: Node;
@@ -159,7 +159,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   );
   const go = app.go;
   const mentions = useMemo(
-    () => relations.filter((relation) => relation.kind === 'related_to').map((relation) => ({ label: relation.other.title, onClick: () => go({ screen: relation.other.type === 'conversation' ? 'conv' : 'fiche', key: relation.other.key }) })),
+    () => relations.filter((relation) => relation.kind === 'related_to').map((relation) => ({ label: relation.other.title, onClick: () => go(documentRoute(relation.other)) })),
     [relations, go],
   );
 
@@ -418,7 +418,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
       mobile={mobile}
       footer={
         <>
-          {cited && <CitedDocuments keys={cited.split('\n')} nodes={shared.citedNodes} reference={reference} onOpen={(opened) => shared.go(nodeRoute(opened))} />}
+          {cited && <CitedDocuments keys={cited.split('\n')} nodes={shared.citedNodes} reference={reference} onOpen={(opened) => shared.go(documentRoute(opened))} />}
           {!stillStreaming && (
             <TouchedList
               steps={turn.steps}
@@ -426,7 +426,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
               failed={touched.failed}
               reload={touched.reload}
               reference={reference}
-              onOpen={(opened) => shared.go(nodeRoute(opened))}
+              onOpen={(opened) => shared.go(documentRoute(opened))}
               mobile={mobile}
             />
           )}

@@ -1,10 +1,9 @@
 // What a message takes along besides its text, gathered the same way by the composer and by the palette's
 // discuss mode: documents picked as context, and files joined through the add sheet, counted while they join.
 import { Suspense, lazy, useCallback, useMemo, useRef, useState, type MutableRefObject } from 'react';
-import type { Route } from '../core/router';
+import { documentRoute, type Route } from '../core/router';
 import type { NodeType } from '../core/data/records';
 import type { ChatFile } from '../core/files';
-import { nodeRoute } from '../documents/discussion';
 import type { ContextChip } from '../frame/kit';
 
 // The context picker and the add sheet come in one chunk, fetched the first time one of them opens.
@@ -75,7 +74,7 @@ export function pickedChips(attachments: Attachments, types: readonly NodeType[]
     .map((document) => ({
       icon: types.find((type) => type.type === document.type)?.icon ?? 'file-text',
       label: document.title,
-      onClick: () => go(nodeRoute({ key: document.key, type: document.type ?? '' })),
+      onClick: () => go(documentRoute(document)),
       onRemove: () => attachments.unpick(document.id),
     }));
 }

@@ -97,6 +97,38 @@ export function routeHash(route: Route): string {
   return text;
 }
 
+/** What the route of a document reads of it. */
+export interface RoutedDocument {
+  key: string;
+  type?: string | null;
+  content?: string | null;
+  content_html?: string | null;
+}
+
+/** `body` opens HTML as a document and Markdown as content; `print` prints the body on arrival. */
+export type DocumentOpening = 'body' | 'print' | View;
+
+/**
+ * The route that opens a document: by default a conversation in its thread and any other document on its
+ * page; an opening asks for its body, its printing or one view of its page.
+ */
+export function documentRoute(document: RoutedDocument, opening?: DocumentOpening): Route {
+  const { key } = document;
+  switch (opening) {
+    case undefined:
+      return { screen: document.type === 'conversation' ? 'conv' : 'fiche', key };
+    case 'body':
+      if (document.type === 'conversation') return { screen: 'conv', key };
+      if (document.content_html) return { screen: 'fiche', key, view: 'document' };
+      if (document.content === null || document.content === undefined) return { screen: 'fiche', key };
+      return { screen: 'fiche', key, view: 'content' };
+    case 'print':
+      return { screen: 'fiche', key, view: document.content_html ? 'document' : 'content', print: true };
+    default:
+      return { screen: 'fiche', key, view: opening };
+  }
+}
+
 /** `home/text` and `home/voice` open home with the composer in that mode. */
 export function composeModeOf(fragment: string): ComposeMode | undefined {
   const match = /^home\/(text|voice)$/.exec(withoutHash(fragment));

@@ -3,9 +3,10 @@ import { lazy, Suspense, useState, type ReactNode } from 'react';
 import { useApp } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType, ReferenceData, Relation } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { isPrivateSpaceCode, kindLabel, statusOf } from '../core/rules';
 import { Button, Icon, ListCard, NO_WRAP, Section, Sentence, SpacePill, StatusPill, Tag, type SentenceSlot } from '../frame/kit';
-import { focusComposer, nodeRoute } from './discussion';
+import { focusComposer } from './discussion';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import {
   edgeLabel,
@@ -107,7 +108,7 @@ function LinkedItem({ parent, relation, reference, reload }: { parent: Node; rel
   const label = edgeLabel(relation, reference.edgeKinds);
   const status = other.status ? statusOf(type, other.status) : null;
   return (
-    <NodeRow node={parent} relation={relation} parent={parent} reload={reload} open={() => go(nodeRoute(other))}>
+    <NodeRow node={parent} relation={relation} parent={parent} reload={reload} open={() => go(documentRoute(other))}>
       <div style={{ display: 'grid', gridTemplateColumns: '30px minmax(0,1fr) auto', alignItems: 'center', gap: 10, padding: '6px 0' }}>
         <span aria-hidden="true" style={{ width: 30, height: 30, borderRadius: 8, display: 'grid', placeItems: 'center', background: 'var(--surface-sunken)' }}>
           <Icon name={type?.icon ?? 'file-text'} size={16} />
@@ -140,7 +141,7 @@ export function RelationRow({ parent, relation, reference, reload }: { parent: N
   const tag = other.kind ? kindLabel(type, other.kind) : edgeLabel(relation, reference.edgeKinds);
   const status = other.status ? statusOf(type, other.status) : null;
   return (
-    <NodeRow node={parent} relation={relation} parent={parent} reload={reload} open={() => go(nodeRoute(other))}>
+    <NodeRow node={parent} relation={relation} parent={parent} reload={reload} open={() => go(documentRoute(other))}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '10px 16px' }}>
         <Icon name={type?.icon ?? 'file-text'} size={18} />
         <span style={{ flex: 1, minWidth: 0, fontWeight: 600 }}>{other.title}</span>

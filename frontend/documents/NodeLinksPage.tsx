@@ -1,9 +1,9 @@
 // `fiche:<key>/links/<type>`: every document of one type related to a document, on a page of its own.
 import { useApp } from '../core/app';
+import { documentRoute } from '../core/router';
 import { isPrivateSpaceCode } from '../core/rules';
 import { DocumentTitle } from '../frame/DocumentTitle';
 import { Alert, Button, TypeGroup } from '../frame/kit';
-import { nodeRoute } from './discussion';
 import { useNode } from './nodeData';
 import { edgeLabel, groupRelationsByType, sortRelationGroups } from './relationGroups';
 
@@ -26,7 +26,7 @@ export default function NodeLinksPage() {
     <div style={{ maxWidth: 760, margin: '0 auto', padding: '24px 16px', display: 'flex', flexDirection: 'column', gap: 16, width: '100%' }}>
       <DocumentTitle where={node.title} assistantName={app.assistantName} companyName={app.companyName} />
       <span>
-        <Button variant="ghost" size="sm" onClick={() => go(nodeRoute(node))}>
+        <Button variant="ghost" size="sm" onClick={() => go(documentRoute(node))}>
           {`← ${node.title}`}
         </Button>
       </span>
@@ -40,7 +40,7 @@ export default function NodeLinksPage() {
             return {
               name: label ? `${label} ${relation.other.title}` : relation.other.title,
               private: isPrivateSpaceCode(reference, relation.other.workspace),
-              onClick: () => go(nodeRoute(relation.other)),
+              onClick: () => go(documentRoute(relation.other)),
             };
           })}
         />

@@ -26,7 +26,7 @@ import {
   writableSpaces,
   type StatusOption,
 } from '../core/rules';
-import type { Route } from '../core/router';
+import { documentRoute, type Route } from '../core/router';
 import { Alert, Dot, Icon, PhaseDot } from '../frame/kit';
 import './icons';
 import './libraryIcons';
@@ -37,7 +37,7 @@ import { archiveNode, canErase } from './keeping';
 import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
 import { TaskGestures } from './TaskGestures';
-import { canPrint, downloadEntries, nodeLink, printRoute, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
+import { canPrint, downloadEntries, nodeLink, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
 
 export const MENU_WIDTH = 318;
 const EDGE = 8;
@@ -146,7 +146,7 @@ export const ROOT_ENTRIES: readonly RootEntry[] = [
     item: (menu, actions) => ({
       icon: <Icon name="printer" size={18} />,
       label: 'Imprimer ou enregistrer en PDF',
-      onClick: () => actions.run(() => actions.go(printRoute(menu.row)), 'close'),
+      onClick: () => actions.run(() => actions.go(documentRoute(menu.row, 'print')), 'close'),
     }),
   },
   {
@@ -541,7 +541,7 @@ function MenuBody({ view, menu, actions, busy, hint, setHint, fresh, archive }: 
               icon={<Icon name="printer" size={18} />}
               label="Télécharger en PDF"
               disabled={busy}
-              onClick={() => actions.run(() => actions.go(printRoute(row)), 'close')}
+              onClick={() => actions.run(() => actions.go(documentRoute(row, 'print')), 'close')}
             />
           )}
         </>

@@ -5,6 +5,7 @@ import { relativeTime } from '../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../core/data/conversations';
 import { updateNode } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { automationStatusOptions, canWriteSpace, failureNotice, kindLabel, statusOf, typeKinds, typeSchema, type Presentation } from '../core/rules';
 import { useAction, useLoad } from '../frame/errors';
 import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
@@ -220,7 +221,7 @@ export function NodeView({ data, reload, presentation, extra = {} }: NodeViewPro
           ) : undefined
         }
       >
-        <MarkdownPreview content={node.content} whole={whole} onMore={() => go({ screen: 'fiche', key: node.key, view: 'content' })}>
+        <MarkdownPreview content={node.content} whole={whole} onMore={() => go(documentRoute(node, 'content'))}>
           <MarkdownView key={node.version} content={node.content ?? ''} />
         </MarkdownPreview>
       </Section>
@@ -329,7 +330,7 @@ function ContentSection({
 }) {
   const { go, source } = useApp();
   const { node } = data;
-  const more = (view: 'content' | 'document') => () => go({ screen: 'fiche', key: node.key, view });
+  const more = (view: 'content' | 'document') => () => go(documentRoute(node, view));
   let body: ReactNode;
   if (editor.writing) {
     body = <MarkdownBody markdown={node.content ?? ''} source={source} renderCitation={citationsExcept(node.key)} onChange={editor.change} onSave={editor.save} />;

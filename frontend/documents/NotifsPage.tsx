@@ -5,10 +5,10 @@ import { useApp } from '../core/app';
 import { relativeDay, relativeTime } from '../core/dates';
 import { isAwaitingReply, listNotifications, markNotificationsSeen, notificationTime } from '../core/data/conversations';
 import type { Node, NodeType } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { kindLabel, statusOf, typeSchema } from '../core/rules';
 import { useLoad } from '../frame/errors';
 import { Alert, Dot, DocumentCard, Page, PageHeader } from '../frame/kit';
-import { pageRoute } from './rows';
 
 /** Fresh: never visited before, or news after the previous visit. */
 export function isFresh(node: Node, types: readonly NodeType[], previousVisit: string | null | undefined, now: number): boolean {
@@ -86,7 +86,7 @@ export default function NotifsPage() {
               late={time.late}
               fresh={fresh[index]}
               mobile={mobile}
-              onOpen={() => go(pageRoute(node))}
+              onOpen={() => go(documentRoute(node, 'body'))}
             />
           </div>
         );

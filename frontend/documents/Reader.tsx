@@ -4,6 +4,7 @@ import { isApp } from '../core/api';
 import { DocumentChat } from '../conversations/DocumentChat';
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { sandboxHtml } from '../core/sandboxHtml';
 import { Button, Icon, IconButton } from '../frame/kit';
 import { bodyFlags } from './flags';
@@ -75,13 +76,13 @@ export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: 
           size="sm"
           label="Imprimer"
           iconLeft={<Icon name="printer" size={16} />}
-          onClick={() => go({ screen: 'fiche', key: node.key, view: node.content_html ? 'document' : 'content', print: true })}
+          onClick={() => go(documentRoute(node, 'print'))}
         >
           {mobile ? undefined : 'Imprimer'}
         </Button>
       )}
       {flags.editableBody && (
-        <Button variant="plain" size="sm" disabled={running} iconLeft={<Icon name="pencil" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: 'edit' })}>
+        <Button variant="plain" size="sm" disabled={running} iconLeft={<Icon name="pencil" size={16} />} onClick={() => go(documentRoute(node, 'edit'))}>
           Modifier
         </Button>
       )}

@@ -4,10 +4,10 @@ import type { ReactNode } from 'react';
 import { failure } from '../core/api';
 import { useApp, type AppContext } from '../core/app';
 import { moveNode } from '../core/data/nodes';
+import { documentRoute } from '../core/router';
 import { canEditNode, canWriteSpace, isPrivateSpaceCode, spaceDotColor, spaceLabel, spaceUsers, writableSpaces } from '../core/rules';
 import { SpacePicker, SpacePill, Tag, type CrumbItem } from '../frame/kit';
 import { accessLossToast } from './accessLoss';
-import { nodeRoute } from './discussion';
 import type { NodeData } from './nodeData';
 
 /** Which linked types make a document's parent crumb. */
@@ -45,7 +45,7 @@ export function nodeBreadcrumbs(
   const parentTypes = PARENT_TYPES[node.type] ?? [];
   const parent = data.relations.find((relation) => relation.kind === 'related_to' && relation.direct && parentTypes.includes(relation.other.type))?.other;
   const crumbs: CrumbItem[] = parent
-    ? [{ label: parent.title, icon: reference.types.find((type) => type.type === parent.type)?.icon ?? 'file-text', onClick: () => go(nodeRoute(parent)) }]
+    ? [{ label: parent.title, icon: reference.types.find((type) => type.type === parent.type)?.icon ?? 'file-text', onClick: () => go(documentRoute(parent)) }]
     : [];
   if (canEditNode(reference, node, me.id)) {
     const spaces = writableSpaces(reference, me.id).map((space) => {

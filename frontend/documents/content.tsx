@@ -7,6 +7,7 @@ import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { copyText } from '../core/copy';
 import { readTextFile } from '../core/files';
+import { documentRoute } from '../core/router';
 import { sandboxHtml } from '../core/sandboxHtml';
 import { ActionMenu, Button, ConfirmDialog, Icon, Paragraph, type MenuItem } from '../frame/kit';
 import { DownloadFeedback, useDownloadFeedback } from './DownloadFeedback';
@@ -177,7 +178,7 @@ export function ContentActions({ node, flags, editor, run, reload }: ContentActi
   const format = page ? 'HTML' : 'Markdown';
   if (flags.interactive) {
     return (
-      <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: 'document' })}>
+      <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go(documentRoute(node, 'document'))}>
         Agrandir
       </Button>
     );
@@ -191,7 +192,7 @@ export function ContentActions({ node, flags, editor, run, reload }: ContentActi
     });
   }
   if (flags.replaceableBody) items.push({ icon: <Icon name="file-up" size={16} />, label: page ? 'Remplacer la page…' : 'Remplacer le contenu…', onClick: replace.choose });
-  if (!isApp()) items.push({ icon: <Icon name="printer" size={16} />, label: 'Imprimer', onClick: () => go({ screen: 'fiche', key: node.key, view: bigView, print: true }) });
+  if (!isApp()) items.push({ icon: <Icon name="printer" size={16} />, label: 'Imprimer', onClick: () => go({ ...documentRoute(node, bigView), print: true }) });
   if (!page) {
     items.push({
       icon: <Icon name={copied === false ? 'circle-alert' : copied ? 'check' : 'copy'} size={16} />,
@@ -208,7 +209,7 @@ export function ContentActions({ node, flags, editor, run, reload }: ContentActi
       )}
       {/* Where the buttons must wrap, the "…" goes with the button before it, never to a line of its own. */}
       <span style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
-        <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go({ screen: 'fiche', key: node.key, view: bigView })}>
+        <Button variant="ghost" size="sm" iconLeft={<Icon name="scan-eye" size={16} />} onClick={() => go(documentRoute(node, bigView))}>
           Agrandir
         </Button>
         {items.length > 0 && <ActionMenu groups={[{ items }]} width={mobile ? 240 : 250} />}

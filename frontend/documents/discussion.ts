@@ -1,7 +1,7 @@
 // The frame's composer under a document: talking about it starts a conversation, and pages can fill it.
 import type { AppContext } from '../core/app';
 import type { Node, NodeType } from '../core/data/records';
-import type { Route } from '../core/router';
+import { documentRoute, type Route } from '../core/router';
 import type { ComposerChip } from '../conversations/Composer';
 
 const TITLE_CUT = 40;
@@ -11,10 +11,6 @@ export function shortTitle(title: string): string {
   const points = Array.from(title);
   if (points.length <= TITLE_CUT) return title;
   return `${points.slice(0, TITLE_CUT).join('').trimEnd()}…`;
-}
-
-export function nodeRoute(node: Pick<Node, 'type' | 'key'>): Route {
-  return { screen: node.type === 'conversation' ? 'conv' : 'fiche', key: node.key };
 }
 
 export interface Discussion {
@@ -30,7 +26,7 @@ export function nodeDiscussion(
   go: (route: Route) => void,
 ): Discussion {
   return {
-    context: [{ key: node.key, id: node.id, label: node.title, icon: type?.icon ?? 'file-text', onClick: () => go(nodeRoute(node)) }],
+    context: [{ key: node.key, id: node.id, label: node.title, icon: type?.icon ?? 'file-text', onClick: () => go(documentRoute(node)) }],
     placeholder: `Discuter « ${shortTitle(node.title)} » avec ${assistantName}`,
   };
 }

@@ -1,8 +1,8 @@
 // Opening a document from a row: a stored file in its own window, any other document on its page.
 import { fileUrl } from '../core/files';
-import type { Route } from '../core/router';
+import { documentRoute, type Route } from '../core/router';
 import { openExternal } from '../core/shell';
-import { pageRoute, type RowNode } from './rows';
+import { type RowNode } from './rows';
 
 /**
  * Opens a stored file. The blank window is opened before waiting for the signed URL, while the click still
@@ -31,6 +31,6 @@ export async function openStoredFile(documentId: string): Promise<void> {
 
 export function openDocument(node: Pick<RowNode, 'id' | 'type' | 'key' | 'content' | 'content_html'>, go: (route: Route) => void): Promise<void> {
   if (node.type === 'file') return openStoredFile(node.id);
-  go(pageRoute(node));
+  go(documentRoute(node, 'body'));
   return Promise.resolve();
 }

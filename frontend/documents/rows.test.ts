@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { parseNodeUrl, parseRoute, type Route } from '../core/router';
+import { documentRoute, parseNodeUrl, parseRoute, type Route } from '../core/router';
 import { menuPosition, MENU_WIDTH } from './NodeRowMenu';
-import { canPrint, downloadEntries, nodeLink, pageRoute, rowRelation, type LinkPlace, type RowNode } from './rows';
+import { canPrint, downloadEntries, nodeLink, rowRelation, type LinkPlace, type RowNode } from './rows';
 
 const WEB: LinkPlace = { native: false, server: '', page: 'https://app.exemple.fr/espace?x=1' };
 const SHELL: LinkPlace = { native: true, server: 'https://api.atelier-lumiere.exemple.fr', page: 'kelvo-app://localhost/' };
@@ -62,7 +62,7 @@ describe('what a row offers', () => {
     ['Markdown as content', { content: '' }, { screen: 'fiche', key: 'rapport', view: 'content' }],
     ['a node without body on its page', {}, { screen: 'fiche', key: 'rapport' }],
   ])('opens %s', (_, fields, route) => {
-    expect(pageRoute(row(fields))).toEqual(route);
+    expect(documentRoute(row(fields), 'body')).toEqual(route);
   });
 
   it('a row listed on its own stands for a direct relation of no kind, dated by its last change', () => {

@@ -1,7 +1,7 @@
-// What a document row knows of its document: the relation it stands for, where opening it leads, how it
-// downloads and prints, and the link that names it.
+// What a document row knows of its document: the relation it stands for, how it downloads and prints, and
+// the link that names it.
 import type { Node, Relation, RelatedNode } from '../core/data/records';
-import { routeHash, type Route } from '../core/router';
+import { documentRoute, routeHash, type Route } from '../core/router';
 import { API, cloudName, isApp } from '../core/session';
 
 /** The row's side of a relation, with the columns a row may carry beyond the relation's own. */
@@ -57,19 +57,6 @@ export function canPrint(node: Bodies, native: boolean = isApp()): boolean {
   return Boolean(node.content_html || node.content);
 }
 
-/** The page that opens a document: conversations in their thread, HTML as a document, Markdown as content. */
-export function pageRoute(node: Pick<RowNode, 'type' | 'key' | 'content' | 'content_html'>): Route {
-  if (node.type === 'conversation') return { screen: 'conv', key: node.key };
-  if (node.content_html) return { screen: 'fiche', key: node.key, view: 'document' };
-  if (node.content === null || node.content === undefined) return { screen: 'fiche', key: node.key };
-  return { screen: 'fiche', key: node.key, view: 'content' };
-}
-
-/** The page that prints a document on arrival. */
-export function printRoute(node: Pick<RowNode, 'key' | 'content_html'>): Route & { print: true } {
-  return { screen: 'fiche', key: node.key, view: node.content_html ? 'document' : 'content', print: true };
-}
-
 export interface LinkPlace {
   /** Inside a native shell, which opens `kelvo://` links. */
   native: boolean;
@@ -86,8 +73,7 @@ function currentPlace(): LinkPlace {
 /** The link that opens the document: the shell's own scheme inside a shell, else this page's address. */
 export function nodeLink(node: Pick<RowNode, 'type' | 'key'>, place: LinkPlace = currentPlace()): string {
   if (!place.native) {
-    const route: Route = node.type === 'conversation' ? { screen: 'conv', key: node.key } : { screen: 'fiche', key: node.key };
-    return `${place.page}#${routeHash(route)}`;
+    return `${place.page}#${routeHash(documentRoute(node))}`;
   }
   const link = `kelvo://node/${encodeURIComponent(node.type)}/${encodeURIComponent(node.key)}`;
   const cloud = place.server ? cloudName(place.server) : '';

@@ -5,6 +5,7 @@ import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { canWriteSpace, statusPhase } from '../core/rules';
 import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
 import type { LoadResult } from '../frame/errors';
@@ -12,7 +13,6 @@ import { Alert, Icon } from '../frame/kit';
 import { useTaskType } from './dayContext';
 import { NodePane } from './NodePane';
 import { NodeRow, RowActionsButton } from './NodeRow';
-import { pageRoute } from './rows';
 
 /** A done check shows for this long before the list moves the task. */
 export const DONE_SETTLE_MS = 700;
@@ -103,7 +103,7 @@ export function useTaskList(loaded: Pick<LoadResult<unknown>, 'reload' | 'failed
     opened,
     changes,
     open: (task) => {
-      if (mobile) go(pageRoute(task));
+      if (mobile) go(documentRoute(task, 'body'));
       else setOpened(task.key);
     },
     close: () => setOpened(null),
@@ -244,7 +244,7 @@ export function TaskPane({ list, order, reload }: { list: TaskListModel; order: 
         if (next) list.open(next);
       }}
       onChange={reload}
-      onOpen={() => opened && go(pageRoute(opened))}
+      onOpen={() => opened && go(documentRoute(opened, 'body'))}
     />
   );
 }

@@ -5,13 +5,13 @@ import { useApp } from '../core/app';
 import { SHELL_WINDOW } from '../core/shell';
 import { ComposerInput, PaletteDialog, type PaletteMode } from './kit';
 import type { ChatFile } from '../core/files';
+import { documentRoute } from '../core/router';
 import { AttachmentChip } from '../conversations/Composer';
 import { AttachmentPanels, pickedChips, useAttachments } from '../conversations/attachments';
 import { useDictatedText } from '../conversations/dictation';
 import { shortcutLabel } from './palette';
 import { PaletteSearch } from './PaletteSearch';
 import { PaletteConversations } from './PaletteConversations';
-import { nodeRoute } from '../documents/discussion';
 
 export interface CommandPaletteProps {
   open: boolean;
@@ -60,7 +60,7 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
 
   const openConversation = (key: string) => {
     onClose();
-    app.go(nodeRoute({ key, type: 'conversation' }));
+    app.go(documentRoute({ key, type: 'conversation' }));
   };
 
   const send = () => {

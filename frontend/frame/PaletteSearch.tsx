@@ -4,10 +4,10 @@ import { useApp } from '../core/app';
 import { NodeRow } from '../documents/NodeRow';
 import { countByType, searchNodeRows } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel } from '../core/rules';
 import { FilterChip, Icon, Menu, SpacePill, Tag, TRUNCATE } from './kit';
 import { KeyCap } from './kit/palette';
-import { nodeRoute } from '../documents/discussion';
 import { CHIP_GAP, fittingChips, typeChips, type TypeChip } from './paletteChips';
 
 export const PALETTE_DEBOUNCE_MS = 150;
@@ -110,7 +110,7 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode }: PaletteS
 
   const open = (node: Node) => {
     onClose();
-    app.go(nodeRoute(node));
+    app.go(documentRoute(node));
   };
 
   const results = state.results;

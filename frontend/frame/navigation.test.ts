@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NodeType } from '../core/data/records';
+import { documentRoute } from '../core/router';
 import { greeting, isNewAccount } from '../conversations/HomePage';
 import {
   MOBILE_NAV_ITEMS,
@@ -15,7 +16,6 @@ import {
   setAppBadge,
   taglineOfDay,
 } from './navigation';
-import { nodeRoute } from '../documents/discussion';
 import { shortcutLabel, shortcutMode } from './palette';
 import { CHIP_GAP, fittingChips, typeChips } from './paletteChips';
 
@@ -116,7 +116,7 @@ describe('where documents open', () => {
     [{ key: 'fil', type: 'conversation' }, { screen: 'conv', key: 'fil' }],
     [{ key: 'devis', type: 'note' }, { screen: 'fiche', key: 'devis' }],
   ])('%o opens on %o', (node, route) => {
-    expect(nodeRoute(node)).toEqual(route);
+    expect(documentRoute(node)).toEqual(route);
   });
 
   it.each([

@@ -3,8 +3,7 @@
 import type { AppContext } from '../core/app';
 import type { FavoriteNode } from '../core/data/conversations';
 import type { User } from '../core/data/records';
-import type { Route } from '../core/router';
-import { nodeRoute } from '../documents/discussion';
+import { documentRoute, type Route } from '../core/router';
 import type { ConversationRunState } from '../core/runs';
 import { newsVisible, startPageKey, welcomeWindow } from '../core/startPages';
 import type { Phase } from './kit';
@@ -118,7 +117,7 @@ export function taglineOfDay(now: number = Date.now()): string {
 }
 
 export function favoriteRoute(favorite: Pick<FavoriteNode, 'key' | 'type' | 'content_only'>): Route {
-  return favorite.content_only ? { screen: 'fiche', key: favorite.key, view: 'reader' } : nodeRoute(favorite);
+  return documentRoute(favorite, favorite.content_only ? 'reader' : undefined);
 }
 
 export type CreditTone = 'neutral' | 'warning' | 'danger';

@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import { useApp } from '../../core/app';
 import type { CreditCounts, TopConsumption } from '../../core/data';
+import { documentRoute } from '../../core/router';
 import { Button, Icon, TRUNCATE } from '../../frame/kit';
 import { formatCount, resetLabel, todayUtc } from './figures';
 import { CREDIT_LEVELS, levelSegments, partColor, partSegments } from './parts';
@@ -64,7 +65,7 @@ export function TopConsumers({ items }: { items: readonly TopConsumption[] }) {
       <ul style={{ margin: 0, padding: 0, listStyle: 'none' }}>
         {items.slice(0, shown).map((item) => (
           <li key={`${item.part}-${item.node_id ?? 'none'}`}>
-            <TopConsumerRow item={item} mobile={mobile} open={(key) => go(item.part === 'conversation' ? { screen: 'conv', key } : { screen: 'fiche', key })} />
+            <TopConsumerRow item={item} mobile={mobile} open={(key) => go(documentRoute({ key, type: item.part }))} />
           </li>
         ))}
       </ul>

@@ -5,8 +5,9 @@ import { useApp } from '../../core/app';
 import { transformFile, type TransformTarget } from '../../core/datasets';
 import { fileSize, fileUrl, replaceFile } from '../../core/files';
 import type { Node } from '../../core/data/records';
+import { documentRoute } from '../../core/router';
 import { ActionMenu, Button, ConfirmDialog, FileTile, Icon, Mono, Section } from '../../frame/kit';
-import { focusComposer, nodeRoute } from '../discussion';
+import { focusComposer } from '../discussion';
 import { DownloadFeedback, useDownloadFeedback } from '../DownloadFeedback';
 import { downloadFile } from '../downloads';
 import { openStoredFile } from '../openDocument';
@@ -81,7 +82,7 @@ export function FileSection({ node, editable, onReplaced }: { node: Node; editab
       const created = await transformFile(node.key, to, summary);
       reloadFavorites();
       // The file is gone: its page follows the document it became.
-      go(nodeRoute({ type: created.type ?? TARGET_TYPES[to], key: created.key }));
+      go(documentRoute({ type: created.type ?? TARGET_TYPES[to], key: created.key }));
       if (to === 'dataset') focusComposer(set, describePrompt(created.title));
     } catch (reason) {
       setError(failure(reason).message);

@@ -2,9 +2,9 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useApp } from '../../core/app';
 import { loadGraph, loadNeighbourhood, nodeByKey, type Graph as GraphData, type GraphNode } from '../../core/data';
+import { documentRoute } from '../../core/router';
 import { Alert, Card, Dot, Icon, IconButton } from '../../frame/kit';
 import { useLoad } from '../../frame/errors';
-import { nodeRoute } from '../discussion';
 import '../icons';
 import { GraphCanvas } from './GraphCanvas';
 import { Spinner, useElementSize } from './parts';
@@ -76,7 +76,7 @@ export function Graph({ focusKey }: { focusKey: string | null }) {
                 edgeKinds={reference.edgeKinds}
                 typeLabel={typeLabel}
                 theme={theme}
-                onOpen={(node) => go(nodeRoute(node))}
+                onOpen={(node) => go(documentRoute(node))}
               />
             </div>
           )}

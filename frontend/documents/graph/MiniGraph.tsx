@@ -3,9 +3,9 @@
 import { lazy, Suspense, useState } from 'react';
 import { useApp } from '../../core/app';
 import { loadNeighbourhood } from '../../core/data';
+import { documentRoute } from '../../core/router';
 import { Alert, Icon } from '../../frame/kit';
 import { useLoad } from '../../frame/errors';
-import { nodeRoute } from '../discussion';
 import { MINI_LOOK, loadedPart } from './model';
 import { Spinner, useElementSize } from './parts';
 
@@ -56,7 +56,7 @@ export function MiniGraph({ nodeId, nodeKey, height = 260 }: MiniGraphProps) {
             edgeKinds={reference.edgeKinds}
             typeLabel={(type) => reference.types.find((entry) => entry.type === type)?.label ?? type}
             theme={theme}
-            onOpen={(node) => go(nodeRoute(node))}
+            onOpen={(node) => go(documentRoute(node))}
           />
         )}
       </Suspense>

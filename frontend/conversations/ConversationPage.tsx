@@ -7,7 +7,7 @@ import { removeConversationContext } from '../core/data/conversations';
 import { nodeByKey } from '../core/data/nodes';
 import { nodeRelations } from '../core/data/relations';
 import { initLevel, isLevel } from '../core/levels';
-import { canWriteSpace } from '../core/rules';
+import { canWriteInSpace } from '../core/rules';
 import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';
 import { documentRoute } from '../core/router';
@@ -68,7 +68,7 @@ export function ConversationPage({ conversationKey, scope }: ConversationPagePro
   }
   const { node, relations } = data;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
-  const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);
+  const canWrite = canWriteInSpace(reference, me.id, node.workspace);
   const automationId = typeof node.content_json?.automation_id === 'string' ? node.content_json.automation_id : null;
   const awaiting = node.content_json?.awaiting === true;
 

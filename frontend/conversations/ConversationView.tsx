@@ -9,7 +9,7 @@ import { fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatF
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
 import { RunFailureActions } from '../core/RunFailureActions';
 import { documentRoute } from '../core/router';
-import { canWriteSpace } from '../core/rules';
+import { canWriteInSpace } from '../core/rules';
 import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
 import { loadConversationTurn, questionsOfStep, type Level, type Question, type TemplateView as StepView, type ToolStep } from '../core/stream';
 import { storedTurns, type StoredTurn } from '../core/turns';
@@ -71,7 +71,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   const { reference, me, assistantName, avatar, mobile } = app;
   const workspace = reference.workspaces.find((space) => space.code === node.workspace);
   const privateSpace = workspace?.private_to != null;
-  const canWrite = workspace?.private_to === me.id || canWriteSpace(reference, me.id, node.workspace);
+  const canWrite = canWriteInSpace(reference, me.id, node.workspace);
   const [turnState, setTurnState] = useState<{ session: string | null; owner: string | null; busy: boolean; failed: Failure | null; loaded: boolean }>({
     session: null,
     owner: null,

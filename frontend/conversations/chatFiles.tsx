@@ -5,6 +5,7 @@ import { failure, type Failure } from '../core/api';
 import { useApp, type AppContext } from '../core/app';
 import type { Relation } from '../core/data/records';
 import { chatFileUrl, fileExtension, fileMeta, keepChatFile, type ChatFile, type ChatFileState } from '../core/files';
+import { canWriteInSpace, personalSpaceCode } from '../core/rules';
 import { openUrl } from '../core/shell';
 import { Alert, Button, FileTile, Modal } from '../frame/kit';
 
@@ -179,8 +180,7 @@ export interface KeepFileSheetProps {
 export function KeepFileSheet({ file, conversationId, conversationWorkspace, subject, onCancel, onKept }: KeepFileSheetProps) {
   const app = useApp();
   const { reference, me } = app;
-  const writable = (code: string) => reference.workspaces.some((space) => space.code === code && space.private_to === me.id) || reference.memberships.some((entry) => entry.user_id === me.id && entry.workspace === code && !entry.read_only);
-  const workspace = [subject?.other.workspace, conversationWorkspace].find((code): code is string => Boolean(code) && writable(code!)) ?? reference.workspaces.find((space) => space.private_to === me.id)?.code ?? conversationWorkspace;
+  const workspace = [subject?.other.workspace, conversationWorkspace].find((code): code is string => Boolean(code) && canWriteInSpace(reference, me.id, code!)) ?? personalSpaceCode(reference, me.id) ?? conversationWorkspace;
   const [link, setLink] = useState(Boolean(subject));
   const [sending, setSending] = useState(false);
   const [failed, setFailed] = useState<Failure | null>(null);

@@ -61,6 +61,11 @@ export function canWriteSpace(ref: ReferenceData, userId: string, code: string):
   return ref.memberships.some((m) => m.user_id === userId && m.workspace === code && !m.read_only);
 }
 
+/** Membership aside, the owner of a private space writes in it. */
+export function canWriteInSpace(ref: ReferenceData, userId: string, code: string): boolean {
+  return workspaceByCode(ref, code)?.private_to === userId || canWriteSpace(ref, userId, code);
+}
+
 export function writableSpaces(ref: ReferenceData, userId: string): Workspace[] {
   return memberSpaces(ref, userId).filter((w) => canWriteSpace(ref, userId, w.code));
 }

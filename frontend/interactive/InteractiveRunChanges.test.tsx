@@ -2,8 +2,7 @@ import { act, cleanup, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp, testReference } from '../../tests/support/app';
-import type { NodeType, Run } from '../core/data/records';
-import type { Outcome } from '../conversations/runs/text';
+import type { NodeType, Outcome, Run } from '../core/data/records';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const server = vi.hoisted(() => ({ followUpRun: vi.fn(), applyRunChanges: vi.fn() }));

@@ -3,11 +3,11 @@
 import { useEffect, useState } from 'react';
 import { isAbortError } from '../core/api';
 import { useApp } from '../core/app';
-import type { Run } from '../core/data/records';
+import type { Outcome, Run } from '../core/data/records';
 import { followUpRun } from '../core/data/relations';
 import { applyRunChanges } from '../core/interactive';
 import { RunOutcomeChips } from '../conversations/runs/RunOutcomeChips';
-import { counted, outcomeOf, type Outcome } from '../conversations/runs/text';
+import { counted, outcomeOf } from '../conversations/runs/text';
 import { Alert, Button } from '../frame/kit';
 
 export const FOLLOW_UP_POLL_MS = 5000;

@@ -1,5 +1,5 @@
 // The message that asks the assistant to save a script run as a calculator.
-import type { Outcome } from '../conversations/runs/text';
+import type { Outcome } from '../core/data/records';
 
 /** A fence longer than any run of backticks inside, so the content can never close it early. */
 function fenced(language: string, content: string): string {

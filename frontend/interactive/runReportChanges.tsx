@@ -1,8 +1,7 @@
 // The proposed changes of a run's report, from their own chunk: most reports have none.
 import { lazy, Suspense, type ReactNode } from 'react';
 import { useApp } from '../core/app';
-import type { Run } from '../core/data/records';
-import type { Outcome } from '../conversations/runs/text';
+import type { Outcome, Run } from '../core/data/records';
 
 const InteractiveRunChanges = lazy(() => import('./InteractiveRunChanges'));
 

@@ -6,7 +6,7 @@ import { useApp } from '../../core/app';
 import { CLIPBOARD_UNAVAILABLE, copyText } from '../../core/copy';
 import { formatDateTime } from '../../core/dates';
 import { nodesByKeys } from '../../core/data/nodes';
-import type { ReferenceData, Run } from '../../core/data/records';
+import type { LineError, ReferenceData, Run } from '../../core/data/records';
 import { runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
 import { earlyFirstPage, earlyRun, FIRST_REVISIONS, isRunId } from './earlyReads';
 import { useLoad } from '../../frame/errors';
@@ -17,7 +17,7 @@ import { changesOf } from './changes';
 import { reportRowsBuilder } from './rows';
 import { RunOutcomeChips, WARNING_CHIP } from './RunOutcomeChips';
 import { SidePanel } from './SidePanel';
-import { actorLine, counted, durationText, lineErrorText, outcomeOf, runTitle, writtenType, type LineError } from './text';
+import { actorLine, counted, durationText, lineErrorText, outcomeOf, runTitle, writtenType } from './text';
 
 export const RUN_UNREADABLE = 'Le détail n’a pas pu être lu.';
 /** The server answers no run to those it does not show it to. */

@@ -1,7 +1,7 @@
 // The report of one run as rows, and as the CSV summary ("bilan") a spreadsheet opens as is.
-import type { NodeType } from '../../core/data/records';
+import type { LineError, NodeType } from '../../core/data/records';
 import { downloadBlob } from '../../core/files';
-import { counted, fieldLabel, lineErrorReason, type LineError } from './text';
+import { counted, fieldLabel, lineErrorReason } from './text';
 
 export interface ReportChange {
   label: string;

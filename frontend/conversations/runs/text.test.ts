@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { NodeType, Run } from '../../core/data/records';
-import { actorLine, counted, dayGroup, durationText, lineErrorText, outcomeItems, runChip, runReason, runTitle, type Outcome } from './text';
+import type { NodeType, Outcome, Run } from '../../core/data/records';
+import { actorLine, counted, dayGroup, durationText, lineErrorText, outcomeItems, runChip, runReason, runTitle } from './text';
 
 const TASK: NodeType = {
   type: 'task',

@@ -1,44 +1,6 @@
 // A run's record in French words: title, chips, reason, who started it, when, how long, and why a line
 // was not written.
-import type { NodeType, Run, User } from '../../core/data/records';
-
-export interface LineError {
-  code?: string | null;
-  line?: number | null;
-  field?: string | null;
-  other_line?: number | null;
-}
-
-/** What a run did, as the server records it; every member may be missing. */
-export interface Outcome {
-  created?: number;
-  updated?: number;
-  unchanged?: number;
-  linked?: number;
-  unlinked?: number;
-  failed?: number;
-  files?: string[];
-  errors?: LineError[];
-  more_errors?: number;
-  applied?: boolean;
-  /** changes waiting to be applied */
-  proposed?: number;
-  /** what applying them may write */
-  apply?: { types?: string[]; links?: string[] };
-  changes_document?: string;
-  types?: string[];
-  error_code?: string;
-  error_message?: string;
-  script?: boolean;
-  code?: string;
-  /** the documents a script read, and its declared reads */
-  keys?: string[];
-  read?: unknown;
-  revision?: string;
-  trigger?: string;
-  automation?: { title?: string };
-  [key: string]: unknown;
-}
+import type { LineError, NodeType, Outcome, Run, User } from '../../core/data/records';
 
 export function outcomeOf(run: Pick<Run, 'outcome'>): Outcome {
   return (run.outcome ?? {}) as Outcome;

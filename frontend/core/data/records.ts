@@ -244,6 +244,45 @@ export interface PeopleRevision {
   run: RunSummary | null;
 }
 
+/** A line a run did not write, and why. */
+export interface LineError {
+  code?: string | null;
+  line?: number | null;
+  field?: string | null;
+  other_line?: number | null;
+}
+
+/** What a run did, as the server records it; every member may be missing. */
+export interface Outcome {
+  created?: number;
+  updated?: number;
+  unchanged?: number;
+  linked?: number;
+  unlinked?: number;
+  failed?: number;
+  files?: string[];
+  errors?: LineError[];
+  more_errors?: number;
+  applied?: boolean;
+  /** changes waiting to be applied */
+  proposed?: number;
+  /** what applying them may write */
+  apply?: { types?: string[]; links?: string[] };
+  changes_document?: string;
+  types?: string[];
+  error_code?: string;
+  error_message?: string;
+  script?: boolean;
+  code?: string;
+  /** the documents a script read, and its declared reads */
+  keys?: string[];
+  read?: unknown;
+  revision?: string;
+  trigger?: string;
+  automation?: { title?: string };
+  [key: string]: unknown;
+}
+
 export interface Run {
   id: string;
   started_at: string | null;

@@ -3,7 +3,7 @@ import { Component } from 'react';
 import type { ErrorInfo, ReactNode } from 'react';
 import { failure, isApp, setServer, setSession } from '../../core/api';
 import type { Failure } from '../../core/api';
-import { Button } from '../kit/basics';
+import { Button } from '../kit/buttons';
 import { reportRenderError } from './reports';
 
 export interface PanneProps {

@@ -10,13 +10,13 @@ import { signIn } from '../../tests/server/testing';
 const PAGE_ORIGIN = 'http://localhost:5173';
 
 let server: StandIn;
-let core: { api: typeof import('./api'); imap: typeof import('./imap'); integrations: typeof import('./integrations') };
+let core: { api: typeof import('./api'); imap: typeof import('./integrations/imap'); integrations: typeof import('./integrations') };
 
 beforeAll(async () => {
   server = await startServer({ pacingMs: 2 });
   stubPageGlobals(PAGE_ORIGIN);
   vi.stubGlobal('location', { origin: PAGE_ORIGIN, pathname: '/', search: '', hash: '#outils:imap', assign: vi.fn() });
-  core = { api: await import('./api'), imap: await import('./imap'), integrations: await import('./integrations') };
+  core = { api: await import('./api'), imap: await import('./integrations/imap'), integrations: await import('./integrations') };
   core.api.setServer(server.url);
 }, 60_000);
 

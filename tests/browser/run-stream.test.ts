@@ -28,7 +28,7 @@ beforeAll(async () => {
   // Signs in the way the sign-in screen would, then keeps the core modules at hand.
   await page.evaluate(`(async () => {
     const api = await import('/core/api.ts');
-    window.core = { api, runs: await import('/core/runs.ts'), stream: await import('/core/stream.ts') };
+    window.core = { api, runs: await import('/core/runs/index.ts'), stream: await import('/core/stream.ts') };
     api.setServer(${JSON.stringify(standIn.url)});
     const response = await fetch(api.endpoint('/auth/login'), {
       method: 'POST',

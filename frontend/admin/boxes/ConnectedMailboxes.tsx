@@ -1,6 +1,6 @@
 // The IMAP section of the personal tool page: the connected boxes, and the form that connects another.
 import { useCallback, useState } from 'react';
-import { loadMailboxes } from '../../core/imap';
+import { loadMailboxes } from '../../core/integrations/imap';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, Icon, Section } from '../../frame/kit';
 import ImapSetup from './ImapSetup';

@@ -4,7 +4,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFetch, json, makeJwt, type RecordedRequest } from '../../../tests/support/fake-fetch';
 import { setServer, setSession } from '../../core/api';
-import type { ImapDiscovery, ImapMailbox } from '../../core/imap';
+import type { ImapDiscovery, ImapMailbox } from '../../core/integrations/imap';
 import ConnectedMailboxes from './ConnectedMailboxes';
 import ImapSetup from './ImapSetup';
 

@@ -2,7 +2,7 @@
 // the lookup gave no server or the person asks, the server by hand. A refusal keeps every field.
 import { useState, type FormEvent } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { connectMailbox, discoverImap, type ImapDiscovery, type ImapSecurity, type ImapServer } from '../../core/imap';
+import { connectMailbox, discoverImap, type ImapDiscovery, type ImapSecurity, type ImapServer } from '../../core/integrations/imap';
 import { Alert, Button, Paragraph, PasswordField, TextField } from '../../frame/kit';
 import { SECURITY_PORTS, cutLabel, httpsLink, normalizeAddress, portAfterSecurity, sameServer, serverOf } from './imapRules';
 

@@ -2,7 +2,7 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
 import Unlink from 'lucide-react/icons/unlink';
 import { formatDate } from '../../core/dates';
-import { deleteMailbox, renameMailbox, setMailboxPassword, type ImapMailbox } from '../../core/imap';
+import { deleteMailbox, renameMailbox, setMailboxPassword, type ImapMailbox } from '../../core/integrations/imap';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Icon, IconButton, Paragraph, PasswordField, Row, StatusPill, TextField, registerIcons } from '../../frame/kit';
 import { SECRET_HINT, WAITING_STATUS } from './ImapSetup';

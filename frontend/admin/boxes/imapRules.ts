@@ -1,5 +1,5 @@
 // The rules of the IMAP connection form, kept pure for tables of cases.
-import type { ImapSecurity, ImapServer } from '../../core/imap';
+import type { ImapSecurity, ImapServer } from '../../core/integrations/imap';
 
 export const LABEL_MAX = 254;
 

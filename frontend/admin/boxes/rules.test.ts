@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { dabConfigText, dabTestText, defaultAudience } from './dabConfig';
 import { cutLabel, httpsLink, normalizeAddress, portAfterSecurity, portNumber, sameServer, serverOf } from './imapRules';
-import { discoveryOf, refusalOf } from '../../core/imap';
+import { discoveryOf, refusalOf } from '../../core/integrations/imap';
 
 describe('the IMAP form rules', () => {
   it.each([

@@ -1,6 +1,10 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { AssistantTag, AvatarStack, Button, CountBadge, faceUrl, PersonAvatar, personColor, phaseColors, SpacePill, StatusPill } from './basics';
+import { AssistantTag, AvatarStack, PersonAvatar } from './people';
+import { Button } from './buttons';
+import { CountBadge } from './tags';
+import { faceUrl, personColor, phaseColors } from './basics';
+import { SpacePill, StatusPill } from './spaces';
 import { Icon, iconKey } from './icon';
 import { ProjectCard, SummaryCard } from './blocks';
 import { ComposerInput } from './composer';

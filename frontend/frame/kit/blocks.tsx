@@ -1,6 +1,11 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
-import { AssistantTag, Button, Card, clickableBlock, DEFAULT_ASSISTANT_NAME, FaceImage, NO_WRAP, SpacePill, StatusPill, Tag, TRUNCATE } from './basics';
+import { AssistantTag, FaceImage } from './people';
+import { Button } from './buttons';
+import { Card } from './surfaces';
+import { clickableBlock, DEFAULT_ASSISTANT_NAME, NO_WRAP, TRUNCATE } from './basics';
+import { SpacePill, StatusPill } from './spaces';
+import { Tag } from './tags';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';

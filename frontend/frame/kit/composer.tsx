@@ -13,7 +13,8 @@ import {
   type ReactNode,
   type RefObject,
 } from 'react';
-import { DEFAULT_ASSISTANT_NAME, FaceImage } from './basics';
+import { DEFAULT_ASSISTANT_NAME } from './basics';
+import { FaceImage } from './people';
 import { Icon } from './icon';
 
 export interface MentionPiece {

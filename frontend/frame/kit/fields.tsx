@@ -1,6 +1,6 @@
 import { useId, useRef, useState } from 'react';
 import type { ChangeEvent, CSSProperties, InputHTMLAttributes, KeyboardEvent, ReactNode, Ref } from 'react';
-import { IconButton } from './basics';
+import { IconButton } from './buttons';
 import { Icon } from './icon';
 
 /** The text form of a value, without accents, in lower case: what searches compare. */

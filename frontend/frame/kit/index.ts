@@ -1,6 +1,11 @@
 // The Ferlow kit: every screen builds its interface from these.
 export * from './icon';
 export * from './basics';
+export * from './buttons';
+export * from './surfaces';
+export * from './tags';
+export * from './people';
+export * from './spaces';
 export * from './fields';
 export * from './date-picker';
 export * from './sentence';

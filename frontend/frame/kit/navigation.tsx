@@ -1,7 +1,10 @@
 // The navigation's generic frames: the sidebar panel, the settings navigation, the top bar, the bottom bar and
 // the run-state mark. The frame fills them from the application; they know nothing of routes.
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
-import { CountBadge, DEFAULT_ASSISTANT_NAME, Eyebrow, FaceImage, PersonAvatar, PhaseDot, TRUNCATE } from './basics';
+import { CountBadge } from './tags';
+import { DEFAULT_ASSISTANT_NAME, PhaseDot, TRUNCATE } from './basics';
+import { Eyebrow } from './surfaces';
+import { FaceImage, PersonAvatar } from './people';
 import { VISUALLY_HIDDEN } from './composer';
 import { Icon } from './icon';
 import { Menu, type MenuGroup } from './overlays';

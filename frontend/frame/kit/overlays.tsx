@@ -1,7 +1,9 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, KeyboardEvent as ReactKeyboardEvent, ReactNode, RefObject } from 'react';
 import { createPortal } from 'react-dom';
-import { Button, Eyebrow, TRUNCATE } from './basics';
+import { Button } from './buttons';
+import { Eyebrow } from './surfaces';
+import { TRUNCATE } from './basics';
 import { Icon } from './icon';
 
 // Dialogs

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import type { CSSProperties, ReactNode } from 'react';
-import { AvatarStack, Dot, PhaseDot, phaseColors, SpacePill, StatusPill, TRUNCATE } from './basics';
-import type { Person } from './basics';
+import { AvatarStack } from './people';
+import { Dot, PhaseDot, phaseColors, TRUNCATE } from './basics';
+import { SpacePill, StatusPill } from './spaces';
+import type { Person } from './people';
 import { Icon } from './icon';
 import { Menu, useInsideWindow } from './overlays';
 import type { MenuItem } from './overlays';

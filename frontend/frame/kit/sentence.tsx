@@ -1,6 +1,9 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, ReactNode } from 'react';
-import { Button, Eyebrow, PersonAvatar, phaseColors, TRUNCATE } from './basics';
+import { Button } from './buttons';
+import { Eyebrow } from './surfaces';
+import { PersonAvatar } from './people';
+import { phaseColors, TRUNCATE } from './basics';
 import { arrowHighlight, comboboxInputProps, matchesSearch, SearchInput } from './fields';
 import { Icon } from './icon';
 

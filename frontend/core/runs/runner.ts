@@ -1,274 +1,52 @@
-// Page-wide store of what the client knows of each conversation's runs: turns, the queue of messages
-// typed while a turn runs, the limit of three streaming turns, busy conversations, stop and retry.
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
-import { PublicError, failure, onSessionReset, type Failure } from './api';
+// Sending and running turns: at most three stream at once, a message typed while a turn runs waits in the
+// session's queue, a busy conversation holds the message until the other run ends; stop and retry.
+import { PublicError, failure } from '../api';
 import {
   DEFAULT_LEVEL,
   RunFailedError,
   cancelRun,
   loadConversationTurn,
   mergeStep,
-  questionsOfStep,
   stepFromTool,
   streamRun,
-  type Level,
   type RunEvent,
   type RunOutcome,
-  type ToolStep,
-} from './stream';
-
-export const MAX_STREAMING_TURNS = 3;
-export const BUSY_POLL_MS = 5_000;
-export const CANCEL_CONFIRM_MS = 15_000;
-export const KEPT_PROJECTED_TURNS = 10;
-export const LIVE_RUN_MS = 3_600_000;
-
-export const OTHER_CONVERSATION = 'La réponse appartient à une autre conversation.';
-export const TURN_CHANGED = 'Le tour de réponse a changé de façon inattendue.';
-export const STOP_UNCONFIRMED = 'L’arrêt a été demandé mais n’est pas encore confirmé.';
-export const SOMEONE_ELSE = 'Une autre personne';
-
-export type TurnStatus = 'pending' | 'streaming' | 'cancelling' | 'completed' | 'cancelled' | 'error';
-
-export interface Turn {
-  id: string;
-  runId: string | null;
-  prompt: string;
-  level: Level;
-  files: readonly object[] | null;
-  text: string;
-  reasoning: string | null;
-  steps: ToolStep[];
-  status: TurnStatus;
-  seen: boolean;
-  projected: boolean;
-  finishedAt: number | null;
-  duration?: number;
-  cancelReason?: string;
-  cancelRequested?: boolean;
-  cancelFailed?: Failure | null;
-  failed?: Failure | null;
-}
-
-export interface QueueEntry {
-  id: string;
-  prompt: string;
-}
-
-export interface Waiting {
-  id: string;
-  holder: string;
-  unavailable: boolean;
-}
-
-export interface SessionRun {
-  sessionId: string;
-  conversationId: string | null;
-  key: string | null;
-  context: string | null;
-  turnId: string;
-  status: TurnStatus;
-  seen: boolean;
-  finishedAt: number | null;
-  runs: Turn[];
-  queue: QueueEntry[];
-  waiting: Waiting | null;
-}
-
-export type RunSummary = Omit<SessionRun, 'runs' | 'queue'>;
-
-export interface SendOptions {
-  key?: string | null;
-  conversationId?: string | null;
-  context?: string | null;
-  level?: Level;
-  files?: readonly object[] | null;
-}
-
-export type CompletionCallback = (turn: Turn) => void;
-
-interface TurnController {
-  sessionId: string;
-  turnId: string;
-  abort: AbortController;
-  started: boolean;
-  accepted: boolean;
-  cancelSent: boolean;
-  done: Promise<void>;
-  resolve: () => void;
-  onComplete: CompletionCallback | undefined;
-  cancelTimer: ReturnType<typeof setTimeout> | null;
-  reResolved: boolean;
-  /** the turn is a run the server already had when this page opened: it is resumed, not requested */
-  follows: boolean;
-}
-
-interface QueuedMessage {
-  id: string;
-  prompt: string;
-  options: SendOptions;
-  onComplete: CompletionCallback | undefined;
-  held: boolean;
-  done: Promise<void>;
-  resolve: () => void;
-  pollTimer: ReturnType<typeof setTimeout> | null;
-}
-
-const sessionRuns = new Map<string, SessionRun>();
-const sessionListeners = new Map<string, Set<() => void>>();
-const summaryListeners = new Set<() => void>();
-let runSummaries: RunSummary[] = [];
-const activeRuns = new Map<string, TurnController>();
-const sessionQueues = new Map<string, QueuedMessage[]>();
-const heldSessions = new Set<string>();
-const completionHandlers = new Map<string, CompletionCallback>();
-
-export function isRunActive(status: TurnStatus | null | undefined): boolean {
-  return status === 'pending' || status === 'streaming' || status === 'cancelling';
-}
-
-function isFinished(status: TurnStatus): boolean {
-  return !isRunActive(status);
-}
-
-function deferred(): { done: Promise<void>; resolve: () => void } {
-  let resolve!: () => void;
-  const done = new Promise<void>((r) => (resolve = r));
-  return { done, resolve };
-}
-
-// Reading.
-
-export function getSessionRun(sessionId: string): SessionRun | undefined {
-  return sessionRuns.get(sessionId);
-}
-
-export function getRunSummaries(): RunSummary[] {
-  return runSummaries;
-}
-
-export function subscribeSession(sessionId: string, listener: () => void): () => void {
-  let listeners = sessionListeners.get(sessionId);
-  if (!listeners) sessionListeners.set(sessionId, (listeners = new Set()));
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-    if (listeners.size === 0 && sessionListeners.get(sessionId) === listeners) sessionListeners.delete(sessionId);
-  };
-}
-
-export function subscribeRunSummaries(listener: () => void): () => void {
-  summaryListeners.add(listener);
-  return () => {
-    summaryListeners.delete(listener);
-  };
-}
-
-export function useSessionRun(sessionId: string | null | undefined): SessionRun | undefined {
-  const subscribe = useCallback(
-    (listener: () => void) => (sessionId ? subscribeSession(sessionId, listener) : () => {}),
-    [sessionId],
-  );
-  return useSyncExternalStore(subscribe, () => (sessionId ? sessionRuns.get(sessionId) : undefined));
-}
-
-export function useRunSummaries(): RunSummary[] {
-  return useSyncExternalStore(subscribeRunSummaries, getRunSummaries);
-}
-
-export function useContextRun(context: string | null | undefined): RunSummary | undefined {
-  const summaries = useRunSummaries();
-  return context ? summaries.find((summary) => summary.context === context) : undefined;
-}
-
-function notify(listeners: Iterable<() => void> | undefined): void {
-  for (const listener of [...(listeners ?? [])]) listener();
-}
-
-function summaryOf({ runs: _runs, queue: _queue, ...summary }: SessionRun): RunSummary {
-  return summary;
-}
-
-function rebuildSummaries(): void {
-  runSummaries = [...sessionRuns.values()].map(summaryOf);
-  notify(summaryListeners);
-}
-
-const SUMMARY_FIELDS = ['status', 'seen', 'turnId', 'key', 'context', 'finishedAt'] as const;
-
-function publishSessionRun(record: SessionRun): void {
-  const previous = sessionRuns.get(record.sessionId);
-  sessionRuns.set(record.sessionId, record);
-  notify(sessionListeners.get(record.sessionId));
-  if (!previous || SUMMARY_FIELDS.some((field) => previous[field] !== record[field])) rebuildSummaries();
-}
-
-function dropSession(sessionId: string): void {
-  sessionRuns.delete(sessionId);
-  heldSessions.delete(sessionId);
-  notify(sessionListeners.get(sessionId));
-  rebuildSummaries();
-}
-
-function visibleQueue(sessionId: string): QueueEntry[] {
-  return (sessionQueues.get(sessionId) ?? []).filter((m) => !m.held).map(({ id, prompt }) => ({ id, prompt }));
-}
-
-/** The record's own status follows its last turn, except while it waits for a busy conversation. */
-function withLastTurn(record: SessionRun, runs: Turn[]): SessionRun {
-  const last = runs[runs.length - 1];
-  if (record.waiting) return { ...record, runs };
-  return {
-    ...record,
-    runs,
-    turnId: last?.id ?? '',
-    status: last?.status ?? 'completed',
-    seen: last?.seen ?? true,
-    finishedAt: last ? last.finishedAt : null,
-  };
-}
-
-function republishQueue(sessionId: string): void {
-  const record = sessionRuns.get(sessionId);
-  if (record) publishSessionRun({ ...record, queue: visibleQueue(sessionId) });
-}
-
-function updateTurn(sessionId: string, turnId: string, change: (turn: Turn) => Turn): void {
-  const record = sessionRuns.get(sessionId);
-  if (!record) return;
-  const at = record.runs.findIndex((turn) => turn.id === turnId);
-  if (at === -1) return;
-  let turn = change(record.runs[at]!);
-  if (!isRunActive(turn.status) && turn.steps.some((step) => !step.done)) {
-    turn = { ...turn, steps: turn.steps.map((step) => ({ ...step, done: true })) };
-  }
-  const runs = record.runs.map((listed, i) => (i === at ? turn : listed));
-  publishSessionRun(withLastTurn(record, runs));
-}
-
-/** Only the record's current turn may change, so late news of a replaced turn changes nothing. */
-function patchTurn(sessionId: string, turnId: string, patch: Partial<Turn>): void {
-  const record = sessionRuns.get(sessionId);
-  if (!record || record.runs[record.runs.length - 1]?.id !== turnId) return;
-  updateTurn(sessionId, turnId, (turn) => ({ ...turn, ...patch }));
-}
-
-function currentTurn(sessionId: string): Turn | undefined {
-  const runs = sessionRuns.get(sessionId)?.runs;
-  return runs?.[runs.length - 1];
-}
-
-function hasViewStep(turn: Turn): boolean {
-  return turn.steps.some((step) => step.view !== null);
-}
-
-export function markTurnSeen(sessionId: string, turnId: string): void {
-  const turn = sessionRuns.get(sessionId)?.runs.find((t) => t.id === turnId);
-  if (!turn || turn.seen) return;
-  if (turn.status === 'completed' || turn.text !== '' || hasViewStep(turn)) {
-    updateTurn(sessionId, turnId, (t) => ({ ...t, seen: true }));
-  }
-}
+} from '../stream';
+import {
+  BUSY_POLL_MS,
+  CANCEL_CONFIRM_MS,
+  MAX_STREAMING_TURNS,
+  OTHER_CONVERSATION,
+  SOMEONE_ELSE,
+  STOP_UNCONFIRMED,
+  TURN_CHANGED,
+  clearCancelTimer,
+  deferred,
+  stopPolling,
+  type CompletionCallback,
+  type QueuedMessage,
+  type SendOptions,
+  type Turn,
+  type TurnController,
+  type Waiting,
+} from './model';
+import {
+  activeRuns,
+  completionHandlers,
+  currentTurn,
+  heldSessions,
+  notify,
+  patchTurn,
+  pruneProjected,
+  publishSessionRun,
+  rebuildSummaries,
+  republishQueue,
+  sessionListeners,
+  sessionQueues,
+  sessionRuns,
+  visibleQueue,
+  withLastTurn,
+} from './store';
 
 // Starting and running turns.
 
@@ -607,10 +385,6 @@ function schedulePoll(sessionId: string, message: QueuedMessage): void {
   message.pollTimer = setTimeout(() => void pollBusyConversation(sessionId, message), BUSY_POLL_MS);
 }
 
-function stopPolling(message: QueuedMessage): void {
-  if (message.pollTimer !== null) clearTimeout(message.pollTimer);
-  message.pollTimer = null;
-}
 
 function isWaitingFor(sessionId: string, message: QueuedMessage): boolean {
   return sessionRuns.get(sessionId)?.waiting?.id === message.id;
@@ -774,11 +548,6 @@ export function clearQueue(sessionId: string): string[] {
 
 // Stopping and retrying.
 
-function clearCancelTimer(controller: TurnController): void {
-  if (controller.cancelTimer !== null) clearTimeout(controller.cancelTimer);
-  controller.cancelTimer = null;
-}
-
 function requestCancel(controller: TurnController): void {
   const runId = currentTurn(controller.sessionId)?.runId;
   if (!runId || !controller.accepted || controller.cancelSent) return;
@@ -849,257 +618,4 @@ export function retryTurn(sessionId: string): Promise<void> {
     completionHandlers.get(sessionId),
     false,
   );
-}
-
-// Forgetting turns the conversation document already holds.
-
-export function markProjected(sessionId: string, runIds: readonly string[]): void {
-  const record = sessionRuns.get(sessionId);
-  if (!record) return;
-  const inDocument = new Set(runIds);
-  const changed = record.runs.some(
-    (turn) => !turn.projected && isFinished(turn.status) && turn.runId !== null && inDocument.has(turn.runId),
-  );
-  if (changed) {
-    const runs = record.runs.map((turn) =>
-      !turn.projected && isFinished(turn.status) && turn.runId !== null && inDocument.has(turn.runId)
-        ? { ...turn, projected: true }
-        : turn,
-    );
-    publishSessionRun(withLastTurn(record, runs));
-  }
-  pruneProjected();
-}
-
-function pruneProjected(): void {
-  const candidates: Array<{ sessionId: string; turn: Turn }> = [];
-  for (const record of sessionRuns.values()) {
-    for (const turn of record.runs) {
-      if (turn.projected && turn.seen && isFinished(turn.status)) candidates.push({ sessionId: record.sessionId, turn });
-    }
-  }
-  candidates.sort((a, b) => (b.turn.finishedAt ?? 0) - (a.turn.finishedAt ?? 0));
-  for (const { sessionId, turn } of candidates.slice(KEPT_PROJECTED_TURNS)) {
-    const record = sessionRuns.get(sessionId);
-    if (!record || sessionQueues.get(sessionId)?.length) continue;
-    if (record.context?.startsWith('document:') && record.runs[record.runs.length - 1]?.id === turn.id) continue;
-    const runs = record.runs.filter((t) => t.id !== turn.id);
-    if (runs.length === 0 && !activeRuns.has(sessionId) && !record.waiting) dropSession(sessionId);
-    else publishSessionRun(withLastTurn(record, runs));
-  }
-}
-
-// Session reset: sign-out or another server.
-
-export function resetRuns(): void {
-  for (const queue of sessionQueues.values()) {
-    for (const message of queue) {
-      stopPolling(message);
-      message.resolve();
-    }
-  }
-  for (const controller of activeRuns.values()) {
-    const runId = currentTurn(controller.sessionId)?.runId;
-    if (controller.started && runId) cancelRun(controller.sessionId, runId).catch(() => {});
-    clearCancelTimer(controller);
-    controller.abort.abort();
-    controller.resolve();
-  }
-  const listeners = [...sessionListeners.values()];
-  sessionRuns.clear();
-  activeRuns.clear();
-  sessionQueues.clear();
-  heldSessions.clear();
-  completionHandlers.clear();
-  runSummaries = [];
-  for (const set of listeners) notify(set);
-  notify(summaryListeners);
-}
-
-onSessionReset(resetRuns);
-
-// Derived views.
-
-export interface TranscriptMessage {
-  role: 'user' | 'assistant';
-  turnId: string;
-  text: string;
-  level: Level;
-  files?: readonly object[] | null;
-  duration?: number;
-  steps?: ToolStep[];
-  failed?: Failure | null;
-}
-
-export interface Transcript {
-  key: string;
-  messages: TranscriptMessage[];
-  streaming: boolean;
-  steps: ToolStep[];
-  reasoning: string | null;
-}
-
-export function runTranscript(record: SessionRun, documentRunIds: readonly string[] = []): Transcript {
-  const inDocument = new Set(documentRunIds);
-  const turns = record.runs.filter(
-    (turn) => turn.runId === null || !inDocument.has(turn.runId) || isRunActive(turn.status),
-  );
-  const messages: TranscriptMessage[] = [];
-  for (const turn of turns) {
-    // A followed run's message is not known to the page: the stored document shows it once the run ends.
-    if (turn.prompt !== '') messages.push({ role: 'user', turnId: turn.id, text: turn.prompt, level: turn.level, files: turn.files });
-    const answered =
-      turn.text !== '' ||
-      hasViewStep(turn) ||
-      turn.steps.some((step) => questionsOfStep(step).length > 0) ||
-      Boolean(turn.failed);
-    if (answered) {
-      messages.push({
-        role: 'assistant',
-        turnId: turn.id,
-        text: turn.text,
-        level: turn.level,
-        duration: turn.duration,
-        steps: turn.steps,
-        failed: turn.failed ?? null,
-      });
-    }
-  }
-  const last = turns[turns.length - 1];
-  return {
-    key: record.key ?? record.sessionId,
-    messages,
-    streaming: isRunActive(record.status) && !record.waiting,
-    steps: last?.steps ?? [],
-    reasoning: last?.reasoning ?? null,
-  };
-}
-
-export function activeRunKeys(summaries: readonly RunSummary[]): string[] {
-  return summaries
-    .filter(
-      (summary) =>
-        summary.key !== null &&
-        !summary.sessionId.includes('~') &&
-        (isRunActive(summary.status) || (summary.status === 'completed' && !summary.seen) || summary.status === 'error'),
-    )
-    .map((summary) => summary.key!)
-    .sort();
-}
-
-/** A conversation as the lists read it: its node, its last chat run on the server and that run's last tool. */
-export interface ConversationRunRow {
-  node: { updated_at?: string | null };
-  lastRun?: { status?: string | null; started_at?: string | null; finished_at?: string | null } | null;
-  lastTool?: string | null;
-}
-
-export type ConversationRunState = 'pending' | 'streaming' | 'cancelling' | 'ready' | 'error' | 'question' | null;
-
-function timeOf(text: string | null | undefined): number {
-  return text ? Date.parse(text) : NaN;
-}
-
-export function conversationRunState(
-  row: ConversationRunRow,
-  summary: RunSummary | null | undefined,
-  now = Date.now(),
-): ConversationRunState {
-  if (summary && isRunActive(summary.status)) return summary.status as 'pending' | 'streaming' | 'cancelling';
-  if (summary?.status === 'completed' && !summary.seen) return 'ready';
-  if (summary?.status === 'error') return 'error';
-  const run = row.lastRun;
-  const started = timeOf(run?.started_at);
-  if (
-    run &&
-    !run.finished_at &&
-    summary?.status !== 'cancelled' &&
-    started > timeOf(row.node.updated_at) &&
-    now - started < LIVE_RUN_MS
-  ) {
-    return 'streaming';
-  }
-  if (row.lastTool === 'ask_questions') return 'question';
-  if (run?.status === 'error') return 'error';
-  return null;
-}
-
-export function isConversationLive(row: ConversationRunRow, state: ConversationRunState, now = Date.now()): boolean {
-  if (state !== null && state !== 'error') return true;
-  return now - timeOf(row.node.updated_at) < LIVE_RUN_MS;
-}
-
-export function settingsContext(route: { screen: string; key?: string | null }): string | null {
-  if (route.screen === 'types' || route.screen === 'workspaces') return `settings:${route.screen}`;
-  if (route.screen === 'type') return `settings:type:${route.key ?? ''}`;
-  return null;
-}
-
-// Hooks.
-
-function isSeeable(turn: Turn | undefined): boolean {
-  return Boolean(turn && !turn.seen && (turn.status === 'completed' || turn.text !== '' || hasViewStep(turn)));
-}
-
-export function useMarkSeen(record: SessionRun | undefined, enabled = true): void {
-  const turn = record?.runs[record.runs.length - 1];
-  const ready = enabled && isSeeable(turn);
-  const sessionId = record?.sessionId;
-  const turnId = turn?.id;
-  useEffect(() => {
-    if (!ready || !sessionId || !turnId) return;
-    const tryMark = () => {
-      if (document.visibilityState === 'visible') markTurnSeen(sessionId, turnId);
-    };
-    tryMark();
-    document.addEventListener('visibilitychange', tryMark);
-    return () => document.removeEventListener('visibilitychange', tryMark);
-  }, [ready, sessionId, turnId]);
-}
-
-export function useRunProjection(
-  record: SessionRun | undefined,
-  content: { runs?: unknown } | null | undefined,
-  reload: () => void,
-): string[] {
-  const listed = Array.isArray(content?.runs) ? content.runs : [];
-  const idsKey = JSON.stringify(
-    listed.map((entry: unknown) => (entry as { run_id?: unknown } | null)?.run_id).filter((id) => typeof id === 'string'),
-  );
-  const runIds = useMemo(() => JSON.parse(idsKey) as string[], [idsKey]);
-  const sessionId = record?.sessionId;
-  const status = record?.status;
-  useEffect(() => {
-    if (sessionId) markProjected(sessionId, runIds);
-  }, [sessionId, status, runIds]);
-
-  const inDocument = new Set(runIds);
-  const missingKey = (record?.runs ?? [])
-    .filter((turn) => turn.status === 'completed' && turn.runId !== null && !inDocument.has(turn.runId))
-    .map((turn) => turn.runId)
-    .join(',');
-  const reloadRef = useRef(reload);
-  reloadRef.current = reload;
-  useEffect(() => {
-    if (!missingKey) return;
-    // The document may lag behind the run's end: look again a few times.
-    const timers = [0, 1_000, 3_000].map((delay) => setTimeout(() => reloadRef.current(), delay));
-    return () => timers.forEach(clearTimeout);
-  }, [missingKey]);
-  return runIds;
-}
-
-export function useReloadOnCompletion(record: SessionRun | undefined, reload: () => void): void {
-  const known = useRef<Map<string, TurnStatus> | null>(null);
-  const reloadRef = useRef(reload);
-  reloadRef.current = reload;
-  useEffect(() => {
-    const runs = record?.runs ?? [];
-    const previous = known.current;
-    known.current = new Map(runs.map((turn) => [turn.id, turn.status]));
-    if (previous === null) return;
-    for (const turn of runs) {
-      if (turn.status === 'completed' && previous.get(turn.id) !== 'completed') reloadRef.current();
-    }
-  }, [record]);
 }

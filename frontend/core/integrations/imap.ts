@@ -1,7 +1,7 @@
 // The personal IMAP mail boxes: looking up an address's server, and the boxes a person connects, renames,
 // gives a new password to and disconnects. Passwords go out, never come back.
-import { DELAI_LONG_MS, PublicError, call, responseError, type CallOptions } from './api';
-import { pathSegment } from './files';
+import { DELAI_LONG_MS, PublicError, call, responseError, type CallOptions } from '../api';
+import { pathSegment } from '../files';
 
 const BASE = '/auth/connections/imap';
 

@@ -15,6 +15,7 @@ export * from './blocks';
 export * from './composer';
 export * from './navigation';
 export * from './palette';
-export * from './virtual';
+export * from './offscreen';
 export * from './windowed';
 export * from './loading';
+// `VirtualList` is imported from './virtual' itself: its virtualiser is fetched with the screens that use it.

@@ -1,8 +1,9 @@
 // The action menu of a document row: open, download, print, change status, kind or workspace, copy a link,
 // remove the link from the document that lists it, archive it or erase it for good. Its root entries are one
 // list, so that later actions join it as entries.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { autoUpdate, detectOverflow, shift, size, useFloating, type ComputePositionConfig, type Middleware } from '@floating-ui/react-dom';
 import { failure } from '../core/api';
 import { useApp } from '../core/app';
 import { copyText } from '../core/copy';
@@ -27,7 +28,7 @@ import {
   type StatusOption,
 } from '../core/rules';
 import { documentRoute, type Route } from '../core/router';
-import { Alert, Dot, Icon, PhaseDot } from '../frame/kit';
+import { Alert, Dot, Icon, PhaseDot, pointAt } from '../frame/kit';
 import './icons';
 import './libraryIcons';
 import { MenuConfirm, MenuHeader, MenuItem, type MenuItemProps } from './menuParts';
@@ -49,15 +50,34 @@ export interface Anchor {
   y: number;
 }
 
+/** The menu's top between `EDGE` below the window's top and `ROOM_BELOW` above its bottom, so that its entries fit below. */
+const roomBelow: Middleware = {
+  name: 'roomBelow',
+  async fn(state) {
+    const overflow = await detectOverflow(state);
+    const windowBottom = state.y + state.rects.floating.height - overflow.bottom;
+    return { y: Math.max(EDGE, Math.min(state.y, windowBottom - ROOM_BELOW)) };
+  },
+};
+
 /**
- * Where the desktop menu goes for an anchor: inside the window by 8 pixels, its height the room below. `width` is
- * the menu's own when its entries make it wider than `MENU_WIDTH`.
+ * Where the desktop menu goes: at the anchor, moved left to stay 8 pixels inside the window (by its own width,
+ * which its entries may make more than `MENU_WIDTH`), its top kept with room below, its height that room.
  */
-export function menuPosition(anchor: Anchor, viewport: { width: number; height: number }, width = MENU_WIDTH): { left: number; top: number; maxHeight: number } {
-  const left = Math.max(EDGE, Math.min(anchor.x, viewport.width - width - EDGE));
-  const top = Math.max(EDGE, Math.min(anchor.y, viewport.height - ROOM_BELOW));
-  return { left, top, maxHeight: Math.max(0, viewport.height - top - EDGE) };
-}
+export const MENU_PLACEMENT = {
+  strategy: 'fixed',
+  placement: 'bottom-start',
+  middleware: [
+    shift({ padding: EDGE }),
+    roomBelow,
+    size({
+      padding: EDGE,
+      apply: ({ availableHeight, elements }) => {
+        elements.floating.style.maxHeight = `${Math.max(0, availableHeight)}px`;
+      },
+    }),
+  ],
+} satisfies Partial<ComputePositionConfig>;
 
 export type MenuView = 'root' | 'download' | 'status' | 'kind' | 'workspace' | 'unlink' | 'archive';
 
@@ -302,8 +322,10 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   const [erasing, setErasing] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [hint, setHint] = useState<string | null>(null);
-  const menuRef = useRef<HTMLDivElement>(null);
-  const [menuWidth, setMenuWidth] = useState(MENU_WIDTH);
+  // The desktop menu is as wide as its entries: placed again whenever its size changes.
+  const point = useMemo(() => pointAt(anchor), [anchor.x, anchor.y]);
+  const { refs, floatingStyles } = useFloating({ ...MENU_PLACEMENT, transform: false, elements: { reference: mobile ? null : point }, whileElementsMounted: autoUpdate });
+  const menuRef = refs.floating;
   const pressedOutside = useRef(false);
   // A click with no press on the layer since it opened is the lift of the touch that opened it.
   const pressedInLayer = useRef(false);
@@ -331,11 +353,6 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     first?.focus({ preventScroll: true });
     setHint(null);
   }, [view]);
-
-  // The desktop menu is as wide as its entries: placed again once its width is known.
-  useLayoutEffect(() => {
-    if (!mobile && menuRef.current) setMenuWidth(Math.ceil(menuRef.current.getBoundingClientRect().width));
-  });
 
   // A second click before the first one's render must not write twice.
   const running = useRef(false);
@@ -408,7 +425,6 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
     );
   }
 
-  const position = menuPosition(anchor, { width: window.innerWidth, height: window.innerHeight }, menuWidth);
   const sheet = mobile;
   const note = view === 'root' ? readOnlyNote(menu) : undefined;
   const headerLine = [kindLabel(menu.type, row.kind), spaceLabel(reference, row.workspace, me.id)].filter(Boolean).join(' · ');
@@ -434,7 +450,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
       style={{ position: 'fixed', inset: 0, zIndex: 60, background: sheet ? 'var(--scrim, rgba(0, 0, 0, .32))' : 'transparent' }}
     >
       <div
-        ref={menuRef}
+        ref={refs.setFloating}
         role="menu"
         // Focusable, so that a click on its text keeps the keys (Escape, arrows) in the menu.
         tabIndex={-1}
@@ -458,12 +474,10 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
                 borderRadius: 'var(--radius-lg)',
               }
             : {
-                left: position.left,
-                top: position.top,
+                ...floatingStyles,
                 width: 'max-content',
                 minWidth: MENU_WIDTH,
                 maxWidth: `calc(100vw - ${2 * EDGE}px)`,
-                maxHeight: position.maxHeight,
                 borderRadius: 'var(--radius-md)',
               }),
         }}

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { documentRoute, parseNodeUrl, parseRoute, type Route } from '../core/router';
-import { menuPosition, MENU_WIDTH } from './NodeRowMenu';
+import { placeOver } from '../../tests/support/placement';
+import { pointAt } from '../frame/kit/overlays';
+import { MENU_PLACEMENT, MENU_WIDTH } from './NodeRowMenu';
 import { canPrint, downloadEntries, nodeLink, rowRelation, type LinkPlace, type RowNode } from './rows';
 
 const WEB: LinkPlace = { native: false, server: '', page: 'https://app.exemple.fr/espace?x=1' };
@@ -74,20 +76,21 @@ describe('what a row offers', () => {
 
 describe('where the menu opens', () => {
   const window = { width: 1280, height: 800 };
-  it.each<[string, { x: number; y: number }, { left: number; top: number; maxHeight: number }]>([
-    ['at the pointer when there is room', { x: 100, y: 120 }, { left: 100, top: 120, maxHeight: 672 }],
-    ['near the bottom right corner, moved in', { x: 1270, y: 790 }, { left: 1280 - MENU_WIDTH - 8, top: 300, maxHeight: 492 }],
-    ['left of the window, kept 8 pixels in', { x: -40, y: -5 }, { left: 8, top: 8, maxHeight: 784 }],
-  ])('%s', (_, anchor, expected) => {
-    const placed = menuPosition(anchor, window);
+  const menu = { width: MENU_WIDTH, height: 420 };
+  it.each<[string, { x: number; y: number }, { x: number; y: number; maxHeight: string }]>([
+    ['at the pointer when there is room', { x: 100, y: 120 }, { x: 100, y: 120, maxHeight: '672px' }],
+    ['near the bottom right corner, moved in', { x: 1270, y: 790 }, { x: 1280 - MENU_WIDTH - 8, y: 300, maxHeight: '492px' }],
+    ['left of the window, kept 8 pixels in', { x: -40, y: -5 }, { x: 8, y: 8, maxHeight: '784px' }],
+  ])('%s', async (_, anchor, expected) => {
+    const placed = await placeOver(MENU_PLACEMENT, pointAt(anchor), menu, window);
     expect(placed).toEqual(expected);
-    expect(placed.left + MENU_WIDTH).toBeLessThanOrEqual(window.width - 8);
-    expect(placed.top + placed.maxHeight).toBeLessThanOrEqual(window.height - 8);
+    expect(placed.x + MENU_WIDTH).toBeLessThanOrEqual(window.width - 8);
+    expect(placed.y + parseFloat(placed.maxHeight)).toBeLessThanOrEqual(window.height - 8);
   });
 
-  it('moves a menu that its entries made wider by its own width', () => {
-    const wide = MENU_WIDTH + 60;
-    expect(menuPosition({ x: 1000, y: 120 }, window, wide).left).toBe(1280 - wide - 8);
-    expect(menuPosition({ x: 100, y: 120 }, window, wide).left).toBe(100);
+  it('moves a menu that its entries made wider by its own width', async () => {
+    const wide = { ...menu, width: MENU_WIDTH + 60 };
+    expect((await placeOver(MENU_PLACEMENT, pointAt({ x: 1000, y: 120 }), wide, window)).x).toBe(1280 - wide.width - 8);
+    expect((await placeOver(MENU_PLACEMENT, pointAt({ x: 100, y: 120 }), wide, window)).x).toBe(100);
   });
 });

@@ -1,6 +1,7 @@
 // One account: who, their role or deactivation, the invitation to send again, and its menu of role changes,
 // history and activation; the history and the confirmation of a raised role open under the row.
-import { memo, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { autoUpdate, useFloating } from '@floating-ui/react-dom';
 import { createPortal } from 'react-dom';
 import { accountEvents, inviteAccount, setAccountActive, setUserRole } from '../../core/data/admin';
 import type { Role, User } from '../../core/data/records';
@@ -8,8 +9,8 @@ import type { SsoOption } from '../../core/signin';
 import { formatShortDay } from '../../core/dates';
 import { ROLE_LABELS, canToggleAccount, roleRank } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, Icon, Menu, PersonAvatar, RowMenuButton, StatusPill, Tag, TRUNCATE, type MenuGroup } from '../../frame/kit';
-import { accountMenuPosition, ACCOUNT_MENU_WIDTH, displayName, historyLine, menuRoles, roleBlurb, roleNeedsConfirmation } from './accountWords';
+import { Alert, Button, Icon, Menu, PersonAvatar, pointAt, RowMenuButton, StatusPill, Tag, TRUNCATE, type MenuGroup } from '../../frame/kit';
+import { ACCOUNT_MENU_PLACEMENT, ACCOUNT_MENU_WIDTH, displayName, historyLine, menuRoles, roleBlurb, roleNeedsConfirmation } from './accountWords';
 import { CopyValue } from '../tools/kit';
 
 export interface AccountRowProps {
@@ -179,7 +180,9 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
 });
 
 function AccountMenu({ anchor, groups, onClose }: { anchor: MenuAnchor; groups: readonly MenuGroup[]; onClose: () => void }) {
-  const box = useRef<HTMLDivElement>(null);
+  const point = useMemo(() => pointAt(anchor), [anchor.x, anchor.y]);
+  const { refs, floatingStyles } = useFloating({ ...ACCOUNT_MENU_PLACEMENT, transform: false, elements: { reference: point }, whileElementsMounted: autoUpdate });
+  const box = refs.floating;
   const close = useRef(onClose);
   close.current = onClose;
   useEffect(() => {
@@ -197,14 +200,8 @@ function AccountMenu({ anchor, groups, onClose }: { anchor: MenuAnchor; groups: 
       document.removeEventListener('pointerdown', onPointer, true);
     };
   }, []);
-  const parts = {
-    items: groups.reduce((sum, group) => sum + group.items.length, 0),
-    titledGroups: groups.filter((group) => group.label).length,
-    groups: groups.length,
-  };
-  const { left, top } = accountMenuPosition(anchor, parts, { width: window.innerWidth, height: window.innerHeight });
   return createPortal(
-    <div ref={box} style={{ position: 'fixed', left, top, zIndex: 40 }}>
+    <div ref={refs.setFloating} style={{ ...floatingStyles, zIndex: 40 }}>
       <Menu groups={groups} width={ACCOUNT_MENU_WIDTH} />
     </div>,
     document.body,

@@ -2,7 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { Role, User } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
 import { matchesSearch } from '../../frame/kit/fields';
-import { accountMenuPosition, emailProblem, historyLine, menuRoles, moreWord, occasionalQuota, roleBlurb, roleNeedsConfirmation, searchAccounts, searchIndex, sortAccounts } from './accountWords';
+import { placeOver } from '../../../tests/support/placement';
+import { pointAt } from '../../frame/kit/overlays';
+import { ACCOUNT_MENU_PLACEMENT, ACCOUNT_MENU_WIDTH, emailProblem, historyLine, menuRoles, moreWord, occasionalQuota, roleBlurb, roleNeedsConfirmation, searchAccounts, searchIndex, sortAccounts } from './accountWords';
 
 const person = (id: string, name: string, role: Role, fields: Partial<User> = {}): User => ({ id, email: `${id}@atelier.fr`, name, role, active: true, ...fields });
 const CAMILLE = person('00000000-0000-4000-8000-000000000001', 'Camille Martin', 'admin');
@@ -75,12 +77,13 @@ describe('the role menu', () => {
   });
 
   it.each([
-    ['room enough', { x: 100, y: 100 }, { left: 100, top: 100 }],
-    ['near the right edge', { x: 990, y: 100 }, { left: 1024 - 280 - 8, top: 100 }],
-    ['near the bottom: two groups, one titled, four items', { x: 100, y: 700 }, { left: 100, top: 768 - (12 + 4 * 38 + 28 + 13) - 8 }],
-    ['beyond the top left', { x: -40, y: -10 }, { left: 8, top: 8 }],
-  ])('is placed at the pointer, kept inside the window: %s', (_case, anchor, placed) => {
-    expect(accountMenuPosition(anchor, { items: 4, titledGroups: 1, groups: 2 }, { width: 1024, height: 768 })).toEqual(placed);
+    ['room enough', { x: 100, y: 100 }, { x: 100, y: 100 }],
+    ['near the right edge', { x: 990, y: 100 }, { x: 1024 - 280 - 8, y: 100 }],
+    ['near the bottom', { x: 100, y: 700 }, { x: 100, y: 768 - 205 - 8 }],
+    ['beyond the top left', { x: -40, y: -10 }, { x: 8, y: 8 }],
+  ])('is placed at the pointer, kept inside the window: %s', async (_case, anchor, placed) => {
+    const menu = { width: ACCOUNT_MENU_WIDTH, height: 205 };
+    expect(await placeOver(ACCOUNT_MENU_PLACEMENT, pointAt(anchor), menu, { width: 1024, height: 768 })).toMatchObject(placed);
   });
 });
 

@@ -1,4 +1,5 @@
 // The accounts section's rules and wording, as pure functions over the records.
+import { shift, type ComputePositionConfig } from '@floating-ui/react-dom';
 import { formatDateTime } from '../../core/dates';
 import type { Role, User } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
@@ -135,15 +136,9 @@ export function historyLine(event: NodeEvent, accounts: readonly User[]): string
 export const ACCOUNT_MENU_WIDTH = 280;
 const EDGE = 8;
 
-/** Where the menu goes: at the pointer, kept 8 px inside the window, its height estimated from its parts. */
-export function accountMenuPosition(
-  anchor: { x: number; y: number },
-  parts: { items: number; titledGroups: number; groups: number },
-  viewport: { width: number; height: number },
-): { left: number; top: number } {
-  const height = 12 + 38 * parts.items + 28 * parts.titledGroups + 13 * Math.max(0, parts.groups - 1);
-  return {
-    left: Math.max(EDGE, Math.min(anchor.x, viewport.width - ACCOUNT_MENU_WIDTH - EDGE)),
-    top: Math.max(EDGE, Math.min(anchor.y, viewport.height - height - EDGE)),
-  };
-}
+/** Where the menu goes: at the pointer, moved by its own size to stay 8 px inside the window. */
+export const ACCOUNT_MENU_PLACEMENT = {
+  strategy: 'fixed',
+  placement: 'bottom-start',
+  middleware: [shift({ padding: EDGE, crossAxis: true })],
+} satisfies Partial<ComputePositionConfig>;

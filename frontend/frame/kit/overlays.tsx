@@ -1,6 +1,7 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import type { CSSProperties, KeyboardEvent as ReactKeyboardEvent, ReactNode, RefObject } from 'react';
 import { createPortal } from 'react-dom';
+import type { VirtualElement } from '@floating-ui/react-dom';
 import { Button } from './buttons';
 import { Eyebrow } from './surfaces';
 import { TRUNCATE } from './basics';
@@ -306,6 +307,12 @@ export function PromptDialog({ open, onClose, title, children, label, value = ''
 }
 
 // Menus
+
+/** A point of the window (where a pointer pressed, say) as the reference a menu is placed against. */
+export function pointAt({ x, y }: { x: number; y: number }): VirtualElement {
+  const point = { x, y, left: x, top: y, right: x, bottom: y, width: 0, height: 0 };
+  return { getBoundingClientRect: () => point };
+}
 
 export interface MenuItem {
   icon?: ReactNode;

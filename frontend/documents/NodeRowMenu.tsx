@@ -324,7 +324,7 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
   const [hint, setHint] = useState<string | null>(null);
   // The desktop menu is as wide as its entries: placed again whenever its size changes.
   const point = useMemo(() => pointAt(anchor), [anchor.x, anchor.y]);
-  const { refs, floatingStyles } = useFloating({ ...MENU_PLACEMENT, transform: false, elements: { reference: mobile ? null : point }, whileElementsMounted: autoUpdate });
+  const { refs, x, y } = useFloating({ ...MENU_PLACEMENT, elements: { reference: mobile ? null : point }, whileElementsMounted: autoUpdate });
   const menuRef = refs.floating;
   const pressedOutside = useRef(false);
   // A click with no press on the layer since it opened is the lift of the touch that opened it.
@@ -474,7 +474,10 @@ export function NodeRowMenu({ node, relation, reference, anchor, reload, standal
                 borderRadius: 'var(--radius-lg)',
               }
             : {
-                ...floatingStyles,
+                // Unrounded: a menu as wide as its entries has a fractional width, and rounding its left edge
+                // to the pixel could push its right edge past the margin.
+                left: x,
+                top: y,
                 width: 'max-content',
                 minWidth: MENU_WIDTH,
                 maxWidth: `calc(100vw - ${2 * EDGE}px)`,

@@ -271,6 +271,24 @@ describe('height', () => {
     await frames.waitForReport((report) => report.kind === 'height' && reported(report.height!));
     await expect.poll(() => frames.rendererHeight()).toBe(shown);
   });
+
+  it('reports its height when the handshake comes after it first measured its page', async () => {
+    // The renderer frame hears the relay's handshake three frames late: it has drawn and measured its empty
+    // page (the least height) by then, as on a busy machine.
+    const frames = await mount({
+      beforeMount: (page) =>
+        page.addInitScript(() => {
+          if (window.parent === window || window.parent === window.top) return;
+          const listen = window.addEventListener.bind(window);
+          window.addEventListener = ((type: string, listener: EventListener, options?: AddEventListenerOptions) => {
+            if (type !== 'message') return listen(type, listener, options);
+            const late = (event: Event) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => listener(event))));
+            return listen(type, late, options);
+          }) as typeof window.addEventListener;
+        }),
+    });
+    await frames.waitForReport((report) => report.kind === 'height' && report.height === 80);
+  });
 });
 
 describe('the handshakes', () => {

@@ -373,7 +373,8 @@
 
   function measure() {
     heightPending = false;
-    if (stopped) return;
+    // Measured before the handshake, a height could not be sent: it is measured again once the port comes.
+    if (stopped || !port) return;
     const box = body.getBoundingClientRect();
     const margin = parseFloat(getComputedStyle(body).marginBottom) || 0;
     const height = Math.max(LIMITS.minHeight, Math.ceil(box.top + window.scrollY + Math.max(body.scrollHeight, box.height) + margin));
@@ -449,6 +450,7 @@
     port = /** @type {MessagePort} */ (event.ports[0]);
     port.onmessage = onMessage;
     post({ kind: 'ready' });
+    scheduleHeight();
   });
 
   window.addEventListener('pagehide', function () {

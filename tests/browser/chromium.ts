@@ -13,6 +13,13 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
+/**
+ * Keeps sandboxed frames in their page's process. In a process of their own (Chromium's default), a test's
+ * init script reaches such a frame only once Playwright has attached to it, and on a busy machine the frame's
+ * own scripts have run by then: a test that instruments what a sandboxed frame does launches with this.
+ */
+export const SANDBOXED_FRAMES_IN_PAGE_PROCESS = '--disable-features=IsolateSandboxedIframes';
+
 export interface LaunchedChromium {
   context: BrowserContext;
   close(): Promise<void>;

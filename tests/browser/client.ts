@@ -170,7 +170,7 @@ export interface ClientSuite {
  * Starts the client, the stand-in and Chromium before the block's tests and ends them after; each test starts
  * with no tab open. Pictures go to `screens`.
  */
-export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number } = {}): ClientSuite {
+export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number; chromiumArgs?: string[] } = {}): ClientSuite {
   const suite = {
     signedIn: (email?: string, hash?: string, signedIn?: SignedInOptions) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash, signedIn),
     shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),
@@ -178,7 +178,7 @@ export function clientSuite(screens: string, options: { pacingMs?: number; start
   beforeAll(async () => {
     mkdirSync(screens, { recursive: true });
     Object.assign(suite, await startClient(options));
-    suite.chromium = await launchChromium();
+    suite.chromium = await launchChromium(options.chromiumArgs);
   }, options.startTimeout);
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
   beforeEach(async () => {

@@ -5,12 +5,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { DOCUMENT_PAGES } from '../server/fixtures';
-import { launchChromium } from './chromium';
+import { launchChromium, SANDBOXED_FRAMES_IN_PAGE_PROCESS } from './chromium';
 import { clientSuite } from './client';
 
 export const SCREENS = join(tmpdir(), 'kelvo-document-screens');
 
-/** Counts the prints asked in the page and in its frames (a sandboxed frame tells the page by message). */
+/**
+ * Counts the prints asked in the page and in its frames (a sandboxed frame tells the page by message). It must
+ * run in a frame before the frame's own scripts: the suite keeps sandboxed frames in the page's process.
+ */
 const COUNT_PRINTS = () => {
   const own = window as unknown as { __prints?: number };
   window.print = () => {
@@ -37,7 +40,7 @@ const RECORD_OPENED = () => {
 const prints = (page: Page) => page.evaluate(() => (window as unknown as { __prints?: number }).__prints ?? 0);
 
 describe('documents, in Chromium', () => {
-  const suite = clientSuite(SCREENS);
+  const suite = clientSuite(SCREENS, { chromiumArgs: [SANDBOXED_FRAMES_IN_PAGE_PROCESS] });
 
   /** A signed-in tab on the route, with the given scripts run in each of its documents from the start. */
   async function open(hash: string, setup: (() => void)[] = []): Promise<Page> {

@@ -1,5 +1,5 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, type LaunchedChromium } from './chromium';
+import { afterAll, afterEach, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
+import { launchChromium, SANDBOXED_FRAMES_IN_PAGE_PROCESS, type LaunchedChromium } from './chromium';
 import { mountFrames, recordingServer, type FrameMessage, type MountedFrames, type RecordingServer, type TreeNode } from './interactive-frames';
 
 let chromium: LaunchedChromium;
@@ -270,6 +270,28 @@ describe('height', () => {
     await frames.send(frame([{ id: 1, tag: 'div', attrs: [['style', `height:${pixels}px`]] }]));
     await frames.waitForReport((report) => report.kind === 'height' && reported(report.height!));
     await expect.poll(() => frames.rendererHeight()).toBe(shown);
+  });
+
+  it('reports its height when the handshake comes after it first measured its page', async () => {
+    // The renderer frame hears the relay's handshake three frames late: it has drawn and measured its empty
+    // page (the least height) by then, as on a busy machine. The delay must be in place before the renderer's
+    // script runs, so its frame stays in the page's process.
+    const inPageProcess = await launchChromium([SANDBOXED_FRAMES_IN_PAGE_PROCESS]);
+    onTestFinished(() => inPageProcess.close());
+    const frames = await mountFrames(inPageProcess, server, {
+      beforeMount: async (page) => {
+        await page.addInitScript(() => {
+          if (window.parent === window || window.parent === window.top) return;
+          const listen = window.addEventListener.bind(window);
+          window.addEventListener = ((type: string, listener: EventListener, options?: AddEventListenerOptions) => {
+            if (type !== 'message') return listen(type, listener, options);
+            const late = (event: Event) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => listener(event))));
+            return listen(type, late, options);
+          }) as typeof window.addEventListener;
+        });
+      },
+    });
+    await frames.waitForReport((report) => report.kind === 'height' && report.height === 80);
   });
 });
 

@@ -108,18 +108,19 @@ describe('the library, in Chromium', () => {
     const region = page.getByRole('region', { name: 'Documents de la bibliothèque' });
     await region.locator('[data-node-row]').first().waitFor();
 
-    // Scrolled down, the list grows by pages; far fewer rows are in the page than listed.
+    // Scrolled down, the list grows by pages: each turn of the wheel passes the end of what is listed, which
+    // asks for the next page. Far fewer rows are in the page than listed.
     await region.hover();
-    for (let turn = 0; (await listed(page)).listed < 150; turn++) {
-      expect(turn).toBeLessThan(100);
+    for (let count = (await listed(page)).listed; count < 150; count = (await listed(page)).listed) {
       await page.mouse.wheel(0, 4000);
-      await page.waitForTimeout(150);
+      await expect.poll(async () => (await listed(page)).listed).toBeGreaterThan(count);
     }
     const long = await listed(page);
     expect(long.mounted).toBeLessThan(60);
-    // The last row listed, reached by the wheel, is drawn where the person looks.
+    // The last row listed, reached by the wheel, is drawn where the person looks; reaching the end asks for the
+    // next page, which comes below it.
+    const last = rowAt(page, long.listed);
     await page.mouse.wheel(0, 200_000);
-    const last = rowAt(page, (await listed(page)).listed);
     await last.waitFor();
     await expect.poll(() => inViewport(last)).toBe(true);
     await suite.shot(page, 'library-far-down');

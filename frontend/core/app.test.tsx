@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-li
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider, AppScope, useApp, type AppContext, type AppParts } from './app';
+import { useDraft, type DraftState } from './draft';
 import type { ReferenceData, User } from './data/records';
 import { routeHash, type Route } from './router';
 
@@ -25,9 +26,23 @@ const parts: AppParts = {
 };
 
 let app: AppContext;
+let drafted: DraftState;
+let probeRenders = 0;
 function Probe() {
   app = useApp();
-  return <output aria-label="route">{routeHash(app.route)}</output>;
+  probeRenders += 1;
+  return (
+    <>
+      <output aria-label="route">{routeHash(app.route)}</output>
+      <DraftProbe />
+    </>
+  );
+}
+
+/** Apart from the route's probe: only it renders when the draft changes. */
+function DraftProbe() {
+  drafted = useDraft();
+  return null;
 }
 
 function mount(me: User = member, ref: ReferenceData = reference(), children: ReactNode = <Probe />) {
@@ -109,7 +124,7 @@ describe('navigation', () => {
     act(() => app.go({ screen: 'tasks', view: 'all' }));
     expect(window.history.length).toBe(length + 1);
     expect(app.menu).toBeNull();
-    expect(app.draft).toBe('Bonjour');
+    expect(drafted.draft).toBe('Bonjour');
     expect(app.typeFilter).toBe('note');
   });
 
@@ -295,8 +310,10 @@ describe('assistant identity', () => {
 describe('scopes', () => {
   it('keeps its own menus and draft, passes the rest to the page', () => {
     let inner!: AppContext;
+    let innerDraft!: DraftState;
     function Inner() {
       inner = useApp();
+      innerDraft = useDraft();
       return null;
     }
     mount(
@@ -312,8 +329,8 @@ describe('scopes', () => {
     expect(inner.route).toEqual({ screen: 'conv', key: 'k' });
     expect(inner.mobile).toBe(true);
     act(() => inner.set({ draft: 'dans le volet', actionMenu: 'row', typeFilter: 'task' }));
-    expect(inner.draft).toBe('dans le volet');
-    expect(app.draft).toBe('');
+    expect(innerDraft.draft).toBe('dans le volet');
+    expect(drafted.draft).toBe('');
     expect(app.actionMenu).toBe('');
     expect(app.typeFilter).toBe('task');
     expect(inner.typeFilter).toBe('task');
@@ -324,6 +341,26 @@ describe('scopes', () => {
     document.removeEventListener('keydown', outside);
     expect(inner.actionMenu).toBe('');
     expect(outside).not.toHaveBeenCalled();
+  });
+});
+
+describe('the draft', () => {
+  it('changes without rendering what reads the rest of the context', () => {
+    mount();
+    const before = probeRenders;
+    act(() => app.set({ draft: 'Où en est le devis ?' }));
+    expect(drafted.draft).toBe('Où en est le devis ?');
+    expect(probeRenders).toBe(before);
+    act(() => app.set({ draft: 'Où en est le devis ?', menu: 'actions' }));
+    expect(probeRenders).toBe(before + 1);
+  });
+
+  it('loses its send failure, not its text, on a navigation', () => {
+    mount();
+    const failed = { message: 'La connexion au serveur a échoué.', retry: true };
+    act(() => app.restoreDraft('Prépare le devis.', failed));
+    act(() => app.go({ screen: 'docs' }));
+    expect(drafted).toEqual({ draft: 'Prépare le devis.', sendFailed: null });
   });
 });
 
@@ -338,13 +375,15 @@ describe('a message that could not be sent', () => {
     mount();
     act(() => app.set({ draft: typed }));
     act(() => app.restoreDraft('Prépare le devis.', failed));
-    expect([app.draft, app.sendFailed]).toEqual([draft, failed]);
+    expect([drafted.draft, drafted.sendFailed]).toEqual([draft, failed]);
   });
 
   it('goes back into the draft of the scope it was sent from', () => {
     let inner!: AppContext;
+    let innerDraft!: DraftState;
     function Inner() {
       inner = useApp();
+      innerDraft = useDraft();
       return null;
     }
     mount(member, reference(), (
@@ -357,7 +396,7 @@ describe('a message that could not be sent', () => {
     ));
     act(() => inner.set({ draft: 'Autre chose' }));
     act(() => inner.restoreDraft('Relance le client.', failed));
-    expect([inner.draft, inner.sendFailed]).toEqual(['Relance le client.\n\nAutre chose', failed]);
-    expect([app.draft, app.sendFailed]).toEqual(['', null]);
+    expect([innerDraft.draft, innerDraft.sendFailed]).toEqual(['Relance le client.\n\nAutre chose', failed]);
+    expect([drafted.draft, drafted.sendFailed]).toEqual(['', null]);
   });
 });

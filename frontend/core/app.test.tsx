@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 import { AppProvider, AppScope, useApp, type AppContext, type AppParts } from './app';
 import { useDraft, type DraftState } from './draft';
 import type { ReferenceData, User } from './data/records';
@@ -17,13 +18,7 @@ const reference = (settings: Record<string, unknown> = {}, userSettings: Referen
     settings, userSettings, templates: {}, preferredWorkspaces: {}, mailScreen: false,
   }) satisfies ReferenceData;
 
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: ['home', 'tasks', 'docs', 'favorites'], setBar: async () => {} },
-  loadSources: async () => ({ tools: [] }),
-  isSettingsRoute: (route) => ['settings', 'profile', 'preferences'].includes(route.screen),
-  Boundary: ({ children }) => <>{children}</>,
-};
+const parts: AppParts = { ...TEST_APP_PARTS, isSettingsRoute: (route) => ['settings', 'profile', 'preferences'].includes(route.screen) };
 
 let app: AppContext;
 let drafted: DraftState;

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 import { AppProvider, AppScope, useApp, type AppContext, type AppParts } from './app';
 import { useDraft, type DraftState } from './draft';
+import { useScreenFilters, type ScreenFilters } from './screenFilters';
 import type { ReferenceData, User } from './data/records';
 import { routeHash, type Route } from './router';
 
@@ -22,6 +23,7 @@ const parts: AppParts = { ...TEST_APP_PARTS, isSettingsRoute: (route) => ['setti
 
 let app: AppContext;
 let drafted: DraftState;
+let filtered: ScreenFilters;
 let probeRenders = 0;
 function Probe() {
   app = useApp();
@@ -29,14 +31,15 @@ function Probe() {
   return (
     <>
       <output aria-label="route">{routeHash(app.route)}</output>
-      <DraftProbe />
+      <StoresProbe />
     </>
   );
 }
 
-/** Apart from the route's probe: only it renders when the draft changes. */
-function DraftProbe() {
+/** Apart from the route's probe: only it renders when the draft or the filters change. */
+function StoresProbe() {
   drafted = useDraft();
+  filtered = useScreenFilters();
   return null;
 }
 
@@ -120,7 +123,7 @@ describe('navigation', () => {
     expect(window.history.length).toBe(length + 1);
     expect(app.menu).toBeNull();
     expect(drafted.draft).toBe('Bonjour');
-    expect(app.typeFilter).toBe('note');
+    expect(filtered.typeFilter).toBe('note');
   });
 
   it('guards routes given to go', () => {
@@ -327,8 +330,7 @@ describe('scopes', () => {
     expect(innerDraft.draft).toBe('dans le volet');
     expect(drafted.draft).toBe('');
     expect(app.actionMenu).toBe('');
-    expect(app.typeFilter).toBe('task');
-    expect(inner.typeFilter).toBe('task');
+    expect(filtered.typeFilter).toBe('task');
 
     const outside = vi.fn();
     document.addEventListener('keydown', outside);
@@ -339,12 +341,14 @@ describe('scopes', () => {
   });
 });
 
-describe('the draft', () => {
-  it('changes without rendering what reads the rest of the context', () => {
+describe('the draft and the filters', () => {
+  it('change without rendering what reads the rest of the context', () => {
     mount();
     const before = probeRenders;
     act(() => app.set({ draft: 'Où en est le devis ?' }));
+    act(() => app.set({ typeQuery: 'dev', typeFilter: 'note' }));
     expect(drafted.draft).toBe('Où en est le devis ?');
+    expect([filtered.typeQuery, filtered.typeFilter]).toEqual(['dev', 'note']);
     expect(probeRenders).toBe(before);
     act(() => app.set({ draft: 'Où en est le devis ?', menu: 'actions' }));
     expect(probeRenders).toBe(before + 1);

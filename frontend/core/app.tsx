@@ -16,9 +16,10 @@ import {
 } from 'react';
 import { failure, type Failure } from './api';
 import { DraftProvider, EMPTY_DRAFT, createDraftStore, type DraftState } from './draft';
+import { INITIAL_FILTERS, ScreenFiltersProvider, createScreenFilters, type ScreenFilters } from './screenFilters';
+import { splitPatch } from './store';
 import { NARROW_QUERY } from './narrow';
 import { listFavorites, type FavoriteNode } from './data/conversations';
-import type { ArchiveMode } from './data/nodes';
 import type { ReferenceData, User } from './data/records';
 import { settingValue } from './data/reference';
 import { ASSISTANT_AVATAR } from './shell';
@@ -51,14 +52,6 @@ export interface UiState {
   chatOpen: boolean;
   chatTall: boolean;
   review: boolean;
-  typeFilter: string;
-  projectNature: string;
-  automationNature: string;
-  projectStatuses: string[] | null;
-  taskStatuses: string[] | null;
-  automationStatuses: string[] | null;
-  space: string;
-  archives: ArchiveMode;
   deposited: number;
   publishing: unknown;
   menu: string | null;
@@ -66,12 +59,7 @@ export interface UiState {
   toast: unknown;
   spaceMenu: string;
   actionMenu: string;
-  typeQuery: string;
   src: string;
-  taskOwner: string;
-  taskSort: string;
-  automationSort: string;
-  typeOrder: 'asc' | 'desc';
   closedSessions: string[];
 }
 
@@ -85,14 +73,6 @@ export const INITIAL_UI: UiState = {
   chatOpen: false,
   chatTall: false,
   review: false,
-  typeFilter: 'Tout',
-  projectNature: 'Toutes',
-  automationNature: 'Toutes',
-  projectStatuses: null,
-  taskStatuses: null,
-  automationStatuses: null,
-  space: 'Tous',
-  archives: 'hide',
   deposited: 0,
   publishing: null,
   menu: null,
@@ -100,12 +80,7 @@ export const INITIAL_UI: UiState = {
   toast: null,
   spaceMenu: '',
   actionMenu: '',
-  typeQuery: '',
   src: '',
-  taskOwner: 'mine',
-  taskSort: 'due',
-  automationSort: 'last',
-  typeOrder: 'asc',
   closedSessions: [],
 };
 
@@ -175,10 +150,10 @@ export interface NavigationContext {
   leavePreferences: () => void;
 }
 
-/** A change to the interface state; the draft's keys go to the draft's own store. */
-export type UiPatch = Partial<UiState & DraftState>;
+/** A change to the interface state; the draft's and the filters' keys go to their own stores. */
+export type UiPatch = Partial<UiState & DraftState & ScreenFilters>;
 
-/** The draft is not part of it: see useDraft. */
+/** The draft and the screens' filters are not part of it: see useDraft and useScreenFilters. */
 export interface AppContext extends UiState, SessionContext, NavigationContext {
   theme: ThemeModel['theme'];
   themePreference: ThemePreference;
@@ -222,17 +197,11 @@ export function useNavigation(): NavigationContext {
   return navigation;
 }
 
-const DRAFT_KEYS = Object.keys(EMPTY_DRAFT) as (keyof DraftState)[];
-
-/** Splits a patch between the draft's store and the rest of the interface state. */
-function splitDraft(patch: UiPatch): { draft: Partial<DraftState>; rest: Partial<UiState> } {
-  const draft: Partial<DraftState> = {};
-  const rest: Partial<UiState> = {};
-  for (const [key, value] of Object.entries(patch)) {
-    if (DRAFT_KEYS.includes(key as keyof DraftState)) draft[key as keyof DraftState] = value as never;
-    else rest[key as keyof UiState] = value as never;
-  }
-  return { draft, rest };
+/** Splits a patch between the draft's store, the filters' store and the rest of the interface state. */
+function splitUiPatch(patch: UiPatch): { draft: Partial<DraftState>; filters: Partial<ScreenFilters>; rest: Partial<UiState> } {
+  const { own: draft, rest: others } = splitPatch<DraftState, UiState & ScreenFilters>(patch, EMPTY_DRAFT);
+  const { own: filters, rest } = splitPatch<ScreenFilters, UiState>(others, INITIAL_FILTERS);
+  return { draft, filters, rest };
 }
 
 
@@ -368,6 +337,7 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
   const [composeMode, setComposeMode] = useState(() => composeModeOf(window.location.hash));
   const [ui, setUi] = useState<UiState>(INITIAL_UI);
   const [drafts] = useState(createDraftStore);
+  const [filters] = useState(createScreenFilters);
 
   // Mirrors read by history listeners and navigation functions between renders.
   const current = useRef({ route, depth });
@@ -381,11 +351,12 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
 
   const set = useCallback(
     (patch: UiPatch) => {
-      const { draft, rest } = splitDraft(patch);
+      const { draft, filters: filtered, rest } = splitUiPatch(patch);
       drafts.set(draft);
+      filters.set(filtered);
       if (Object.keys(rest).length > 0) setUi((previous) => ({ ...previous, ...rest }));
     },
-    [drafts],
+    [drafts, filters],
   );
   const resetNavigation = useCallback(() => set({ ...NAVIGATION_RESET, sendFailed: null }), [set]);
   // From the count as it stands when the deposit ends: two deposits that overlap count twice.
@@ -565,11 +536,13 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
     <Session.Provider value={session}>
       <Navigation.Provider value={navigation}>
         <DraftProvider value={drafts}>
-          <Context.Provider value={value}>
-            <Boundary screen={route.screen} view={route.view}>
-              {children}
-            </Boundary>
-          </Context.Provider>
+          <ScreenFiltersProvider value={filters}>
+            <Context.Provider value={value}>
+              <Boundary screen={route.screen} view={route.view}>
+                {children}
+              </Boundary>
+            </Context.Provider>
+          </ScreenFiltersProvider>
         </DraftProvider>
       </Navigation.Provider>
     </Session.Provider>
@@ -593,13 +566,10 @@ export function AppScope({ route, children }: { route: Route; children: ReactNod
   const outerSet = outer.set;
   const set = useCallback(
     (patch: UiPatch) => {
-      const { draft, rest } = splitDraft(patch);
+      const { own: draft, rest } = splitPatch<DraftState, Omit<UiPatch, keyof DraftState>>(patch, EMPTY_DRAFT);
       drafts.set(draft);
-      const local: Partial<UiState> = {};
-      const shared: Partial<UiState> = {};
-      for (const [key, value] of Object.entries(rest)) {
-        (key in SCOPED_INITIAL ? local : shared)[key as keyof UiState] = value as never;
-      }
+      // What is not the scope's own (the filters among it) is the page's.
+      const { own: local, rest: shared } = splitPatch<Pick<UiState, ScopedKeys>, Omit<UiPatch, keyof DraftState | ScopedKeys>>(rest, SCOPED_INITIAL);
       if (Object.keys(local).length > 0) setOwn((previous) => ({ ...previous, ...local }));
       if (Object.keys(shared).length > 0) outerSet(shared);
     },

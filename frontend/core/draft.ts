@@ -1,7 +1,8 @@
-// The composer's draft and the failure of its last send, in a small store of their own: a keystroke renders
-// what reads the draft, not every screen that reads the application context.
-import { createContext, useContext, useSyncExternalStore } from 'react';
+// The composer's draft and the failure of its last send, in a store of their own: a keystroke renders what
+// reads the draft, not every screen that reads the application context.
+import { createContext, useContext } from 'react';
 import type { Failure } from './api';
+import { createStore, useStore, type Store } from './store';
 
 export interface DraftState {
   draft: string;
@@ -10,32 +11,19 @@ export interface DraftState {
 
 export const EMPTY_DRAFT: DraftState = { draft: '', sendFailed: null };
 
-export interface DraftStore {
-  get: () => DraftState;
-  set: (patch: Partial<DraftState>) => void;
+export interface DraftStore extends Store<DraftState> {
   /** Puts a message that could not be sent back into the draft, before whatever was typed meanwhile. */
   restore: (text: string, failed: Failure | null) => void;
-  subscribe: (listener: () => void) => () => void;
 }
 
 export function createDraftStore(): DraftStore {
-  let state = EMPTY_DRAFT;
-  const listeners = new Set<() => void>();
-  const set = (patch: Partial<DraftState>) => {
-    if (Object.entries(patch).every(([key, value]) => state[key as keyof DraftState] === value)) return;
-    state = { ...state, ...patch };
-    for (const listener of listeners) listener();
-  };
+  const store = createStore(EMPTY_DRAFT);
   return {
-    get: () => state,
-    set,
+    ...store,
     restore(text, failed) {
-      const typed = state.draft.trim() ? `\n\n${state.draft}` : '';
-      set({ draft: `${text}${typed}`, sendFailed: failed });
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
+      const { draft } = store.get();
+      const typed = draft.trim() ? `\n\n${draft}` : '';
+      store.set({ draft: `${text}${typed}`, sendFailed: failed });
     },
   };
 }
@@ -53,6 +41,5 @@ export function useDraftStore(): DraftStore {
 
 /** The draft and its send failure, rendering on each change. */
 export function useDraft(): DraftState {
-  const store = useDraftStore();
-  return useSyncExternalStore(store.subscribe, store.get);
+  return useStore(useDraftStore());
 }

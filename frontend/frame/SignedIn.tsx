@@ -1,7 +1,7 @@
 // The signed-in frame: the application context around the screen the route names, laid out for the phone or
 // the desktop, with the toasts. Each screen is its own module, fetched when first shown.
 import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
-import { AppProvider, useApp, type AppContext } from '../core/app';
+import { AppProvider, useApp, useNavigation, type AppContext } from '../core/app';
 import { isBottomNavRoute } from '../core/bottomNav';
 import { assistantReviews, markWelcomed } from '../core/data/admin';
 import { publicLinkAddress, publicationProof } from '../core/data/publications';
@@ -107,7 +107,7 @@ export function screenTitle(route: Route, reference: ReferenceData): string {
 
 /** Opens a public link: a proof for the path, then the publication's public address. */
 export function PublicLinkPage({ path }: { path: string }) {
-  const { back } = useApp();
+  const { back } = useNavigation();
   const proof = useLoad(() => publicationProof(path), [path]);
   useEffect(() => {
     if (proof.data === null) return;

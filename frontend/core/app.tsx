@@ -1,7 +1,8 @@
 // The application context every signed-in screen reads with useApp: the route and navigation,
 // the reference data, interface state shared between screens, and the assistant's identity. Parts that change
 // at their own pace have contexts of their own, so that their readers render only when they change: the
-// session (useSession), the route and its moves (useNavigation), the composer's draft (useDraft).
+// session (useSession), the route and its moves (useNavigation), the composer's draft (useDraft) and the list
+// screens' filters (useScreenFilters).
 import {
   createContext,
   startTransition,
@@ -178,7 +179,7 @@ const Context = createContext<AppContext | null>(null);
 const Session = createContext<SessionContext | null>(null);
 const Navigation = createContext<NavigationContext | null>(null);
 
-/** Everything but the draft at once: renders on any change of the interface state. */
+/** Everything but the draft and the filters at once: renders on any change of the interface state. */
 export function useApp(): AppContext {
   const app = useContext(Context);
   if (!app) throw new Error('useApp hors du fournisseur');

@@ -1,5 +1,5 @@
-// See bench/conversation. Goals: the last message painted within 1.5 s, no task over 50 ms while streaming or
-// while a pasted picture uploads.
+// See bench/conversation. Goals: the last message painted within 1.5 s, a keystroke in the field handled within
+// a frame (16 ms), no task over 50 ms while streaming or while a pasted picture uploads.
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
@@ -12,6 +12,8 @@ const www = fileURLToPath(new URL('../www', import.meta.url));
 const TURNS = 400;
 const GOAL_PAINT_MS = 1_500;
 const GOAL_TASK_MS = 50;
+const GOAL_KEY_MS = 16;
+const TYPED = 'Peux-tu reprendre les quantités du devis ?';
 const LAST = 'Dernière réponse du fil, numéro 400.';
 const PICTURE = 'plan-du-hall.png';
 // The largest file the client takes.
@@ -87,6 +89,28 @@ async function main() {
       page.on('console', (message) => message.text().startsWith('longtask') && console.log(message.text()));
       await page.evaluate(() => console.log('longtask send-at', Math.round(performance.now()), 0));
     }
+    // The work of each keystroke: React renders and commits a discrete input before its dispatch returns.
+    const keys = await page.evaluate(async (text) => {
+      const field = document.querySelector<HTMLTextAreaElement>('textarea[name="draft"]')!;
+      const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!;
+      field.focus();
+      const times: number[] = [];
+      for (let length = 1; length <= text.length; length += 1) {
+        const start = performance.now();
+        setValue.call(field, text.slice(0, length));
+        field.dispatchEvent(new InputEvent('input', { bubbles: true, data: text[length - 1], inputType: 'insertText' }));
+        times.push(performance.now() - start);
+        await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      }
+      return times.sort((a, b) => a - b);
+    }, TYPED);
+    const median = keys[Math.floor(keys.length / 2)]!;
+    const slowest = keys[keys.length - 1]!;
+    const keyOk = median <= GOAL_KEY_MS;
+    console.log(`Typing ${keys.length} keys into the field: median ${median.toFixed(1)} ms, slowest ${slowest.toFixed(1)} ms of work each (goal ${GOAL_KEY_MS} ms)${keyOk ? '' : '   (over the goal)'}`);
+    if (!keyOk) failed = true;
+    await takeLongTasks(page);
+
     const trace = process.env.BENCH_TRACE ? await traced(chromium.context, page) : null;
     await trace?.start();
     const field = page.locator('textarea[name="draft"]');

@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useApp } from '../core/app';
 import type { ToolStep } from '../core/stream';
-import { InApp } from '../documents/testApp';
+import { InApp } from '../../tests/support/company';
 import { OPEN_TO_DOWNLOAD } from './chatFiles';
 import { CompactTranscript, type ChatTurns } from './CompactTranscript';
 import type { DisplayTurn } from './displayTurns';

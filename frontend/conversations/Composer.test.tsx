@@ -5,7 +5,7 @@ import { useApp } from '../core/app';
 import type { Membership } from '../core/data/records';
 import type { ChatFile } from '../core/files';
 import type { SessionRun } from '../core/runs';
-import { InApp } from '../documents/testApp';
+import { InApp } from '../../tests/support/company';
 import { FakeRecognizer, installFakeSpeech } from '../../tests/support/fake-speech';
 import { captureName, clipboardImages, Composer, insertMention, mentionAt, readsEverywhere, SETTINGS_CHAT_NO_IMAGES, type ComposerProps } from './Composer';
 import DocumentChatPanel from './DocumentChatPanel';

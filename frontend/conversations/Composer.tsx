@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
+import { useDraft, useDraftStore } from '../core/draft';
 import type { SearchHit } from '../core/data/nodes';
 import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
@@ -268,7 +269,9 @@ function useComposerHeight(element: HTMLElement | null): void {
 
 export function Composer({ context = [], placeholder, conversation, conversationId, conversationWorkspace, closed, sendReady = true, above, onSend }: ComposerProps) {
   const app = useApp();
-  const { draft, set, sendFailed, route, mobile, assistantName, avatar } = app;
+  const { set, route, mobile, assistantName, avatar } = app;
+  const drafts = useDraftStore();
+  const { draft, sendFailed } = useDraft();
   const attachments = useAttachments();
   const { files, picked, generation } = attachments;
   const [uploads, setUploads] = useState<ImageUpload[]>([]);
@@ -288,7 +291,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
   const record = useSessionRun(summary?.sessionId);
   const busy = Boolean(record && isRunActive(record.status) && !record.waiting);
   const queue = record?.queue ?? [];
-  const queued = useQueuedEdit(record, draft, (text) => set({ draft: text }));
+  const queued = useQueuedEdit(record, draft, (text) => drafts.set({ draft: text }));
   const editing = queued.editing;
   const slot = conversation ?? '';
   const fieldKey = conversation ?? `${route.screen}:${route.key ?? ''}`;
@@ -370,7 +373,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     startUploads(added);
   };
 
-  const dictation = useDictatedText(draft, (text) => set({ draft: text }));
+  const dictation = useDictatedText(draft, (text) => drafts.set({ draft: text }));
 
   // `#home/text` and `#home/voice`: the field is ready for typing, or already listening.
   const { composeMode, clearComposeMode } = app;
@@ -408,7 +411,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     dictation.reset();
     if (queued.finish(text)) return;
     const attached = files;
-    set({ draft: '', sendFailed: null });
+    drafts.set({ draft: '', sendFailed: null });
     setMention(null);
     void onSend(text, attached, picked.map((document) => document.id)).then((taken) => {
       if (taken) attachments.sent(attached);
@@ -420,7 +423,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     if (conversationWorkspace && typeof hit.workspace === 'string' && !readsEverywhere(app.reference.memberships, conversationWorkspace, hit.workspace)) return;
     const title = String(hit.title ?? '');
     const { text, caret } = insertMention(draft, mention, title);
-    set({ draft: text });
+    drafts.set({ draft: text });
     attachments.pick({ id: hit.id, key: String(hit.key ?? ''), title, type: String(hit.type ?? '') });
     setMention(null);
     requestAnimationFrame(() => {

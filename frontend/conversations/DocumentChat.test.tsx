@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../core/api';
 import { DOC_CHAT_POSITION_KEY } from '../documents/docChatPosition';
-import { InApp } from '../documents/testApp';
+import { InApp } from '../../tests/support/company';
 import { DocumentChat } from './DocumentChat';
 import { keyMove } from './floatingBox';
 

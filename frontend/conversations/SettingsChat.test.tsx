@@ -2,7 +2,7 @@ import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SessionRun, Turn } from '../core/runs';
-import { InApp } from '../documents/testApp';
+import { InApp } from '../../tests/support/company';
 import SettingsChat from './SettingsChat';
 
 const bound = vi.hoisted(() => ({ record: undefined as SessionRun | undefined, sendMessage: vi.fn() }));

@@ -2,7 +2,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { NodeType, ReferenceData } from '../core/data/records';
 import type { ToolStep } from '../core/stream';
-import { nodeType, reference } from '../documents/testApp';
+import { nodeType, reference } from '../../tests/support/company';
 import { cardAction, CitedDocuments, citedByTurn } from './cited';
 
 afterEach(cleanup);

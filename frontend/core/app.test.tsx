@@ -1,7 +1,10 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 import { AppProvider, AppScope, useApp, type AppContext, type AppParts } from './app';
+import { useDraft, type DraftState } from './draft';
+import { useScreenFilters, type ScreenFilters } from './screenFilters';
 import type { ReferenceData, User } from './data/records';
 import { routeHash, type Route } from './router';
 
@@ -16,18 +19,28 @@ const reference = (settings: Record<string, unknown> = {}, userSettings: Referen
     settings, userSettings, templates: {}, preferredWorkspaces: {}, mailScreen: false,
   }) satisfies ReferenceData;
 
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: ['home', 'tasks', 'docs', 'favorites'], setBar: async () => {} },
-  loadSources: async () => ({ tools: [] }),
-  isSettingsRoute: (route) => ['settings', 'profile', 'preferences'].includes(route.screen),
-  Boundary: ({ children }) => <>{children}</>,
-};
+const parts: AppParts = { ...TEST_APP_PARTS, isSettingsRoute: (route) => ['settings', 'profile', 'preferences'].includes(route.screen) };
 
 let app: AppContext;
+let drafted: DraftState;
+let filtered: ScreenFilters;
+let probeRenders = 0;
 function Probe() {
   app = useApp();
-  return <output aria-label="route">{routeHash(app.route)}</output>;
+  probeRenders += 1;
+  return (
+    <>
+      <output aria-label="route">{routeHash(app.route)}</output>
+      <StoresProbe />
+    </>
+  );
+}
+
+/** Apart from the route's probe: only it renders when the draft or the filters change. */
+function StoresProbe() {
+  drafted = useDraft();
+  filtered = useScreenFilters();
+  return null;
 }
 
 function mount(me: User = member, ref: ReferenceData = reference(), children: ReactNode = <Probe />) {
@@ -109,8 +122,8 @@ describe('navigation', () => {
     act(() => app.go({ screen: 'tasks', view: 'all' }));
     expect(window.history.length).toBe(length + 1);
     expect(app.menu).toBeNull();
-    expect(app.draft).toBe('Bonjour');
-    expect(app.typeFilter).toBe('note');
+    expect(drafted.draft).toBe('Bonjour');
+    expect(filtered.typeFilter).toBe('note');
   });
 
   it('guards routes given to go', () => {
@@ -295,8 +308,10 @@ describe('assistant identity', () => {
 describe('scopes', () => {
   it('keeps its own menus and draft, passes the rest to the page', () => {
     let inner!: AppContext;
+    let innerDraft!: DraftState;
     function Inner() {
       inner = useApp();
+      innerDraft = useDraft();
       return null;
     }
     mount(
@@ -312,11 +327,10 @@ describe('scopes', () => {
     expect(inner.route).toEqual({ screen: 'conv', key: 'k' });
     expect(inner.mobile).toBe(true);
     act(() => inner.set({ draft: 'dans le volet', actionMenu: 'row', typeFilter: 'task' }));
-    expect(inner.draft).toBe('dans le volet');
-    expect(app.draft).toBe('');
+    expect(innerDraft.draft).toBe('dans le volet');
+    expect(drafted.draft).toBe('');
     expect(app.actionMenu).toBe('');
-    expect(app.typeFilter).toBe('task');
-    expect(inner.typeFilter).toBe('task');
+    expect(filtered.typeFilter).toBe('task');
 
     const outside = vi.fn();
     document.addEventListener('keydown', outside);
@@ -324,6 +338,28 @@ describe('scopes', () => {
     document.removeEventListener('keydown', outside);
     expect(inner.actionMenu).toBe('');
     expect(outside).not.toHaveBeenCalled();
+  });
+});
+
+describe('the draft and the filters', () => {
+  it('change without rendering what reads the rest of the context', () => {
+    mount();
+    const before = probeRenders;
+    act(() => app.set({ draft: 'Où en est le devis ?' }));
+    act(() => app.set({ typeQuery: 'dev', typeFilter: 'note' }));
+    expect(drafted.draft).toBe('Où en est le devis ?');
+    expect([filtered.typeQuery, filtered.typeFilter]).toEqual(['dev', 'note']);
+    expect(probeRenders).toBe(before);
+    act(() => app.set({ draft: 'Où en est le devis ?', menu: 'actions' }));
+    expect(probeRenders).toBe(before + 1);
+  });
+
+  it('loses its send failure, not its text, on a navigation', () => {
+    mount();
+    const failed = { message: 'La connexion au serveur a échoué.', retry: true };
+    act(() => app.restoreDraft('Prépare le devis.', failed));
+    act(() => app.go({ screen: 'docs' }));
+    expect(drafted).toEqual({ draft: 'Prépare le devis.', sendFailed: null });
   });
 });
 
@@ -338,13 +374,15 @@ describe('a message that could not be sent', () => {
     mount();
     act(() => app.set({ draft: typed }));
     act(() => app.restoreDraft('Prépare le devis.', failed));
-    expect([app.draft, app.sendFailed]).toEqual([draft, failed]);
+    expect([drafted.draft, drafted.sendFailed]).toEqual([draft, failed]);
   });
 
   it('goes back into the draft of the scope it was sent from', () => {
     let inner!: AppContext;
+    let innerDraft!: DraftState;
     function Inner() {
       inner = useApp();
+      innerDraft = useDraft();
       return null;
     }
     mount(member, reference(), (
@@ -357,7 +395,7 @@ describe('a message that could not be sent', () => {
     ));
     act(() => inner.set({ draft: 'Autre chose' }));
     act(() => inner.restoreDraft('Relance le client.', failed));
-    expect([inner.draft, inner.sendFailed]).toEqual(['Relance le client.\n\nAutre chose', failed]);
-    expect([app.draft, app.sendFailed]).toEqual(['', null]);
+    expect([innerDraft.draft, innerDraft.sendFailed]).toEqual(['Relance le client.\n\nAutre chose', failed]);
+    expect([drafted.draft, drafted.sendFailed]).toEqual(['', null]);
   });
 });

@@ -1,5 +1,8 @@
 // The application context every signed-in screen reads with useApp: the route and navigation,
-// the reference data, interface state shared between screens, and the assistant's identity.
+// the reference data, interface state shared between screens, and the assistant's identity. Parts that change
+// at their own pace have contexts of their own, so that their readers render only when they change: the
+// session (useSession), the route and its moves (useNavigation), the composer's draft (useDraft) and the list
+// screens' filters (useScreenFilters).
 import {
   createContext,
   startTransition,
@@ -13,9 +16,11 @@ import {
   type ReactNode,
 } from 'react';
 import { failure, type Failure } from './api';
+import { DraftProvider, EMPTY_DRAFT, createDraftStore, type DraftState } from './draft';
+import { INITIAL_FILTERS, ScreenFiltersProvider, createScreenFilters, type ScreenFilters } from './screenFilters';
+import { splitPatch } from './store';
 import { NARROW_QUERY } from './narrow';
 import { listFavorites, type FavoriteNode } from './data/conversations';
-import type { ArchiveMode } from './data/nodes';
 import type { ReferenceData, User } from './data/records';
 import { settingValue } from './data/reference';
 import { ASSISTANT_AVATAR } from './shell';
@@ -39,8 +44,6 @@ declare global {
 }
 
 export interface UiState {
-  draft: string;
-  sendFailed: Failure | null;
   sheet: boolean;
   typing: boolean;
   adding: boolean;
@@ -50,14 +53,6 @@ export interface UiState {
   chatOpen: boolean;
   chatTall: boolean;
   review: boolean;
-  typeFilter: string;
-  projectNature: string;
-  automationNature: string;
-  projectStatuses: string[] | null;
-  taskStatuses: string[] | null;
-  automationStatuses: string[] | null;
-  space: string;
-  archives: ArchiveMode;
   deposited: number;
   publishing: unknown;
   menu: string | null;
@@ -65,18 +60,11 @@ export interface UiState {
   toast: unknown;
   spaceMenu: string;
   actionMenu: string;
-  typeQuery: string;
   src: string;
-  taskOwner: string;
-  taskSort: string;
-  automationSort: string;
-  typeOrder: 'asc' | 'desc';
   closedSessions: string[];
 }
 
 export const INITIAL_UI: UiState = {
-  draft: '',
-  sendFailed: null,
   sheet: false,
   typing: false,
   adding: false,
@@ -86,14 +74,6 @@ export const INITIAL_UI: UiState = {
   chatOpen: false,
   chatTall: false,
   review: false,
-  typeFilter: 'Tout',
-  projectNature: 'Toutes',
-  automationNature: 'Toutes',
-  projectStatuses: null,
-  taskStatuses: null,
-  automationStatuses: null,
-  space: 'Tous',
-  archives: 'hide',
   deposited: 0,
   publishing: null,
   menu: null,
@@ -101,18 +81,13 @@ export const INITIAL_UI: UiState = {
   toast: null,
   spaceMenu: '',
   actionMenu: '',
-  typeQuery: '',
   src: '',
-  taskOwner: 'mine',
-  taskSort: 'due',
-  automationSort: 'last',
-  typeOrder: 'asc',
   closedSessions: [],
 };
 
-/** Keys that every navigation puts back to their initial values (open menus, dialogs, sheets). */
+/** Keys that every navigation puts back to their initial values (open menus, dialogs, sheets), besides a send failure. */
 export const NAVIGATION_RESET_KEYS = [
-  'sendFailed', 'adding', 'publishing', 'menu', 'spaceMenu', 'actionMenu', 'editing', 'source', 'sheet', 'typing',
+  'adding', 'publishing', 'menu', 'spaceMenu', 'actionMenu', 'editing', 'source', 'sheet', 'typing',
   'edit', 'chatOpen', 'review',
 ] as const satisfies readonly (keyof UiState)[];
 
@@ -153,13 +128,34 @@ export interface AppParts {
   Boundary: ComponentType<{ screen: string; view?: string; children: ReactNode }>;
 }
 
-export interface AppContext extends UiState {
+/** Who is signed in, what the company holds, and who the assistant is: changes only on a refresh. */
+export interface SessionContext {
   reference: ReferenceData;
   me: User;
-  mobile: boolean;
   assistantName: string;
   avatar: string;
   companyName: string;
+  refresh: () => void;
+}
+
+/** The route shown, the layout it is shown in, and the moves to another. */
+export interface NavigationContext {
+  route: Route;
+  depth: number;
+  mobile: boolean;
+  composeMode: ComposeMode | undefined;
+  clearComposeMode: () => void;
+  go: (route: Route) => void;
+  goRoot: (route: Route) => void;
+  back: () => void;
+  leavePreferences: () => void;
+}
+
+/** A change to the interface state; the draft's and the filters' keys go to their own stores. */
+export type UiPatch = Partial<UiState & DraftState & ScreenFilters>;
+
+/** The draft and the screens' filters are not part of it: see useDraft and useScreenFilters. */
+export interface AppContext extends UiState, SessionContext, NavigationContext {
   theme: ThemeModel['theme'];
   themePreference: ThemePreference;
   setThemePreference: ThemeModel['setPreference'];
@@ -172,33 +168,41 @@ export interface AppContext extends UiState {
   sourcesFailed: Failure | null;
   sourcesLoading: boolean;
   reloadSources: () => void;
-  route: Route;
-  depth: number;
-  composeMode: ComposeMode | undefined;
-  clearComposeMode: () => void;
-  set: (patch: Partial<UiState>) => void;
+  set: (patch: UiPatch) => void;
   /** Counts a deposit of files, so that the lists and documents showing them load again. */
   countDeposit: () => void;
   /** Puts a message that could not be sent back into the draft, before whatever was typed meanwhile. */
   restoreDraft: (text: string, failed: Failure | null) => void;
-  go: (route: Route) => void;
-  goRoot: (route: Route) => void;
-  back: () => void;
-  leavePreferences: () => void;
-  refresh: () => void;
 }
 
 const Context = createContext<AppContext | null>(null);
+const Session = createContext<SessionContext | null>(null);
+const Navigation = createContext<NavigationContext | null>(null);
 
-function draftWithReturned(ui: Pick<UiState, 'draft'>, text: string, failed: Failure | null): Pick<UiState, 'draft' | 'sendFailed'> {
-  const typed = ui.draft.trim() ? `\n\n${ui.draft}` : '';
-  return { draft: `${text}${typed}`, sendFailed: failed };
-}
-
+/** Everything but the draft and the filters at once: renders on any change of the interface state. */
 export function useApp(): AppContext {
   const app = useContext(Context);
   if (!app) throw new Error('useApp hors du fournisseur');
   return app;
+}
+
+export function useSession(): SessionContext {
+  const session = useContext(Session);
+  if (!session) throw new Error('useSession hors du fournisseur');
+  return session;
+}
+
+export function useNavigation(): NavigationContext {
+  const navigation = useContext(Navigation);
+  if (!navigation) throw new Error('useNavigation hors du fournisseur');
+  return navigation;
+}
+
+/** Splits a patch between the draft's store, the filters' store and the rest of the interface state. */
+function splitUiPatch(patch: UiPatch): { draft: Partial<DraftState>; filters: Partial<ScreenFilters>; rest: Partial<UiState> } {
+  const { own: draft, rest: others } = splitPatch<DraftState, UiState & ScreenFilters>(patch, EMPTY_DRAFT);
+  const { own: filters, rest } = splitPatch<ScreenFilters, UiState>(others, INITIAL_FILTERS);
+  return { draft, filters, rest };
 }
 
 
@@ -333,6 +337,8 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
   const [depth, setDepth] = useState(historyDepth);
   const [composeMode, setComposeMode] = useState(() => composeModeOf(window.location.hash));
   const [ui, setUi] = useState<UiState>(INITIAL_UI);
+  const [drafts] = useState(createDraftStore);
+  const [filters] = useState(createScreenFilters);
 
   // Mirrors read by history listeners and navigation functions between renders.
   const current = useRef({ route, depth });
@@ -344,14 +350,18 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
   const jumpingToRoot = useRef(false);
   const beforePreferences = useRef<{ route: Route; depth: number } | null>(null);
 
-  const set = useCallback((patch: Partial<UiState>) => setUi((previous) => ({ ...previous, ...patch })), []);
-  const resetNavigation = useCallback(() => set(NAVIGATION_RESET), [set]);
+  const set = useCallback(
+    (patch: UiPatch) => {
+      const { draft, filters: filtered, rest } = splitUiPatch(patch);
+      drafts.set(draft);
+      filters.set(filtered);
+      if (Object.keys(rest).length > 0) setUi((previous) => ({ ...previous, ...rest }));
+    },
+    [drafts, filters],
+  );
+  const resetNavigation = useCallback(() => set({ ...NAVIGATION_RESET, sendFailed: null }), [set]);
   // From the count as it stands when the deposit ends: two deposits that overlap count twice.
   const countDeposit = useCallback(() => setUi((previous) => ({ ...previous, deposited: previous.deposited + 1 })), []);
-  const restoreDraft = useCallback(
-    (text: string, failed: Failure | null) => setUi((previous) => ({ ...previous, ...draftWithReturned(previous, text, failed) })),
-    [],
-  );
 
   const forgetPreferencesAbove = (nextDepth: number) => {
     if (beforePreferences.current && nextDepth <= beforePreferences.current.depth) beforePreferences.current = null;
@@ -494,14 +504,18 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
   const mobile = useNarrow();
   useAssistantIdentity(assistantName, avatar, parts.theme.color);
 
+  const session = useMemo<SessionContext>(
+    () => ({ reference, me, assistantName, avatar, companyName, refresh }),
+    [reference, me, assistantName, avatar, companyName, refresh],
+  );
+  const navigation = useMemo<NavigationContext>(
+    () => ({ route, depth, mobile, composeMode, clearComposeMode, go, goRoot, back, leavePreferences }),
+    [route, depth, mobile, composeMode, clearComposeMode, go, goRoot, back, leavePreferences],
+  );
   const value: AppContext = {
     ...ui,
-    reference,
-    me,
-    mobile,
-    assistantName,
-    avatar,
-    companyName,
+    ...session,
+    ...navigation,
     theme: parts.theme.theme,
     themePreference: parts.theme.preference,
     setThemePreference: parts.theme.setPreference,
@@ -514,60 +528,53 @@ export function AppProvider({ reference, me, refresh, parts, children }: AppProv
     sourcesFailed: sources.failed,
     sourcesLoading: sources.loading,
     reloadSources: sources.reload,
-    route,
-    depth,
-    composeMode,
-    clearComposeMode,
     set,
     countDeposit,
-    restoreDraft,
-    go,
-    goRoot,
-    back,
-    leavePreferences,
-    refresh,
+    restoreDraft: drafts.restore,
   };
   const { Boundary } = parts;
   return (
-    <Context.Provider value={value}>
-      <Boundary screen={route.screen} view={route.view}>
-        {children}
-      </Boundary>
-    </Context.Provider>
+    <Session.Provider value={session}>
+      <Navigation.Provider value={navigation}>
+        <DraftProvider value={drafts}>
+          <ScreenFiltersProvider value={filters}>
+            <Context.Provider value={value}>
+              <Boundary screen={route.screen} view={route.view}>
+                {children}
+              </Boundary>
+            </Context.Provider>
+          </ScreenFiltersProvider>
+        </DraftProvider>
+      </Navigation.Provider>
+    </Session.Provider>
   );
 }
 
-type ScopedKeys = 'menu' | 'editing' | 'actionMenu' | 'spaceMenu' | 'draft' | 'sendFailed';
+type ScopedKeys = 'menu' | 'editing' | 'actionMenu' | 'spaceMenu';
 const SCOPED_INITIAL: Pick<UiState, ScopedKeys> = {
   menu: null,
   editing: false,
   actionMenu: '',
   spaceMenu: '',
-  draft: '',
-  sendFailed: null,
 };
 
 /** Another route shown inside the page (mobile layout, side panes), with its own menus and draft. */
 export function AppScope({ route, children }: { route: Route; children: ReactNode }) {
   const outer = useApp();
+  const outerNavigation = useNavigation();
   const [own, setOwn] = useState(SCOPED_INITIAL);
+  const [drafts] = useState(createDraftStore);
   const outerSet = outer.set;
   const set = useCallback(
-    (patch: Partial<UiState>) => {
-      const local: Partial<UiState> = {};
-      const shared: Partial<UiState> = {};
-      for (const [key, value] of Object.entries(patch)) {
-        (key in SCOPED_INITIAL ? local : shared)[key as keyof UiState] = value as never;
-      }
+    (patch: UiPatch) => {
+      const { own: draft, rest } = splitPatch<DraftState, Omit<UiPatch, keyof DraftState>>(patch, EMPTY_DRAFT);
+      drafts.set(draft);
+      // What is not the scope's own (the filters among it) is the page's.
+      const { own: local, rest: shared } = splitPatch<Pick<UiState, ScopedKeys>, Omit<UiPatch, keyof DraftState | ScopedKeys>>(rest, SCOPED_INITIAL);
       if (Object.keys(local).length > 0) setOwn((previous) => ({ ...previous, ...local }));
       if (Object.keys(shared).length > 0) outerSet(shared);
     },
-    [outerSet],
-  );
-
-  const restoreDraft = useCallback(
-    (text: string, failed: Failure | null) => setOwn((previous) => ({ ...previous, ...draftWithReturned(previous, text, failed) })),
-    [],
+    [outerSet, drafts],
   );
 
   const clickCloses = own.menu !== null || own.spaceMenu !== '';
@@ -591,9 +598,16 @@ export function AppScope({ route, children }: { route: Route; children: ReactNod
     return () => document.removeEventListener('keydown', onKey, true);
   }, [anyMenu]);
 
+  const navigation = useMemo<NavigationContext>(() => ({ ...outerNavigation, route, mobile: true }), [outerNavigation, route]);
   const value = useMemo<AppContext>(
-    () => ({ ...outer, ...own, route, mobile: true, set, restoreDraft }),
-    [outer, own, route, set, restoreDraft],
+    () => ({ ...outer, ...own, ...navigation, set, restoreDraft: drafts.restore }),
+    [outer, own, navigation, set, drafts],
   );
-  return <Context.Provider value={value}>{children}</Context.Provider>;
+  return (
+    <Navigation.Provider value={navigation}>
+      <DraftProvider value={drafts}>
+        <Context.Provider value={value}>{children}</Context.Provider>
+      </DraftProvider>
+    </Navigation.Provider>
+  );
 }

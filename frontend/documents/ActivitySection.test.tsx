@@ -5,7 +5,7 @@ import type { PeopleRevision, Revision } from '../core/data/records';
 import type { NodeEvent } from '../core/data/relations';
 import { ActivitySection } from './ActivitySection';
 import { RevisionDetail } from './RevisionDetail';
-import { InApp, TYPES, camille, sophie } from './testApp';
+import { InApp, TYPES, camille, sophie } from '../../tests/support/company';
 
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),

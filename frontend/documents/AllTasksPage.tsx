@@ -1,5 +1,6 @@
 // Every task, filtered by who follows it and its status, sorted by the user's choice.
 import { useApp } from '../core/app';
+import { useScreenFilters } from '../core/screenFilters';
 import { formatDate, relativeDay } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import type { Node, Relation } from '../core/data/records';
@@ -116,7 +117,8 @@ function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: A
 
 export function AllTasksPage() {
   const app = useApp();
-  const { me, reference, taskOwner, taskStatuses, taskSort, set } = app;
+  const { me, reference, set } = app;
+  const { taskOwner, taskStatuses, taskSort } = useScreenFilters();
   const type = useTaskType();
   const context = useDayContext();
   const loaded = useLoad(loadAllTasks, []);

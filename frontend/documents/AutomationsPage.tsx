@@ -1,5 +1,6 @@
 // Every automation, filtered by nature and status, sorted by last run, title or nature.
 import { useApp } from '../core/app';
+import { useScreenFilters } from '../core/screenFilters';
 import { cronLabel, formatDateTime, relativeTime } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import { failureNotice, kindLabel, statusOf } from '../core/rules';
@@ -13,7 +14,8 @@ const ALL = 'Toutes';
 
 export default function AutomationsPage() {
   const app = useApp();
-  const { reference, automationNature, automationStatuses, automationSort, set, mobile } = app;
+  const { reference, set, mobile } = app;
+  const { automationNature, automationStatuses, automationSort } = useScreenFilters();
   const type = reference.types.find((entry) => entry.type === 'automation');
   const loaded = useLoad(() => listNodes({ type: 'automation' }), []);
 

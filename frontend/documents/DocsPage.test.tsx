@@ -5,8 +5,8 @@ import type { Node } from '../core/data/records';
 import { uploadDocument } from '../core/files';
 import DocsPage from './DocsPage';
 import { groupByKind, mayGrow, nextLimit, searchSummary, type LibraryChoice } from './library';
-import { InApp, TYPES } from './testApp';
-import { shellWithDroppedFiles } from './testing';
+import { InApp, TYPES } from '../../tests/support/company';
+import { shellWithDroppedFiles } from '../../tests/support/documents';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 vi.mock('../core/data/nodes', async (original) => ({

@@ -3,6 +3,7 @@
 import { lazy, startTransition, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, type DragEvent } from 'react';
 import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
+import { useScreenFilters } from '../core/screenFilters';
 import type { ArchiveMode } from '../core/data/nodes';
 import type { Node, NodeType, ReferenceData } from '../core/data/records';
 import { existingFilesNotice, uploadDocument } from '../core/files';
@@ -199,7 +200,8 @@ const IDLE_DEPOSIT: Deposit = { running: false, announce: null, notice: null, fa
 
 export default function DocsPage() {
   const app = useApp();
-  const { reference, me, mobile, route, typeFilter, space, archives, deposited, set, go, countDeposit } = app;
+  const { reference, me, mobile, route, deposited, set, go, countDeposit } = app;
+  const { typeFilter, space, archives } = useScreenFilters();
   const runId = route.key || undefined;
   const [typed, setTyped] = useState('');
   const search = useSettledText(typed, SEARCH_DELAY_MS);

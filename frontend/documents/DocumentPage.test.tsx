@@ -7,7 +7,7 @@ import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { routeHash } from '../core/router';
 import { NodeDocumentPage, type MarkdownBodySlot } from './DocumentPage';
-import { WithApp, testNode, testReference } from './testing';
+import { WithApp, testNode, testReference } from '../../tests/support/documents';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const data = vi.hoisted(() => ({

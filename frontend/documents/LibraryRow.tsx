@@ -1,7 +1,7 @@
 // One document of the library or the favorites: its type's tile, title, type and kind, status, workspace and
 // when it last changed, with the row's action menu.
 import { memo } from 'react';
-import { useApp } from '../core/app';
+import { useSession } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
@@ -31,7 +31,7 @@ export interface LibraryRowProps {
 }
 
 function LibraryRowView({ node, type, grouped = false, mobile, last = false, reload, open }: LibraryRowProps) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const status = node.status ? statusOf(type, node.status) : null;
   const when = relativeTime(node.updated_at).text;
 

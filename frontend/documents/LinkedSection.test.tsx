@@ -4,7 +4,8 @@ import { describe, expect, it } from 'vitest';
 import { AppProvider } from '../core/app';
 import type { Node, Relation } from '../core/data/records';
 import { LinkedPanel, LinkedSection } from './LinkedSection';
-import { TEST_PARTS, TYPES, camille, nodeType, reference, testRelation } from './testApp';
+import { TYPES, camille, nodeType, reference, testRelation } from '../../tests/support/company';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 
 const folderReference = {
   ...reference,
@@ -29,7 +30,7 @@ function relation(title: string, type: string, updated_at: string, options: { ki
 
 function show(Linked: typeof LinkedSection, node: Node, relations: Relation[]) {
   render(
-    <AppProvider reference={{ ...folderReference, me: camille }} me={camille} refresh={() => {}} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...folderReference, me: camille }} me={camille} refresh={() => {}} parts={TEST_APP_PARTS}>
       <Linked node={node} relations={relations} reference={folderReference} reload={() => {}} />
     </AppProvider>,
   );

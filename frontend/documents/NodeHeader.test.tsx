@@ -8,7 +8,7 @@ import type { NodeType } from '../core/data/records';
 import { routeHash } from '../core/router';
 import type { NodeData } from './nodeData';
 import { NodeDetail } from './NodePage';
-import { NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { NOTE_TYPE, WithApp, testNode, testReference } from '../../tests/support/documents';
 
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),

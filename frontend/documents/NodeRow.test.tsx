@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Relation, User } from '../core/data/records';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import type { RowNode } from './rows';
-import { InApp, camille, sophie } from './testApp';
+import { InApp, camille, sophie } from '../../tests/support/company';
 
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),

@@ -13,7 +13,7 @@ import {
   type ReactNode,
 } from 'react';
 import { failure } from '../core/api';
-import { useApp } from '../core/app';
+import { useNavigation, useSession } from '../core/app';
 import type { Relation } from '../core/data/records';
 import { RowMenuButton } from '../frame/kit';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
@@ -123,7 +123,8 @@ export function useLongPress(onLongPress: (at: Anchor) => void): LongPress {
 export const TOUCH_ROW_STYLE: CSSProperties = { userSelect: 'none', WebkitUserSelect: 'none', WebkitTouchCallout: 'none' };
 
 export function NodeRow({ node, relation, parent, reload, open, onMenuClose, taskGestures = false, children, style }: NodeRowProps) {
-  const { reference, mobile, go } = useApp();
+  const { reference } = useSession();
+  const { mobile, go } = useNavigation();
   const rowRef = useRef<HTMLDivElement>(null);
   const [anchor, setAnchor] = useState<Anchor | null>(null);
   const remembered = useRef<HTMLElement | null>(null);
@@ -237,7 +238,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
 /** The actions button inside a row's content: opens the same menu under itself. */
 export function RowActionsButton({ style }: { style?: CSSProperties }) {
   const control = useContext(RowMenuContext);
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   if (!control) return null;
   return (
     <RowMenuButton

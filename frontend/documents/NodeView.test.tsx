@@ -8,7 +8,7 @@ import type { Node, NodeType } from '../core/data/records';
 import { routeHash } from '../core/router';
 import type { NodeData } from './nodeData';
 import { NodeView } from './NodeView';
-import { COLLEAGUE, ME, NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { COLLEAGUE, ME, NOTE_TYPE, WithApp, testNode, testReference } from '../../tests/support/documents';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 const data = vi.hoisted(() => ({

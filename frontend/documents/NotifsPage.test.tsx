@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { listNotifications, markNotificationsSeen } from '../core/data/conversations';
 import type { Node, User } from '../core/data/records';
 import NotifsPage from './NotifsPage';
-import { InApp, camille } from './testApp';
+import { InApp, camille } from '../../tests/support/company';
 
 vi.mock('../core/data/conversations', async (original) => ({
   ...(await original<typeof import('../core/data/conversations')>()),

@@ -1,5 +1,6 @@
 // Every project, filtered by nature and status, as cards with their latest activity.
 import { useApp } from '../core/app';
+import { useScreenFilters } from '../core/screenFilters';
 import { relativeTime } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import type { Node, NodeType } from '../core/data/records';
@@ -60,7 +61,8 @@ export function statusLine(type: NodeType | undefined, stored: readonly string[]
 
 export default function ProjectsPage() {
   const app = useApp();
-  const { reference, me, projectNature, projectStatuses, set, mobile, assistantName } = app;
+  const { reference, me, set, mobile, assistantName } = app;
+  const { projectNature, projectStatuses } = useScreenFilters();
   const type = reference.types.find((entry) => entry.type === 'project');
   const loaded = useLoad(loadProjects, []);
 

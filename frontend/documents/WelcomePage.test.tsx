@@ -5,7 +5,8 @@ import { markNewsSeen } from '../core/data/admin';
 import { commonNote } from '../core/data/nodes';
 import type { Node, User } from '../core/data/records';
 import WelcomePage, { newsUnseen } from './WelcomePage';
-import { TEST_PARTS, camille, reference } from './testApp';
+import { camille, reference } from '../../tests/support/company';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 
 vi.mock('../core/data/nodes', async (original) => ({ ...(await original<typeof import('../core/data/nodes')>()), commonNote: vi.fn() }));
 vi.mock('../core/data/admin', async (original) => ({ ...(await original<typeof import('../core/data/admin')>()), markNewsSeen: vi.fn() }));
@@ -23,7 +24,7 @@ function show(hash: string, settings: Record<string, unknown>, me: User = camill
   window.location.hash = hash;
   const refresh = vi.fn();
   render(
-    <AppProvider reference={{ ...reference, settings, me }} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, settings, me }} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <WelcomePage />
     </AppProvider>,
   );

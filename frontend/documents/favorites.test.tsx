@@ -4,7 +4,7 @@ import { eraseFile, loadErasure } from '../core/files';
 import { EraseDialog, type ErasurePreview } from './EraseDialog';
 import { ArchiveButton, ArchivedNotice, FavoriteButton } from './favorites';
 import { canErase } from './keeping';
-import { InApp } from './testApp';
+import { InApp } from '../../tests/support/company';
 
 vi.mock('../core/files', async (original) => ({
   ...(await original<typeof import('../core/files')>()),

@@ -6,7 +6,7 @@ import { publicationUrl } from '../core/data/publications';
 import type { NodeType, Publication } from '../core/data/records';
 import type { NodeData } from './nodeData';
 import { PublicationArea, PublishButton, publicationDays } from './publication';
-import { NOTE_TYPE, WithApp, testNode, testReference } from './testing';
+import { NOTE_TYPE, WithApp, testNode, testReference } from '../../tests/support/documents';
 
 const calls = vi.hoisted(() => ({
   publish: vi.fn(async (_node: string, _folder: string, _days: number | null) => {}),

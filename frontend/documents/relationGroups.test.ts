@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { EdgeKind, NodeType } from '../core/data/records';
-import { testRelation } from './testApp';
+import { testRelation } from '../../tests/support/company';
 import { edgeLabel, folderTypeOrder, groupRelationsByKind, groupRelationsByType, relationKey, sortRelationGroups } from './relationGroups';
 
 const edgeKinds: EdgeKind[] = [

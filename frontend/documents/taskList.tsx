@@ -2,7 +2,7 @@
 // toggle, side pane).
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../core/api';
-import { useApp } from '../core/app';
+import { useNavigation, useSession } from '../core/app';
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { documentRoute } from '../core/router';
@@ -68,7 +68,8 @@ export interface TaskListModel {
 /** The list controller: an optimistic done toggle and the task open in the side pane. */
 export function useTaskList(loaded: Pick<LoadResult<unknown>, 'reload' | 'failed'>): TaskListModel {
   const { reload } = loaded;
-  const { mobile, go, reference, me } = useApp();
+  const { reference, me } = useSession();
+  const { mobile, go } = useNavigation();
   const type = useTaskType();
   const [opened, setOpened] = useState<string | null>(null);
   const [failed, setFailed] = useState<string | null>(null);
@@ -136,7 +137,7 @@ export interface TaskRowProps {
 }
 
 export function TaskRow({ task, list, context, sort, reload }: TaskRowProps) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const type = useTaskType();
   const status = list.statusOf(task);
   const phase = statusPhase(type, status);
@@ -217,7 +218,7 @@ export function TaskGroups({ tasks, sort, list, context, reload, order, title }:
 
 /** The side pane on desktop, stepping through the tasks in the order shown. */
 export function TaskPane({ list, order, reload }: { list: TaskListModel; order: readonly Node[]; reload: () => void }) {
-  const { mobile, go } = useApp();
+  const { mobile, go } = useNavigation();
   useEffect(() => {
     if (!list.opened) return;
     const onKey = (event: KeyboardEvent) => {

@@ -2,7 +2,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeSpeech, lastRecognizer } from '../../tests/support/fake-speech';
-import { InApp } from '../documents/testApp';
+import { InApp } from '../../tests/support/company';
 import CommandPalette from './CommandPalette';
 
 vi.mock('../core/data/conversations', async (actual) => ({

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { AppProvider, type AppParts } from '../core/app';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
+import { AppProvider } from '../core/app';
 import { PublicError } from '../core/api';
 import type { ReferenceData, User } from '../core/data/records';
 import { saveUserSetting } from '../core/data/admin';
@@ -15,13 +16,6 @@ const me: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno', role
 const reference: ReferenceData = {
   types: [], edgeKinds: [], workspaces: [], users: [me], accounts: [], me, memberships: [],
   settings: {}, userSettings: { 'u-bruno': { 'assistant.name': 'Nina' } }, templates: {}, preferredWorkspaces: {}, mailScreen: false,
-};
-const parts: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: ['home', 'tasks', 'docs', 'favorites'], setBar: async () => {} },
-  loadSources: async () => ({ tools: [] }),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
 };
 
 afterEach(() => {
@@ -39,7 +33,7 @@ async function openFaceStep() {
   const user = userEvent.setup();
   const refresh = vi.fn();
   render(
-    <AppProvider reference={reference} me={me} refresh={refresh} parts={parts}>
+    <AppProvider reference={reference} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <OnboardingReplay onDone={vi.fn()} />
     </AppProvider>,
   );

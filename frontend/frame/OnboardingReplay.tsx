@@ -3,14 +3,14 @@
 import { useRef, useState } from 'react';
 import { OnboardingStepA, OnboardingStepB, OnboardingStepFace } from '../conversations/Onboarding';
 import { failure } from '../core/api';
-import { useApp } from '../core/app';
+import { useSession } from '../core/app';
 import { saveUserSetting } from '../core/data/admin';
 import { Toast, ToastViewport } from './kit';
 
 export const SETTING_NOT_SAVED = 'Réglage non enregistré';
 
 export default function OnboardingReplay({ onDone }: { onDone: () => void }) {
-  const { me, assistantName, avatar, refresh } = useApp();
+  const { me, assistantName, avatar, refresh } = useSession();
   const [step, setStep] = useState<'A' | 'B' | 'face'>('A');
   // The face shows as picked at once; a failed save puts back the saved one, so the big face and the grid agree.
   const [face, setFace] = useState(avatar);

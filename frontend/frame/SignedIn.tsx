@@ -1,23 +1,22 @@
 // The signed-in frame: the application context around the screen the route names, laid out for the phone or
 // the desktop, with the toasts. Each screen is its own module, fetched when first shown.
 import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type ReactNode } from 'react';
-import { AppProvider, useApp, type AppContext, type AppParts } from '../core/app';
-import { useBottomNav, isBottomNavRoute } from '../core/bottomNav';
+import { AppProvider, useApp, useNavigation, type AppContext } from '../core/app';
+import { isBottomNavRoute } from '../core/bottomNav';
 import { assistantReviews, markWelcomed } from '../core/data/admin';
 import { publicLinkAddress, publicationProof } from '../core/data/publications';
 import type { ReferenceData } from '../core/data/records';
-import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
 import { isSettingsRoute, settingsTitle } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
 import { SharedContactsImport } from '../core/SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
-import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';
 import { useNewsOnIdle } from './useNewsOnIdle';
+import { useAppParts } from './appParts';
 import { Boot } from './Boot';
 import { DocumentTitle } from './DocumentTitle';
-import { Boundary, useLoad } from './errors';
+import { useLoad } from './errors';
 import { Alert, Button, LoadingState, Toast, ToastViewport } from './kit';
 import { Composer, showsComposer } from '../conversations/Composer';
 import { startConversation } from '../core/conversation';
@@ -108,7 +107,7 @@ export function screenTitle(route: Route, reference: ReferenceData): string {
 
 /** Opens a public link: a proof for the path, then the publication's public address. */
 export function PublicLinkPage({ path }: { path: string }) {
-  const { back } = useApp();
+  const { back } = useNavigation();
   const proof = useLoad(() => publicationProof(path), [path]);
   useEffect(() => {
     if (proof.data === null) return;
@@ -405,20 +404,10 @@ interface SignedInProps {
   initialScreen: string;
 }
 
-function ScreenBoundary({ screen, view, children }: { screen: string; view?: string; children: ReactNode }) {
-  return (
-    <Boundary screen={screen} view={view}>
-      <Suspense fallback={null}>{children}</Suspense>
-    </Boundary>
-  );
-}
-
 /** The application context for the signed-in user, holding the frame. */
 export default function SignedIn({ reference, reload, signedIn, initialScreen }: SignedInProps) {
   const me = reference.me;
-  const theme = useTheme(reference, me.id, reload);
-  const bottomNav = useBottomNav(reference, me.id, reload);
-  const parts: AppParts = { theme, bottomNav, loadSources, isSettingsRoute, Boundary: ScreenBoundary as ComponentType<{ screen: string; view?: string; children: ReactNode }> };
+  const parts = useAppParts(reference, reload);
   return (
     <AppProvider reference={reference} me={me} refresh={() => void reload().catch((error: unknown) => console.warn('[Kelvo] données de référence non rechargées', error))} parts={parts}>
       <AppFrame signedIn={signedIn} initialScreen={initialScreen} />

@@ -1,7 +1,7 @@
 // The desktop top bar (back button and breadcrumbs) and the phone's headers, shared by the frame's screens and
 // the document pages.
 import type { CSSProperties, ReactNode } from 'react';
-import { useApp } from '../core/app';
+import { useApp, useNavigation } from '../core/app';
 import type { Route } from '../core/router';
 import { CountBadge, CrumbTrail, Icon, IconButton, TopBarFrame } from './kit';
 import { useNavData } from './NavData';
@@ -32,7 +32,7 @@ const BORDERED: CSSProperties = {
 };
 
 export function BackButton({ onClick, size = 38 }: { onClick?: () => void; size?: number }) {
-  const { back } = useApp();
+  const { back } = useNavigation();
   return (
     <button type="button" aria-label="Retour" title="Retour" onClick={onClick ?? back} style={{ ...BORDERED, width: size, height: size }}>
       <Icon name="chevron-left" size={20} />
@@ -41,7 +41,7 @@ export function BackButton({ onClick, size = 38 }: { onClick?: () => void; size?
 }
 
 export function Breadcrumbs({ scope, crumbs }: { scope?: ReactNode; crumbs?: readonly Crumb[] }) {
-  const { go, route } = useApp();
+  const { go, route } = useNavigation();
   const items = (crumbs ?? [{ label: defaultCrumb(route.screen) }]).map((crumb) => ({
     label: crumb.label,
     icon: crumb.icon,
@@ -69,7 +69,7 @@ export interface TopBarProps {
 }
 
 export function TopBar({ crumbs, scope, action, right }: TopBarProps) {
-  const { depth } = useApp();
+  const { depth } = useNavigation();
   return (
     <TopBarFrame
       left={depth > 0 ? <BackButton /> : undefined}
@@ -114,7 +114,7 @@ export function MenuButton() {
 }
 
 export function NotificationBell() {
-  const { goRoot } = useApp();
+  const { goRoot } = useNavigation();
   const { unread } = useNavData();
   return (
     <span style={{ position: 'relative', display: 'inline-flex' }}>

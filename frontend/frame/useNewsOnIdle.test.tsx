@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider, useApp } from '../core/app';
 import { newsPageSetting, welcomeState } from '../core/data/admin';
 import type { User } from '../core/data/records';
-import { TEST_PARTS, camille, reference } from '../documents/testApp';
+import { camille, reference } from '../../tests/support/company';
+import { TEST_APP_PARTS } from '../../tests/support/app-parts';
 import { useNewsOnIdle } from './useNewsOnIdle';
 
 vi.mock('../core/data/admin', async (original) => ({
@@ -30,7 +31,7 @@ function mount({ hash = '#home', settings = { 'company.news_page': PUBLISHED } a
   window.location.hash = hash;
   const refresh = vi.fn();
   render(
-    <AppProvider reference={{ ...reference, me, settings }} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, me, settings }} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <Frame disabled={disabled} />
     </AppProvider>,
   );

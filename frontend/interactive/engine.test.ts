@@ -3,7 +3,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { InteractiveEngine, realTimeHost, serveEngine } from './engine';
 import { interactiveDomScript } from './domScript';
-import { FakeHost, page, quickjs, startPage } from './engineTesting';
+import { FakeHost, page, quickjs, startPage } from '../../tests/support/engine';
 import type { FromWorker, FrameNode, InteractiveEvent } from './protocol';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 

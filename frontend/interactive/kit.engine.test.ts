@@ -3,7 +3,7 @@
 // requests and recording chart options for the renderer.
 import { describe, expect, it } from 'vitest';
 import { FERLOW_KIT_SCRIPT } from './kit';
-import { FakeHost, page, startPage } from './engineTesting';
+import { FakeHost, page, startPage } from '../../tests/support/engine';
 import type { FrameNode } from './protocol';
 
 type Element = Extract<FrameNode, { tag: string }>;

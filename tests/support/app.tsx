@@ -2,8 +2,9 @@
 import { render } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { vi } from 'vitest';
-import { AppProvider, type AppParts } from '../../frontend/core/app';
+import { AppProvider } from '../../frontend/core/app';
 import type { ReferenceData, User } from '../../frontend/core/data/records';
+import { TEST_APP_PARTS } from './app-parts';
 
 export const ME: User = { id: '00000000-0000-4000-8000-0000000000aa', email: 'camille@exemple.fr', name: 'Camille', role: 'member', active: true };
 
@@ -15,19 +16,11 @@ export function testReference(patch: Partial<ReferenceData> = {}): ReferenceData
   };
 }
 
-const PARTS: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: ['home'], setBar: async () => {} },
-  loadSources: async () => ({ tools: [] }),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
-
 /** Renders inside the application context; `refresh` is a spy. */
 export function renderInApp(ui: ReactElement, reference: ReferenceData = testReference()) {
   const refresh = vi.fn();
   const result = render(
-    <AppProvider reference={reference} me={reference.me} refresh={refresh} parts={PARTS}>
+    <AppProvider reference={reference} me={reference.me} refresh={refresh} parts={TEST_APP_PARTS}>
       {ui}
     </AppProvider>,
   );

@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
 import { commonNoteTitle } from '../../core/data/nodes';
-import { TEST_PARTS, camille, reference } from '../../documents/testApp';
+import { camille, reference } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import { BUILD_SHA, PRODUCT_VERSION } from '../../frame/errors';
 import AboutPage from './AboutPage';
 import { CHANGELOG_ENTRIES } from './changelog';
@@ -20,7 +21,7 @@ const title = vi.mocked(commonNoteTitle);
 function show(settings: Record<string, unknown> = {}) {
   window.location.hash = '#about';
   render(
-    <AppProvider reference={{ ...reference, settings }} me={camille} refresh={() => {}} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, settings }} me={camille} refresh={() => {}} parts={TEST_APP_PARTS}>
       <AboutPage />
     </AppProvider>,
   );

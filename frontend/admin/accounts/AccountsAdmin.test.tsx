@@ -5,7 +5,8 @@ import { PublicError } from '../../core/api';
 import { AppProvider } from '../../core/app';
 import { createUser, inviteAccount, neverSignedIn, setUserRole } from '../../core/data/admin';
 import type { ReferenceData, Role, User } from '../../core/data/records';
-import { TEST_PARTS, reference as baseReference } from '../../documents/testApp';
+import { reference as baseReference } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import AccountsAdmin from './AccountsAdmin';
 
 vi.mock('../../core/data/admin', async (original) => ({
@@ -37,7 +38,7 @@ const CHLOE = person('chloe', 'Chloé Moreau', 'integrator');
 function show(me: User, accounts: User[], refresh = () => {}) {
   const reference: ReferenceData = { ...baseReference, users: accounts, accounts, me };
   return render(
-    <AppProvider reference={reference} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={reference} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <AccountsAdmin />
     </AppProvider>,
   );

@@ -6,7 +6,8 @@ import { AppProvider } from '../../core/app';
 import { addMembership, removeMembership, setMembershipReadOnly, unarchiveWorkspace } from '../../core/data/admin';
 import type { ReferenceData, User } from '../../core/data/records';
 import { focusComposer } from '../../documents/discussion';
-import { TEST_PARTS, camille, reference as baseReference, sophie } from '../../documents/testApp';
+import { camille, reference as baseReference, sophie } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import WorkspacesPage from './WorkspacesPage';
 
 vi.mock('../../core/data/admin', async (original) => ({
@@ -38,7 +39,7 @@ const reference: ReferenceData = {
 const refresh = vi.fn();
 function show(me: User) {
   return render(
-    <AppProvider reference={{ ...reference, me }} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, me }} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <WorkspacesPage />
     </AppProvider>,
   );

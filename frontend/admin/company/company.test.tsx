@@ -11,7 +11,8 @@ import type { Node, ReferenceData, User } from '../../core/data/records';
 import { TIMEOUT_MESSAGE } from '../../core/errors';
 import { openUrl } from '../../core/shell';
 import { deletePartnerKey, loadPartnerKeys, putPartnerKey, type PartnerKeys as Keys } from '../../core/integrations';
-import { TEST_PARTS, camille, reference as baseReference, sophie } from '../../documents/testApp';
+import { camille, reference as baseReference, sophie } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import CompanyScreen from '../CompanyScreen';
 import HomePageSetting from './HomePageSetting';
 import { NOTE_SEARCH_PAUSE_MS, NotePicker } from './NotePicker';
@@ -64,7 +65,7 @@ function Toast() {
 function show(children: ReactNode, { me = camille, settings = {}, userSettings = {}, refresh = () => {} }: { me?: User; settings?: Record<string, unknown>; userSettings?: ReferenceData['userSettings']; refresh?: () => void } = {}) {
   const reference: ReferenceData = { ...baseReference, me, settings, userSettings };
   return render(
-    <AppProvider reference={reference} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={reference} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       {children}
       <Toast />
     </AppProvider>,

@@ -17,7 +17,8 @@ import {
   type MailSummary,
 } from '../../core/integrations';
 import type { User } from '../../core/data/records';
-import { TEST_PARTS, camille, reference, sophie } from '../../documents/testApp';
+import { camille, reference, sophie } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import CompanyMailSection from './CompanyMailSection';
 import { MAIL_SEARCH_WAIT_MS } from './MailList';
 import MailPage from './MailPage';
@@ -85,7 +86,7 @@ function show(what: 'page' | 'company' = 'page', { me = camille, settings = {}, 
       reference={{ ...reference, me, mailScreen: true, settings: { 'mail.retrieval': { enabled: true }, 'mail.auto_classification': { enabled: true }, ...settings }, userSettings: { [me.id]: mine } }}
       me={me}
       refresh={refresh}
-      parts={TEST_PARTS}
+      parts={TEST_APP_PARTS}
     >
       {what === 'page' ? <MailPage /> : <CompanyMailSection />}
     </AppProvider>,

@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
 import { PublicError } from '../../core/api';
-import { TEST_PARTS, camille, reference } from '../../documents/testApp';
+import { camille, reference } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import BottomNavPage from './BottomNavPage';
 
 vi.mock('../../core/data/conversations', async (original) => ({
@@ -16,7 +17,7 @@ const BAR = ['home', 'tasks', 'docs', 'favorites'];
 function show(setBar = vi.fn(async () => {})) {
   window.location.hash = '#bottomNav';
   render(
-    <AppProvider reference={reference} me={camille} refresh={() => {}} parts={{ ...TEST_PARTS, bottomNav: { bar: BAR, setBar } }}>
+    <AppProvider reference={reference} me={camille} refresh={() => {}} parts={{ ...TEST_APP_PARTS, bottomNav: { bar: BAR, setBar } }}>
       <BottomNavPage />
     </AppProvider>,
   );

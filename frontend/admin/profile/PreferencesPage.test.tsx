@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
 import type { User } from '../../core/data/records';
-import { TEST_PARTS, camille, reference, sophie } from '../../documents/testApp';
+import { camille, reference, sophie } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import PreferencesPage from './PreferencesPage';
 
 vi.mock('../../core/data/conversations', async (original) => ({
@@ -14,7 +15,7 @@ vi.mock('../../core/data/conversations', async (original) => ({
 function show(me: User) {
   window.location.hash = '#preferences';
   render(
-    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_APP_PARTS}>
       <PreferencesPage />
     </AppProvider>,
   );

@@ -2,7 +2,8 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppProvider } from '../../core/app';
-import { InApp, TEST_PARTS, camille, reference, sophie } from '../../documents/testApp';
+import { InApp, camille, reference, sophie } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import ProfilePage from './ProfilePage';
 import { PUSH_SETTING } from './profileRules';
 
@@ -52,7 +53,7 @@ describe('the phone notifications row', () => {
     window.location.hash = '#profile';
     const settings = { ...reference.userSettings, [camille.id]: { ...reference.userSettings[camille.id], [PUSH_SETTING]: true } };
     render(
-      <AppProvider reference={{ ...reference, me: camille, userSettings: settings }} me={camille} refresh={() => {}} parts={TEST_PARTS}>
+      <AppProvider reference={{ ...reference, me: camille, userSettings: settings }} me={camille} refresh={() => {}} parts={TEST_APP_PARTS}>
         <ProfilePage />
       </AppProvider>,
     );

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantRecap, saveAssistantReview } from '../../core/data/admin';
-import { InApp, camille } from '../../documents/testApp';
+import { InApp, camille } from '../../../tests/support/company';
 import ReviewSheet from './ReviewSheet';
 import { REVIEW_SNOOZE_KEY } from './reviewDue';
 

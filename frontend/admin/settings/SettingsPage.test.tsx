@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { AppProvider, useApp } from '../../core/app';
 import { assistantRecap, assistantReviews, saveAssistantReview, saveUserSetting, type AssistantReview } from '../../core/data/admin';
-import { TEST_PARTS, camille, reference } from '../../documents/testApp';
+import { camille, reference } from '../../../tests/support/company';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import ReviewSheet from './ReviewSheet';
 import SettingsPage from './SettingsPage';
 
@@ -35,7 +36,7 @@ function show(hash: string, settings: Record<string, unknown> = {}) {
   const refresh = vi.fn();
   const onReplay = vi.fn();
   render(
-    <AppProvider reference={{ ...reference, userSettings: { [camille.id]: settings } }} me={camille} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, userSettings: { [camille.id]: settings } }} me={camille} refresh={refresh} parts={TEST_APP_PARTS}>
       <Frame onReplay={onReplay} />
     </AppProvider>,
   );

@@ -5,7 +5,7 @@ import { PublicError } from '../../core/api';
 import { setPreferredWorkspace } from '../../core/data/admin';
 import { countByType } from '../../core/data/nodes';
 import type { NodeType, ReferenceData, User } from '../../core/data/records';
-import { TEST_PARTS } from '../../documents/testApp';
+import { TEST_APP_PARTS } from '../../../tests/support/app-parts';
 import TypePage from './TypePage';
 import TypesPage from './TypesPage';
 
@@ -69,7 +69,7 @@ function show(page: 'types' | 'type', { me = admin, key, reference }: { me?: Use
   const refresh = vi.fn();
   const Screen = page === 'types' ? TypesPage : TypePage;
   const view = render(
-    <AppProvider reference={referenceFor(me, reference)} me={me} refresh={refresh} parts={TEST_PARTS}>
+    <AppProvider reference={referenceFor(me, reference)} me={me} refresh={refresh} parts={TEST_APP_PARTS}>
       <Screen />
     </AppProvider>,
   );

@@ -1,6 +1,7 @@
 // The company's document types: a searchable list, each row opening the type's sheet.
 import { useRef } from 'react';
 import { useApp } from '../../core/app';
+import { useScreenFilters } from '../../core/screenFilters';
 import { hasCapability, typeKinds } from '../../core/rules';
 import { focusComposer } from '../../documents/discussion';
 import { AddRow, countLabel, EmptySearch, Icon, ListCard, Page, PageHeader, Row, SearchBar, Sentence } from '../../frame/kit';
@@ -15,7 +16,8 @@ export const TYPES_INTRO = 'Catégories et propriétés des documents, utilisabl
 export const NEW_TYPE_REQUEST = 'J’aimerais un nouveau type de document : ';
 
 export default function TypesPage() {
-  const { reference, typeQuery, typeOrder, set, go, mobile, me } = useApp();
+  const { reference, set, go, mobile, me } = useApp();
+  const { typeQuery, typeOrder } = useScreenFilters();
   const search = useRef<HTMLInputElement>(null);
   const shown = matchingTypes(reference.types, typeQuery, typeOrder);
   const order = ORDERS.find((entry) => entry.key === typeOrder) ?? ORDERS[0]!;

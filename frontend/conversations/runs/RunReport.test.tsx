@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ME, renderInApp, testReference } from '../../../tests/support/app';
-import { useApp } from '../../core/app';
+import { useDraft } from '../../core/draft';
 import type { Node, NodeType, Run } from '../../core/data/records';
 import type { ReportRevision } from '../../core/data/relations';
 
@@ -216,7 +216,7 @@ describe('a script run saved as a calculator', () => {
     outcome: { script: true, code: 'print(42)', keys: ['devis-a'] },
   };
   function Draft() {
-    return <output aria-label="Brouillon">{useApp().draft}</output>;
+    return <output aria-label="Brouillon">{useDraft().draft}</output>;
   }
 
   it('puts the request into the composer and closes the report', async () => {

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../../core/api';
 import { useApp } from '../../core/app';
-import { WithApp, shellWithDroppedFiles, testReference } from '../testing';
+import { WithApp, shellWithDroppedFiles, testReference } from '../../../tests/support/documents';
 import { AddDocuments } from './AddDocuments';
 import { UNTIL_SEEN } from '../../../tests/support/waits';
 

@@ -2,7 +2,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { searchNodes } from '../../core/data/nodes';
-import { WithApp, testReference } from '../testing';
+import { WithApp, testReference } from '../../../tests/support/documents';
 import { ContextPicker } from './ContextPicker';
 
 vi.mock('../../core/data/nodes', () => ({ searchNodes: vi.fn() }));

@@ -3,7 +3,7 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Node } from '../../core/data/records';
-import { WithApp, testNode, testReference } from '../testing';
+import { WithApp, testNode, testReference } from '../../../tests/support/documents';
 import { DatasetSection } from './DatasetSection';
 import { ExternalFolderView } from './ExternalFolderView';
 import { FileSection } from './FileSection';

@@ -3,7 +3,7 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Graph } from '../../core/data';
-import { InApp } from '../testApp';
+import { InApp } from '../../../tests/support/company';
 import { MiniGraph } from './MiniGraph';
 
 const loaded = vi.hoisted(() => ({

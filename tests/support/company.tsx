@@ -1,8 +1,9 @@
 // A small company for the documents' component tests: two people, three workspaces, a few types, and the
 // application context around what a test renders.
 import type { ReactNode } from 'react';
-import { AppProvider, type AppParts } from '../core/app';
-import type { NodeType, ReferenceData, Relation, User } from '../core/data/records';
+import { AppProvider } from '../../frontend/core/app';
+import type { NodeType, ReferenceData, Relation, User } from '../../frontend/core/data/records';
+import { TEST_APP_PARTS } from './app-parts';
 
 export const camille: User = { id: 'u-camille', email: 'camille@exemple.fr', name: 'Camille Martin', role: 'admin', active: true };
 export const sophie: User = { id: 'u-sophie', email: 'sophie@exemple.fr', name: 'Sophie Petit', role: 'member', active: true };
@@ -49,19 +50,10 @@ export const reference: ReferenceData = {
   mailScreen: false,
 };
 
-/** The application parts a component test needs: no theme changes, no sources, no error screens. */
-export const TEST_PARTS: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: [], setBar: async () => {} },
-  loadSources: async () => ({}),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
-
 /** Renders inside the application context, signed in as `me` (Camille by default). */
 export function InApp({ me = camille, children }: { me?: User; children: ReactNode }) {
   return (
-    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_PARTS}>
+    <AppProvider reference={{ ...reference, me }} me={me} refresh={() => {}} parts={TEST_APP_PARTS}>
       {children}
     </AppProvider>
   );

@@ -2,8 +2,9 @@
 import type { ReactNode } from 'react';
 import { vi } from 'vitest';
 import bridge from '../../src/shell/scripts/bridge.json';
-import { AppProvider, type AppParts } from '../core/app';
-import type { Node, NodeType, ReferenceData, User } from '../core/data/records';
+import { AppProvider } from '../../frontend/core/app';
+import type { Node, NodeType, ReferenceData, User } from '../../frontend/core/data/records';
+import { TEST_APP_PARTS } from './app-parts';
 
 export const ME: User = { id: 'u-bruno', email: 'bruno@exemple.fr', name: 'Bruno Lemaire', role: 'member', active: true };
 export const COLLEAGUE: User = { id: 'u-claire', email: 'claire@exemple.fr', name: 'Claire Roux', role: 'member', active: true };
@@ -36,17 +37,9 @@ export function testReference(types: NodeType[] = [NOTE_TYPE]): ReferenceData {
   };
 }
 
-const PARTS: AppParts = {
-  theme: { preference: 'system', theme: 'light', color: '#FCFCFB', setPreference: async () => {} },
-  bottomNav: { bar: [], setBar: async () => {} },
-  loadSources: async () => ({}),
-  isSettingsRoute: () => false,
-  Boundary: ({ children }) => <>{children}</>,
-};
-
 export function WithApp({ reference, me = ME, children }: { reference: ReferenceData; me?: User; children: ReactNode }) {
   return (
-    <AppProvider reference={reference} me={me} refresh={() => {}} parts={PARTS}>
+    <AppProvider reference={reference} me={me} refresh={() => {}} parts={TEST_APP_PARTS}>
       {children}
     </AppProvider>
   );

@@ -4,9 +4,9 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { newQuickJSWASMModuleFromVariant, newVariant, type QuickJSWASMModule } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
-import { InteractiveEngine, engineMemory, type EngineHost } from './engine';
-import { interactiveDomScript } from './domScript';
-import { ENGINE_KIT, ENGINE_POLICY, type FromWorker, type InteractiveDocument, type InteractiveFrame } from './protocol';
+import { InteractiveEngine, engineMemory, type EngineHost } from '../../frontend/interactive/engine';
+import { interactiveDomScript } from '../../frontend/interactive/domScript';
+import { ENGINE_KIT, ENGINE_POLICY, type FromWorker, type InteractiveDocument, type InteractiveFrame } from '../../frontend/interactive/protocol';
 
 let compiled: WebAssembly.Module | null = null;
 

@@ -28,6 +28,13 @@ function engineModule(): Promise<WebAssembly.Module | null> {
 /** The engine worker, from the web client's own files, without credentials. */
 export function engineWorker(): Worker {
   const worker = new Worker(new URL('./engine.worker.ts', import.meta.url), { type: 'module', credentials: 'omit', name: 'interactive-engine' });
-  void engineModule().then((module) => worker.postMessage({ kind: 'module', module } satisfies EngineModuleMessage));
+  void engineModule().then((module) => {
+    try {
+      worker.postMessage({ kind: 'module', module } satisfies EngineModuleMessage);
+    } catch {
+      // A browser that cannot hand a module to a worker: the worker loads the file itself.
+      worker.postMessage({ kind: 'module', module: null } satisfies EngineModuleMessage);
+    }
+  });
   return worker;
 }

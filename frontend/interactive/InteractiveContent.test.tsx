@@ -24,16 +24,33 @@ interface Mounted {
   stop: (message: string, diagnostic?: PageDiagnostic) => void;
   painted: () => void;
   theme: string | undefined;
+  /** the engine worker the page runs in */
+  worker: Worker | undefined;
   disposed: boolean;
 }
 const mounts: Mounted[] = [];
 vi.mock('./mount', () => ({
-  mountInteractive: (iframe: HTMLIFrameElement, document: InteractiveDocument, request: Mounted['request'], stop: Mounted['stop'], painted: () => void, options: { theme?: string }) => {
-    const mounted: Mounted = { iframe, document, request, stop, painted, theme: options.theme, disposed: false };
+  mountInteractive: (iframe: HTMLIFrameElement, document: InteractiveDocument, request: Mounted['request'], stop: Mounted['stop'], painted: () => void, options: { theme?: string; createWorker?: () => Worker }) => {
+    const mounted: Mounted = { iframe, document, request, stop, painted, theme: options.theme, worker: options.createWorker?.(), disposed: false };
     mounts.push(mounted);
     return () => {
       mounted.disposed = true;
     };
+  },
+}));
+
+/** Engine workers as they were started, and whether each was ended. */
+const workers = vi.hoisted((): { terminated: boolean; terminate(): void }[] => []);
+vi.mock('./engineWorker', () => ({
+  engineWorker: () => {
+    const worker = {
+      terminated: false,
+      terminate() {
+        worker.terminated = true;
+      },
+    };
+    workers.push(worker);
+    return worker;
   },
 }));
 
@@ -70,6 +87,7 @@ async function mounted(): Promise<Mounted> {
 
 beforeEach(() => {
   mounts.length = 0;
+  workers.length = 0;
   server.loadInteractive.mockResolvedValue(PAGE);
 });
 afterEach(() => {
@@ -88,6 +106,25 @@ describe('an interactive page on a document', () => {
     expect(screen.getByText('Chargement du contenu interactif…')).toBeTruthy();
     act(() => page.painted());
     expect(screen.queryByText('Chargement du contenu interactif…')).toBeNull();
+  });
+
+  it('starts the page’s engine while its content loads, and hands that one to the page', async () => {
+    let answer: (document: InteractiveDocument) => void = () => {};
+    server.loadInteractive.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    show();
+    expect(workers).toHaveLength(1);
+    answer(PAGE);
+    const page = await mounted();
+    expect(page.worker).toBe(workers[0]);
+    expect(workers).toHaveLength(1);
+    expect(workers[0]!.terminated).toBe(false);
+  });
+
+  it('ends the engine it started when the content is closed before it loads', () => {
+    server.loadInteractive.mockReturnValue(new Promise(() => {}));
+    const { unmount } = show();
+    unmount();
+    expect(workers.map((worker) => worker.terminated)).toEqual([true]);
   });
 
   it('sends the page’s requests with its hash, and tells the document page after a save', async () => {
@@ -200,11 +237,12 @@ describe('content that does not load', () => {
     show();
     expect((await screen.findByRole('alert')).textContent).toBe(error.message);
     expect(Boolean(screen.queryByRole('button', { name: 'Copier le diagnostic' }))).toBe(diagnosed);
+    expect(workers.map((worker) => worker.terminated)).toEqual([true]);
   });
 });
 
 describe('a calculator', () => {
-  it('is drawn with its forms, never mounting a page', async () => {
+  it('is drawn with its forms, never mounting a page, the engine started for a page ended', async () => {
     const calculator: CalculatorDocument = {
       kind: 'calculator', version: 1, revision: 1, published: true, status: 'active', archived: false, source_version: 1, draft_changed: false, writes: false,
       params_schema: { properties: {} }, params: {}, choices_schema: { properties: {} }, result_schema: { properties: {} }, code: null,
@@ -215,5 +253,6 @@ describe('a calculator', () => {
     expect(screen.getByText('Aucun paramètre.')).toBeTruthy();
     expect(mounts).toHaveLength(0);
     expect(document.querySelector('iframe')).toBeNull();
+    expect(workers.map((worker) => worker.terminated)).toEqual([true]);
   });
 });

@@ -9,6 +9,7 @@ import { InteractiveError, interactiveCall, loadInteractive, type CalculatorDocu
 import { Alert, Button } from '../frame/kit';
 import { CalculatorView } from './CalculatorView';
 import { interactiveDiagnostic } from './diagnostic';
+import { engineWorker } from './engineWorker';
 import { DATA_CODES, type PageDiagnostic } from './protocol';
 
 export const LOADING = 'Chargement du contenu interactif…';
@@ -64,18 +65,34 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
   const [painted, setPainted] = useState(false);
   const [pageStop, setPageStop] = useState<PageStop | null>(null);
   const frame = useRef<HTMLIFrameElement>(null);
+  const engine = useRef<Worker | null>(null);
   // The callbacks of the latest render, so the mounted page never calls a stale one.
   const latest = useRef({ node, onSaved });
   latest.current = { node, onSaved };
 
   useEffect(() => {
     let live = true;
-    // A page's runtime comes while its content does.
-    if (configOf(node).kind !== 'calculator') import('./mount').catch(() => {});
+    // A page's runtime and its engine (the worker loads and sets the engine up) come while its content does.
+    if (configOf(node).kind !== 'calculator') {
+      import('./mount').catch(() => {});
+      engine.current = engineWorker();
+    }
+    // A worker no page takes is ended; a page's own stop ends the one it took.
+    const releaseEngine = () => {
+      engine.current?.terminate();
+      engine.current = null;
+    };
     loadInteractive(node.id).then(
-      (document) => live && setLoaded(document.kind === 'calculator' ? { kind: 'calculator', document } : { kind: 'page', document: document as InteractiveDocument }),
+      (document) => {
+        if (!live) return;
+        if (document.kind === 'calculator') {
+          releaseEngine();
+          setLoaded({ kind: 'calculator', document });
+        } else setLoaded({ kind: 'page', document: document as InteractiveDocument });
+      },
       (error: unknown) => {
         if (!live || isAbortError(error)) return;
+        releaseEngine();
         const message = error instanceof Error && error.message ? error.message : LOAD_FAILED;
         // An expected refusal (no access, gone) is told as it is; a fault of ours or of the server is diagnosed.
         const diagnosed = !(error instanceof PublicError) || (error instanceof InteractiveError && error.bug);
@@ -84,6 +101,7 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
     );
     return () => {
       live = false;
+      releaseEngine();
     };
     // The key of this component changes with the content's identity.
   }, []);
@@ -112,7 +130,7 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
           },
           stop,
           () => live && setPainted(true),
-          { theme },
+          { theme, createWorker: () => engine.current ?? engineWorker() },
         );
       },
       () => stop(RUNTIME_FAILED, undefined),

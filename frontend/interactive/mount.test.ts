@@ -92,31 +92,44 @@ afterEach(() => {
 });
 
 describe('mounting', () => {
-  it('sandboxes the frame, gives it the outer page for the document’s style and theme, and starts once ready', async () => {
+  it('sandboxes the frame, gives it the outer page for the document’s style and theme, and starts the engine at once', async () => {
     const page = mountPage();
     expect(page.iframe.getAttribute('sandbox')).toBe('allow-scripts allow-forms');
     expect(page.iframe.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(page.iframe.getAttribute('scrolling')).toBe('no');
     expect(page.outerPage).toHaveBeenCalledWith('p{}', 'dark');
     expect(page.iframe.srcdoc).toBe('<!doctype html><!-- p{} dark -->');
+    expect(page.worker.sent).toEqual([{ kind: 'start', document: DOCUMENT, reducedMotion: false }]);
     await page.load();
-    expect(page.worker.sent).toEqual([]);
     await page.fromFrame({ kind: 'ready' });
     await page.fromFrame({ kind: 'ready' });
     expect(page.worker.sent).toEqual([{ kind: 'start', document: DOCUMENT, reducedMotion: false }]);
   });
 
-  it('still starts after two loads before the answer, on a fresh channel, the first one closed', async () => {
+  it('keeps the frames drawn before the frame answers, in order, for the channel that answers after two loads', async () => {
     const page = mountPage();
+    const later: InteractiveFrame = { ...FRAME, seq: 1 };
+    page.worker.emit({ kind: 'loaded' });
+    page.worker.emit({ kind: 'frame', frame: FRAME });
     await page.load();
     const first = page.outer;
+    const firstSeen: unknown[] = [];
+    first.onmessage = (message) => firstSeen.push(message.data);
+    page.worker.emit({ kind: 'frame', frame: later });
     await page.load();
     expect(page.handshakes).toHaveLength(2);
     first.postMessage({ kind: 'ready' });
     await delivered();
-    expect(page.worker.sent).toEqual([]);
+    expect(firstSeen).toEqual([]);
     await page.fromFrame({ kind: 'ready' });
-    expect(page.worker.sent).toEqual([{ kind: 'start', document: DOCUMENT, reducedMotion: false }]);
+    expect(page.framesSeen).toEqual([
+      { kind: 'frame', frame: FRAME },
+      { kind: 'frame', frame: later },
+    ]);
+    page.worker.emit({ kind: 'frame', frame: FRAME });
+    await delivered();
+    expect(page.framesSeen).toHaveLength(3);
+    expect(page.onError).not.toHaveBeenCalled();
   });
 
   it('stops when the frame loads again after it answered', async () => {

@@ -10,6 +10,7 @@ import {
   type InteractiveDocument,
   type InteractiveEvent,
   type InteractiveEventType,
+  type InteractiveFrame,
   type PageDiagnostic,
   type ToWorker,
   turnBudget,
@@ -82,6 +83,8 @@ export function mountInteractive(
   const worker = (options.createWorker ?? engineWorker)();
   let port: MessagePort | null = null;
   let answered = false;
+  // The engine starts while the frame loads: what it draws before the frame answers waits here, in order.
+  const unsent: InteractiveFrame[] = [];
   let stopped = false;
 
   let expected = 0;
@@ -185,7 +188,8 @@ export function mountInteractive(
       }
       case 'frame':
         turnEnded();
-        port?.postMessage({ kind: 'frame', frame: data.frame });
+        if (answered) port?.postMessage({ kind: 'frame', frame: data.frame });
+        else unsent.push(data.frame);
         if (!data.frame.timer) framed();
         break;
       case 'request':
@@ -209,7 +213,7 @@ export function mountInteractive(
       case 'ready':
         if (answered) return;
         answered = true;
-        toWorker({ kind: 'start', document, reducedMotion: prefersReducedMotion() });
+        for (const frame of unsent.splice(0)) port?.postMessage({ kind: 'frame', frame });
         break;
       case 'height': {
         const height = Number(data.height);
@@ -266,6 +270,8 @@ export function mountInteractive(
   iframe.setAttribute('scrolling', 'no');
   iframe.setAttribute('referrerpolicy', 'no-referrer');
   iframe.srcdoc = (options.outerPage ?? buildInteractivePage)(document.css, options.theme ?? 'light');
+  // The page's start-up (and its first data queries) need not wait for the frames and their chart library.
+  toWorker({ kind: 'start', document, reducedMotion: prefersReducedMotion() });
 
   return () => stop(null);
 }

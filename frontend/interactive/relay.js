@@ -84,8 +84,8 @@
     if (rendererPort) rendererPort.close();
   });
 
-  // The renderer page loads once this one has: the web client's handshake, and so the engine's start, do not
-  // wait for the renderer page and its chart library.
+  // The renderer page loads once this one has: the web client's handshake does not wait for the renderer page
+  // and its chart library.
   window.addEventListener('load', function () {
     frame.srcdoc = rendererPage;
   }, { once: true });

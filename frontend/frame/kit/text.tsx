@@ -4,7 +4,7 @@ import type { CSSProperties, ReactNode } from 'react';
 
 /** A step of the type scale, smallest to largest: 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 28, 32 and 40 px. */
 export type FontSize = '3xs' | '2xs' | 'xs' | 'sm' | 'md' | 'lg' | 'xl' | '2xl' | '3xl' | '4xl' | '5xl' | '6xl' | '7xl' | '8xl';
-export type TextTone = 'primary' | 'secondary' | 'tertiary' | 'danger' | 'link';
+export type TextTone = 'primary' | 'secondary' | 'tertiary' | 'danger' | 'success' | 'link';
 export type TextWeight = 'regular' | 'medium' | 'semibold' | 'bold';
 export type Leading = 'tight' | 'snug' | 'compact' | 'normal' | 'body' | 'relaxed';
 

@@ -219,7 +219,7 @@ describe('the Ferlow kit in Chromium', () => {
         const style = getComputedStyle(element);
         return { size: style.fontSize, weight: style.fontWeight, margin: style.marginTop, color: style.color };
       };
-      const steps = Array.from(document.querySelectorAll('.ds-text[class*="ds-size-"]')).map((element) => look(element).size);
+      const steps = Array.from(document.querySelectorAll('[data-testid="type-scale"] > *')).map((element) => look(element).size);
       const heading = look(Array.from(document.querySelectorAll('h3')).find((element) => element.textContent === 'Titre de section')!);
       const quiet = look(Array.from(document.querySelectorAll('h4')).find((element) => element.textContent === 'Sous-titre discret')!);
       const empty = Array.from(document.querySelectorAll('p')).find((element) => element.textContent === 'Aucune tâche ici')!;

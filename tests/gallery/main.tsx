@@ -153,7 +153,7 @@ function Basics() {
         <Paragraph size="sm">Petit paragraphe.</Paragraph>
       </Block>
       <Block title="Échelle typographique">
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: '1 1 320px' }}>
+        <div data-testid="type-scale" style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: '1 1 320px' }}>
           {FONT_SIZES.map((size) => (
             <Text key={size} as="div" size={size} leading="tight">
               {`${size} · Compte rendu du lundi`}

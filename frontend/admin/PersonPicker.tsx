@@ -2,7 +2,17 @@
 import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { useApp } from '../core/app';
 import type { User } from '../core/data/records';
-import { PersonAvatar, SearchInput, TRUNCATE, arrowHighlight, comboboxInputProps, haystackHolds, searchHaystack, searchWords } from '../frame/kit';
+import {
+  arrowHighlight,
+  comboboxInputProps,
+  haystackHolds,
+  PersonAvatar,
+  searchHaystack,
+  SearchInput,
+  searchWords,
+  textSize,
+  TRUNCATE,
+} from '../frame/kit';
 
 /** Options drawn above and below those in view. */
 const OVERSCAN = 4;
@@ -128,15 +138,15 @@ export function PersonPicker({ people, label, onPick, onClose }: PersonPickerPro
                 <PersonAvatar name={person.name ?? person.email} size={26} />
               </span>
               <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
-                <span style={{ ...TRUNCATE, fontSize: 14, color: 'var(--text-primary)' }}>{name}</span>
-                <span style={{ ...TRUNCATE, fontSize: 12, color: 'var(--text-secondary)' }}>{person.email}</span>
+                <span style={{ ...TRUNCATE, fontSize: textSize('sm'), color: 'var(--text-primary)' }}>{name}</span>
+                <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{person.email}</span>
               </span>
             </div>
           );
         })}
         </div>
         {matches.length === 0 && (
-          <div style={{ textAlign: 'center', fontSize: 14, color: 'var(--text-secondary)', padding: '14px 10px' }}>
+          <div style={{ textAlign: 'center', fontSize: textSize('sm'), color: 'var(--text-secondary)', padding: '14px 10px' }}>
             Personne ne correspond à « {query.trim()} ».
           </div>
         )}

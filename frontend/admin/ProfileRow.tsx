@@ -1,6 +1,6 @@
 // One settings row of the profile and company screens: a label, its content, and an optional action.
 import type { CSSProperties, InputHTMLAttributes, ReactNode } from 'react';
-import { Button } from '../frame/kit';
+import { Button, textSize } from '../frame/kit';
 
 export interface ProfileRowProps {
   label: ReactNode;
@@ -19,7 +19,7 @@ export function ProfileRow({ label, children, action, editing = false, wide = fa
       className={className}
       style={style}
     >
-      <h3 className="profile-row-label" style={{ margin: 0, fontSize: 15, fontWeight: 600, color: 'var(--text-primary)', paddingTop: 2 }}>
+      <h3 className="profile-row-label" style={{ margin: 0, fontSize: textSize('md'), fontWeight: 600, color: 'var(--text-primary)', paddingTop: 2 }}>
         {label}
       </h3>
       <div className="profile-row-content" style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 6 }}>
@@ -37,7 +37,7 @@ export function ProfileRow({ label, children, action, editing = false, wide = fa
 /** A row's value and hint texts. */
 export function ProfileValue({ children, style }: { children: ReactNode; style?: CSSProperties }) {
   return (
-    <div className="profile-value" style={{ fontSize: 15, color: 'var(--text-primary)', overflowWrap: 'anywhere', ...style }}>
+    <div className="profile-value" style={{ fontSize: textSize('md'), color: 'var(--text-primary)', overflowWrap: 'anywhere', ...style }}>
       {children}
     </div>
   );
@@ -45,7 +45,7 @@ export function ProfileValue({ children, style }: { children: ReactNode; style?:
 
 export function ProfileHint({ children, id, style }: { children: ReactNode; id?: string; style?: CSSProperties }) {
   return (
-    <div className="profile-hint" id={id} style={{ fontSize: 13, color: 'var(--text-secondary)', lineHeight: 1.45, ...style }}>
+    <div className="profile-hint" id={id} style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', lineHeight: 1.45, ...style }}>
       {children}
     </div>
   );
@@ -71,7 +71,7 @@ export function ProfileInput(props: InputHTMLAttributes<HTMLInputElement>) {
   return (
     <input
       {...props}
-      style={{ font: 'inherit', fontSize: 16, padding: '8px 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)', ...props.style }}
+      style={{ font: 'inherit', fontSize: textSize('lg'), padding: '8px 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)', ...props.style }}
     />
   );
 }

@@ -6,7 +6,7 @@ import { documentRoute } from '../core/router';
 import { runTranscript, type SessionRun } from '../core/runs';
 import type { ToolStep } from '../core/stream';
 import type { StoredTurn } from '../core/turns';
-import { Alert } from '../frame/kit';
+import { Alert, Text } from '../frame/kit';
 import { Markdown, MessageBubble, TemplateView, type ViewTemplate } from '../frame/markdown';
 import { useChatFileLinks } from './chatFiles';
 import { CitedDocuments, citedByTurn, useCitedNodes } from './cited';
@@ -83,7 +83,7 @@ export function CompactTranscript({ chat, onOpenRun, closed = false, questionsOp
         from="assistant"
         face={avatar}
         assistantName={assistantName}
-        author={<span style={{ fontWeight: 600 }}>{assistantName}</span>}
+        author={<Text weight="semibold">{assistantName}</Text>}
         meta={<StepList steps={turn.steps} types={reference.types} mobile={mobile} onOpenRun={onOpenRun} />}
         copy={turn.text ? { text: turn.text } : undefined}
         mobile
@@ -122,13 +122,13 @@ export function CompactTranscript({ chat, onOpenRun, closed = false, questionsOp
   });
   if (streaming && turns[last]?.role === 'user') {
     rendered.push(
-      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<span style={{ fontWeight: 600 }}>{assistantName}</span>} mobile>
+      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<Text weight="semibold">{assistantName}</Text>} mobile>
         <ThinkingIndicator steps={chat.steps} reasoning={chat.reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={onOpenRun} />
       </MessageBubble>,
     );
   }
   return (
-    <div role="log" aria-label="Conversation" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+    <div role="log" aria-label="Conversation" className="ds-column ds-gap-12">
       {rendered}
     </div>
   );

@@ -16,7 +16,7 @@ import {
   type QueueEntry,
   type Waiting,
 } from '../core/runs';
-import { Alert, ComposerInput, FileTile, Icon, type ContextChip } from '../frame/kit';
+import { Alert, ComposerInput, FileTile, Icon, Text, textSize, type ContextChip } from '../frame/kit';
 import { useDictatedText } from './dictation';
 import { useQueuedEdit } from './queuedEdit';
 import { AttachmentPanels, pickedChips, useAttachments } from './attachments';
@@ -164,7 +164,7 @@ function UploadChip({ upload, onRetry, onRemove }: { upload: ImageUpload; onRetr
       warn={failed}
       ext={fileExtension(upload.file.name)}
       name={upload.file.name}
-      meta={failed ? <span style={{ color: 'var(--danger)' }}>{upload.failed?.message}</span> : `Transfert${progress}`}
+      meta={failed ? <Text tone="danger">{upload.failed?.message}</Text> : `Transfert${progress}`}
       width={240}
       style={failed ? { borderColor: 'var(--danger)' } : undefined}
       action={
@@ -197,14 +197,14 @@ export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRe
   const sendNow = busy ? 'Envoyer maintenant et arrêter la réponse en cours' : 'Envoyer maintenant';
   return (
     <section aria-label="Messages en attente" className="ds-scroll" style={{ maxHeight: 194, overflowY: 'auto', display: 'flex', flexDirection: 'column', gap: 4, padding: '8px 10px', borderRadius: 'var(--radius-md)', background: 'var(--surface-card)', border: 'var(--hairline)' }}>
-      <div style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>
+      <Text as="div" size="2xs" tone="secondary" weight="semibold">
         À la suite · {messages.length}
-        {!mobile && <span style={{ fontWeight: 400 }}> — Un clic sur un message le reprend dans le champ.</span>}
-      </div>
+        {!mobile && <Text weight="regular"> — Un clic sur un message le reprend dans le champ.</Text>}
+      </Text>
       <ol style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 2 }}>
         {messages.map((message, index) => (
           <li key={message.id} style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-            <span style={{ fontSize: 12, color: 'var(--text-secondary)', width: 16 }}>{index + 1}</span>
+            <span style={{ fontSize: textSize('2xs'), color: 'var(--text-secondary)', width: 16 }}>{index + 1}</span>
             <button type="button" title="Modifier ce message" onClick={() => onEdit(message.id)} style={{ flex: 1, minWidth: 0, textAlign: 'left', border: 0, background: 'transparent', padding: 0, cursor: 'pointer', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', color: 'var(--text-primary)' }}>
               {message.prompt}
             </button>
@@ -225,7 +225,7 @@ export function QueuedMessages({ messages, busy, mobile, onEdit, onSendNow, onRe
 export function WaitingNotice({ waiting, assistantName, onCancel }: { waiting: Waiting | null; assistantName: string; onCancel: (id: string) => void }) {
   if (!waiting || waiting.unavailable) return null;
   return (
-    <div role="status" style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', columnGap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+    <div role="status" style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', columnGap: 12, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
       <span>
         {waiting.holder} échange avec {assistantName} : votre message partira à la fin.
       </span>
@@ -239,7 +239,7 @@ export function WaitingNotice({ waiting, assistantName, onCancel }: { waiting: W
 /** Said while a queued message is back in the field to be changed. */
 export function EditingStatus({ onCancel }: { onCancel: () => void }) {
   return (
-    <div role="status" style={{ display: 'flex', gap: 12, fontSize: 13, color: 'var(--text-secondary)' }}>
+    <div role="status" style={{ display: 'flex', gap: 12, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
       Modification d’un message en attente
       <button type="button" className="ds-link-button" onClick={onCancel} style={{ border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0 }}>
         Annuler
@@ -498,7 +498,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
     <div ref={setBox} className="composer-bar" style={barStyle}>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 8, width: '100%', maxWidth: 'var(--column-work)', margin: '0 auto', position: 'relative' }}>
         {closed ? (
-          <div role="note" style={{ padding: '12px 16px', borderRadius: 'var(--radius-md)', background: 'var(--surface-sunken)', color: 'var(--text-secondary)', fontSize: 15 }}>
+          <div role="note" style={{ padding: '12px 16px', borderRadius: 'var(--radius-md)', background: 'var(--surface-sunken)', color: 'var(--text-secondary)', fontSize: textSize('md') }}>
             {closed}
           </div>
         ) : (
@@ -525,12 +525,12 @@ export function Composer({ context = [], placeholder, conversation, conversation
               />
             )}
             {unread.length > 0 && (
-              <div role="note" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+              <div role="note" style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
                 {assistantName} ne lit plus {unread.length === 1 ? `« ${unread[0]!.label} »` : `${unread.length} documents`} ici : toutes les personnes du fil n’y ont pas accès.
               </div>
             )}
             {(files.length > 0 || uploads.length > 0) && (
-              <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+              <div className="ds-wrap ds-gap-8">
                 {files.map((file, index) => (
                   <AttachmentChip key={`${file.handle ?? file.id}-${index}`} file={file} onRemove={() => attachments.detach(file)} />
                 ))}
@@ -574,7 +574,7 @@ export function Composer({ context = [], placeholder, conversation, conversation
               slot={settingsChat ? undefined : <LevelPicker slot={slot} mobile={mobile} assistantName={assistantName} />}
             />
             {imagesRefused && (
-              <div role="status" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+              <div role="status" style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
                 {SETTINGS_CHAT_NO_IMAGES}
               </div>
             )}
@@ -607,7 +607,7 @@ function MentionList({ search, query, active, onPick }: { search: ContextSearch;
               event.preventDefault();
               onPick(hit);
             }}
-            style={{ padding: '8px 10px', borderRadius: 'var(--radius-sm)', cursor: 'pointer', fontSize: 14 }}
+            style={{ padding: '8px 10px', borderRadius: 'var(--radius-sm)', cursor: 'pointer', fontSize: textSize('sm') }}
           >
             {String(hit.title ?? '')}
           </li>
@@ -616,7 +616,7 @@ function MentionList({ search, query, active, onPick }: { search: ContextSearch;
     );
   }
   return (
-    <div style={{ padding: 6, borderRadius: 'var(--radius-md)', background: 'var(--surface-card)', boxShadow: 'var(--shadow-float)', fontSize: 14, color: 'var(--text-secondary)' }}>
+    <div style={{ padding: 6, borderRadius: 'var(--radius-md)', background: 'var(--surface-card)', boxShadow: 'var(--shadow-float)', fontSize: textSize('sm'), color: 'var(--text-secondary)' }}>
       {body}
     </div>
   );

@@ -6,7 +6,7 @@ import { addFavorite, isAwaitingReply, removeFavorite } from '../core/data/conve
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
 import { useAction } from '../frame/errors';
-import { Alert, Button, Icon } from '../frame/kit';
+import { Alert, Button, Icon, textSize } from '../frame/kit';
 
 export interface ConversationHeaderProps {
   node: Node;
@@ -72,7 +72,7 @@ export function ConversationHeader({ node, canWrite, running, questionsOpen, rel
               if (event.key === 'Enter') event.currentTarget.blur();
             }}
             onBlur={saveTitle}
-            style={{ flex: 1, fontSize: 22, fontWeight: 700 }}
+            style={{ flex: 1, fontSize: textSize('4xl'), fontWeight: 700 }}
           />
         ) : (
           <h1
@@ -86,7 +86,7 @@ export function ConversationHeader({ node, canWrite, running, questionsOpen, rel
                   }
                 : undefined
             }
-            style={{ flex: 1, minWidth: 0, margin: 0, fontSize: 22, fontWeight: 700, letterSpacing: 'var(--tracking-title)' }}
+            style={{ flex: 1, minWidth: 0, margin: 0, fontSize: textSize('4xl'), fontWeight: 700, letterSpacing: 'var(--tracking-title)' }}
           >
             {node.title}
           </h1>
@@ -111,7 +111,7 @@ export function ConversationHeader({ node, canWrite, running, questionsOpen, rel
         </Alert>
       )}
       {awaiting && !running && !questionsOpen && (
-        <div role="note" style={{ padding: '10px 14px', borderRadius: 'var(--radius-md)', background: 'var(--surface-sunken)', fontSize: 14 }}>
+        <div role="note" style={{ padding: '10px 14px', borderRadius: 'var(--radius-md)', background: 'var(--surface-sunken)', fontSize: textSize('sm') }}>
           {canWrite
             ? 'La demande reste en attente. Répondez dans ce fil pour la poursuivre.'
             : 'Cette demande attend une réponse d’un membre ayant l’écriture dans cet espace. Vous avez accès en lecture seule.'}

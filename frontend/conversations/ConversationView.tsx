@@ -13,7 +13,7 @@ import { canWriteInSpace } from '../core/rules';
 import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';
 import { loadConversationTurn, questionsOfStep, type Level, type Question, type TemplateView as StepView, type ToolStep } from '../core/stream';
 import { storedTurns, type StoredTurn } from '../core/turns';
-import { Alert, Button, Icon, MentionText } from '../frame/kit';
+import { Alert, Button, Icon, MentionText, Text, textSize } from '../frame/kit';
 import { Markdown, MessageBubble, DictatedMessage, TemplateView } from '../frame/markdown';
 import type { ViewTemplate } from '../frame/markdown';
 import { ChatFileCard, threadFileDocument, useChatFileLinks } from './chatFiles';
@@ -234,7 +234,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
   const thinkingLevel = lastLive?.role === 'user' ? lastLive.level : lastLive ? null : record?.runs[record.runs.length - 1]?.level;
   if (streaming && thinkingLevel) {
     rendered.push(
-      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<span style={{ fontWeight: 600 }}>{assistantName}</span>} meta={<LevelBadge level={thinkingLevel} />} mobile={mobile}>
+      <MessageBubble key="thinking" from="assistant" face={avatar} assistantName={assistantName} author={<Text weight="semibold">{assistantName}</Text>} meta={<LevelBadge level={thinkingLevel} />} mobile={mobile}>
         <ThinkingIndicator steps={transcript?.steps ?? []} reasoning={transcript?.reasoning} name={assistantName} types={reference.types} mobile={mobile} onOpenRun={runReport.open} />
       </MessageBubble>,
     );
@@ -257,7 +257,7 @@ export function ConversationView({ data, reload, onSession }: ConversationViewPr
               onCancel={() => setDismissedAt(turns.length)}
             />
             {isAwaitingReply(node) && (
-              <p role="note" style={{ margin: '8px 0 0', fontSize: 13, color: 'var(--text-secondary)', textAlign: 'center' }}>
+              <p role="note" style={{ margin: '8px 0 0', fontSize: textSize('xs'), color: 'var(--text-secondary)', textAlign: 'center' }}>
                 {AWAITING_CANCEL_NOTE}
               </p>
             )}
@@ -407,7 +407,7 @@ const TurnItem = memo(function TurnItem({ turn, shared, reply, cited, isLast, st
       from="assistant"
       face={avatar}
       assistantName={assistantName}
-      author={<span style={{ fontWeight: 600 }}>{author}</span>}
+      author={<Text weight="semibold">{author}</Text>}
       meta={
         <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
           <LevelBadge level={turn.level} duration={turn.duration} />

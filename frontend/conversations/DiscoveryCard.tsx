@@ -1,6 +1,6 @@
 // The discovery card for new accounts: a guided first conversation, and questions to start with.
 import { useApp } from '../core/app';
-import { Button, FaceImage } from '../frame/kit';
+import { Button, FaceImage, Heading, Text, textSize } from '../frame/kit';
 import { focusComposer } from '../documents/discussion';
 
 export const SUGGESTED_PROMPTS = [
@@ -15,7 +15,7 @@ export function DiscoveryCard({ mobile, onStart }: { mobile: boolean; onStart: (
   const name = app.assistantName;
   const steps = [`Ce que ${name} connaît déjà`, 'Ce qu’elle peut faire pour vous', 'Votre première demande ensemble'];
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+    <div className="ds-column ds-gap-16">
       <div
         className="ds-hover"
         onClick={onStart}
@@ -32,11 +32,11 @@ export function DiscoveryCard({ mobile, onStart }: { mobile: boolean; onStart: (
       >
         <div style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: 12, alignItems: 'flex-start' }}>
           <FaceImage face={app.avatar} size={44} style={{ boxShadow: '0 0 0 3px var(--accent-tonal)', borderRadius: '50%' }} />
-          <h2 style={{ margin: 0, fontSize: 20, fontWeight: 700 }}>Découvrez votre assistant en quelques minutes</h2>
-          <p style={{ margin: 0, fontSize: 15, lineHeight: 1.55, color: 'var(--text-secondary)' }}>
+          <Heading level={2} size="3xl">Découvrez votre assistant en quelques minutes</Heading>
+          <Text as="p" size="md" tone="secondary" leading="relaxed">
             {name} vous accompagne dans une découverte personnalisée de votre assistant. Elle s’appuie sur votre contexte pour vous montrer des
             exemples utiles, répondre à vos questions et adapter le parcours au fil de la conversation.
-          </p>
+          </Text>
           <Button
             onClick={(event) => {
               // The card hears the same click; the start is its alone.
@@ -48,11 +48,11 @@ export function DiscoveryCard({ mobile, onStart }: { mobile: boolean; onStart: (
           </Button>
         </div>
         <div style={{ flex: mobile ? undefined : '0 0 240px', display: 'flex', flexDirection: 'column', gap: 10 }}>
-          <div style={{ fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>Votre parcours</div>
+          <Text as="div" size="xs" tone="secondary" weight="bold">Votre parcours</Text>
           <ol style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 10 }}>
             {steps.map((step, index) => (
-              <li key={step} style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: 14 }}>
-                <span style={{ display: 'grid', placeItems: 'center', width: 24, height: 24, flex: 'none', borderRadius: '50%', background: 'var(--accent-tonal)', color: 'var(--accent-tonal-text)', fontSize: 12, fontWeight: 700 }}>
+              <li key={step} style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: textSize('sm') }}>
+                <span style={{ display: 'grid', placeItems: 'center', width: 24, height: 24, flex: 'none', borderRadius: '50%', background: 'var(--accent-tonal)', color: 'var(--accent-tonal-text)', fontSize: textSize('2xs'), fontWeight: 700 }}>
                   {index + 1}
                 </span>
                 {step}
@@ -61,9 +61,9 @@ export function DiscoveryCard({ mobile, onStart }: { mobile: boolean; onStart: (
           </ol>
         </div>
       </div>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-        <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>Ou posez directement une question</div>
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+      <div className="ds-column ds-gap-8">
+        <Text as="div" size="xs" tone="secondary" weight="semibold">Ou posez directement une question</Text>
+        <div className="ds-wrap ds-gap-8">
           {SUGGESTED_PROMPTS.map((prompt) => (
             <Button key={prompt} variant="plain" size="sm" onClick={() => focusComposer(app.set, prompt)}>
               {prompt}

@@ -4,7 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState, type Keyboard
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { clampDocChatPosition, keepDocChatPosition, loadDocChatPosition, type Position } from '../documents/docChatPosition';
-import { FaceImage } from '../frame/kit';
+import { FaceImage, textSize } from '../frame/kit';
 import { keyMove, useFloatingDrag, useKeptInside } from './floatingBox';
 
 const DocumentChatPanel = lazy(() => import('./DocumentChatPanel'));
@@ -93,7 +93,7 @@ export function DocumentChat({ node, raised = false }: DocumentChatProps) {
         color: 'var(--text-primary)',
         font: 'inherit',
         fontWeight: 600,
-        fontSize: 14,
+        fontSize: textSize('sm'),
         cursor: 'grab',
         touchAction: 'none',
         userSelect: 'none',

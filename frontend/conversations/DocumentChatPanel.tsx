@@ -18,7 +18,7 @@ import {
 import { storedTurns } from '../core/turns';
 import { clampDocChatPosition, DOC_CHAT_SIZE, type Position } from '../documents/docChatPosition';
 import { useLoad } from '../frame/errors';
-import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit';
+import { Alert, ComposerInput, FaceImage, Icon, IconButton, textSize } from '../frame/kit';
 import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './floatingBox';
@@ -132,7 +132,7 @@ export default function DocumentChatPanel({ node, onClose }: { node: Pick<Node, 
         style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '10px 12px 8px 16px', cursor: 'move', touchAction: 'none', userSelect: 'none' }}
       >
         <FaceImage face={avatar} size={24} name={assistantName} />
-        <span style={{ flex: 1, minWidth: 0, fontWeight: 600, fontSize: 14, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>Modifier « {node.title} »</span>
+        <span style={{ flex: 1, minWidth: 0, fontWeight: 600, fontSize: textSize('sm'), overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>Modifier « {node.title} »</span>
         <span onPointerDown={(event) => event.stopPropagation()}>
           <IconButton size={32} label="Réduire la conversation" onClick={close}>
             <Icon name="minimize-2" size={16} />

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { isApp } from '../core/session';
 import { downloadPlatform, openDownloadPage, type DownloadPlatform } from '../core/shell';
-import { Icon } from '../frame/kit';
+import { Icon, textSize } from '../frame/kit';
 
 export const APP_BANNER_KEY = 'kelvo.appBanner';
 
@@ -67,10 +67,10 @@ export function DownloadBanner({ mobile }: { mobile: boolean }) {
         <Icon name={target.icon} size={20} />
       </span>
       <span style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: 2 }}>
-        <strong style={{ fontSize: 15 }}>Kelvo, en mieux, sur votre {target.device}</strong>
-        <span style={{ fontSize: 13, opacity: 0.9 }}>{target.line}</span>
+        <strong style={{ fontSize: textSize('md') }}>Kelvo, en mieux, sur votre {target.device}</strong>
+        <span style={{ fontSize: textSize('xs'), opacity: 0.9 }}>{target.line}</span>
       </span>
-      <span style={{ padding: '8px 14px', borderRadius: 'var(--radius-pill)', background: '#fff', color: 'var(--accent)', fontSize: 14, fontWeight: 600, whiteSpace: 'nowrap' }}>
+      <span style={{ padding: '8px 14px', borderRadius: 'var(--radius-pill)', background: '#fff', color: 'var(--accent)', fontSize: textSize('sm'), fontWeight: 600, whiteSpace: 'nowrap' }}>
         {target.button}
       </span>
       <button

@@ -7,7 +7,7 @@ import { dateGroupLabel, earliestDateLabel, timeAgo } from '../core/dates';
 import { personalSpaceCode } from '../core/rules';
 import { activeRunKeys, conversationRunState, useRunSummaries, type RunSummary } from '../core/runs';
 import { startConversation } from '../core/conversation';
-import { Alert, Button, Icon, ListCard, OffscreenBlocks, Page, Row } from '../frame/kit';
+import { Alert, Button, Heading, Icon, ListCard, OffscreenBlocks, Page, Row, textSize } from '../frame/kit';
 import { RunStatusPill } from '../frame/markdown/RunStatusPill';
 import { useFreshLoad } from '../frame/navHooks';
 import { DiscoveryCard } from './DiscoveryCard';
@@ -144,8 +144,8 @@ export default function HomePage() {
       <DownloadBanner mobile={mobile} />
       {heading}
       {groupByDay(items).map((group) => (
-        <section key={group.label} aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-          <h2 style={{ margin: 0, fontSize: 13, fontWeight: 700, color: 'var(--text-secondary)' }}>{group.label}</h2>
+        <section key={group.label} aria-label={group.label} className="ds-column ds-gap-8">
+          <Heading level={2} size="xs" tone="secondary">{group.label}</Heading>
           <ListCard>
             <OffscreenBlocks
               items={group.items}
@@ -172,7 +172,7 @@ export default function HomePage() {
           Afficher plus
         </Button>
       ) : (
-        <p style={{ margin: 0, textAlign: 'center', fontSize: 13, color: 'var(--text-tertiary)' }}>
+        <p style={{ margin: 0, textAlign: 'center', fontSize: textSize('xs'), color: 'var(--text-tertiary)' }}>
           Votre première conversation date du {earliestDateLabel(items.map((item) => item.node.created_at))}.
         </p>
       )}

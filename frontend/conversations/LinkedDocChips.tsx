@@ -1,7 +1,7 @@
 // The documents a conversation linked or produced, as at most two chips and a count of the rest.
 import type { NodeRef } from '../core/data/conversations';
 import { useApp } from '../core/app';
-import { Icon, TRUNCATE } from '../frame/kit';
+import { Icon, textSize, TRUNCATE } from '../frame/kit';
 
 const SHOWN = 2;
 
@@ -24,7 +24,7 @@ export function LinkedDocChips({ documents }: { documents: readonly NodeRef[] })
             padding: '2px 9px',
             borderRadius: 'var(--radius-pill)',
             background: 'var(--surface-control)',
-            fontSize: 12,
+            fontSize: textSize('2xs'),
             color: 'var(--text-secondary)',
           }}
         >
@@ -33,7 +33,7 @@ export function LinkedDocChips({ documents }: { documents: readonly NodeRef[] })
         </span>
       ))}
       {rest > 0 && (
-        <span title={`${documents.length} documents liés au total`} style={{ fontSize: 12, color: 'var(--text-tertiary)' }}>
+        <span title={`${documents.length} documents liés au total`} style={{ fontSize: textSize('2xs'), color: 'var(--text-tertiary)' }}>
           +{rest}
         </span>
       )}

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { useApp } from '../core/app';
 import { RunFailureActions } from '../core/RunFailureActions';
 import { sendMessage, settingsContext, useContextRun, useMarkSeen, useSessionRun } from '../core/runs';
-import { Button, FaceImage, Icon, IconButton } from '../frame/kit';
+import { Button, FaceImage, Icon, IconButton, textSize } from '../frame/kit';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
@@ -58,7 +58,7 @@ export default function SettingsChat() {
     >
       <header style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '10px 12px 6px 16px' }}>
         <FaceImage face={avatar} size={24} name={assistantName} />
-        <span style={{ flex: 1, fontWeight: 600, fontSize: 14 }}>{title}</span>
+        <span style={{ flex: 1, fontWeight: 600, fontSize: textSize('sm') }}>{title}</span>
         <IconButton size={32} label={chatTall ? 'Réduire la conversation' : 'Ouvrir la conversation en grand'} onClick={() => set({ chatTall: !chatTall })}>
           <Icon name={chatTall ? 'minimize-2' : 'maximize-2'} size={16} />
         </IconButton>

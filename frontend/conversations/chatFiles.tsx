@@ -7,7 +7,7 @@ import type { Relation } from '../core/data/records';
 import { chatFileUrl, fileExtension, fileMeta, keepChatFile, type ChatFile, type ChatFileState } from '../core/files';
 import { canWriteInSpace, personalSpaceCode } from '../core/rules';
 import { openUrl } from '../core/shell';
-import { Alert, Button, FileTile, Modal } from '../frame/kit';
+import { Alert, Button, FileTile, Modal, textSize } from '../frame/kit';
 
 const DAY_MS = 86_400_000;
 const WARN_DAYS = 7;
@@ -166,7 +166,7 @@ export function ChatFileCard({ file, state, loaded, conversationId, conversation
   );
 }
 
-const MENU_ITEM = { display: 'block', width: '100%', textAlign: 'left', border: 0, background: 'transparent', padding: '8px 10px', borderRadius: 'var(--radius-sm)', cursor: 'pointer', fontSize: 14, color: 'var(--text-primary)' } as const;
+const MENU_ITEM = { display: 'block', width: '100%', textAlign: 'left', border: 0, background: 'transparent', padding: '8px 10px', borderRadius: 'var(--radius-sm)', cursor: 'pointer', fontSize: textSize('sm'), color: 'var(--text-primary)' } as const;
 
 export interface KeepFileSheetProps {
   file: ChatFile & { id: string };

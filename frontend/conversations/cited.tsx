@@ -3,7 +3,7 @@
 import type { Node, NodeType, Phase, ReferenceData, RelatedNode } from '../core/data/records';
 import { nodesByKeys } from '../core/data/nodes';
 import { kindLabel, statusOf } from '../core/rules';
-import { Icon } from '../frame/kit';
+import { Icon, Text, textSize } from '../frame/kit';
 import { cardTemplateOf, nodeLinkKeys, TemplateView } from '../frame/markdown';
 import { createNodeCache, useCachedNodes } from './nodeCache';
 import { touchedDocuments, type TurnStep } from './steps/labels';
@@ -70,10 +70,10 @@ export function CitedDocuments({ keys, nodes, reference, onOpen, compact = false
           <button key={node.key} type="button" className="ds-hover" onClick={() => onOpen(node)} style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '8px 10px', border: 0, borderRadius: 'var(--radius-sm)', background: 'transparent', textAlign: 'left', cursor: 'pointer', color: 'inherit' }}>
             <Icon name={typeOf(node)?.icon ?? 'file-text'} size={16} />
             <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
-              <span style={{ fontWeight: 600, fontSize: 14 }}>{node.title}</span>
-              {node.summary && <span style={{ fontSize: 12, color: 'var(--text-secondary)', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{node.summary}</span>}
+              <Text size="sm" weight="semibold">{node.title}</Text>
+              {node.summary && <span style={{ fontSize: textSize('2xs'), color: 'var(--text-secondary)', overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{node.summary}</span>}
             </span>
-            {node.status && <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{statusOf(typeOf(node), node.status).label}</span>}
+            {node.status && <Text size="2xs" tone="secondary">{statusOf(typeOf(node), node.status).label}</Text>}
             <Icon name="chevron-right" size={14} color="var(--icon-quiet)" />
           </button>
         ))}

@@ -2,7 +2,7 @@
 // answers message it sends, and the summary chip under the turn that asked.
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Question } from '../core/stream';
-import { Button, Icon } from '../frame/kit';
+import { Button, Icon, Text, textSize } from '../frame/kit';
 
 export const ANSWERS_HEAD = 'Réponses aux questions :';
 const NO_ANSWER = 'sans réponse';
@@ -69,19 +69,19 @@ export function QuestionsSummary({ questions, reply, closed, startOpen }: { ques
         type="button"
         aria-expanded={open}
         onClick={() => setOpen((was) => !was)}
-        style={{ display: 'inline-flex', alignItems: 'center', gap: 6, height: 26, padding: '0 10px', borderRadius: 'var(--radius-pill)', border: 'var(--hairline)', background: 'var(--surface-card)', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', cursor: 'pointer' }}
+        style={{ display: 'inline-flex', alignItems: 'center', gap: 6, height: 26, padding: '0 10px', borderRadius: 'var(--radius-pill)', border: 'var(--hairline)', background: 'var(--surface-card)', fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)', cursor: 'pointer' }}
       >
         <Icon name="message-circle-question-mark" size={13} />
         Questions · {summaryState(questions, reply, closed)}
         <Icon name="chevron-right" size={12} style={{ transform: open ? 'rotate(90deg)' : undefined }} />
       </button>
       {open && (
-        <ol style={{ margin: 0, paddingLeft: 20, display: 'flex', flexDirection: 'column', gap: 8, fontSize: 14 }}>
+        <ol style={{ margin: 0, paddingLeft: 20, display: 'flex', flexDirection: 'column', gap: 8, fontSize: textSize('sm') }}>
           {questions.map((question, index) => (
             <li key={index}>
-              <div style={{ fontWeight: 600 }}>{question.question}</div>
+              <Text as="div" weight="semibold">{question.question}</Text>
               {answers ? (
-                <div style={{ color: 'var(--text-secondary)' }}>{answers[index]?.join(', ') || NO_ANSWER}</div>
+                <Text as="div" tone="secondary">{answers[index]?.join(', ') || NO_ANSWER}</Text>
               ) : (
                 <ul style={{ margin: 0, paddingLeft: 18, color: 'var(--text-secondary)' }}>
                   {question.options.map((option) => (
@@ -189,7 +189,7 @@ export function QuestionsCard({ questions, onAnswer, onCancel }: QuestionsCardPr
               role="tab"
               aria-selected={index === at}
               onClick={() => setAt(index)}
-              style={{ border: 0, borderRadius: 'var(--radius-pill)', padding: '4px 10px', fontSize: 13, cursor: 'pointer', background: index === at ? 'var(--accent-tonal)' : 'transparent', fontWeight: answersOfChoice(choices[index]!).length > 0 ? 400 : 600, color: 'var(--text-primary)' }}
+              style={{ border: 0, borderRadius: 'var(--radius-pill)', padding: '4px 10px', fontSize: textSize('xs'), cursor: 'pointer', background: index === at ? 'var(--accent-tonal)' : 'transparent', fontWeight: answersOfChoice(choices[index]!).length > 0 ? 400 : 600, color: 'var(--text-primary)' }}
             >
               {entry.header.trim() || `Question ${index + 1}`}
             </button>
@@ -197,7 +197,7 @@ export function QuestionsCard({ questions, onAnswer, onCancel }: QuestionsCardPr
         </div>
       )}
       <fieldset style={{ border: 0, margin: 0, padding: 0, display: 'flex', flexDirection: 'column', gap: 6 }}>
-        <legend style={{ fontWeight: 600, fontSize: 16, marginBottom: 8 }}>{question.question}</legend>
+        <legend style={{ fontWeight: 600, fontSize: textSize('lg'), marginBottom: 8 }}>{question.question}</legend>
         {options.map((label) => {
           const described = question.options.find((option) => option.label === label)?.description;
           return (
@@ -205,7 +205,7 @@ export function QuestionsCard({ questions, onAnswer, onCancel }: QuestionsCardPr
               <input data-option type={multi ? 'checkbox' : 'radio'} name={`question-${at}`} checked={choice.picked.includes(label)} onChange={() => toggle(label)} />
               <span style={{ display: 'flex', flexDirection: 'column' }}>
                 <span>{label}</span>
-                {typeof described === 'string' && described && <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{described}</span>}
+                {typeof described === 'string' && described && <Text size="xs" tone="secondary">{described}</Text>}
               </span>
             </label>
           );
@@ -217,7 +217,7 @@ export function QuestionsCard({ questions, onAnswer, onCancel }: QuestionsCardPr
             placeholder="Votre réponse…"
             value={choice.other}
             onChange={(event) => update({ ...choice, other: event.target.value })}
-            style={{ marginLeft: 30, padding: '8px 10px', borderRadius: 'var(--radius-sm)', border: 'var(--hairline)', fontSize: 15 }}
+            style={{ marginLeft: 30, padding: '8px 10px', borderRadius: 'var(--radius-sm)', border: 'var(--hairline)', fontSize: textSize('md') }}
           />
         )}
       </fieldset>

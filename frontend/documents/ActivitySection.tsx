@@ -5,7 +5,7 @@ import { relativeTime } from '../core/dates';
 import type { NodeType, PeopleRevision, Revision } from '../core/data/records';
 import type { NodeEvent } from '../core/data/relations';
 import { spaceLabel } from '../core/rules';
-import { ActivityItem, Icon, Section } from '../frame/kit';
+import { ActivityItem, Icon, Section, Text } from '../frame/kit';
 import { actorName, byAssistant, followerName, personVerb, publicationEventWords, revisionObject, revisionWho } from './activity';
 import './icons';
 import { RevisionDetail } from './RevisionDetail';
@@ -43,7 +43,7 @@ export function ActivitySection({ node, type, revisions, peopleRevisions, public
   return (
     <Section
       label={node.type === 'calculator' ? 'Modifications du calculateur' : 'Activité récente'}
-      meta={<span style={{ fontSize: 12, color: 'var(--text-tertiary)' }}>{`les ${entries.length} dernières`}</span>}
+      meta={<Text size="2xs" tone="tertiary">{`les ${entries.length} dernières`}</Text>}
       gap={0}
     >
       {entries.map((entry, index) => {

@@ -8,7 +8,19 @@ import { peopleByNode, relationsByNode } from '../core/data/relations';
 import { statusOf } from '../core/rules';
 import { dueDay, isLate, type DayContext } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, type SentenceOption } from '../frame/kit';
+import {
+  Alert,
+  AvatarStack,
+  EmptyState,
+  Page,
+  PageHeader,
+  Sentence,
+  StatusPill,
+  Tag,
+  Text,
+  textSize,
+  type SentenceOption,
+} from '../frame/kit';
 import { VirtualList } from '../frame/kit/virtual';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { openDocument } from './openDocument';
@@ -60,8 +72,8 @@ function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: A
   const day = dueDay(task.planned_at, context.zone);
   const late = isLate(type, task, context);
   const dueColumn = (
-    <div style={{ display: 'flex', flexDirection: 'column', fontSize: 13, color: late ? 'var(--danger)' : 'var(--text-secondary)' }}>
-      <span style={{ fontWeight: 600 }}>{day ? formatDate(day) : 'Sans échéance'}</span>
+    <div style={{ display: 'flex', flexDirection: 'column', fontSize: textSize('xs'), color: late ? 'var(--danger)' : 'var(--text-secondary)' }}>
+      <Text weight="semibold">{day ? formatDate(day) : 'Sans échéance'}</Text>
       {day && <span>{relativeDay(day).text}</span>}
     </div>
   );
@@ -81,7 +93,7 @@ function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: A
       >
         <div style={{ display: 'flex', flexDirection: 'column', gap: 6, minWidth: 0 }}>
           <span style={{ fontWeight: 600, ...(mobile ? null : { overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }) }}>{task.title}</span>
-          <span style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
+          <span style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
             <FollowersLine ids={data.followers.get(task.id) ?? []} />
             {(data.relations.get(task.id) ?? []).map((relation) => (
               <Tag
@@ -195,10 +207,7 @@ export function AllTasksPage() {
         />
         <ListFailures list={list} />
         {data && shown.length === 0 && (
-          <div style={{ padding: '24px 0' }}>
-            <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Aucune tâche ici</p>
-            <p style={{ margin: '6px 0 0', color: 'var(--text-secondary)' }}>Élargissez les filtres pour en afficher.</p>
-          </div>
+          <EmptyState title="Aucune tâche ici">Élargissez les filtres pour en afficher.</EmptyState>
         )}
         {data && !app.mobile && shown.length > LONG_LIST && (
           // Thousands of rows: only those in view are drawn, each at the row's fixed height.

@@ -5,7 +5,19 @@ import { cronLabel, formatDateTime, relativeTime } from '../core/dates';
 import { listNodes } from '../core/data/nodes';
 import { failureNotice, kindLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Icon, NO_WRAP, Page, PageHeader, Sentence, StatusPill, Tag } from '../frame/kit';
+import {
+  Alert,
+  EmptyState,
+  Icon,
+  NO_WRAP,
+  Page,
+  PageHeader,
+  Sentence,
+  StatusPill,
+  Tag,
+  Text,
+  textSize,
+} from '../frame/kit';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import { natureSlot, statusLine } from './ProjectsPage';
 import { AUTOMATION_SORTS, passesStatus, shownStatuses, sortAutomations } from './workLists';
@@ -65,10 +77,7 @@ export default function AutomationsPage() {
         ]}
       />
       {loaded.data && shown.length === 0 && (
-        <div style={{ padding: '24px 0' }}>
-          <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Aucune automatisation ici</p>
-          <p style={{ margin: '6px 0 0', color: 'var(--text-secondary)' }}>Élargissez les filtres pour en afficher.</p>
-        </div>
+        <EmptyState title="Aucune automatisation ici">Élargissez les filtres pour en afficher.</EmptyState>
       )}
       {shown.length > 0 && (
         <div role="list" aria-label="Automatisations" className="ds-card" style={{ borderRadius: 'var(--radius-lg)', overflow: 'hidden', boxShadow: 'var(--shadow-card)' }}>
@@ -94,9 +103,9 @@ export default function AutomationsPage() {
                   >
                     <Icon name={type?.icon ?? 'refresh-cw'} size={18} />
                     <div style={{ display: 'flex', flexDirection: 'column', gap: 4, minWidth: 0 }}>
-                      <span style={{ fontWeight: 600 }}>{automation.title}</span>
+                      <Text weight="semibold">{automation.title}</Text>
                       {mobile ? (
-                        <span style={{ display: 'flex', flexWrap: 'wrap', gap: 6, fontSize: 13, color: 'var(--text-secondary)' }}>
+                        <span style={{ display: 'flex', flexWrap: 'wrap', gap: 6, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
                           <Tag size="sm">{`Automatisation${kind ? ` · ${kind}` : ''}`}</Tag>
                           <span>{schedule}</span>
                           <span>
@@ -111,18 +120,18 @@ export default function AutomationsPage() {
                           </span>
                         </span>
                       ) : (
-                        <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{`Automatisation${kind ? ` · ${kind}` : ''}`}</span>
+                        <Text size="xs" tone="secondary">{`Automatisation${kind ? ` · ${kind}` : ''}`}</Text>
                       )}
-                      {notice && <span style={{ fontSize: 13, color: 'var(--danger)' }}>{notice}</span>}
+                      {notice && <Text size="xs" tone="danger">{notice}</Text>}
                     </div>
                     {status && (
                       <StatusPill phase={status.phase} style={{ justifySelf: 'start' }}>
                         {status.label}
                       </StatusPill>
                     )}
-                    {!mobile && <span style={{ fontSize: 13 }}>{schedule}</span>}
+                    {!mobile && <Text size="xs">{schedule}</Text>}
                     {!mobile && (
-                      <span style={{ display: 'flex', flexDirection: 'column', fontSize: 13 }}>
+                      <span style={{ display: 'flex', flexDirection: 'column', fontSize: textSize('xs') }}>
                         <span>{last ? formatDateTime(last) : 'Jamais'}</span>
                         {last && <span style={{ ...NO_WRAP, color: 'var(--text-secondary)' }}>{relativeTime(last, now).text}</span>}
                       </span>

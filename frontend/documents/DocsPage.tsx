@@ -10,7 +10,22 @@ import { existingFilesNotice, uploadDocument } from '../core/files';
 import { isPrivateSpace, memberSpaces, personalSpaceCode, spaceDotColor, spaceLabel, spaceUsers } from '../core/rules';
 import { dragMayHoldFiles, filesOfDrop } from '../core/shell';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, CountBadge, Icon, IconButton, Page, PageHeader, SearchBar, Sentence, WindowedRows, type SentenceOption, type SentenceSlot } from '../frame/kit';
+import {
+  Alert,
+  Button,
+  CountBadge,
+  Icon,
+  IconButton,
+  Page,
+  PageHeader,
+  SearchBar,
+  Sentence,
+  Text,
+  textSize,
+  type SentenceOption,
+  type SentenceSlot,
+  WindowedRows,
+} from '../frame/kit';
 import {
   ALL_SPACES,
   ALL_TYPES,
@@ -155,7 +170,7 @@ const FOOTERS: Record<ArchiveMode, { text: string; actions: { label: string; to:
 function ArchiveFooter({ archives, pick }: { archives: ArchiveMode; pick: (mode: ArchiveMode) => void }) {
   const footer = FOOTERS[archives];
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '14px 20px', color: 'var(--text-secondary)', fontSize: 14 }}>
+    <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '14px 20px', color: 'var(--text-secondary)', fontSize: textSize('sm') }}>
       <span>{footer.text}</span>
       {footer.actions.map((action) => (
         <Button key={action.to} variant="ghost" size="sm" onClick={() => pick(action.to)}>
@@ -316,7 +331,7 @@ export default function DocsPage() {
           search={{ value: typed, onChange: setTyped, name: 'kelvo-library-search', placeholder: 'Rechercher un document…', label: 'Rechercher dans la bibliothèque' }}
         />
       )}
-      {searchLine && <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{searchLine}</p>}
+      {searchLine && <Text as="p" tone="secondary">{searchLine}</Text>}
       {sentence}
       {deposit.announce && <div role="status">{deposit.announce}</div>}
       {deposit.notice && <div role="status">{deposit.notice}</div>}
@@ -348,7 +363,7 @@ export default function DocsPage() {
           {groups.map((group) => (
             <section key={group.kind ?? ''} aria-label={group.label ?? undefined}>
               {group.label && (
-                <h2 style={{ display: 'flex', alignItems: 'center', gap: 8, margin: 0, padding: '14px 20px 6px', fontSize: 15 }}>
+                <h2 style={{ display: 'flex', alignItems: 'center', gap: 8, margin: 0, padding: '14px 20px 6px', fontSize: textSize('md') }}>
                   {group.label}
                   <CountBadge tone="quiet">{group.rows.length}</CountBadge>
                 </h2>

@@ -1,6 +1,6 @@
 // The user's favorites that are not archived, as library rows.
 import { useApp } from '../core/app';
-import { Alert, Page, PageHeader } from '../frame/kit';
+import { Alert, Page, PageHeader, Text } from '../frame/kit';
 import { favoriteRoute } from '../frame/navigation';
 import { useActiveFavorites } from '../frame/navHooks';
 import { LibraryRow } from './LibraryRow';
@@ -22,7 +22,7 @@ export default function FavoritesPage() {
     <Page gap={16} composer={!mobile} padding={mobile ? '6px 0 16px' : '12px 32px'}>
       <PageHeader title="Favoris" style={mobile ? { padding: '0 16px' } : undefined} />
       {active.length === 0 ? (
-        <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Aucun favori. Étoilez un document pour le retrouver ici.</p>
+        <Text as="p" tone="secondary">Aucun favori. Étoilez un document pour le retrouver ici.</Text>
       ) : (
         <div style={{ background: 'var(--surface-card)', borderRadius: 'var(--radius-lg)', boxShadow: 'var(--shadow-card)' }}>
           {active.map((favorite, index) => (

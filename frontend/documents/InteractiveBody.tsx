@@ -4,13 +4,14 @@ import { lazy, Suspense } from 'react';
 import { useApp } from '../core/app';
 import type { Node } from '../core/data/records';
 import { focusComposer } from './discussion';
+import { Text } from '../frame/kit';
 
 const InteractiveContent = lazy(() => import('../interactive/InteractiveContent'));
 
 export function InteractiveBody({ node, editable, reload }: { node: Node; editable: boolean; reload: () => void }) {
   const { set, go } = useApp();
   return (
-    <Suspense fallback={<p style={{ margin: 0, color: 'var(--text-secondary)' }}>Chargement du contenu interactif…</p>}>
+    <Suspense fallback={<Text as="p" tone="secondary">Chargement du contenu interactif…</Text>}>
       <InteractiveContent
         node={node}
         editable={editable}

@@ -5,7 +5,7 @@ import { useSession } from '../core/app';
 import { relativeTime } from '../core/dates';
 import type { Node, NodeType } from '../core/data/records';
 import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
-import { Icon, NO_WRAP, SpacePill, StatusPill, Tag, TRUNCATE } from '../frame/kit';
+import { Icon, NO_WRAP, SpacePill, StatusPill, Tag, textSize, TRUNCATE } from '../frame/kit';
 import './libraryIcons';
 import { NodeRow, RowActionsButton } from './NodeRow';
 
@@ -53,7 +53,7 @@ function LibraryRowView({ node, type, grouped = false, mobile, last = false, rel
       {spaceLabel(reference, node.workspace, me.id)}
     </SpacePill>
   );
-  const time = <span style={{ ...NO_WRAP, color: 'var(--text-secondary)', fontSize: 13 }}>{when}</span>;
+  const time = <span style={{ ...NO_WRAP, color: 'var(--text-secondary)', fontSize: textSize('xs') }}>{when}</span>;
   const border = last ? undefined : 'var(--hairline)';
 
   return (

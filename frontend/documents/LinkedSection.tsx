@@ -5,7 +5,21 @@ import { relativeTime } from '../core/dates';
 import type { Node, NodeType, ReferenceData, Relation } from '../core/data/records';
 import { documentRoute } from '../core/router';
 import { isPrivateSpaceCode, kindLabel, statusOf } from '../core/rules';
-import { Button, Icon, ListCard, NO_WRAP, Section, Sentence, SpacePill, StatusPill, Tag, type SentenceSlot } from '../frame/kit';
+import {
+  Button,
+  Heading,
+  Icon,
+  ListCard,
+  NO_WRAP,
+  Section,
+  Sentence,
+  SpacePill,
+  StatusPill,
+  Tag,
+  Text,
+  textSize,
+  type SentenceSlot,
+} from '../frame/kit';
 import { focusComposer } from './discussion';
 import { NodeRow, RowActionsButton } from './NodeRow';
 import {
@@ -61,7 +75,7 @@ function useLinkRequest(node: Node): () => void {
 }
 
 function EmptyLinks({ children }: { children: ReactNode }) {
-  return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{children}</p>;
+  return <Text as="p" tone="secondary">{children}</Text>;
 }
 
 /** The default links section: groups by type under a rule, each item a document row. */
@@ -89,7 +103,7 @@ export function LinkedSection({ node, relations, reference, reload }: LinkedProp
           {shown.length === 0 && <EmptyLinks>Rien ne correspond à ces filtres.</EmptyLinks>}
           {shown.map((group) => (
             <div key={group.key} role="group" aria-label={group.label} style={{ borderTop: 'var(--hairline)', paddingTop: 8 }}>
-              <div style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', marginBottom: 4 }}>{group.label}</div>
+              <div style={{ fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)', marginBottom: 4 }}>{group.label}</div>
               {group.relations.map((relation) => (
                 <LinkedItem key={relationKey(relation)} parent={node} relation={relation} reference={reference} reload={reload} />
               ))}
@@ -114,8 +128,8 @@ function LinkedItem({ parent, relation, reference, reload }: { parent: Node; rel
           <Icon name={type?.icon ?? 'file-text'} size={16} />
         </span>
         <span style={{ minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
-          <span style={{ fontWeight: 600, fontSize: mobile ? 15 : 13 }}>{other.title}</span>
-          <span style={{ display: 'flex', alignItems: 'center', gap: 6, flexWrap: 'wrap', fontSize: 12, color: 'var(--text-secondary)' }}>
+          <span style={{ fontWeight: 600, fontSize: textSize(mobile ? 'md' : 'xs') }}>{other.title}</span>
+          <span style={{ display: 'flex', alignItems: 'center', gap: 6, flexWrap: 'wrap', fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>
             {status && (
               <StatusPill size={mobile ? 'sm' : 'xs'} phase={status.phase}>
                 {status.label}
@@ -151,7 +165,7 @@ export function RelationRow({ parent, relation, reference, reload }: { parent: N
             {status.label}
           </StatusPill>
         )}
-        <span style={{ ...NO_WRAP, fontSize: 12, color: 'var(--text-secondary)' }}>{relativeTime(other.updated_at, Date.now(), mobile).text}</span>
+        <span style={{ ...NO_WRAP, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{relativeTime(other.updated_at, Date.now(), mobile).text}</span>
         <RowActionsButton />
       </div>
     </NodeRow>
@@ -204,8 +218,8 @@ export function LinkedPanel({ node, relations, reference, reload }: LinkedProps)
         <>
           <Sentence size="panel" lines={[['Afficher', filter.slot]]} />
           {groups.map((group) => (
-            <div key={group.key} role="group" aria-label={group.label} style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-              <h3 style={{ margin: 0, fontSize: 14 }}>{group.label}</h3>
+            <div key={group.key} role="group" aria-label={group.label} className="ds-column ds-gap-6">
+              <Heading level={3} size="sm">{group.label}</Heading>
               <ListCard>
                 {group.relations.map((relation) => (
                   <RelationRow key={relationKey(relation)} parent={node} relation={relation} reference={reference} reload={reload} />

@@ -3,7 +3,7 @@ import { useApp } from '../core/app';
 import { documentRoute } from '../core/router';
 import { isPrivateSpaceCode } from '../core/rules';
 import { DocumentTitle } from '../frame/DocumentTitle';
-import { Alert, Button, TypeGroup } from '../frame/kit';
+import { Alert, Button, Text, TypeGroup } from '../frame/kit';
 import { useNode } from './nodeData';
 import { edgeLabel, groupRelationsByType, sortRelationGroups } from './relationGroups';
 
@@ -45,7 +45,7 @@ export default function NodeLinksPage() {
           })}
         />
       ) : (
-        <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Rien n’est lié.</p>
+        <Text as="p" tone="secondary">Rien n’est lié.</Text>
       )}
     </div>
   );

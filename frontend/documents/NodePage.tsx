@@ -5,7 +5,7 @@ import { startPageKey } from '../core/router';
 import { isPrivateSpaceCode, spaceUsers, typePresentation } from '../core/rules';
 import { DocumentTitle } from '../frame/DocumentTitle';
 import { MobileNodeHeader, TopBar } from '../frame/TopBar';
-import { AvatarStack, LoadingState } from '../frame/kit';
+import { AvatarStack, LoadingState, textSize } from '../frame/kit';
 import { nodeBreadcrumbs, useAccessLossNotice } from './breadcrumbs';
 import { DocumentComposer } from './DocumentComposer';
 import { LoadFailure } from './LoadFailure';
@@ -28,7 +28,7 @@ function NodeHeader({ data, reload }: { data: NodeData; reload: () => void }) {
   const workspace = data.node.workspace;
   const audience = isPrivateSpaceCode(reference, workspace) ? [] : spaceUsers(reference, workspace).filter((user) => user.id !== me.id);
   const visibleBy = !isPrivateSpaceCode(reference, workspace) && (
-    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }}>
+    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
       Visible par
       <AvatarStack people={audience.map((user) => ({ name: user.name || user.email }))} size={26} max={3} ring="var(--surface-card)" />
     </span>

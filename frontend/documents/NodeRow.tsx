@@ -15,7 +15,7 @@ import {
 import { failure } from '../core/api';
 import { useNavigation, useSession } from '../core/app';
 import type { Relation } from '../core/data/records';
-import { RowMenuButton } from '../frame/kit';
+import { RowMenuButton, textSize } from '../frame/kit';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
 import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
@@ -212,7 +212,7 @@ export function NodeRow({ node, relation, parent, reload, open, onMenuClose, tas
       >
         {children}
         {openFailed && (
-          <div role="alert" style={{ padding: '4px 20px 10px', fontSize: 13, color: 'var(--danger)' }}>
+          <div role="alert" style={{ padding: '4px 20px 10px', fontSize: textSize('xs'), color: 'var(--danger)' }}>
             {openFailed}
           </div>
         )}

@@ -8,7 +8,21 @@ import type { Node, NodeType } from '../core/data/records';
 import { documentRoute } from '../core/router';
 import { automationStatusOptions, canWriteSpace, failureNotice, kindLabel, statusOf, typeKinds, typeSchema, type Presentation } from '../core/rules';
 import { useAction, useLoad } from '../frame/errors';
-import { Alert, AssistantTag, Button, Icon, Menu, Page, Section, StatusPicker, StatusPill, SummaryCard, Tag } from '../frame/kit';
+import {
+  Alert,
+  AssistantTag,
+  Button,
+  Icon,
+  Menu,
+  Page,
+  Section,
+  StatusPicker,
+  StatusPill,
+  SummaryCard,
+  Tag,
+  Text,
+  textSize,
+} from '../frame/kit';
 import { actorName, byAssistant } from './activity';
 import { ActivitySection } from './ActivitySection';
 import { MiniGraph } from './graph/MiniGraph';
@@ -43,7 +57,7 @@ type ActionRunner = (action: () => Promise<unknown>) => void;
 function TitleRow({ node, type, editable, run, reload }: { node: Node; type: NodeType | undefined; editable: boolean; run: ActionRunner; reload: () => void }) {
   const { editing, set, reloadFavorites } = useApp();
   const done = node.type === 'task' && statusOf(type, node.status ?? '').phase === 'done';
-  const style = { margin: 0, fontSize: 32, fontWeight: 700, lineHeight: 1.2 } as const;
+  const style = { margin: 0, fontSize: textSize('7xl'), fontWeight: 700, lineHeight: 1.2 } as const;
   if (editing && editable) {
     return (
       <input
@@ -151,9 +165,9 @@ function AwaitingReplies({ data }: { data: NodeData }) {
     <>
       {loaded.failed && <Alert onRetry={loaded.reload}>{loaded.failed.message}</Alert>}
       {waiting.length > 0 && (
-        <div role="status" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+        <div role="status" className="ds-column ds-gap-8">
           <span>{AWAITING_NOTICE}</span>
-          <span style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+          <span className="ds-wrap ds-gap-8">
             {waiting.map((conversation) => (
               <Button key={conversation.key} variant="ghost" size="sm" onClick={() => go({ screen: 'conv', key: conversation.key })}>
                 {conversation.title}
@@ -173,7 +187,7 @@ function Authorship({ data }: { data: NodeData }) {
   if (byAssistant(creation)) return <AssistantTag face={avatar} name={assistantName} label={`Écrite par ${assistantName}`} />;
   // "Vous" and "Un compte désactivé" start the name; inside the sentence they are written in lower case.
   const name = actorName(reference, creation, me, assistantName).replace(/^(Vous|Un compte désactivé)/, (start) => start.toLowerCase());
-  return <span style={{ color: 'var(--text-secondary)' }}>Créée par {name}</span>;
+  return <Text tone="secondary">Créée par {name}</Text>;
 }
 
 export interface NodeViewProps {

@@ -8,7 +8,7 @@ import type { Node, NodeType } from '../core/data/records';
 import { documentRoute } from '../core/router';
 import { kindLabel, statusOf, typeSchema } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, Dot, DocumentCard, Page, PageHeader } from '../frame/kit';
+import { Alert, DocumentCard, Dot, Page, PageHeader, textSize } from '../frame/kit';
 
 /** Fresh: never visited before, or news after the previous visit. */
 export function isFresh(node: Node, types: readonly NodeType[], previousVisit: string | null | undefined, now: number): boolean {
@@ -73,8 +73,8 @@ export default function NotifsPage() {
         const time = when(node, type, now);
         const status = node.status ? statusOf(type, node.status) : null;
         return (
-          <div key={node.id} style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
-            {earlier && <h2 style={{ margin: '8px 0 0', fontSize: 15, color: 'var(--text-secondary)' }}>Plus tôt</h2>}
+          <div key={node.id} className="ds-column ds-gap-14">
+            {earlier && <h2 style={{ margin: '8px 0 0', fontSize: textSize('md'), color: 'var(--text-secondary)' }}>Plus tôt</h2>}
             <DocumentCard
               icon={type?.icon ?? 'file-text'}
               title={node.title}

@@ -10,7 +10,19 @@ import { canEditNode, canWriteSpace, isPrivateSpaceCode, propertyFormat, spaceLa
 import { openUrl } from '../core/shell';
 import { copyText } from '../core/copy';
 import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Button, Card, DatePicker, Icon, isoDay, Menu, PersonAvatar, PropertyRow } from '../frame/kit';
+import {
+  Alert,
+  AvatarStack,
+  Button,
+  Card,
+  DatePicker,
+  Icon,
+  isoDay,
+  Menu,
+  PersonAvatar,
+  PropertyRow,
+  textSize,
+} from '../frame/kit';
 import { CONTACT_ACTIONS, isContactFormat, type ContactFormat } from './contact';
 import { withTimeOfDay } from './deadline';
 
@@ -104,7 +116,7 @@ export function DeadlineRow({ node, label, reload, first = false }: { node: Node
         </div>
       )}
       {failed && (
-        <div role="alert" style={{ color: 'var(--danger)', fontSize: 13 }}>
+        <div role="alert" style={{ color: 'var(--danger)', fontSize: textSize('xs') }}>
           {failed.message}
         </div>
       )}
@@ -266,7 +278,7 @@ export function FollowersRow({ node, reload, first = false }: { node: Node; relo
         }
       />
       {lock && lockShown && (
-        <div style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 13, color: 'var(--text-secondary)' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           <Icon name="lock" size={14} />
           {lock}.
         </div>

@@ -2,6 +2,7 @@
 import type { CSSProperties } from 'react';
 import type { NodeType, Revision, User } from '../core/data/records';
 import { revisionChanges } from './activity';
+import { Text } from '../frame/kit';
 
 /** Paragraphs of a body shown before the count of the others. */
 export const DIFF_LINES_SHOWN = 12;
@@ -36,9 +37,9 @@ export function RevisionDetail({ revision, type, people = [] }: RevisionDetailPr
                 ),
               )}
               {row.diff.length > DIFF_LINES_SHOWN && (
-                <span style={{ color: 'var(--text-secondary)' }}>
+                <Text tone="secondary">
                   {`et ${row.diff.length - DIFF_LINES_SHOWN} ${row.diff.length - DIFF_LINES_SHOWN > 1 ? 'paragraphes' : 'paragraphe'} de plus`}
-                </span>
+                </Text>
               )}
             </>
           ) : (

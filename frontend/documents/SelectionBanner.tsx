@@ -3,7 +3,7 @@ import { useApp } from '../core/app';
 import type { Node, Relation } from '../core/data/records';
 import { SELECTION_SETTING, addToSelection, ensureSelectionFolder, removeFromSelection } from '../core/data/tasks';
 import { dueDay } from '../core/taskDays';
-import { Icon } from '../frame/kit';
+import { Icon, textSize } from '../frame/kit';
 import { useDayContext } from './dayContext';
 
 export interface SelectionBannerProps {
@@ -43,7 +43,7 @@ export function SelectionBanner({ task, relations, followers, reload, run }: Sel
         background: selected ? 'var(--warning-bg)' : 'var(--surface-card)',
         color: selected ? 'var(--warning)' : 'var(--text-primary)',
         fontFamily: 'var(--font-sans)',
-        fontSize: 14,
+        fontSize: textSize('sm'),
         fontWeight: 600,
         textAlign: 'left',
         cursor: 'pointer',

@@ -13,7 +13,25 @@ import { saveContentJson, tableRows, titlesByKey } from '../core/data/nodes';
 import type { NodeType, Relation } from '../core/data/records';
 import { canEditNode, isPrivateSpaceCode, kindLabel, memberSpaces, spaceDotColor, spaceLabel, statusOf } from '../core/rules';
 import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Button, Icon, LoadingState, Menu, RowMenuButton, Sentence, SpacePill, StatusPill, Tag, registerIcons, type MenuGroup, type SentenceInput, type SentenceSlot, type SentenceWord } from '../frame/kit';
+import {
+  Alert,
+  AvatarStack,
+  Button,
+  Icon,
+  LoadingState,
+  Menu,
+  registerIcons,
+  RowMenuButton,
+  Sentence,
+  SpacePill,
+  StatusPill,
+  Tag,
+  textSize,
+  type MenuGroup,
+  type SentenceInput,
+  type SentenceSlot,
+  type SentenceWord,
+} from '../frame/kit';
 import { failure, type Failure } from '../core/api';
 import { NodePane } from './NodePane';
 import { MENU_WIDTH, NodeRowMenu, type Anchor } from './NodeRowMenu';
@@ -443,7 +461,7 @@ function QuerySentence({ type, fields, view, editable, editing, setEditing, choo
 }
 
 function FieldIcon({ field }: { field: FilterField }) {
-  if (field.key === 'title') return <span aria-hidden="true" style={{ fontWeight: 700, fontSize: 12 }}>Aa</span>;
+  if (field.key === 'title') return <span aria-hidden="true" style={{ fontWeight: 700, fontSize: textSize('2xs') }}>Aa</span>;
   return field.icon ? <Icon name={field.icon} size={16} /> : null;
 }
 
@@ -514,7 +532,7 @@ function TableGrid({ type, fields, view, rows, selected, menuOpen, mobile, onMen
   const cell: CSSProperties = { padding: '8px 12px', borderBottom: 'var(--hairline)', textAlign: 'left', whiteSpace: 'nowrap' };
   return (
     <div style={{ overflowX: 'auto', border: 'var(--hairline)', borderRadius: 'var(--radius-md)', background: 'var(--surface-card)' }}>
-      <table style={{ width: '100%', borderCollapse: 'collapse', fontSize: 14 }}>
+      <table style={{ width: '100%', borderCollapse: 'collapse', fontSize: textSize('sm') }}>
         <thead>
           <tr>
             {columns.map((field, index) => {
@@ -707,7 +725,7 @@ function TablePager({ type, page, shown, total, mobile, onPage }: { type: NodeTy
     </Button>
   );
   return (
-    <nav aria-label="Pages" style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap', color: 'var(--text-secondary)', fontSize: 14 }}>
+    <nav aria-label="Pages" style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap', color: 'var(--text-secondary)', fontSize: textSize('sm') }}>
       <span>
         {total} {unit}
       </span>

@@ -9,7 +9,7 @@ import { nodePeople, nodeRelations } from '../core/data/relations';
 import { SELECTION_SETTING, addToSelection, removeFromSelection } from '../core/data/tasks';
 import { dueDay, dueOnDay, dueShortcuts, importanceValues, isOpenTask, shortDayLabel } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon } from '../frame/kit';
+import { Alert, Button, Icon, Text, textSize } from '../frame/kit';
 import { MenuItem } from './menuParts';
 import { openDocument } from './openDocument';
 import type { RowNode } from './rows';
@@ -31,7 +31,7 @@ export function UndoToastBody({ title, undo, reload }: { title: string; undo: ()
   const [failed, setFailed] = useState<string | null>(null);
   const keep = (duration: number) => set({ toast: { ...(toast as UndoToast), duration } });
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+    <div className="ds-column ds-gap-6">
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <span style={{ flex: 1, minWidth: 0 }}>{title}</span>
         <Button
@@ -58,7 +58,7 @@ export function UndoToastBody({ title, undo, reload }: { title: string; undo: ()
           {state === 'undoing' ? 'Annulation…' : 'Annuler'}
         </Button>
       </div>
-      {failed && <span style={{ color: 'var(--danger)' }}>{failed}</span>}
+      {failed && <Text tone="danger">{failed}</Text>}
     </div>
   );
 }
@@ -187,8 +187,8 @@ export function TaskGestures({ task, type, editable, busy, run, reload }: TaskGe
                     fontFamily: 'var(--font-sans)',
                   }}
                 >
-                  <span style={{ display: 'block', fontSize: 15, fontWeight: 700 }}>{first}</span>
-                  {rest.length > 0 && <span style={{ display: 'block', fontSize: 11 }}>{rest.join(' ')}</span>}
+                  <span style={{ display: 'block', fontSize: textSize('md'), fontWeight: 700 }}>{first}</span>
+                  {rest.length > 0 && <span style={{ display: 'block', fontSize: textSize('3xs') }}>{rest.join(' ')}</span>}
                 </button>
               );
             })}

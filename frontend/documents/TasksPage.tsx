@@ -8,7 +8,18 @@ import type { Node, NodeType } from '../core/data/records';
 import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../core/data/tasks';
 import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../core/taskDays';
 import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon, LoadingState, Page, PageHeader, Sentence } from '../frame/kit';
+import {
+  Alert,
+  Button,
+  EmptyState,
+  Icon,
+  LoadingState,
+  Page,
+  PageHeader,
+  Sentence,
+  Text,
+  textSize,
+} from '../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
 import { normalizeTableView } from './tableQuery';
 import { useDayContext, useTaskType } from './dayContext';
@@ -140,12 +151,9 @@ export function MyTasksPage() {
           <div style={{ display: 'flex', flexDirection: mobile ? 'column' : 'row', gap: 24, alignItems: 'flex-start' }}>
             <div style={{ flex: 1, minWidth: 0 }}>
               {open.length === 0 && (
-                <div style={{ padding: '24px 0' }}>
-                  <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Rien pour l’instant</p>
-                  <p style={{ margin: '6px 0 0', color: 'var(--text-secondary)' }}>
-                    Les tâches que vous suivez arrivent ici le jour de leur échéance. Pour en garder une sous la main, ouvrez-la et touchez « Ajouter à ma sélection ».
-                  </p>
-                </div>
+                <EmptyState title="Rien pour l’instant">
+                  Les tâches que vous suivez arrivent ici le jour de leur échéance. Pour en garder une sous la main, ouvrez-la et touchez « Ajouter à ma sélection ».
+                </EmptyState>
               )}
               <TaskGroups tasks={soon} sort={sort} list={list} context={context} reload={loaded.reload} order={order} />
               {later.length > 0 && (
@@ -170,7 +178,7 @@ export function MyTasksPage() {
               <aside style={{ width: mobile ? '100%' : 320, flex: 'none', display: 'flex', flexDirection: 'column', gap: 8 }}>
                 {(data.favoriteTasks.length > 0 || data.favoriteDocuments.length > 0) && (
                   <>
-                    <h2 style={{ margin: '18px 0 0', fontSize: 15, fontWeight: 700 }}>Dans mes favoris</h2>
+                    <h2 style={{ margin: '18px 0 0', fontSize: textSize('md'), fontWeight: 700 }}>Dans mes favoris</h2>
                     {data.favoriteTasks.map((task) => (
                       <Button key={task.id} variant="plain" onClick={() => list.open(task)}>
                         <Icon name={type?.icon ?? 'square-check'} size={16} /> {task.title}
@@ -184,7 +192,7 @@ export function MyTasksPage() {
                         </Button>
                       );
                     })}
-                    <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>Vos favoris qui portent des tâches pour vous.</p>
+                    <Text as="p" size="xs" tone="secondary">Vos favoris qui portent des tâches pour vous.</Text>
                   </>
                 )}
                 <Button variant="plain" onClick={() => go({ screen: 'tasks', view: 'all' })}>
@@ -239,12 +247,9 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
         </PageHeader>
         <ListFailures list={list} />
         {open.length === 0 ? (
-          <div style={{ padding: '24px 0' }}>
-            <p style={{ margin: 0, fontSize: 17, fontWeight: 700 }}>Rien à faire pour vous ici</p>
-            <p style={{ margin: '6px 0 0', color: 'var(--text-secondary)' }}>
-              Seules les tâches que vous suivez s’affichent ; celles des autres restent dans la fiche.
-            </p>
-          </div>
+          <EmptyState title="Rien à faire pour vous ici">
+            Seules les tâches que vous suivez s’affichent ; celles des autres restent dans la fiche.
+          </EmptyState>
         ) : (
           <TaskGroups tasks={open} sort={sort} list={list} context={context} reload={loaded.reload} order={open} />
         )}

@@ -4,7 +4,7 @@ import { useApp } from '../core/app';
 import { searchNodes, type SearchHit } from '../core/data/nodes';
 import type { Membership, ReferenceData } from '../core/data/records';
 import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../core/rules';
-import { Icon, SpacePill, TRUNCATE } from '../frame/kit';
+import { Icon, SpacePill, textSize, TRUNCATE } from '../frame/kit';
 
 export const CONTEXT_SEARCH_DELAY_MS = 150;
 const RECENT_LIMIT = 6;
@@ -103,7 +103,7 @@ export function hitRefusal(hit: ContextHit, present: readonly string[], membersh
 }
 
 function Notice({ children }: { children: string }) {
-  return <div style={{ padding: '10px 12px', fontSize: 14, color: 'var(--text-secondary)' }}>{children}</div>;
+  return <div style={{ padding: '10px 12px', fontSize: textSize('sm'), color: 'var(--text-secondary)' }}>{children}</div>;
 }
 
 export function ContextSearchResults({ query, search, active, setActive, pick, present = [], conversationWorkspace, compact = false, notices = SEARCH_NOTICES, style }: ContextSearchResultsProps) {
@@ -152,8 +152,8 @@ export function ContextSearchResults({ query, search, active, setActive, pick, p
           >
             <Icon name={icon} size={compact ? 16 : 18} color="var(--icon-default)" />
             <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0, gap: 2 }}>
-              <span style={{ ...TRUNCATE, fontSize: 14, fontWeight: 600, color: 'var(--text-primary)' }}>{hit.title}</span>
-              <span style={{ ...TRUNCATE, fontSize: 12, color: 'var(--text-secondary)' }}>{refusal ?? label}</span>
+              <span style={{ ...TRUNCATE, fontSize: textSize('sm'), fontWeight: 600, color: 'var(--text-primary)' }}>{hit.title}</span>
+              <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{refusal ?? label}</span>
             </span>
             {hit.workspace && (
               <SpacePill private={isPrivateSpaceCode(app.reference, hit.workspace)} dot={spaceDotColor(hit.workspace)} style={{ flex: 'none' }}>

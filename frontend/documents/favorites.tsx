@@ -3,7 +3,7 @@ import { useApp } from '../core/app';
 import { isAwaitingReply } from '../core/data/conversations';
 import { updateNode } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
-import { Button, Icon } from '../frame/kit';
+import { Button, Icon, Text } from '../frame/kit';
 import './libraryIcons';
 import { archiveNode, favoriteOf, pinFavorite } from './keeping';
 import { MenuConfirm } from './menuParts';
@@ -109,7 +109,7 @@ export function ArchiveButton({ archive, block = false, awaiting = false }: Arch
         >
           {awaiting ? (
             <div style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: '8px 12px 10px' }}>
-              <div style={{ fontWeight: 700, fontSize: 15 }}>Abandonner la demande ? Les passes reprendront à la prochaine échéance.</div>
+              <Text as="div" size="md" weight="bold">Abandonner la demande ? Les passes reprendront à la prochaine échéance.</Text>
               <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
                 <Button variant="plain" size="sm" label="Garder la demande en attente" onClick={() => set({ menu: null })}>
                   Non

@@ -53,7 +53,7 @@ export function NodeViewLayout({ type, presentation, mobile, sections }: { type:
       : 'minmax(260px,var(--object-side)) minmax(0,1fr)'
     : 'minmax(0,1fr) var(--object-side)';
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+    <div className="ds-column ds-gap-16">
       {arrangement.top.length > 0 && <Stack names={arrangement.top} sections={sections} />}
       <div style={{ display: 'grid', gridTemplateColumns: template, gap: 16, alignItems: 'start' }}>
         {arrangement.mainFirst ? main : side}

@@ -1,6 +1,6 @@
 // The row menu's building blocks: an entry, a confirmation and the header.
 import type { CSSProperties, ReactNode } from 'react';
-import { Button, Icon, TRUNCATE } from '../frame/kit';
+import { Button, Icon, Text, textSize, TRUNCATE } from '../frame/kit';
 
 export interface MenuItemProps {
   icon?: ReactNode;
@@ -48,11 +48,11 @@ export function MenuItem({ icon, label, detail, trailing, current = false, locke
         {icon}
       </span>
       <span style={{ display: 'flex', flexDirection: 'column', flex: '1 1 auto', minWidth: 0, gap: 1 }}>
-        <span style={{ ...TRUNCATE, fontSize: 15, fontWeight: current ? 700 : 550 }}>{label}</span>
+        <span style={{ ...TRUNCATE, fontSize: textSize('md'), fontWeight: current ? 700 : 550 }}>{label}</span>
         {detail && <span style={{ ...TRUNCATE, fontSize: 11.5, color: 'var(--text-tertiary)' }}>{detail}</span>}
       </span>
       {/* The current value gives way before the entry's own label does. */}
-      {trailing && <span style={{ ...TRUNCATE, maxWidth: 112, flex: '0 8 auto', fontSize: 13, color: 'var(--text-secondary)' }}>{trailing}</span>}
+      {trailing && <span style={{ ...TRUNCATE, maxWidth: 112, flex: '0 8 auto', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{trailing}</span>}
       {current && <Icon name="check" size={16} strokeWidth={2.4} color="var(--accent)" />}
       {locked && <Icon name="lock" size={14} color="var(--icon-quiet)" />}
       {disclosure && <Icon name="chevron-right" size={16} color="var(--icon-quiet)" />}
@@ -73,7 +73,7 @@ export interface MenuConfirmProps {
 export function MenuConfirm({ title, detail, confirmLabel, busy, danger = false, onConfirm, onCancel }: MenuConfirmProps) {
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: '8px 12px 10px' }}>
-      <div style={{ fontWeight: 700, fontSize: 15 }}>{title}</div>
+      <Text as="div" size="md" weight="bold">{title}</Text>
       <div style={{ fontSize: 13.5, color: 'var(--text-secondary)', lineHeight: 1.4 }}>{detail}</div>
       <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
         <Button variant="plain" size="sm" onClick={onCancel} disabled={busy}>
@@ -117,7 +117,7 @@ export function MenuHeader({ title, onBack, icon, rowTitle, line }: MenuHeaderPr
         >
           <Icon name="arrow-left" size={18} />
         </button>
-        <span style={{ fontWeight: 700, fontSize: 15 }}>{title}</span>
+        <Text size="md" weight="bold">{title}</Text>
       </div>
     );
   }
@@ -126,7 +126,7 @@ export function MenuHeader({ title, onBack, icon, rowTitle, line }: MenuHeaderPr
       <Icon name={[icon ?? 'file-text', 'file-text']} size={18} tile tileSize={34} />
       {/* Sized by the entries below, not by a long title: it takes what they leave and truncates. */}
       <span style={{ display: 'flex', flexDirection: 'column', flex: '1 1 0', width: 0, minWidth: 0, gap: 2 }}>
-        <span style={{ ...TRUNCATE, fontWeight: 650, fontSize: 15 }}>{rowTitle}</span>
+        <span style={{ ...TRUNCATE, fontWeight: 650, fontSize: textSize('md') }}>{rowTitle}</span>
         {line && <span style={{ ...TRUNCATE, fontSize: 12.5, color: 'var(--text-secondary)' }}>{line}</span>}
       </span>
     </div>

@@ -10,7 +10,7 @@ import { PUBLIC_LINK_REFUSED, publicationAddress, publicationsEnabled, publish, 
 import type { Node, NodeType, Publication } from '../core/data/records';
 import { canEditNode, spaceLabel } from '../core/rules';
 import { useAction } from '../frame/errors';
-import { Alert, Button, Dot, Icon, Modal } from '../frame/kit';
+import { Alert, Button, Dot, Icon, Modal, textSize } from '../frame/kit';
 import type { NodeData } from './nodeData';
 
 export const PUBLICATION_FOLDERS = ['workspace', 'company', 'public'] as const;
@@ -214,7 +214,7 @@ export function PublicationPanel({ publication, space, editable, reload, close }
         {address ? (
           <div style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '6px 6px 6px 12px', borderRadius: 999, background: 'var(--surface-sunken, #f3f1ee)' }}>
             <Icon name="link" size={16} />
-            <code style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontSize: 13 }}>{address}</code>
+            <code style={{ flex: 1, minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', fontSize: textSize('xs') }}>{address}</code>
             <Button variant="plain" size="sm" iconLeft={result === 'copied' ? <Icon name="check" size={16} /> : undefined} onClick={() => void copy(address)}>
               {result === 'copied' ? 'Copié' : result === 'failed' ? 'La copie a échoué' : 'Copier'}
             </Button>

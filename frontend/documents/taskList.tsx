@@ -9,7 +9,7 @@ import { documentRoute } from '../core/router';
 import { canWriteSpace, statusPhase } from '../core/rules';
 import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
 import type { LoadResult } from '../frame/errors';
-import { Alert, Icon } from '../frame/kit';
+import { Alert, Icon, textSize } from '../frame/kit';
 import { useTaskType } from './dayContext';
 import { NodePane } from './NodePane';
 import { NodeRow, RowActionsButton } from './NodeRow';
@@ -175,7 +175,7 @@ export function TaskRow({ task, list, context, sort, reload }: TaskRowProps) {
             {task.title}
           </span>
           {(importance || day) && (
-            <span style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: 13, color: 'var(--text-secondary)' }}>
+            <span style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
               {importance && <span>{importance}</span>}
               {day && (
                 <span style={{ display: 'inline-flex', alignItems: 'center', gap: 4, color: dayTone }}>
@@ -193,7 +193,7 @@ export function TaskRow({ task, list, context, sort, reload }: TaskRowProps) {
 }
 
 export function GroupHeading({ children, late = false }: { children: ReactNode; late?: boolean }) {
-  return <h3 style={{ margin: '18px 0 6px', fontSize: 13, fontWeight: 700, color: late ? 'var(--danger)' : 'var(--text-primary)' }}>{children}</h3>;
+  return <h3 style={{ margin: '18px 0 6px', fontSize: textSize('xs'), fontWeight: 700, color: late ? 'var(--danger)' : 'var(--text-primary)' }}>{children}</h3>;
 }
 
 /** The tasks under their group headings, each group a list card. */

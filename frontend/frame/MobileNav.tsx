@@ -5,7 +5,7 @@ import { BOTTOM_NAV_ITEMS } from '../core/bottomNav';
 import { isApp } from '../core/session';
 import { INTEGRATOR_DOCS_URL } from '../core/settingsMenu';
 import { openDownloadPage, openUrl } from '../core/shell';
-import { BottomBar, CountBadge, FaceImage, HiddenText, Icon, IconButton, PersonAvatar, RunStateMark, TRUNCATE, NOTE_COLORS } from './kit';
+import { BottomBar, CountBadge, FaceImage, HiddenText, Icon, IconButton, PersonAvatar, RunStateMark, textSize, TRUNCATE, NOTE_COLORS } from './kit';
 import { focusComposer } from '../documents/discussion';
 import { useNavData } from './NavData';
 import {
@@ -54,7 +54,7 @@ function SheetRow({ icon, label, active = false, badge, onClick, children }: { i
         border: 0,
         borderRadius: 10,
         font: 'inherit',
-        fontSize: 15,
+        fontSize: textSize('md'),
         textAlign: 'left',
         cursor: 'pointer',
         fontWeight: active ? 700 : 500,
@@ -105,7 +105,7 @@ export function NavSheet() {
       >
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '0 4px 10px' }}>
           <FaceImage face={app.avatar} size={40} />
-          <span style={{ ...TRUNCATE, flex: 1, fontSize: 16, fontWeight: 700 }}>{app.assistantName}</span>
+          <span style={{ ...TRUNCATE, flex: 1, fontSize: textSize('lg'), fontWeight: 700 }}>{app.assistantName}</span>
           <IconButton label="Fermer" size={36} onClick={close}>
             <Icon name="x" size={20} />
           </IconButton>
@@ -117,7 +117,7 @@ export function NavSheet() {
               close();
               credits.onClick();
             }}
-            style={{ display: 'flex', alignItems: 'center', gap: 10, minHeight: 40, padding: '0 12px', border: 0, background: 'transparent', font: 'inherit', fontSize: 14, color: NOTE_COLORS[credits.tone], cursor: 'pointer' }}
+            style={{ display: 'flex', alignItems: 'center', gap: 10, minHeight: 40, padding: '0 12px', border: 0, background: 'transparent', font: 'inherit', fontSize: textSize('sm'), color: NOTE_COLORS[credits.tone], cursor: 'pointer' }}
           >
             <Icon name="gauge" size={18} />
             {credits.text}
@@ -164,7 +164,7 @@ export function NavSheet() {
         <div style={{ marginTop: 'auto', paddingTop: 12, borderTop: 'var(--hairline)', display: 'flex', flexDirection: 'column', gap: 2 }}>
           <div style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '6px 12px' }}>
             <PersonAvatar name={app.me.name ?? ''} size={30} />
-            <span style={{ ...TRUNCATE, fontSize: 14, fontWeight: 600 }}>{app.me.name || app.me.email}</span>
+            <span style={{ ...TRUNCATE, fontSize: textSize('sm'), fontWeight: 600 }}>{app.me.name || app.me.email}</span>
           </div>
           <SheetRow icon="settings" label="Préférences" onClick={() => app.go({ screen: 'preferences' })} />
           <SheetRow

@@ -3,7 +3,7 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { useApp, useNavigation } from '../core/app';
 import type { Route } from '../core/router';
-import { CountBadge, CrumbTrail, Icon, IconButton, TopBarFrame } from './kit';
+import { CountBadge, CrumbTrail, Icon, IconButton, textSize, TopBarFrame } from './kit';
 import { useNavData } from './NavData';
 import { defaultCrumb } from './navigation';
 
@@ -49,7 +49,7 @@ export function Breadcrumbs({ scope, crumbs }: { scope?: ReactNode; crumbs?: rea
     onClick: crumb.onClick ?? (crumb.go ? () => go(crumb.go!) : undefined),
   }));
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 9, minWidth: 0, fontSize: 14, color: 'var(--text-secondary)' }}>
+    <div style={{ display: 'flex', alignItems: 'center', gap: 9, minWidth: 0, fontSize: textSize('sm'), color: 'var(--text-secondary)' }}>
       {scope}
       {scope && items.length > 0 && (
         <span aria-hidden="true" style={{ color: 'var(--icon-quiet)' }}>
@@ -157,7 +157,7 @@ export interface MobileTitleHeaderProps {
 }
 
 export function MobileTitleHeader({ title, editing = false, value = '', onChange, onEdit, onSave }: MobileTitleHeaderProps) {
-  const titleStyle: CSSProperties = { flex: 1, minWidth: 0, fontSize: 16, fontWeight: 700, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
+  const titleStyle: CSSProperties = { flex: 1, minWidth: 0, fontSize: textSize('lg'), fontWeight: 700, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
   return (
     <MobileHeaderBar>
       <MenuButton />
@@ -172,7 +172,7 @@ export function MobileTitleHeader({ title, editing = false, value = '', onChange
           onKeyDown={(event) => {
             if (event.key === 'Enter') event.currentTarget.blur();
           }}
-          style={{ ...titleStyle, font: 'inherit', fontSize: 16, fontWeight: 700 }}
+          style={{ ...titleStyle, font: 'inherit', fontSize: textSize('lg'), fontWeight: 700 }}
         />
       ) : onEdit ? (
         <span className="editable-title" title="Renommer" onClick={onEdit} style={{ ...titleStyle, cursor: 'text' }}>
@@ -192,7 +192,7 @@ export function MobileSheetHeader({ title, onBack, onClose }: { title: string; o
     <MobileHeaderBar>
       <div style={{ display: 'grid', gridTemplateColumns: '40px 1fr 40px', alignItems: 'center', width: '100%' }}>
         {onBack ? <BackButton size={40} onClick={onBack} /> : <span />}
-        <span style={{ textAlign: 'center', fontSize: 16, fontWeight: 700 }}>{title}</span>
+        <span style={{ textAlign: 'center', fontSize: textSize('lg'), fontWeight: 700 }}>{title}</span>
         {onClose ? (
           <IconButton label="Fermer" size={40} onClick={onClose}>
             <Icon name="x" size={20} />

@@ -13,7 +13,7 @@ import {
   type CalculatorSchema,
 } from '../core/interactive';
 import { counted } from '../conversations/runs/text';
-import { Alert, Button, Icon, registerIcons } from '../frame/kit';
+import { Alert, Button, Heading, Icon, registerIcons, Text, textSize } from '../frame/kit';
 import { SchemaForm } from './SchemaForm';
 import { convertValues, fieldShapes, initialValues, type FormValues } from './schemaForm';
 
@@ -139,7 +139,7 @@ export function CalculatorView({ node, document, editable, onSaved, onOpen, onRa
   const lineCount = calculator.code ? calculator.code.replace(/\n$/, '').split('\n').length : 0;
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 20 }}>
-      <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>{statusLine(calculator)}</p>
+      <Text as="p" size="xs" tone="secondary">{statusLine(calculator)}</Text>
       {!runnable && <Alert>Réactivez ce calculateur pour modifier ses paramètres ou le lancer.</Alert>}
       <Part title="Paramètres">
         <SchemaForm
@@ -167,7 +167,7 @@ export function CalculatorView({ node, document, editable, onSaved, onOpen, onRa
           workspace={node.workspace}
         />
         <NoticeLine notice={runNotice} />
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+        <div className="ds-wrap ds-gap-8">
           <Button size="sm" disabled={!runnable || busy !== null} onClick={() => void compute(false)}>
             {busy === 'run' ? 'Calcul…' : 'Calculer'}
           </Button>
@@ -182,8 +182,8 @@ export function CalculatorView({ node, document, editable, onSaved, onOpen, onRa
       {calculator.code && (
         <Part title="Code">
           <details>
-            <summary style={{ cursor: 'pointer', fontSize: 13 }}>Afficher le code publié ({counted(lineCount, 'ligne', 'lignes')})</summary>
-            <pre className="ds-scroll" style={{ maxHeight: 480, overflow: 'auto', margin: '8px 0 0', padding: 12, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontFamily: 'var(--font-mono)', fontSize: 12 }}>
+            <summary style={{ cursor: 'pointer', fontSize: textSize('xs') }}>Afficher le code publié ({counted(lineCount, 'ligne', 'lignes')})</summary>
+            <pre className="ds-scroll" style={{ maxHeight: 480, overflow: 'auto', margin: '8px 0 0', padding: 12, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontFamily: 'var(--font-mono)', fontSize: textSize('2xs') }}>
               {calculator.code}
             </pre>
           </details>
@@ -195,8 +195,8 @@ export function CalculatorView({ node, document, editable, onSaved, onOpen, onRa
 
 function Part({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <section aria-label={title} style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      <h3 style={{ margin: 0, fontSize: 15 }}>{title}</h3>
+    <section aria-label={title} className="ds-column ds-gap-12">
+      <Heading level={3} size="md">{title}</Heading>
       {children}
     </section>
   );
@@ -206,7 +206,7 @@ function NoticeLine({ notice }: { notice: Notice }) {
   if (!notice) return null;
   if (notice.tone === 'error') return <Alert>{notice.text}</Alert>;
   return (
-    <p role="status" style={{ margin: 0, fontSize: 14, color: 'var(--success, var(--text-secondary))' }}>
+    <p role="status" style={{ margin: 0, fontSize: textSize('sm'), color: 'var(--success, var(--text-secondary))' }}>
       {notice.text}
     </p>
   );
@@ -225,8 +225,8 @@ function RunResult({ run, schema, onOpen }: { run: CalculatorRun; schema: Calcul
   const result = run.result;
   const entries: [string, Json][] = typeof result === 'object' && result !== null && !Array.isArray(result) ? Object.entries(result as JsonObject) : [['', result]];
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      {run.summary && <pre style={{ margin: 0, whiteSpace: 'pre-wrap', fontFamily: 'var(--font-mono)', fontSize: 13 }}>{run.summary}</pre>}
+    <div className="ds-column ds-gap-12">
+      {run.summary && <pre style={{ margin: 0, whiteSpace: 'pre-wrap', fontFamily: 'var(--font-mono)', fontSize: textSize('xs') }}>{run.summary}</pre>}
       <dl aria-label="Résultat" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(200px, 1fr))', gap: 12, margin: 0 }}>
         {entries.map(([key, value]) => {
           const property = Object.hasOwn(properties, key) ? properties[key]! : {};
@@ -235,17 +235,17 @@ function RunResult({ run, schema, onOpen }: { run: CalculatorRun; schema: Calcul
           const structured = typeof value === 'object' && value !== null;
           return (
             <div key={key} style={{ padding: 12, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)' }}>
-              <dt style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{title}</dt>
+              <dt style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{title}</dt>
               <dd style={{ margin: '4px 0 0', fontWeight: 600 }}>
-                {structured ? <pre style={{ margin: 0, fontSize: 12 }}>{valueText(value)}</pre> : `${valueText(value)}${unit ? ` ${unit}` : ''}`}
+                {structured ? <pre style={{ margin: 0, fontSize: textSize('2xs') }}>{valueText(value)}</pre> : `${valueText(value)}${unit ? ` ${unit}` : ''}`}
               </dd>
-              {typeof property.description === 'string' && <dd style={{ margin: '4px 0 0', fontSize: 12, color: 'var(--text-secondary)' }}>{property.description}</dd>}
+              {typeof property.description === 'string' && <dd style={{ margin: '4px 0 0', fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{property.description}</dd>}
             </div>
           );
         })}
       </dl>
       {run.documents.length > 0 && (
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+        <div className="ds-wrap ds-gap-8">
           {run.documents.map((file) => (
             <Button key={file.document} variant="plain" size="sm" iconLeft={<Icon name="file-spreadsheet" size={16} />} onClick={() => onOpen?.(file.document)}>
               {file.filename}

@@ -6,7 +6,7 @@ import { useApp } from '../core/app';
 import { copyText } from '../core/copy';
 import type { Node } from '../core/data/records';
 import { InteractiveError, interactiveCall, loadInteractive, type CalculatorDocument, type InteractiveDocument } from '../core/interactive';
-import { Alert, Button } from '../frame/kit';
+import { Alert, Button, Text, textSize } from '../frame/kit';
 import { CalculatorView } from './CalculatorView';
 import { interactiveDiagnostic } from './diagnostic';
 import { engineWorker } from './engineWorker';
@@ -149,7 +149,7 @@ function LoadedContent({ node, editable = true, onSaved, onAsk, onOpen, onRan }:
   // A stopped page that was drawn stays in view, its engine gone, so that what the person typed there is not lost.
   const frameShown = page !== null && (pageStop === null || (painted && !pageStop.framesFailed));
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+    <div className="ds-column ds-gap-8">
       {pageStop && <StopNotice stop={pageStop.stop} onAsk={onAsk} />}
       {!painted && !pageStop && (
         <p role="status" style={{ margin: 0, color: 'var(--text-secondary)' }}>
@@ -175,11 +175,11 @@ function StopNotice({ stop, onAsk }: { stop: Stop; onAsk?: (text: string) => voi
   const [open, setOpen] = useState(false);
   const { diagnostic } = stop;
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+    <div className="ds-column ds-gap-10">
       <Alert>{stop.message}</Alert>
       {diagnostic !== null && (
         <>
-          <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+          <div className="ds-wrap ds-gap-8">
             <Button
               variant="plain"
               size="sm"
@@ -209,14 +209,14 @@ function StopNotice({ stop, onAsk }: { stop: Stop; onAsk?: (text: string) => voi
             )}
           </div>
           {copy && (
-            <p role="status" style={{ margin: 0, fontSize: 13 }}>
+            <p role="status" style={{ margin: 0, fontSize: textSize('xs') }}>
               {copy === 'copied' ? 'Diagnostic copié.' : 'La copie a échoué. Sélectionnez le diagnostic ci-dessous pour le copier.'}
             </p>
           )}
-          {asked && <p style={{ margin: 0, fontSize: 13 }}>La demande est préparée dans la conversation ; vous choisissez de l’envoyer.</p>}
+          {asked && <Text as="p" size="xs">La demande est préparée dans la conversation ; vous choisissez de l’envoyer.</Text>}
           <details open={open} onToggle={(event) => setOpen(event.currentTarget.open)}>
-            <summary style={{ cursor: 'pointer', fontSize: 13 }}>Afficher le diagnostic</summary>
-            <pre style={{ margin: '8px 0 0', padding: 12, whiteSpace: 'pre-wrap', fontFamily: 'var(--font-mono)', fontSize: 12, background: 'var(--surface-sunken)', borderRadius: 'var(--radius-sm)', userSelect: 'text' }}>{diagnostic}</pre>
+            <summary style={{ cursor: 'pointer', fontSize: textSize('xs') }}>Afficher le diagnostic</summary>
+            <pre style={{ margin: '8px 0 0', padding: 12, whiteSpace: 'pre-wrap', fontFamily: 'var(--font-mono)', fontSize: textSize('2xs'), background: 'var(--surface-sunken)', borderRadius: 'var(--radius-sm)', userSelect: 'text' }}>{diagnostic}</pre>
           </details>
         </>
       )}

@@ -8,7 +8,7 @@ import { followUpRun } from '../core/data/relations';
 import { applyRunChanges } from '../core/interactive';
 import { RunOutcomeChips } from '../conversations/runs/RunOutcomeChips';
 import { counted, outcomeOf } from '../conversations/runs/text';
-import { Alert, Button } from '../frame/kit';
+import { Alert, Button, Heading, Text } from '../frame/kit';
 
 export const FOLLOW_UP_POLL_MS = 5000;
 const APPLY_FAILED = 'Les changements n’ont pas pu être appliqués.';
@@ -95,15 +95,15 @@ export default function InteractiveRunChanges({ id, outcome, seeCards, onOpen }:
 
   return (
     <section aria-label="Changements" style={{ display: 'flex', flexDirection: 'column', gap: 10, paddingTop: 18, borderTop: 'var(--hairline)' }}>
-      <h3 style={{ margin: 0, fontSize: 15 }}>Changements</h3>
+      <Heading level={3} size="md">Changements</Heading>
       {application ? (
         <>
-          <p style={{ margin: 0, fontSize: 14 }}>{application.status === 'completed' ? 'Appliqué aux documents' : 'Application en cours ou interrompue'}</p>
+          <Text as="p" size="sm">{application.status === 'completed' ? 'Appliqué aux documents' : 'Application en cours ou interrompue'}</Text>
           <RunOutcomeChips run={application} />
         </>
       ) : (
         <>
-          <p style={{ margin: 0, fontSize: 14 }}>{summary ?? `${counted(proposed, 'changement proposé', 'changements proposés')}`}</p>
+          <Text as="p" size="sm">{summary ?? `${counted(proposed, 'changement proposé', 'changements proposés')}`}</Text>
           {!summary && (
             <div>
               <Button size="sm" disabled={applying || followUp.state === 'reading'} onClick={apply}>
@@ -114,12 +114,12 @@ export default function InteractiveRunChanges({ id, outcome, seeCards, onOpen }:
         </>
       )}
       {failed && <Alert>{failed}</Alert>}
-      {typeLabels.length > 0 && <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>Types que ces changements peuvent écrire : {typeLabels.join(', ')}</p>}
+      {typeLabels.length > 0 && <Text as="p" size="xs" tone="secondary">Types que ces changements peuvent écrire : {typeLabels.join(', ')}</Text>}
       {!application && linkLabels.length > 0 && (
-        <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>Relations que ces changements écrivent : {linkLabels.join(', ')}</p>
+        <Text as="p" size="xs" tone="secondary">Relations que ces changements écrivent : {linkLabels.join(', ')}</Text>
       )}
       {(changesDocument || (application && wrote)) && (
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+        <div className="ds-wrap ds-gap-8">
           {changesDocument && (
             <Button variant="plain" size="sm" onClick={() => (onOpen ? onOpen(changesDocument) : go({ screen: 'fiche', key: changesDocument }))}>
               Voir les changements

@@ -2,7 +2,7 @@
 import { useId, useRef, useState, type ReactNode } from 'react';
 import { failure } from '../core/api';
 import { uploadDocument } from '../core/files';
-import { FormField, Icon, SelectField, TextField, Button } from '../frame/kit';
+import { Button, FormField, Icon, SelectField, Text, TextField, textSize } from '../frame/kit';
 import { fieldHint, isRequired, optionLabel, type FieldShape, type FormValues } from './schemaForm';
 
 const NOT_SET = 'Non renseigné';
@@ -21,7 +21,7 @@ export interface SchemaFormProps {
 }
 
 export function SchemaForm({ fields, values, onChange, prefix, disabled = false, workspace, empty }: SchemaFormProps) {
-  if (fields.length === 0) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{empty}</p>;
+  if (fields.length === 0) return <Text as="p" tone="secondary">{empty}</Text>;
   return (
     <fieldset disabled={disabled} style={{ border: 0, margin: 0, padding: 0, minWidth: 0, opacity: disabled ? 0.55 : undefined }}>
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(260px, 1fr))', gap: 16 }}>
@@ -72,7 +72,7 @@ function Field({ field, value, onChange, prefix, workspace }: { field: FieldShap
       );
     case 'checkbox':
       return (
-        <label style={{ display: 'flex', alignItems: 'center', gap: 10, alignSelf: 'end', minHeight: 'var(--control-h-md)', fontSize: 15 }}>
+        <label style={{ display: 'flex', alignItems: 'center', gap: 10, alignSelf: 'end', minHeight: 'var(--control-h-md)', fontSize: textSize('md') }}>
           <input type="checkbox" name={name} checked={value === true} onChange={(event) => onChange(event.target.checked)} />
           {labelOf(field)}
         </label>
@@ -108,7 +108,7 @@ function JsonField({ field, name, value, onChange, hint }: { field: FieldShape; 
         spellCheck={false}
         aria-describedby={hint ? `${id}-hint` : undefined}
         onChange={(event) => onChange(event.target.value)}
-        style={{ width: '100%', padding: '10px 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', fontFamily: 'var(--font-mono)', fontSize: 13, resize: 'vertical' }}
+        style={{ width: '100%', padding: '10px 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', fontFamily: 'var(--font-mono)', fontSize: textSize('xs'), resize: 'vertical' }}
       />
     </FormField>
   );
@@ -135,7 +135,7 @@ function FileField({ field, value, onChange, hint, workspace }: { field: FieldSh
         <Button variant="plain" size="sm" iconLeft={<Icon name="paperclip" size={16} />} onClick={() => input.current?.click()}>
           Choisir un fichier
         </Button>
-        {value && <span style={{ fontSize: 13, fontFamily: 'var(--font-mono)' }}>{value}</span>}
+        {value && <span style={{ fontSize: textSize('xs'), fontFamily: 'var(--font-mono)' }}>{value}</span>}
         <input
           ref={input}
           id={id}
@@ -148,7 +148,7 @@ function FileField({ field, value, onChange, hint, workspace }: { field: FieldSh
         />
       </div>
       {status && (
-        <span role="status" style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+        <span role="status" style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           {status}
         </span>
       )}

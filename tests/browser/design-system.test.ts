@@ -212,6 +212,28 @@ describe('the Ferlow kit in Chromium', () => {
     expect(light.call).toEqual({ page: 'rgba(0, 0, 0, 0)', radius: '22px' });
   });
 
+  it('sets text on the type scale: each step at its size, headings bold, an empty state under its bold title', async () => {
+    const page = await gallery();
+    const looks = await page.evaluate(() => {
+      const look = (element: Element) => {
+        const style = getComputedStyle(element);
+        return { size: style.fontSize, weight: style.fontWeight, margin: style.marginTop, color: style.color };
+      };
+      const steps = Array.from(document.querySelectorAll('[data-testid="type-scale"] > *')).map((element) => look(element).size);
+      const heading = look(Array.from(document.querySelectorAll('h3')).find((element) => element.textContent === 'Titre de section')!);
+      const quiet = look(Array.from(document.querySelectorAll('h4')).find((element) => element.textContent === 'Sous-titre discret')!);
+      const empty = Array.from(document.querySelectorAll('p')).find((element) => element.textContent === 'Aucune tâche ici')!;
+      return { steps, heading, quiet, title: look(empty), text: look(empty.nextElementSibling!) };
+    });
+    expect(looks.steps).toEqual(['11px', '12px', '13px', '14px', '15px', '16px', '17px', '18px', '20px', '22px', '24px', '28px', '32px', '40px']);
+    expect(looks.heading).toMatchObject({ size: '22px', weight: '700', margin: '0px' });
+    expect(looks.quiet).toMatchObject({ size: '15px', weight: '600' });
+    expect(looks.quiet.color).toBe(looks.text.color);
+    expect(looks.title).toMatchObject({ size: '17px', weight: '700', margin: '0px' });
+    expect(looks.text).toMatchObject({ size: '16px', margin: '6px' });
+    await page.close();
+  });
+
   it('opens a filter picker upward near the bottom of the window, above the composer', async () => {
     const page = await gallery();
     const slot = page.getByRole('button', { name: 'échéance', exact: true });

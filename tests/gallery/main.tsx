@@ -23,12 +23,14 @@ import {
   DatePicker,
   DocumentCard,
   EmptySearch,
+  EmptyState,
   Eyebrow,
   FaceGrid,
   FaceImage,
   FACE_IDS,
   FileTile,
   FilterChip,
+  Heading,
   Icon,
   IconButton,
   ListCard,
@@ -58,6 +60,7 @@ import {
   SummaryCard,
   Table,
   Tag,
+  Text,
   TextField,
   Toast,
   ToastViewport,
@@ -65,7 +68,7 @@ import {
   TypeGroup,
   countLabel,
 } from '../../frontend/frame/kit';
-import type { SentenceOption } from '../../frontend/frame/kit';
+import type { FontSize, SentenceOption } from '../../frontend/frame/kit';
 import { Panne } from '../../frontend/frame/errors';
 
 const FACE_COLOURS = ['#549AF7', '#F76B15', '#22C55E', '#8a5fc0', '#F5A524', '#c24d93', '#2aa392'];
@@ -77,6 +80,8 @@ window.ASSISTANT_FACES = Object.fromEntries(
     )}`,
   ]),
 );
+
+const FONT_SIZES: readonly FontSize[] = ['3xs', '2xs', 'xs', 'sm', 'md', 'lg', 'xl', '2xl', '3xl', '4xl', '5xl', '6xl', '7xl', '8xl'];
 
 const PEOPLE = [{ name: 'Élodie Martin' }, { name: 'Hugo Bernard' }, { name: 'Inès Moreau' }, { name: 'Jules Petit' }, { name: 'Karim Haddad' }];
 const SPACES = [
@@ -146,6 +151,26 @@ function Basics() {
           Carte cliquable <Mono>#A12</Mono>
         </Card>
         <Paragraph size="sm">Petit paragraphe.</Paragraph>
+      </Block>
+      <Block title="Échelle typographique">
+        <div data-testid="type-scale" style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: '1 1 320px' }}>
+          {FONT_SIZES.map((size) => (
+            <Text key={size} as="div" size={size} leading="tight">
+              {`${size} · Compte rendu du lundi`}
+            </Text>
+          ))}
+        </div>
+        <div style={{ display: 'flex', flexDirection: 'column', gap: 10, flex: '1 1 320px' }}>
+          <Heading level={3} size="4xl">Titre de section</Heading>
+          <Heading level={4} size="md" weight="semibold" tone="secondary">
+            Sous-titre discret
+          </Heading>
+          <Text as="p" tone="secondary" leading="body">
+            Un texte secondaire sur l’échelle, <Text weight="semibold" tone="primary">un mot appuyé</Text> et{' '}
+            <Text tone="danger">une alerte</Text>.
+          </Text>
+          <EmptyState title="Aucune tâche ici">Élargissez les filtres pour en afficher.</EmptyState>
+        </div>
       </Block>
       <Block title="Étiquettes, pastilles et badges">
         <Tag>Discret</Tag>

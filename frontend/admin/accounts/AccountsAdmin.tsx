@@ -6,7 +6,19 @@ import { useApp } from '../../core/app';
 import { LAST_ADMIN_REFUSAL, creditQuotas, neverSignedIn } from '../../core/data/admin';
 import { loadSsoOption } from '../../core/signin';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, EmptySearch, Icon, ListCard, Page, PageHeader, SearchBar, Sentence, countLabel } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  countLabel,
+  EmptySearch,
+  Heading,
+  Icon,
+  ListCard,
+  Page,
+  PageHeader,
+  SearchBar,
+  Sentence,
+} from '../../frame/kit';
 import { AccountRow } from './AccountRow';
 import { AddAccount } from './AddAccount';
 import { PAGE_STEP, moreWord, occasionalQuota, searchAccounts, searchIndex, sortAccounts, type AccountSort } from './accountWords';
@@ -172,8 +184,8 @@ export default function AccountsAdmin() {
         </p>
       )}
       {inactive.length > 0 && (
-        <section aria-label="Comptes désactivés" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-          <h2 style={{ margin: 0, fontSize: 15, color: 'var(--text-secondary)' }}>Comptes désactivés</h2>
+        <section aria-label="Comptes désactivés" className="ds-column ds-gap-8">
+          <Heading level={2} size="md" tone="secondary">Comptes désactivés</Heading>
           <div role="list" aria-label="Comptes désactivés" style={{ borderRadius: 'var(--radius-lg)', background: 'var(--surface-flat, transparent)', border: 'var(--hairline)', overflow: 'hidden' }}>
             {inactive.map(row)}
           </div>

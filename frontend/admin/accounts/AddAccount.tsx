@@ -7,7 +7,7 @@ import { createUser, inviteAccount } from '../../core/data/admin';
 import type { Role, User } from '../../core/data/records';
 import type { SsoOption } from '../../core/signin';
 import { ROLE_LABELS, assignableRoles } from '../../core/rules';
-import { Alert, Button, TextField } from '../../frame/kit';
+import { Alert, Button, Heading, Text, TextField } from '../../frame/kit';
 import { emailProblem, invitationNotice, roleBlurb } from './accountWords';
 
 export interface AddAccountProps {
@@ -63,7 +63,7 @@ export function AddAccount({ sso, occasionalQuota, onCreated, onClose }: AddAcco
   const locked = created !== null;
   return (
     <section aria-label="Ajouter quelqu’un" style={{ maxWidth: 520, display: 'flex', flexDirection: 'column', gap: 16 }}>
-      <h2 style={{ margin: 0, fontSize: 17 }}>Ajouter quelqu’un</h2>
+      <Heading level={2} size="xl">Ajouter quelqu’un</Heading>
       <form onSubmit={submit} noValidate style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
         <fieldset disabled={locked} style={{ border: 0, padding: 0, margin: 0, display: 'flex', flexDirection: 'column', gap: 14 }}>
           <TextField label="Prénom et nom" name="kelvo-new-user-name" value={name} onChange={(event) => setName(event.target.value)} />
@@ -78,8 +78,8 @@ export function AddAccount({ sso, occasionalQuota, onCreated, onClose }: AddAcco
             }}
             error={problem ?? undefined}
           />
-          <div role="radiogroup" aria-label="Rôle" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-            <span style={{ fontSize: 14, fontWeight: 600 }}>Rôle</span>
+          <div role="radiogroup" aria-label="Rôle" className="ds-column ds-gap-8">
+            <Text size="sm" weight="semibold">Rôle</Text>
             {assignableRoles(me.role, true).map((choice) => (
               <label
                 key={choice}
@@ -94,16 +94,16 @@ export function AddAccount({ sso, occasionalQuota, onCreated, onClose }: AddAcco
                 }}
               >
                 <input type="radio" name="kelvo-new-user-role" value={choice} checked={choice === role} onChange={() => setRole(choice)} style={{ marginTop: 3 }} />
-                <span style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
-                  <span style={{ fontWeight: 600 }}>{ROLE_LABELS[choice]}</span>
-                  <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{roleBlurb(choice, occasionalQuota)}</span>
+                <span className="ds-column ds-gap-2">
+                  <Text weight="semibold">{ROLE_LABELS[choice]}</Text>
+                  <Text size="xs" tone="secondary">{roleBlurb(choice, occasionalQuota)}</Text>
                 </span>
               </label>
             ))}
           </div>
           {sso && (
-            <div role="group" aria-label="Voie de l’invitation" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-              <span style={{ fontSize: 14, fontWeight: 600 }}>Voie de l’invitation</span>
+            <div role="group" aria-label="Voie de l’invitation" className="ds-column ds-gap-8">
+              <Text size="sm" weight="semibold">Voie de l’invitation</Text>
               <div style={{ display: 'flex', gap: 8 }}>
                 {(['sso', 'link'] as const).map((choice) => (
                   <button

@@ -17,7 +17,24 @@ import {
 } from '../../core/rules';
 import { focusComposer } from '../../documents/discussion';
 import { useAction } from '../../frame/errors';
-import { AddRow, Alert, AvatarStack, Button, Card, Eyebrow, Icon, Page, PageHeader, Paragraph, PersonAvatar, SpacePill, Tag, TRUNCATE } from '../../frame/kit';
+import {
+  AddRow,
+  Alert,
+  AvatarStack,
+  Button,
+  Card,
+  Eyebrow,
+  Icon,
+  Page,
+  PageHeader,
+  Paragraph,
+  PersonAvatar,
+  SpacePill,
+  Tag,
+  Text,
+  textSize,
+  TRUNCATE,
+} from '../../frame/kit';
 import { PersonPicker } from '../PersonPicker';
 import { displayName } from './accountWords';
 import './icons';
@@ -57,7 +74,7 @@ export default function WorkspacesPage() {
         </Card>
       )}
       {others.length > 0 && (
-        <section aria-label="Les autres espaces" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+        <section aria-label="Les autres espaces" className="ds-column ds-gap-12">
           <Eyebrow>Les autres espaces</Eyebrow>
           <Paragraph size="sm">Vous n’y êtes pas : vous en donnez les accès, sans en voir les documents.</Paragraph>
           {others.map((workspace) => (
@@ -66,7 +83,7 @@ export default function WorkspacesPage() {
         </section>
       )}
       {archived.length > 0 && (
-        <section aria-label="Les espaces rangés" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+        <section aria-label="Les espaces rangés" className="ds-column ds-gap-12">
           <Eyebrow>Les espaces rangés</Eyebrow>
           <Paragraph size="sm">Plus personne ne les voit, ni ce qu’ils contiennent. Rien n’est supprimé : rouvrir les rend tels qu’ils étaient.</Paragraph>
           <Card padding={0}>
@@ -103,11 +120,11 @@ export function WorkspaceCard({ workspace, change }: WorkspaceCardProps) {
 
   return (
     <Card style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-      <section aria-label={workspace.label} style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-        <SpacePill private={isPrivate} dot={spaceDotColor(workspace.code)} bare style={{ fontSize: 20, fontWeight: 700, color: 'var(--text-primary)' }}>
+      <section aria-label={workspace.label} className="ds-column ds-gap-10">
+        <SpacePill private={isPrivate} dot={spaceDotColor(workspace.code)} bare style={{ fontSize: textSize('3xl'), fontWeight: 700, color: 'var(--text-primary)' }}>
           {workspace.label}
         </SpacePill>
-        <div style={{ display: 'flex', alignItems: 'center', gap: 10, flexWrap: 'wrap', fontSize: 14, color: 'var(--text-secondary)' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 10, flexWrap: 'wrap', fontSize: textSize('sm'), color: 'var(--text-secondary)' }}>
           {shared ? (
             <>
               <AvatarStack people={members.map((member) => ({ name: displayName(member) }))} size={24} max={mobile ? 2 : 3} />
@@ -127,7 +144,7 @@ export function WorkspaceCard({ workspace, change }: WorkspaceCardProps) {
             <span>{isPrivate ? 'Vous seul' : 'Toute l’entreprise'}</span>
           )}
         </div>
-        {!isPrivate && <span style={{ fontSize: 13, color: 'var(--text-tertiary)' }}>{CONFIDENTIALITY_LABELS[workspace.confidentiality ?? ''] ?? workspace.confidentiality}</span>}
+        {!isPrivate && <Text size="xs" tone="tertiary">{CONFIDENTIALITY_LABELS[workspace.confidentiality ?? ''] ?? workspace.confidentiality}</Text>}
         {open && (
           <ul aria-label={`Qui accède à ${workspace.label}`} style={{ margin: 0, padding: 0, listStyle: 'none' }}>
             {members.map((member) => (
@@ -151,9 +168,9 @@ function MemberRow({ workspace, member, manages, change }: { workspace: Workspac
       <PersonAvatar name={name} size={30} />
       <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, flex: 1 }}>
         <span style={{ fontWeight: 600, ...TRUNCATE }}>{isMe ? `${name} — vous` : name}</span>
-        {mobile && <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }}>{member.email}</span>}
+        {mobile && <span style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', ...TRUNCATE }}>{member.email}</span>}
       </span>
-      {!mobile && <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }}>{member.email}</span>}
+      {!mobile && <span style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', ...TRUNCATE }}>{member.email}</span>}
       {readOnly && <Tag size="sm">Lecture seule</Tag>}
       {manages && (
         <>

@@ -8,7 +8,19 @@ import { loadDabTest, loadIssuer, putToolKey, testDab, type CompanyTool, type Co
 import { PRODUCT_DOMAIN } from '../../core/settings';
 import { useCopy } from '../../documents/publication';
 import { useAction, useLoad } from '../../frame/errors';
-import { Alert, Button, Icon, Paragraph, Section, SelectField, StatusPill, TextField, registerIcons } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  Icon,
+  Paragraph,
+  registerIcons,
+  Section,
+  SelectField,
+  StatusPill,
+  Text,
+  TextField,
+  textSize,
+} from '../../frame/kit';
 import { ModuleAccess } from '../tools/NativeToolPage';
 import { SetupRow } from '../tools/ToolSetup';
 import { ToolHeader, ToolLogo, ToolPageFrame } from '../tools/kit';
@@ -66,7 +78,7 @@ function CopyButton({ label, value, children }: { label: string; value: string; 
     >
       {children}
       <Icon name={result === 'copied' ? 'check' : 'copy'} size={15} />
-      {result && <span style={{ fontSize: 12 }}>{result === 'copied' ? 'Copié' : 'La copie a échoué'}</span>}
+      {result && <Text size="2xs">{result === 'copied' ? 'Copié' : 'La copie a échoué'}</Text>}
     </button>
   );
 }
@@ -88,7 +100,7 @@ function ForDab({ issuer, config }: { issuer: Issuer; config: Values }) {
           .filter(([, value]) => value !== '')
           .map(([label, value]) => (
             <SetupRow key={label} label={label} mobile={mobile}>
-              <span style={{ display: 'inline-flex', alignItems: 'center', gap: 6, fontFamily: 'var(--font-mono)', fontSize: 13, overflowWrap: 'anywhere' }}>
+              <span style={{ display: 'inline-flex', alignItems: 'center', gap: 6, fontFamily: 'var(--font-mono)', fontSize: textSize('xs'), overflowWrap: 'anywhere' }}>
                 {value}
                 <CopyButton label={label} value={value} />
               </span>
@@ -97,9 +109,9 @@ function ForDab({ issuer, config }: { issuer: Issuer; config: Values }) {
       </div>
       <div style={{ background: 'var(--surface-sunken, var(--surface-control))', borderRadius: 'var(--radius-md)', padding: '8px 12px' }}>
         <CopyButton label="dab-config.json" value={configText}>
-          <span style={{ fontFamily: 'var(--font-mono)', fontSize: 13, color: 'var(--text-secondary)' }}>dab-config.json</span>
+          <span style={{ fontFamily: 'var(--font-mono)', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>dab-config.json</span>
         </CopyButton>
-        <pre style={{ margin: 0, fontFamily: 'var(--font-mono)', fontSize: 13, overflowX: 'auto', whiteSpace: 'pre' }}>{configText}</pre>
+        <pre style={{ margin: 0, fontFamily: 'var(--font-mono)', fontSize: textSize('xs'), overflowX: 'auto', whiteSpace: 'pre' }}>{configText}</pre>
       </div>
     </Section>
   );

@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { connectMailbox, discoverImap, type ImapDiscovery, type ImapSecurity, type ImapServer } from '../../core/integrations/imap';
-import { Alert, Button, Paragraph, PasswordField, TextField } from '../../frame/kit';
+import { Alert, Button, Paragraph, PasswordField, TextField, textSize } from '../../frame/kit';
 import { SECURITY_PORTS, cutLabel, httpsLink, normalizeAddress, portAfterSecurity, sameServer, serverOf } from './imapRules';
 
 /** A lookup, kept for the one address it was made for; `failed` when it broke but may be done by hand. */
@@ -183,10 +183,10 @@ export default function ImapSetup({ onDone, onCancel }: ImapSetupProps) {
           </div>
           {manual && (
             <fieldset style={{ border: 0, padding: 0, margin: 0, display: 'flex', flexDirection: 'column', gap: 12 }}>
-              <legend style={{ fontSize: 14, fontWeight: 600, marginBottom: 8 }}>Réception (IMAP)</legend>
+              <legend style={{ fontSize: textSize('sm'), fontWeight: 600, marginBottom: 8 }}>Réception (IMAP)</legend>
               <TextField label="Serveur" name="kelvo-imap-host" placeholder="imap.exemple.fr" mono value={host} onChange={(event) => setHost(event.target.value)} />
               <TextField label="Port" name="kelvo-imap-port" mono value={port} onChange={(event) => setPort(event.target.value.replace(/[^0-9]/g, ''))} />
-              <div role="radiogroup" aria-label="Sécurité de la réception" style={{ display: 'flex', gap: 18, fontSize: 15 }}>
+              <div role="radiogroup" aria-label="Sécurité de la réception" style={{ display: 'flex', gap: 18, fontSize: textSize('md') }}>
                 {SECURITIES.map((choice) => (
                   <label key={choice.value} style={{ display: 'inline-flex', alignItems: 'center', gap: 6 }}>
                     <input

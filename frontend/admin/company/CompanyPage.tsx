@@ -4,7 +4,7 @@ import { useApp } from '../../core/app';
 import { saveCompanySetting } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
 import { useAction } from '../../frame/errors';
-import { Alert, Button, Section } from '../../frame/kit';
+import { Alert, Button, Section, textSize } from '../../frame/kit';
 import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue } from '../ProfileRow';
 import { SignInPages } from './SignInPages';
 
@@ -66,7 +66,7 @@ function CompanyNameRow({ admin }: { admin: boolean }) {
         </>
       ) : (
         <>
-          <ProfileValue style={companyName ? { fontSize: 20, fontWeight: 700 } : { color: 'var(--text-secondary)' }}>{companyName || 'Non renseigné'}</ProfileValue>
+          <ProfileValue style={companyName ? { fontSize: textSize('3xl'), fontWeight: 700 } : { color: 'var(--text-secondary)' }}>{companyName || 'Non renseigné'}</ProfileValue>
           {!admin && <ProfileHint>Seul un administrateur peut modifier ce nom.</ProfileHint>}
         </>
       )}

@@ -2,7 +2,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import type { Node } from '../../core/data/records';
 import { useAction, useLoad } from '../../frame/errors';
-import { Alert, Button, Modal, SearchInput } from '../../frame/kit';
+import { Alert, Button, Modal, SearchInput, textSize } from '../../frame/kit';
 
 /** The list reloads this long after the last keystroke. */
 export const NOTE_SEARCH_PAUSE_MS = 250;
@@ -55,7 +55,7 @@ export function NotePicker({ title, search, isCurrent, onChoose, onClose, childr
         </>
       }
     >
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+      <div className="ds-column ds-gap-12">
         <SearchInput value={text} onChange={setText} placeholder="Rechercher une note" label="Rechercher une note" name="kelvo-note-search" autoFocus />
         {notes.failed && <Alert onRetry={notes.failed.retry ? notes.reload : undefined}>{notes.failed.message}</Alert>}
         <ul aria-label="Notes" style={{ listStyle: 'none', margin: 0, padding: 0, maxHeight: 280, overflowY: 'auto', display: 'flex', flexDirection: 'column', gap: 2 }}>
@@ -69,7 +69,7 @@ export function NotePicker({ title, search, isCurrent, onChoose, onClose, childr
                   width: '100%',
                   textAlign: 'left',
                   font: 'inherit',
-                  fontSize: 15,
+                  fontSize: textSize('md'),
                   padding: '10px 12px',
                   borderRadius: 'var(--radius-sm)',
                   border: '1px solid',

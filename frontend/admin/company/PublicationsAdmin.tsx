@@ -7,7 +7,7 @@ import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../../core/rules'
 import { openUrl } from '../../core/shell';
 import { PublicationFolderIcon } from '../../documents/publication';
 import { useAction, useLoad } from '../../frame/errors';
-import { ActionMenu, Alert, ConfirmDialog, Eyebrow, Icon, Row, Section, SpacePill } from '../../frame/kit';
+import { ActionMenu, Alert, ConfirmDialog, Eyebrow, Icon, Row, Section, SpacePill, Text } from '../../frame/kit';
 import { ToolSwitch } from '../tools/kit';
 
 export const PUBLICATION_FOLDER_LABELS = { public: 'Public', company: 'Tous les collaborateurs', workspace: 'Espaces de travail' } as const;
@@ -78,7 +78,7 @@ function PublicLinks({ reloadList }: { reloadList: () => void }) {
 
 function Online({ lines, hidden, reload }: { lines: PublicationLine[]; hidden: string[]; reload: () => void }) {
   const { reference, me } = useApp();
-  if (lines.length === 0 && hidden.length === 0) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Rien n’est en ligne.</p>;
+  if (lines.length === 0 && hidden.length === 0) return <Text as="p" tone="secondary">Rien n’est en ligne.</Text>;
   return (
     <>
       {FOLDERS.map((folder) => {
@@ -131,7 +131,7 @@ export function PublicationRow({ line, reload }: { line: PublicationLine; reload
                   ...(line.document ? [{ label: 'Voir le document', onClick: () => go({ screen: 'fiche', key: line.document!.key }) }] : []),
                   { label: 'Voir la publication', onClick: () => opening.run(async () => openUrl(publicationAddress(line.path))) },
                   {
-                    label: <span style={{ color: 'var(--danger)' }}>Retirer la publication</span>,
+                    label: <Text tone="danger">Retirer la publication</Text>,
                     onClick: () =>
                       removing.run(async () => {
                         await unpublish(line.path);

@@ -3,7 +3,7 @@
 import { useApp } from '../../core/app';
 import { companyCredits, companyCreditsDaily, companyStorage, creditEnvelope, creditsByPerson } from '../../core/data';
 import { useLoad } from '../../frame/errors';
-import { Alert, Section } from '../../frame/kit';
+import { Alert, Section, Text, textSize } from '../../frame/kit';
 import { ALERTS_SETTING, readAlertSetting } from './alerts';
 import { CreditAlerts } from './CreditAlerts';
 import { CreditProjection } from './CreditProjection';
@@ -20,7 +20,7 @@ export default function CompanyConsumption() {
   if (loaded.failed) return <Alert onRetry={loaded.reload}>{loaded.failed.message}</Alert>;
   if (!loaded.data) return null;
   const [company, daily, people] = loaded.data;
-  if (!company) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{NO_CYCLE_YET}</p>;
+  if (!company) return <Text as="p" tone="secondary">{NO_CYCLE_YET}</Text>;
   const alerts = readAlertSetting(reference.settings[ALERTS_SETTING], reference.accounts);
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: mobile ? 14 : 18 }}>
@@ -44,8 +44,8 @@ export default function CompanyConsumption() {
       {typeof storage.data === 'number' && (
         <Section label="Stockage" size="lg">
           <span style={{ display: 'flex', alignItems: 'baseline', gap: 8 }}>
-            <strong style={{ fontSize: 32, fontVariantNumeric: 'tabular-nums' }}>{formatStorage(storage.data)}</strong>
-            <span style={{ color: 'var(--text-secondary)' }}>utilisés</span>
+            <strong style={{ fontSize: textSize('7xl'), fontVariantNumeric: 'tabular-nums' }}>{formatStorage(storage.data)}</strong>
+            <Text tone="secondary">utilisés</Text>
           </span>
         </Section>
       )}

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { useApp } from '../../core/app';
 import { saveCompanySetting, type User } from '../../core/data';
 import { useAction } from '../../frame/errors';
-import { AddRow, Alert, Button, PersonAvatar, TextField, TRUNCATE } from '../../frame/kit';
+import { AddRow, Alert, Button, Heading, PersonAvatar, Text, TextField, textSize, TRUNCATE } from '../../frame/kit';
 import { PersonPicker } from '../PersonPicker';
 import { ALERTS_SETTING, blockThresholdFrom, readAlertSetting, withThreshold, type CreditAlertSetting } from './alerts';
 
@@ -47,7 +47,7 @@ export function CreditAlerts({ envelope }: { envelope: boolean }) {
   const blocking = setting.block_threshold !== null;
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
+    <div className="ds-column ds-gap-4">
       {action.failed && <Alert>{action.failed.message}</Alert>}
       <AlertRow
         title="Alerte à 80 % du quota de crédits"
@@ -96,10 +96,10 @@ export function CreditAlerts({ envelope }: { envelope: boolean }) {
         }
       />
       <div style={{ display: 'flex', flexDirection: 'column', gap: 4, paddingTop: 10 }}>
-        <h3 style={{ margin: 0, fontSize: 15, fontWeight: 600 }}>Personnes prévenues</h3>
-        <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+        <Heading level={3} size="md" weight="semibold">Personnes prévenues</Heading>
+        <Text as="p" size="xs" tone="secondary">
           Elles reçoivent les alertes par e-mail, quelles que soient leurs préférences de notification.
-        </p>
+        </Text>
         <ul aria-label="Personnes prévenues" style={{ margin: 0, padding: 0, listStyle: 'none' }}>
           {listed.map((account) => {
             const name = account.name || account.email;
@@ -110,8 +110,8 @@ export function CreditAlerts({ envelope }: { envelope: boolean }) {
                   <PersonAvatar name={name} size={30} />
                 </span>
                 <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
-                  <span style={{ ...TRUNCATE, fontSize: 14 }}>{`${name}${self ? ' — vous' : ''}`}</span>
-                  <span style={{ ...TRUNCATE, fontSize: 12, color: 'var(--text-secondary)' }}>{account.email}</span>
+                  <span style={{ ...TRUNCATE, fontSize: textSize('sm') }}>{`${name}${self ? ' — vous' : ''}`}</span>
+                  <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{account.email}</span>
                 </span>
                 <Button variant="ghost" size="sm" onClick={() => save({ recipients: setting.recipients.filter((id) => id !== account.id) })}>
                   {self ? 'Me retirer' : 'Retirer'}
@@ -142,8 +142,8 @@ function AlertRow({ title, text, control }: { title: string; text: string; contr
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '10px 0', borderBottom: 'var(--hairline)' }}>
       <span style={{ display: 'flex', flexDirection: 'column', gap: 2, flex: 1, minWidth: 0 }}>
-        <span style={{ fontSize: 15, fontWeight: 600 }}>{title}</span>
-        <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{text}</span>
+        <Text size="md" weight="semibold">{title}</Text>
+        <Text size="xs" tone="secondary">{text}</Text>
       </span>
       {control}
     </div>

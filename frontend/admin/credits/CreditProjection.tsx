@@ -4,6 +4,7 @@ import type { CompanyCredits, DailyCredits } from '../../core/data';
 import type { CreditAlertSetting } from './alerts';
 import { addDays, formatCount, formatPercent, lastDayOf, longDay, shortMonthDay, todayUtc } from './figures';
 import { gridStep, projectCredits } from './projection';
+import { textSize } from '../../frame/kit';
 
 const GEOMETRY = {
   desktop: { width: 760, height: 270, left: 48, right: 112, top: 18, bottom: 28, step: 0.25 },
@@ -100,7 +101,7 @@ export function CreditProjection({ daily, company, alerts }: CreditProjectionPro
           {shortMonthDay(lastDay)}
         </text>
       </svg>
-      <figcaption style={{ display: 'flex', flexWrap: 'wrap', gap: '4px 18px', fontSize: 13, color: 'var(--text-secondary)' }}>
+      <figcaption style={{ display: 'flex', flexWrap: 'wrap', gap: '4px 18px', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
         <span>
           Consommé : <strong style={{ color: 'var(--text-primary)' }}>{formatPercent(consumed)}</strong>
         </span>

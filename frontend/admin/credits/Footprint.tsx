@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { useApp } from '../../core/app';
 import type { FootprintRow } from '../../core/data';
 import { useLoad } from '../../frame/errors';
-import { Alert, Icon, Section } from '../../frame/kit';
+import { Alert, Heading, Icon, Section, Text, textSize } from '../../frame/kit';
 import {
   FOOTPRINT_EQUIVALENTS, dayMonth, footprintEquivalent, formatFootprint, formatPercent, lastDayOf, todayUtc, type FootprintKind,
 } from './figures';
@@ -56,7 +56,7 @@ export function FootprintSection({ title, load, breakdown = false, alone = false
     <Section label={title} size="lg" action={mobile ? undefined : header}>
       {mobile && header}
       {!measured ? (
-        <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Pas encore de mesure sur ce cycle.</p>
+        <Text as="p" tone="secondary">Pas encore de mesure sur ce cycle.</Text>
       ) : (
         <>
           <FootprintCard kind="co2" row={row} />
@@ -81,7 +81,7 @@ interface CycleHeaderProps {
 function CycleHeader({ row, offset, busy, olderDisabled, onOlder, onNewer }: CycleHeaderProps) {
   const since = row?.measured_since && row.measured_since > row.cycle_start ? `, mesuré depuis le ${dayMonth(row.measured_since)}` : '';
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 13, color: 'var(--text-secondary)' }} aria-busy={busy}>
+    <div style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: textSize('xs'), color: 'var(--text-secondary)' }} aria-busy={busy}>
       <CircleButton label="Cycle précédent" icon="chevron-left" disabled={olderDisabled || busy} onClick={onOlder} />
       {row && <span>{`Du ${dayMonth(row.cycle_start)} au ${dayMonth(lastDayOf(row.cycle_end))}${since}`}</span>}
       <CircleButton label="Cycle suivant" icon="chevron-right" disabled={offset === 0 || busy} onClick={onNewer} />
@@ -140,15 +140,15 @@ export function FootprintCard({ kind, row }: { kind: FootprintKind; row: Footpri
           {look.overlay && <span style={{ position: 'absolute', fontSize: 10, fontWeight: 700, top: 15 }}>{look.overlay}</span>}
         </span>
         <span style={{ display: 'flex', alignItems: 'baseline', gap: 8, flexWrap: 'wrap' }}>
-          <strong style={{ fontSize: 28, fontVariantNumeric: 'tabular-nums', color: look.ink }}>
+          <strong style={{ fontSize: textSize('6xl'), fontVariantNumeric: 'tabular-nums', color: look.ink }}>
             {approximate(row) ? '≈ ' : ''}
             {formatFootprint(month, kind)}
           </strong>
-          <span style={{ color: 'var(--text-secondary)' }}>
+          <Text tone="secondary">
             {look.noun} {row.ongoing ? 'par mois' : 'sur le mois'}
-          </span>
+          </Text>
         </span>
-        <span style={{ marginLeft: 'auto', fontSize: 13, color: 'var(--text-secondary)' }}>
+        <span style={{ marginLeft: 'auto', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           {row.ongoing ? `${formatFootprint(measured, kind)} mesurés au ${today}` : 'Cycle terminé'}
         </span>
       </div>
@@ -157,10 +157,10 @@ export function FootprintCard({ kind, row }: { kind: FootprintKind; row: Footpri
         {equivalents.map((equivalent) => {
           const { count, label } = footprintEquivalent(month, equivalent);
           return (
-            <li key={equivalent.icon} style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: 13 }}>
+            <li key={equivalent.icon} style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: textSize('xs') }}>
               <Icon name={equivalent.icon} size={18} color={look.color} />
               <span>
-                <strong>{count}</strong> {label} <span style={{ color: 'var(--text-tertiary)' }}>({equivalent.shownUnit})</span>
+                <strong>{count}</strong> {label} <Text tone="tertiary">({equivalent.shownUnit})</Text>
               </span>
             </li>
           );
@@ -192,8 +192,8 @@ function FootprintBreakdown({ row }: { row: FootprintRow }) {
   const segments = breakdownSegments(row);
   if (segments.length === 0) return null;
   return (
-    <section aria-label="D’où vient le CO2e" style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-      <h3 style={{ margin: 0, fontSize: 14, fontWeight: 600, color: 'var(--text-secondary)' }}>D’où vient le CO2e</h3>
+    <section aria-label="D’où vient le CO2e" className="ds-column ds-gap-10">
+      <Heading level={3} size="sm" tone="secondary" weight="semibold">D’où vient le CO2e</Heading>
       <StackedBar segments={segments} height={12} />
       <Legend segments={segments} />
     </section>

@@ -3,7 +3,7 @@ import { useApp } from '../../core/app';
 import { myCredits, myFootprint, myTopConsumption } from '../../core/data';
 import { ROLE_LABELS } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
-import { Alert, Section, Tag } from '../../frame/kit';
+import { Alert, Section, Tag, Text } from '../../frame/kit';
 import { FootprintSection } from './Footprint';
 import { LevelsSection, TopConsumers, UsageHeader } from './Usage';
 
@@ -15,7 +15,7 @@ export default function MyConsumption() {
   if (loaded.failed) return <Alert onRetry={loaded.reload}>{loaded.failed.message}</Alert>;
   if (!loaded.data) return null;
   const [credits, top] = loaded.data;
-  if (!credits) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{NO_CYCLE_YET}</p>;
+  if (!credits) return <Text as="p" tone="secondary">{NO_CYCLE_YET}</Text>;
   const outside = credits.quota <= 0;
   const tag = credits.role === 'occasional' || outside ? ROLE_LABELS[credits.role] : 'Standard';
   return (
@@ -23,9 +23,9 @@ export default function MyConsumption() {
       <Section label="Ma consommation" size="lg" meta={<Tag size="sm">{tag}</Tag>}>
         <UsageHeader counts={credits} markerLabel="Votre quota" />
         {outside && (
-          <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+          <Text as="p" size="xs" tone="secondary">
             Hors quota : votre consommation compte dans celle de l’entreprise, sans licence.
-          </p>
+          </Text>
         )}
         <LevelsSection counts={credits} />
       </Section>

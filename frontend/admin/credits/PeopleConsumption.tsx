@@ -2,7 +2,20 @@
 import { useRef, useState } from 'react';
 import { personTopConsumption, type PersonCredits } from '../../core/data';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, Card, EmptySearch, Icon, PersonAvatar, SearchBar, TRUNCATE, countLabel, matchesSearch } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  Card,
+  countLabel,
+  EmptySearch,
+  Icon,
+  matchesSearch,
+  PersonAvatar,
+  SearchBar,
+  Text,
+  textSize,
+  TRUNCATE,
+} from '../../frame/kit';
 import { formatCount, formatPercent } from './figures';
 import { CREDIT_PARTS, partSegments } from './parts';
 import { Legend, StackedBar } from './StackedBar';
@@ -44,7 +57,7 @@ export function PeopleConsumption({ people }: { people: readonly PersonCredits[]
   };
   const left = groups.standard.length - shown;
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+    <div className="ds-column ds-gap-14">
       <SearchBar
         surface="flat"
         search={{ value: query, onChange: search, placeholder: 'Rechercher un collaborateur…', name: 'kelvo-credits-search', inputRef: searchRef }}
@@ -98,9 +111,9 @@ export function PeopleConsumption({ people }: { people: readonly PersonCredits[]
 
 function PeopleGroup({ title, note, children }: { title?: string; note?: string; children: React.ReactNode }) {
   return (
-    <section aria-label={title ?? 'Standard'} style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
-      {title && <h3 style={{ margin: '8px 0 0', fontSize: 14, fontWeight: 600 }}>{title}</h3>}
-      {note && <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>{note}</p>}
+    <section aria-label={title ?? 'Standard'} className="ds-column ds-gap-4">
+      {title && <h3 style={{ margin: '8px 0 0', fontSize: textSize('sm'), fontWeight: 600 }}>{title}</h3>}
+      {note && <Text as="p" size="xs" tone="secondary">{note}</Text>}
       {children}
     </section>
   );
@@ -124,7 +137,7 @@ function PersonRow({ person }: { person: PersonCredits }) {
           aria-expanded={open}
           onClick={() => setOpen((o) => !o)}
           className="ds-hover"
-          style={{ display: 'flex', alignItems: 'center', gap: 8, minWidth: 0, border: 0, background: 'transparent', padding: '6px 4px', cursor: 'pointer', fontFamily: 'var(--font-sans)', fontSize: 14, color: 'var(--text-primary)' }}
+          style={{ display: 'flex', alignItems: 'center', gap: 8, minWidth: 0, border: 0, background: 'transparent', padding: '6px 4px', cursor: 'pointer', fontFamily: 'var(--font-sans)', fontSize: textSize('sm'), color: 'var(--text-primary)' }}
         >
           <span aria-hidden="true" style={{ display: 'flex' }}>
             <PersonAvatar name={name} size={26} />
@@ -132,18 +145,18 @@ function PersonRow({ person }: { person: PersonCredits }) {
           <span style={{ ...TRUNCATE, flex: 1, textAlign: 'left' }}>{name}</span>
           <Icon name={open ? 'chevron-down' : 'chevron-right'} size={13} color="var(--icon-quiet)" />
         </button>
-        <span style={{ fontVariantNumeric: 'tabular-nums', fontSize: 14 }}>
+        <span style={{ fontVariantNumeric: 'tabular-nums', fontSize: textSize('sm') }}>
           {formatCount(person.used)}
-          {!occasional && !outside && <span style={{ color: 'var(--text-secondary)' }}>{` / ${formatCount(person.quota)}`}</span>}
+          {!occasional && !outside && <Text tone="secondary">{` / ${formatCount(person.quota)}`}</Text>}
         </span>
         <span>{!outside && <StackedBar segments={partSegments(person)} max={person.quota} marker={person.quota} height={8} />}</span>
-        <span style={{ textAlign: 'right', fontSize: 14 }}>
+        <span style={{ textAlign: 'right', fontSize: textSize('sm') }}>
           {outside ? null : occasional && over ? (
             <button
               type="button"
               aria-expanded={explained}
               onClick={() => setExplained((e) => !e)}
-              style={{ display: 'inline-flex', alignItems: 'center', gap: 4, padding: '2px 8px', borderRadius: 999, border: 0, fontSize: 12, fontWeight: 600, background: 'var(--warning-bg, #FDF1DC)', color: 'var(--warning, #9A5B00)', cursor: 'pointer' }}
+              style={{ display: 'inline-flex', alignItems: 'center', gap: 4, padding: '2px 8px', borderRadius: 999, border: 0, fontSize: textSize('2xs'), fontWeight: 600, background: 'var(--warning-bg, #FDF1DC)', color: 'var(--warning, #9A5B00)', cursor: 'pointer' }}
             >
               <Icon name="triangle-alert" size={12} />
               Passe en Standard
@@ -153,7 +166,7 @@ function PersonRow({ person }: { person: PersonCredits }) {
           )}
         </span>
       </div>
-      {explained && <p style={{ margin: '0 0 8px', fontSize: 13, color: 'var(--text-secondary)' }}>{OVER_OCCASIONAL}</p>}
+      {explained && <p style={{ margin: '0 0 8px', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{OVER_OCCASIONAL}</p>}
       {open && <PersonTop userId={person.user_id} />}
     </div>
   );
@@ -168,7 +181,7 @@ function PersonTop({ userId }: { userId: string }) {
       ) : loaded.data ? (
         <TopConsumers items={loaded.data} />
       ) : (
-        <span style={{ color: 'var(--text-secondary)', fontSize: 13 }}>Chargement…</span>
+        <Text size="xs" tone="secondary">Chargement…</Text>
       )}
     </Card>
   );

@@ -1,7 +1,7 @@
 // A bar of stacked shares with its legend, an optional marker (a quota) and what lies beyond it.
 import { useState } from 'react';
 import type { CSSProperties } from 'react';
-import { Icon } from '../../frame/kit';
+import { Icon, Text, textSize } from '../../frame/kit';
 import { formatCount } from './figures';
 import type { Segment } from './parts';
 
@@ -62,7 +62,7 @@ export function StackedBar({ segments, max = 0, marker, markerLabel, height = 14
             style={{ position: 'absolute', left: `calc(${markerAt}% - 1px)`, top: (markerLabel ? 20 : 0) - 5, height: height + 10, width: 2, background: 'var(--text-primary)' }}
           />
           {markerLabel && (
-            <div style={{ position: 'absolute', top: 0, left: `${markerAt}%`, transform: 'translateX(-50%)', fontSize: 12, fontWeight: 600, whiteSpace: 'nowrap', color: 'var(--text-primary)' }}>
+            <div style={{ position: 'absolute', top: 0, left: `${markerAt}%`, transform: 'translateX(-50%)', fontSize: textSize('2xs'), fontWeight: 600, whiteSpace: 'nowrap', color: 'var(--text-primary)' }}>
               {markerLabel}
             </div>
           )}
@@ -83,7 +83,7 @@ export function StackedBar({ segments, max = 0, marker, markerLabel, height = 14
             borderRadius: 'var(--radius-sm)',
             background: 'var(--surface-card)',
             boxShadow: 'var(--shadow-pop, var(--shadow-card))',
-            fontSize: 13,
+            fontSize: textSize('xs'),
             pointerEvents: 'none',
           }}
         >
@@ -91,7 +91,7 @@ export function StackedBar({ segments, max = 0, marker, markerLabel, height = 14
             <span style={{ width: 10, height: 10, borderRadius: 3, background: tip.segment.color }} />
             {tip.segment.label} · <strong>{amountOf(tip.segment)}</strong>
           </span>
-          {tip.segment.note && <span style={{ color: 'var(--text-secondary)' }}>{tip.segment.note}</span>}
+          {tip.segment.note && <Text tone="secondary">{tip.segment.note}</Text>}
         </div>
       )}
     </div>
@@ -101,7 +101,7 @@ export function StackedBar({ segments, max = 0, marker, markerLabel, height = 14
 /** The segments' colours, labels and amounts. */
 export function Legend({ segments, amounts = true, style }: { segments: readonly Segment[]; amounts?: boolean; style?: CSSProperties }) {
   return (
-    <ul style={{ display: 'flex', flexWrap: 'wrap', gap: '6px 16px', margin: 0, padding: 0, listStyle: 'none', fontSize: 13, color: 'var(--text-secondary)', ...style }}>
+    <ul style={{ display: 'flex', flexWrap: 'wrap', gap: '6px 16px', margin: 0, padding: 0, listStyle: 'none', fontSize: textSize('xs'), color: 'var(--text-secondary)', ...style }}>
       {segments.map((segment) => (
         <li key={segment.key} style={{ display: 'flex', alignItems: 'center', gap: 6 }}>
           {segment.icon ? (

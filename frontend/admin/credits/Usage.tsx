@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useApp } from '../../core/app';
 import type { CreditCounts, TopConsumption } from '../../core/data';
 import { documentRoute } from '../../core/router';
-import { Button, Icon, TRUNCATE } from '../../frame/kit';
+import { Button, Heading, Icon, Text, textSize, TRUNCATE } from '../../frame/kit';
 import { formatCount, resetLabel, todayUtc } from './figures';
 import { CREDIT_LEVELS, levelSegments, partColor, partSegments } from './parts';
 import { Legend, StackedBar } from './StackedBar';
@@ -12,15 +12,15 @@ export function UsageHeader({ counts, markerLabel }: { counts: CreditCounts; mar
   const { mobile } = useApp();
   const parts = partSegments(counts);
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+    <div className="ds-column ds-gap-12">
       <div style={{ display: 'flex', flexDirection: mobile ? 'column' : 'row', alignItems: mobile ? 'flex-start' : 'baseline', gap: mobile ? 4 : 10 }}>
         <span style={{ display: 'flex', alignItems: 'baseline', gap: 8 }}>
-          <strong style={{ fontSize: mobile ? 32 : 40, fontWeight: 700, fontVariantNumeric: 'tabular-nums', lineHeight: 1.1 }}>{formatCount(counts.used)}</strong>
-          <span style={{ fontSize: 15, color: 'var(--text-secondary)' }}>
+          <strong style={{ fontSize: textSize(mobile ? '7xl' : '8xl'), fontWeight: 700, fontVariantNumeric: 'tabular-nums', lineHeight: 1.1 }}>{formatCount(counts.used)}</strong>
+          <Text size="md" tone="secondary">
             {counts.quota > 0 ? `crédits sur ${formatCount(counts.quota)}` : 'crédits consommés'}
-          </span>
+          </Text>
         </span>
-        <span style={{ marginLeft: mobile ? 0 : 'auto', fontSize: 13, color: 'var(--text-secondary)' }}>{resetLabel(counts.cycle_end, todayUtc())}</span>
+        <span style={{ marginLeft: mobile ? 0 : 'auto', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{resetLabel(counts.cycle_end, todayUtc())}</span>
       </div>
       {counts.quota > 0 && (
         <>
@@ -37,8 +37,8 @@ export function LevelsSection({ counts }: { counts: CreditCounts }) {
   const levels = levelSegments(counts);
   if (levels.every((level) => level.value === 0)) return null;
   return (
-    <section aria-label="Par niveau" style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-      <h3 style={{ margin: 0, fontSize: 14, fontWeight: 600, color: 'var(--text-secondary)' }}>Par niveau</h3>
+    <section aria-label="Par niveau" className="ds-column ds-gap-10">
+      <Heading level={3} size="sm" tone="secondary" weight="semibold">Par niveau</Heading>
       <StackedBar segments={levels} height={12} />
       <Legend segments={levels} />
     </section>
@@ -59,7 +59,7 @@ const plural = (n: number, one: string, many: string) => `${formatCount(n)} ${n 
 export function TopConsumers({ items }: { items: readonly TopConsumption[] }) {
   const { mobile, go } = useApp();
   const [shown, setShown] = useState(() => firstShown(items, mobile));
-  if (items.length === 0) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Rien de consommé pour l’instant dans ce cycle.</p>;
+  if (items.length === 0) return <Text as="p" tone="secondary">Rien de consommé pour l’instant dans ce cycle.</Text>;
   return (
     <div style={{ display: 'flex', flexDirection: 'column' }}>
       <ul style={{ margin: 0, padding: 0, listStyle: 'none' }}>
@@ -93,11 +93,11 @@ function TopConsumerRow({ item, mobile, open }: { item: TopConsumption; mobile: 
         <Icon name={conversation ? 'message-circle' : 'refresh-cw'} size={15} color={color} />
       </span>
       <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0, textAlign: 'left' }}>
-        <span style={{ ...TRUNCATE, display: 'flex', alignItems: 'center', gap: 5, fontSize: 14 }}>
+        <span style={{ ...TRUNCATE, display: 'flex', alignItems: 'center', gap: 5, fontSize: textSize('sm') }}>
           {closed && <Icon name="lock" size={13} />}
           {title}
         </span>
-        <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{conversation ? plural(item.runs, 'échange', 'échanges') : plural(item.runs, 'passage', 'passages')}</span>
+        <Text size="2xs" tone="secondary">{conversation ? plural(item.runs, 'échange', 'échanges') : plural(item.runs, 'passage', 'passages')}</Text>
       </span>
       {level && (
         <span
@@ -107,7 +107,7 @@ function TopConsumerRow({ item, mobile, open }: { item: TopConsumption; mobile: 
             gap: 4,
             padding: '2px 8px',
             borderRadius: 999,
-            fontSize: 12,
+            fontSize: textSize('2xs'),
             background: `color-mix(in srgb, ${level.color} 18%, transparent)`,
             color: `color-mix(in srgb, ${level.color} 60%, black)`,
           }}
@@ -116,7 +116,7 @@ function TopConsumerRow({ item, mobile, open }: { item: TopConsumption; mobile: 
           {mobile ? null : level.label}
         </span>
       )}
-      <strong style={{ fontSize: 14, fontVariantNumeric: 'tabular-nums', minWidth: 48, textAlign: 'right' }}>{formatCount(item.credits)}</strong>
+      <strong style={{ fontSize: textSize('sm'), fontVariantNumeric: 'tabular-nums', minWidth: 48, textAlign: 'right' }}>{formatCount(item.credits)}</strong>
       <Icon name="chevron-right" size={13} color="var(--icon-quiet)" />
     </>
   );

@@ -5,7 +5,7 @@ import { useApp } from '../../core/app';
 import { formatDateTime } from '../../core/dates';
 import { loadMail, type MailAnswer, type MailDetail as MailRecord } from '../../core/integrations';
 import { useLoad } from '../../frame/errors';
-import { Tag } from '../../frame/kit';
+import { Heading, Tag, Text, textSize } from '../../frame/kit';
 import { automationKind } from './catalogue';
 
 const numberFormat = new Intl.NumberFormat('fr-FR');
@@ -33,8 +33,8 @@ export function fromLine(mail: Pick<MailRecord, 'from_name' | 'from_address'>): 
 function DetailRow({ label, children }: { label: string; children: ReactNode }) {
   const { mobile } = useApp();
   return (
-    <div style={{ display: 'grid', gridTemplateColumns: `${mobile ? 110 : 118}px 1fr`, gap: 10, padding: '6px 0', fontSize: 14 }}>
-      <span style={{ color: 'var(--text-secondary)' }}>{label}</span>
+    <div style={{ display: 'grid', gridTemplateColumns: `${mobile ? 110 : 118}px 1fr`, gap: 10, padding: '6px 0', fontSize: textSize('sm') }}>
+      <Text tone="secondary">{label}</Text>
       <span style={{ overflowWrap: 'anywhere' }}>{children}</span>
     </div>
   );
@@ -43,7 +43,7 @@ function DetailRow({ label, children }: { label: string; children: ReactNode }) 
 function Answer({ answer }: { answer: MailAnswer }) {
   return (
     <li style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
-      <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{answer.question}</span>
+      <Text size="2xs" tone="secondary">{answer.question}</Text>
       <span>
         <strong>{answer.answer}</strong>
         {answerParts(answer)}
@@ -58,8 +58,8 @@ function Why({ why }: { why: NonNullable<MailRecord['why']> }) {
   const untagged = answers.filter((answer) => !answer.tag);
   const tags = Array.isArray(why.tags) ? why.tags : [];
   return (
-    <section aria-label="Pourquoi cette case" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-      <h3 style={{ margin: 0, fontSize: 15, fontWeight: 600 }}>Pourquoi cette case</h3>
+    <section aria-label="Pourquoi cette case" className="ds-column ds-gap-8">
+      <Heading level={3} size="md" weight="semibold">Pourquoi cette case</Heading>
       {why.filed_by_rule ? (
         <p style={{ margin: 0 }}>Rangé d’office : personne n’a à agir.</p>
       ) : (
@@ -81,13 +81,13 @@ function Why({ why }: { why: NonNullable<MailRecord['why']> }) {
       )}
       {(untagged.length > 0 || tags.length > 0) && (
         <details>
-          <summary style={{ cursor: 'pointer', fontSize: 14, fontWeight: 600 }}>Voir toutes les réponses</summary>
+          <summary style={{ cursor: 'pointer', fontSize: textSize('sm'), fontWeight: 600 }}>Voir toutes les réponses</summary>
           <ul style={{ listStyle: 'none', margin: '8px 0 0', padding: 0, display: 'flex', flexDirection: 'column', gap: 8 }}>
             {untagged.map((answer, at) => (
               <Answer key={at} answer={answer} />
             ))}
           </ul>
-          {tags.length > 0 && <p style={{ margin: '8px 0 0', fontSize: 13, color: 'var(--text-secondary)' }}>{tags.join(' · ')}</p>}
+          {tags.length > 0 && <p style={{ margin: '8px 0 0', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{tags.join(' · ')}</p>}
         </details>
       )}
     </section>
@@ -111,7 +111,7 @@ export function MailDetail({ id, boxAddress }: { id: string; boxAddress: (box: s
     <article style={{ display: 'flex', flexDirection: 'column', gap: 16, paddingRight: 36 }}>
       <header style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
         <h2 style={{ margin: 0, fontSize: 19, fontWeight: 600, overflowWrap: 'anywhere' }}>{subjectText(found)}</h2>
-        <span style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: 13, color: 'var(--text-secondary)' }}>
+        <span style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           {formatDateTime(found.sent_at)}
           <Tag size="sm">{caseLabel(found.case)}</Tag>
         </span>
@@ -126,9 +126,9 @@ export function MailDetail({ id, boxAddress }: { id: string; boxAddress: (box: s
           ))}
       </div>
       {found.why && <Why why={found.why} />}
-      <section aria-label="Message" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-        <h3 style={{ margin: 0, fontSize: 15, fontWeight: 600 }}>Message</h3>
-        <p style={{ margin: 0, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere', fontSize: 14, lineHeight: 1.5 }}>{found.message}</p>
+      <section aria-label="Message" className="ds-column ds-gap-8">
+        <Heading level={3} size="md" weight="semibold">Message</Heading>
+        <p style={{ margin: 0, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere', fontSize: textSize('sm'), lineHeight: 1.5 }}>{found.message}</p>
       </section>
     </article>
   );

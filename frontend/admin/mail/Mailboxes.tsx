@@ -7,7 +7,18 @@ import { mailboxSubjectWeights, readUserSetting, saveSubjectWeights, saveUserSet
 import { timeAgo } from '../../core/dates';
 import { addSharedMailbox } from '../../core/integrations';
 import { useAction } from '../../frame/errors';
-import { Alert, Button, Icon, Paragraph, Section, SelectField, TextField } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  Heading,
+  Icon,
+  Paragraph,
+  Section,
+  SelectField,
+  Text,
+  TextField,
+  textSize,
+} from '../../frame/kit';
 import { customWeightLabel, failureText, isLevel, MAIL_SUBJECTS, MAIL_WEIGHTS, providerLabel, storedWeights, subjectWeight, type MailSubject } from './catalogue';
 import { LoadingLine, unchanged } from './parts';
 import { StaleNotice } from './StaleNotice';
@@ -20,7 +31,7 @@ function BoxLine({ box }: { box: Mailbox }) {
   const sub = box.last_error ? (
     <span style={{ color: 'var(--warning, var(--danger))' }}>
       {box.shared ? 'Partagée · ' : ''}
-      {failureText(box.last_error)} <small style={{ fontSize: 11 }}>{box.last_error}</small>
+      {failureText(box.last_error)} <small style={{ fontSize: textSize('3xs') }}>{box.last_error}</small>
     </span>
   ) : (
     `${providerLabel(box.provider)}${box.shared ? ' · partagée' : ''} · ${box.last_sync_at ? `Synchronisée ${timeAgo(box.last_sync_at)}` : 'Pas encore synchronisée'}`
@@ -30,7 +41,7 @@ function BoxLine({ box }: { box: Mailbox }) {
       <Icon name="mail" size={18} tile tileSize={34} />
       <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
         <span style={{ fontWeight: 600, overflowWrap: 'anywhere' }}>{box.address}</span>
-        <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{sub}</span>
+        <Text size="xs" tone="secondary">{sub}</Text>
       </span>
     </span>
   );
@@ -93,9 +104,9 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
 
   return (
     <section aria-label={`Ce qui compte pour vous${several ? ` · ${box.address}` : ''}`} style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      <h3 style={{ margin: 0, fontSize: 15, fontWeight: 600 }}>
+      <Heading level={3} size="md" weight="semibold">
         Ce qui compte pour vous{several ? ` · ${box.address}` : ''}
-      </h3>
+      </Heading>
       <Paragraph size="sm">{intro}</Paragraph>
       {failed?.box === box.id && (
         <Alert>
@@ -110,7 +121,7 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
         </Alert>
       )}
       {mobile ? (
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+        <div className="ds-column ds-gap-10">
           {weights.map(({ subject, weight }) => (
             <SelectField
               key={subject.key}
@@ -138,7 +149,7 @@ function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: Pr
             <div role="row" className="mail-weights-row" key={subject.key}>
               <span role="rowheader">
                 {subject.label}
-                {!isLevel(weight) && <span style={{ color: 'var(--text-secondary)' }}>{` · ${customWeightLabel(weight)}`}</span>}
+                {!isLevel(weight) && <Text tone="secondary">{` · ${customWeightLabel(weight)}`}</Text>}
               </span>
               {MAIL_WEIGHTS.map((level) => (
                 <span role="cell" key={level.weight}>
@@ -182,7 +193,7 @@ export function AddSharedMailbox({ onAdded }: { onAdded: () => void }) {
       }
     });
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
+    <div className="ds-column ds-gap-8">
       <div style={{ display: 'flex', alignItems: 'flex-end', gap: 10, flexWrap: 'wrap' }}>
         <TextField
           label="Ajouter une boîte partagée"
@@ -196,7 +207,7 @@ export function AddSharedMailbox({ onAdded }: { onAdded: () => void }) {
           Ajouter
         </Button>
       </div>
-      {answer && <p role="status" style={{ margin: 0, fontSize: 14 }}>{answer}</p>}
+      {answer && <p role="status" style={{ margin: 0, fontSize: textSize('sm') }}>{answer}</p>}
       {action.failed && <Alert>{action.failed.message}</Alert>}
     </div>
   );

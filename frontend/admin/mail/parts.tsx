@@ -1,6 +1,6 @@
 // Pieces the mail screens share: the company's mail settings, the loading line and a setting row with its switch.
 import type { ReactNode } from 'react';
-import { Row } from '../../frame/kit';
+import { Row, textSize } from '../../frame/kit';
 import { useApp } from '../../core/app';
 import { ToolSwitch } from '../tools/kit';
 import { settingOn, type CompanyMail } from './waiting';
@@ -14,7 +14,7 @@ export function useCompanyMail(): CompanyMail {
 /** "Chargement de vos boîtes…", announced politely. */
 export function LoadingLine({ what }: { what: string }) {
   return (
-    <p role="status" style={{ margin: 0, fontSize: 14, color: 'var(--text-secondary)' }}>
+    <p role="status" style={{ margin: 0, fontSize: textSize('sm'), color: 'var(--text-secondary)' }}>
       {`Chargement ${what}…`}
     </p>
   );

@@ -7,7 +7,17 @@ import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantRecap, saveAssistantReview, type AssistantRecap } from '../../core/data/admin';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, FaceImage, Icon, IconButton, registerIcons, useModalFocus } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  FaceImage,
+  Icon,
+  IconButton,
+  registerIcons,
+  Text,
+  textSize,
+  useModalFocus,
+} from '../../frame/kit';
 import {
   PROGRESS_LABELS,
   PROGRESS_MARKS,
@@ -32,7 +42,7 @@ type Answers = Partial<Record<RatingKey, number>>;
 
 function EyebrowLine({ icon, children }: { icon: string; children: ReactNode }) {
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 7, fontSize: 12, fontWeight: 700, letterSpacing: 'var(--tracking-eyebrow)', textTransform: 'uppercase', color: 'var(--text-tertiary)' }}>
+    <div style={{ display: 'flex', alignItems: 'center', gap: 7, fontSize: textSize('2xs'), fontWeight: 700, letterSpacing: 'var(--tracking-eyebrow)', textTransform: 'uppercase', color: 'var(--text-tertiary)' }}>
       <Icon name={icon} size={14} strokeWidth={2.2} />
       {children}
     </div>
@@ -44,8 +54,8 @@ function ScaleQuestion({ question, text, value, onPick }: { question: ReviewQues
   const progress = question.key === 'progress';
   const marks = progress ? PROGRESS_MARKS : RATING_MARKS;
   return (
-    <div role="group" aria-labelledby={id} style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      <div id={id} style={{ fontSize: 16, fontWeight: 600, lineHeight: 1.35 }}>
+    <div role="group" aria-labelledby={id} className="ds-column ds-gap-12">
+      <div id={id} style={{ fontSize: textSize('lg'), fontWeight: 600, lineHeight: 1.35 }}>
         {text}
       </div>
       <div style={{ maxWidth: 340, display: 'flex', flexDirection: 'column', gap: 6 }}>
@@ -82,7 +92,7 @@ function ScaleQuestion({ question, text, value, onPick }: { question: ReviewQues
             );
           })}
         </div>
-        <div aria-hidden style={{ display: 'flex', justifyContent: 'space-between', fontSize: 12, color: 'var(--text-tertiary)' }}>
+        <div aria-hidden style={{ display: 'flex', justifyContent: 'space-between', fontSize: textSize('2xs'), color: 'var(--text-tertiary)' }}>
           <span>{question.low}</span>
           <span>{question.high}</span>
         </div>
@@ -101,7 +111,7 @@ const CHIP_GLYPHS: Record<Trend['direction'], string> = { up: '▲ ', down: '▼
 export function TrendChip({ value, previous }: { value: number; previous: number }) {
   const shown = trend(value, previous);
   return (
-    <span data-trend={shown.direction} style={{ alignSelf: 'flex-start', padding: '2px 8px', borderRadius: 'var(--radius-pill)', fontSize: 12, fontWeight: 700, ...CHIP_TONES[shown.direction] }}>
+    <span data-trend={shown.direction} style={{ alignSelf: 'flex-start', padding: '2px 8px', borderRadius: 'var(--radius-pill)', fontSize: textSize('2xs'), fontWeight: 700, ...CHIP_TONES[shown.direction] }}>
       {CHIP_GLYPHS[shown.direction]}
       {shown.text}
     </span>
@@ -118,7 +128,7 @@ function RecapFigures({ recap, mobile }: { recap: AssistantRecap; mobile: boolea
           </span>
           <strong style={{ fontSize: 30, fontWeight: 700, lineHeight: 1.1 }}>{recap[metric.key]}</strong>
           <TrendChip value={recap[metric.key]} previous={recap[`${metric.key}_prev`]} />
-          <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{metric.caption}</span>
+          <Text size="sm" tone="secondary">{metric.caption}</Text>
         </li>
       ))}
     </ul>
@@ -130,7 +140,7 @@ function Recap({ month, monthName, assistantName, mobile }: { month: string; mon
   return (
     <>
       <EyebrowLine icon="sparkles">{`${monthName} · ${assistantName} en chiffres`}</EyebrowLine>
-      <h3 style={{ margin: 0, fontSize: 22, fontWeight: 700, letterSpacing: 'var(--tracking-heading)' }}>{`Voici votre mois avec ${assistantName}.`}</h3>
+      <h3 style={{ margin: 0, fontSize: textSize('4xl'), fontWeight: 700, letterSpacing: 'var(--tracking-heading)' }}>{`Voici votre mois avec ${assistantName}.`}</h3>
       {recap.failed ? (
         <Alert onRetry={recap.reload}>{recap.failed.message}</Alert>
       ) : recap.loading || !recap.data ? (
@@ -218,7 +228,7 @@ export default function ReviewSheet() {
       >
         <header style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '14px 16px 10px 22px' }}>
           <FaceImage face={avatar} size={30} />
-          <h2 id={titleId} style={{ margin: 0, flex: 1, fontSize: 16, fontWeight: 700 }}>{`Bilan · ${monthName}`}</h2>
+          <h2 id={titleId} style={{ margin: 0, flex: 1, fontSize: textSize('lg'), fontWeight: 700 }}>{`Bilan · ${monthName}`}</h2>
           <IconButton label="Fermer" onClick={dismiss} size={36}>
             <Icon name="x" size={20} />
           </IconButton>
@@ -232,7 +242,7 @@ export default function ReviewSheet() {
               {REVIEW_QUESTIONS.filter((item) => item.key === 'progress').map(question)}
               <div style={{ display: 'flex', flexDirection: 'column', gap: 10, padding: 16, borderRadius: 'var(--radius-md)', background: 'var(--accent-soft)', color: 'var(--accent-tonal-text, var(--text-primary))' }}>
                 <EyebrowLine icon="sparkles">Et pour la suite ?</EyebrowLine>
-                <label htmlFor={wishId} style={{ fontSize: 16, fontWeight: 600, color: 'var(--text-primary)' }}>
+                <label htmlFor={wishId} style={{ fontSize: textSize('lg'), fontWeight: 600, color: 'var(--text-primary)' }}>
                   Qu’est-ce que vous aimeriez pouvoir lui confier bientôt ?
                 </label>
                 <textarea
@@ -241,7 +251,7 @@ export default function ReviewSheet() {
                   value={wish}
                   placeholder={WISH_PLACEHOLDER}
                   onChange={(event) => setWish(event.target.value)}
-                  style={{ minHeight: 96, resize: 'vertical', padding: '10px 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', fontFamily: 'var(--font-sans)', fontSize: 15, lineHeight: 1.45 }}
+                  style={{ minHeight: 96, resize: 'vertical', padding: '10px 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', fontFamily: 'var(--font-sans)', fontSize: textSize('md'), lineHeight: 1.45 }}
                 />
               </div>
               {failed && <Alert>{failed.message}</Alert>}

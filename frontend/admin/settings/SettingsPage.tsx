@@ -6,7 +6,19 @@ import { assistantReviews, saveUserSetting } from '../../core/data/admin';
 import { settingValue } from '../../core/data/reference';
 import { AssistantPreview, FacePicker } from '../../conversations/Onboarding';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, FaceGrid, FaceImage, Page, PageHeader, Paragraph, Section, TextField } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  FaceGrid,
+  FaceImage,
+  Page,
+  PageHeader,
+  Paragraph,
+  Section,
+  Text,
+  TextField,
+  textSize,
+} from '../../frame/kit';
 import { LastReview } from './LastReview';
 import { ReviewChart } from './ReviewChart';
 
@@ -82,7 +94,7 @@ function Appearance({ onReplay }: { onReplay: () => void }) {
         </div>
       </Section>
       <span>
-        <button type="button" className="ds-link-button" onClick={onReplay} style={{ border: 0, padding: 0, background: 'transparent', font: 'inherit', fontSize: 14, fontWeight: 600, color: 'var(--text-link)', cursor: 'pointer' }}>
+        <button type="button" className="ds-link-button" onClick={onReplay} style={{ border: 0, padding: 0, background: 'transparent', font: 'inherit', fontSize: textSize('sm'), fontWeight: 600, color: 'var(--text-link)', cursor: 'pointer' }}>
           Revoir la présentation du premier jour
         </button>
       </span>
@@ -119,7 +131,7 @@ function Evaluation() {
   } else if (reviews.data) {
     body = (
       <>
-        <Section label="La note dans le temps" meta={<span style={{ fontSize: 13, color: 'var(--text-tertiary)' }}>sur 5</span>}>
+        <Section label="La note dans le temps" meta={<Text size="xs" tone="tertiary">sur 5</Text>}>
           <ReviewChart reviews={reviews.data} />
         </Section>
         <LastReview review={reviews.data.at(-1)!} onRedo={openSheet} />
@@ -127,8 +139,8 @@ function Evaluation() {
     );
   }
   return (
-    <section aria-labelledby={titleId} style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
-      <h2 id={titleId} style={{ margin: 0, fontSize: 17, fontWeight: 600 }}>
+    <section aria-labelledby={titleId} className="ds-column ds-gap-14">
+      <h2 id={titleId} style={{ margin: 0, fontSize: textSize('xl'), fontWeight: 600 }}>
         Son évaluation
       </h2>
       <Paragraph>Votre note globale, mois après mois. Elle ne remonte qu’à l’équipe technique — jamais à votre hiérarchie.</Paragraph>
@@ -168,7 +180,7 @@ function AboutMe() {
 
   return (
     <Section label="Ce qu’il sait de vous" action={editing ? undefined : 'Modifier'} onAction={() => setEditing(true)}>
-      <label htmlFor={fieldId} style={{ fontSize: 14, fontWeight: 600 }}>
+      <label htmlFor={fieldId} style={{ fontSize: textSize('sm'), fontWeight: 600 }}>
         À votre sujet
       </label>
       <textarea
@@ -187,13 +199,13 @@ function AboutMe() {
           border: '1px solid var(--border-strong)',
           background: editing ? 'var(--surface-card)' : 'var(--surface-sunken)',
           fontFamily: 'var(--font-sans)',
-          fontSize: 15,
+          fontSize: textSize('md'),
           lineHeight: 1.5,
         }}
       />
       <div style={{ display: 'flex', alignItems: 'baseline', gap: 12 }}>
         <Paragraph style={{ flex: 1 }}>Ces lignes accompagnent chacune de vos demandes. Court et utile vaut mieux que long.</Paragraph>
-        {editing && <span style={{ fontSize: 13, color: 'var(--text-tertiary)', fontVariantNumeric: 'tabular-nums' }}>{`${text.length} / ${CONTEXT_MAX}`}</span>}
+        {editing && <span style={{ fontSize: textSize('xs'), color: 'var(--text-tertiary)', fontVariantNumeric: 'tabular-nums' }}>{`${text.length} / ${CONTEXT_MAX}`}</span>}
       </div>
       {failed && <Alert>{failed.message}</Alert>}
       {editing && (

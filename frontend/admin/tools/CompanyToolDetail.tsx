@@ -231,7 +231,7 @@ export default function CompanyToolDetail({ installation, options, refresh, back
                 <ToolSwitch on={installation.enabled} disabled={action.busy} label={`${installation.label} pour l’entreprise`} onChange={(on) => act(() => updateMcpInstallation(installation.key, { enabled: on }))} />
               </SetupRow>
             </div>
-            <div style={{ display: 'flex', flexWrap: 'wrap', gap: 10 }}>
+            <div className="ds-wrap ds-gap-10">
               {actions.connect && <Button onClick={() => act(() => startConnection(installation.key))} disabled={action.busy}>Brancher le compte</Button>}
               {actions.discover && <Button variant="plain" onClick={() => act(() => discoverMcpInstallation(installation.key))} disabled={action.busy}>Découvrir les outils</Button>}
               {actions.register && <Button variant="plain" onClick={() => act(() => registerMcpInstallation(installation.key))} disabled={action.busy}>Configurer la connexion automatique</Button>}

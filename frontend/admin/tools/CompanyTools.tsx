@@ -11,7 +11,7 @@ import {
   type McpInstallation,
 } from '../../core/integrations';
 import { useAction, useLoad } from '../../frame/errors';
-import { Alert, Button, Eyebrow, Icon, Paragraph, Row, Section, Tag } from '../../frame/kit';
+import { Alert, Button, Eyebrow, Icon, Paragraph, Row, Section, Tag, Text } from '../../frame/kit';
 import CompanyToolDetail from './CompanyToolDetail';
 import { AccessPill, ConnectReturnNotice, McpLineRow, StatePill, ToolLogo, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
 import { setMcpModulesOpen } from './mcpModules';
@@ -47,7 +47,7 @@ export interface ToolStoreProps {
 }
 
 function nobody() {
-  return <span style={{ fontSize: 13, color: 'var(--text-tertiary)' }}>{NOBODY_YET}</span>;
+  return <Text size="xs" tone="tertiary">{NOBODY_YET}</Text>;
 }
 
 function mcpTag() {

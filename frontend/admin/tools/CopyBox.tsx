@@ -1,7 +1,7 @@
 // A value to copy as a whole (an address, a key, a request): a monospace box and its copy button.
 import type { ReactNode } from 'react';
 import { useCopy } from '../../documents/publication';
-import { Button, Icon } from '../../frame/kit';
+import { Button, Icon, textSize } from '../../frame/kit';
 
 export function CopyBox({ text, copyLabel, display }: { text: string; copyLabel: string; display?: ReactNode }) {
   const { result, copy } = useCopy();
@@ -11,7 +11,7 @@ export function CopyBox({ text, copyLabel, display }: { text: string; copyLabel:
     <div style={{ display: 'flex', alignItems: 'flex-start', gap: 8, minWidth: 0 }}>
       <code
         style={{
-          flex: 1, minWidth: 0, userSelect: 'all', fontFamily: 'var(--font-mono)', fontSize: 13, lineHeight: 1.5,
+          flex: 1, minWidth: 0, userSelect: 'all', fontFamily: 'var(--font-mono)', fontSize: textSize('xs'), lineHeight: 1.5,
           padding: '8px 12px', borderRadius: 'var(--radius-sm)', background: 'var(--surface-control)', color: 'var(--text-primary)',
           overflowWrap: 'anywhere', whiteSpace: 'pre-wrap',
         }}

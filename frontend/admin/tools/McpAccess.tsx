@@ -3,7 +3,7 @@
 import { Fragment, useState, type ReactNode } from 'react';
 import { useApp } from '../../core/app';
 import { MCP_KEY_PREFIX, mcpAddress } from '../../core/signin';
-import { Alert, Button, Card, Icon, Paragraph, Section } from '../../frame/kit';
+import { Alert, Button, Card, Icon, Paragraph, Section, Text, textSize } from '../../frame/kit';
 import { CopyBox } from './CopyBox';
 import { McpBridge } from './McpBridge';
 import { McpConnectionRow, RevokeConfirmation, useMcpConnections } from './McpConnections';
@@ -39,7 +39,7 @@ function Fold({ summary, children }: { summary: string; children: ReactNode }) {
     <details className="tools-fold">
       <summary style={{ padding: '8px 0' }}>
         <Icon name="chevron-right" size={16} />
-        <span className="tools-fold-title" style={{ fontSize: 14 }}>
+        <span className="tools-fold-title" style={{ fontSize: textSize('sm') }}>
           {summary}
         </span>
       </summary>
@@ -49,12 +49,12 @@ function Fold({ summary, children }: { summary: string; children: ReactNode }) {
 }
 
 function Code({ children }: { children: string }) {
-  return <code style={{ fontFamily: 'var(--font-mono)', fontSize: 12 }}>{children}</code>;
+  return <code style={{ fontFamily: 'var(--font-mono)', fontSize: textSize('2xs') }}>{children}</code>;
 }
 
 function Block({ children }: { children: string }) {
   return (
-    <pre style={{ margin: 0, padding: '10px 12px', borderRadius: 'var(--radius-sm)', background: 'var(--surface-control)', fontFamily: 'var(--font-mono)', fontSize: 12, overflowX: 'auto' }}>
+    <pre style={{ margin: 0, padding: '10px 12px', borderRadius: 'var(--radius-sm)', background: 'var(--surface-control)', fontFamily: 'var(--font-mono)', fontSize: textSize('2xs'), overflowX: 'auto' }}>
       {children}
     </pre>
   );
@@ -70,9 +70,9 @@ export function ClientSetups({ address }: { address: string }) {
   );
   return (
     <>
-      <strong style={{ fontSize: 14 }}>Claude Code</strong>
+      <strong style={{ fontSize: textSize('sm') }}>Claude Code</strong>
       <Block>{`claude mcp add --transport http kelvo ${address} \\\n  --header "Authorization: Bearer ${placeholder}"`}</Block>
-      <strong style={{ fontSize: 14 }}>Claude Desktop</strong>
+      <strong style={{ fontSize: textSize('sm') }}>Claude Desktop</strong>
       <Paragraph size="sm">
         L’app ne pose pas de jeton elle-même : un pont <Code>mcp-remote</Code> l’injecte. Dans <Code>claude_desktop_config.json</Code> :
       </Paragraph>
@@ -81,12 +81,12 @@ export function ClientSetups({ address }: { address: string }) {
         Le jeton va dans <Code>env</Code>, pas dans <Code>args</Code> : Claude Desktop sous Windows et Cursor n’échappent pas les espaces des arguments, et
         « Bearer … » serait coupé en deux. Ailleurs, le jeton tiendrait dans <Code>args</Code> ; cette forme marche partout.
       </Paragraph>
-      <strong style={{ fontSize: 14 }}>ChatGPT (Codex)</strong>
+      <strong style={{ fontSize: textSize('sm') }}>ChatGPT (Codex)</strong>
       <Paragraph size="sm">
         Côté OpenAI, c’est Codex, l’outil de code, qui se branche à Kelvo. Dans <Code>~/.codex/config.toml</Code> :
       </Paragraph>
       <Block>{`[mcp_servers.kelvo]\nurl = "${address}"\nhttp_headers = { Authorization = "Bearer ${placeholder}" }`}</Block>
-      <strong style={{ fontSize: 14 }}>Cursor, Cline, Zed…</strong>
+      <strong style={{ fontSize: textSize('sm') }}>Cursor, Cline, Zed…</strong>
       <Paragraph size="sm">
         Tout client qui laisse poser un en-tête <Code>Authorization</Code> prend la même clé, à la même adresse.
       </Paragraph>
@@ -108,10 +108,10 @@ function KeyForm({ busy, onCreate, onCancel }: { busy: boolean; onCreate: (name:
         }}
       >
         <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-          <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>Nom de la clé</span>
+          <Text size="xs" tone="secondary" weight="semibold">Nom de la clé</Text>
           <input className="ds-input" name="kelvo-mcp-label" value={name} autoComplete="off" onChange={(event) => setName(event.target.value)} autoFocus
-            style={{ height: 'var(--control-h-md)', padding: '0 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: 16 }} />
-          <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>Ce qui la distingue de vos autres clés — « Mon portable », « Claude Code ».</span>
+            style={{ height: 'var(--control-h-md)', padding: '0 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: textSize('lg') }} />
+          <Text size="xs" tone="secondary">Ce qui la distingue de vos autres clés — « Mon portable », « Claude Code ».</Text>
         </label>
         <div style={{ display: 'flex', gap: 10 }}>
           <Button type="submit" disabled={!ready}>

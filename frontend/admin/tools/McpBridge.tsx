@@ -1,6 +1,6 @@
 // The picture of an outside AI joined to Kelvo: the AI's tile, a dashed bridge with a link dot, the mascot head.
 import type { CSSProperties } from 'react';
-import { Icon } from '../../frame/kit';
+import { Icon, textSize } from '../../frame/kit';
 
 export type MascotPose = 'open-hands' | 'pondering' | 'standing' | 'thinking' | 'waving';
 
@@ -9,7 +9,7 @@ const MASCOT_HEAD = '/mascot/mascot-head.webp';
 const SIZES = { small: 40, medium: 56, large: 72 } as const;
 
 function Caption({ children }: { children: string }) {
-  return <span style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', maxWidth: 120, textAlign: 'center' }}>{children}</span>;
+  return <span style={{ fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)', maxWidth: 120, textAlign: 'center' }}>{children}</span>;
 }
 
 export function McpBridge({ letters, caption, size = 'small', style }: { letters: string; caption: string; size?: keyof typeof SIZES; style?: CSSProperties }) {

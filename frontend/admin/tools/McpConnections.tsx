@@ -227,7 +227,7 @@ function EditableName({ item, rename }: { item: McpConnection; rename: (name: st
     );
   }
   return (
-    <span style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
+    <span className="ds-column ds-gap-6">
       <input
         ref={input}
         className="mcp-connection-name editable-title-input"

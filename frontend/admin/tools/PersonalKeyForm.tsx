@@ -3,7 +3,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { isAbortError, type Failure } from '../../core/api';
 import { DEFAULT_FIELDS, attemptPersonalKey, initialValues, type KeyField, type OtpChallenge as Challenge } from '../../core/integrations';
-import { Alert, Button, Modal } from '../../frame/kit';
+import { Alert, Button, Modal, Text, textSize } from '../../frame/kit';
 import type { ToolGroup } from './personalSources';
 
 /** A failure after which the account may exist after all: the tool reloads and the message stays. */
@@ -57,13 +57,13 @@ export function keyGuideOf(group: ToolGroup): KeyGuide | undefined {
 function GuideFold({ title, guide }: { title: string; guide: KeyGuide }) {
   return (
     <details>
-      <summary style={{ cursor: 'pointer', color: 'var(--text-link)', fontWeight: 700, fontSize: 14 }}>{title}</summary>
-      <ol style={{ margin: '10px 0', paddingLeft: 20, display: 'flex', flexDirection: 'column', gap: 6, fontSize: 14 }}>
+      <summary style={{ cursor: 'pointer', color: 'var(--text-link)', fontWeight: 700, fontSize: textSize('sm') }}>{title}</summary>
+      <ol style={{ margin: '10px 0', paddingLeft: 20, display: 'flex', flexDirection: 'column', gap: 6, fontSize: textSize('sm') }}>
         {guide.steps.map((step) => (
           <li key={step}>{step}</li>
         ))}
       </ol>
-      <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>{guide.footer}</p>
+      <Text as="p" size="xs" tone="secondary">{guide.footer}</Text>
     </details>
   );
 }
@@ -247,11 +247,11 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel
   const guide = keyGuideOf(tool);
   const inputStyle = {
     height: 'var(--control-h-md)', padding: '0 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)',
-    background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: 16, width: '100%', boxSizing: 'border-box',
+    background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: textSize('lg'), width: '100%', boxSizing: 'border-box',
   } as const;
   const field = (name: string, text: string, value: string, onChange: (value: string) => void, options: { secret?: boolean; hint?: string } = {}) => (
     <label key={name} style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-      <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>{text}</span>
+      <Text size="xs" tone="secondary" weight="semibold">{text}</Text>
       <input
         className="ds-input"
         name={name}
@@ -264,12 +264,12 @@ export function PersonalKeyForm({ tool, submitLabel, onSaved, onReload, onCancel
         onKeyDown={onKeyDown}
         style={inputStyle}
       />
-      {options.hint && <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{options.hint}</span>}
+      {options.hint && <Text size="xs" tone="secondary">{options.hint}</Text>}
     </label>
   );
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+    <div className="ds-column ds-gap-14">
       {guide && <GuideFold title={`Où trouver votre clé ${tool.vendor} ?`} guide={guide} />}
       <form id={formId} onSubmit={submit} style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
         {named && field(`kelvo-${provider}-label`, 'Nom du compte', label, setLabel, { hint: 'Facultatif : le nom du compte sera utilisé par défaut.' })}
@@ -329,7 +329,7 @@ export function OtpChallenge({ vendor, challenge, message, busy, failure, code, 
         style={{ display: 'flex', flexDirection: 'column', gap: 14 }}
       >
         {message && <p style={{ margin: 0 }}>{message}</p>}
-        <label htmlFor={inputId} style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>
+        <label htmlFor={inputId} style={{ fontSize: textSize('xs'), fontWeight: 600, color: 'var(--text-secondary)' }}>
           Code de vérification
         </label>
         <input
@@ -343,7 +343,7 @@ export function OtpChallenge({ vendor, challenge, message, busy, failure, code, 
           aria-invalid={invalid || undefined}
           onChange={(event) => setCode(event.target.value.replace(/\D/g, '').slice(0, challenge.length))}
           style={{
-            height: 48, padding: '0 14px', borderRadius: 'var(--radius-sm)', fontSize: 22, letterSpacing: '.12em', fontVariantNumeric: 'tabular-nums',
+            height: 48, padding: '0 14px', borderRadius: 'var(--radius-sm)', fontSize: textSize('4xl'), letterSpacing: '.12em', fontVariantNumeric: 'tabular-nums',
             border: `1px solid ${invalid ? 'var(--danger)' : 'var(--border-strong)'}`, background: 'var(--surface-card)', color: 'var(--text-primary)',
           }}
         />

@@ -16,7 +16,19 @@ import {
   type ProviderConnection,
 } from '../../core/integrations';
 import { attempt, useAction } from '../../frame/errors';
-import { Alert, Button, Card, ConfirmDialog, Paragraph, Row, Section, StatusPill, Tag } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  Card,
+  ConfirmDialog,
+  Paragraph,
+  Row,
+  Section,
+  StatusPill,
+  Tag,
+  Text,
+  textSize,
+} from '../../frame/kit';
 import { ColumnSwitches, ConnectReturnNotice, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
 import { PersonalMcpFold } from './McpGrants';
 import { PersonalKeyForm, type KeyFailure } from './PersonalKeyForm';
@@ -119,7 +131,7 @@ function AccountConnection({ group, actions, another = false, instance = null }:
   const first = group.modules[0];
   return (
     <Section label="Branchement" size="lg">
-      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+      <div className="ds-wrap ds-gap-8">
         {oauth && group.state.missing.length > 0 && (
           <Button variant="plain" size="sm" disabled={actions.busy} onClick={() => connect(false)}>
             Rebrancher
@@ -146,7 +158,7 @@ function AccountConnection({ group, actions, another = false, instance = null }:
           ['État', group.state.tag.label],
           ['Pour qui', <Tag key="who">Vous seulement</Tag>],
         ].map(([label, value]) => (
-          <div key={String(label)} style={{ display: 'flex', gap: 12, padding: '8px 0', fontSize: 14 }}>
+          <div key={String(label)} style={{ display: 'flex', gap: 12, padding: '8px 0', fontSize: textSize('sm') }}>
             <span style={{ width: labelWidth, flex: 'none', color: 'var(--text-secondary)' }}>{label}</span>
             <span>{value}</span>
           </div>
@@ -319,9 +331,9 @@ function KeyAccounts({ group, actions, active }: { group: ToolGroup; actions: Ac
           }}
         >
           <label style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: 1 }}>
-            <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>Nom du compte</span>
+            <Text size="xs" tone="secondary" weight="semibold">Nom du compte</Text>
             <input className="ds-input" value={renaming.name} onChange={(event) => setRenaming({ ...renaming, name: event.target.value })} autoFocus
-              style={{ height: 40, padding: '0 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', fontSize: 15 }} />
+              style={{ height: 40, padding: '0 12px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)', fontSize: textSize('md') }} />
           </label>
           <Button type="submit" disabled={!renaming.name.trim()}>Enregistrer</Button>
           <Button variant="plain" onClick={() => setRenaming(null)}>Annuler</Button>
@@ -382,7 +394,7 @@ function PersonalModuleSwitches({ group, actions }: { group: ToolGroup; actions:
         label="Ce que l’assistant peut faire"
         size="lg"
         action={
-          <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: 13 }}>
+          <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8, fontSize: textSize('xs') }}>
             Tout l’outil
             <ToolSwitch
               on={!state.locked && state.on === true}
@@ -579,7 +591,7 @@ export function PersonalTools() {
   );
   if (selected) {
     return (
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+      <div className="ds-column ds-gap-16">
         {notices}
         <PersonalToolPage group={selected} actions={actions} choices={choices} onBack={() => go({ screen: 'outils' })} />
       </div>
@@ -600,7 +612,7 @@ export function PersonalTools() {
     onOpen: () => go({ screen: 'outils', key: group.key }),
   }));
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+    <div className="ds-column ds-gap-16">
       {notices}
       <Paragraph>
         Ce dont votre assistant se sert, pour vous seul. Les outils de l’entreprise y sont déjà ; vos propres comptes, vous les branchez ici.

@@ -15,7 +15,19 @@ import {
   type ToolPresentation,
 } from '../../core/integrations';
 import { spaceDotColor } from '../../core/rules';
-import { Button, ConfirmDialog, Icon, Paragraph, PasswordField, Section, SpacePicker, TextField, type Space } from '../../frame/kit';
+import {
+  Button,
+  ConfirmDialog,
+  Icon,
+  Paragraph,
+  PasswordField,
+  Section,
+  SpacePicker,
+  Text,
+  TextField,
+  textSize,
+  type Space,
+} from '../../frame/kit';
 import { AccessPill, CopyValue, SetupState } from './kit';
 import { ENTRA_365_GUIDE, ENTRA_SIGN_IN_GUIDE, GOOGLE_GUIDE, type SetupGuideContent } from './guides';
 
@@ -126,7 +138,7 @@ function secretExpiry(tool: CompanyTool, mobile: boolean): ReactNode {
   if (expiration.late) {
     return (
       <SetupRow label="Secret expiré le" mobile={mobile}>
-        <span style={{ color: 'var(--danger)' }}>{`${day} · ${expiration.text}`}</span>
+        <Text tone="danger">{`${day} · ${expiration.text}`}</Text>
       </SetupRow>
     );
   }
@@ -216,7 +228,7 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
           <div className="tool-setup-field">
             <span className="tool-setup-label">{microsoft ? 'URI de redirection à déclarer dans Microsoft Entra' : `Adresse de retour à déclarer chez ${tool.label}`}</span>
             {tool.redirect_uri ? (
-              <span style={{ fontFamily: 'var(--font-mono)', fontSize: 13 }}>
+              <span style={{ fontFamily: 'var(--font-mono)', fontSize: textSize('xs') }}>
                 <CopyValue value={tool.redirect_uri} icon />
               </span>
             ) : (

@@ -5,7 +5,22 @@ import { failure, type Failure } from '../../core/api';
 import { createMcpInstallation, loadMcpCatalogue, setModulesAdded, type McpAdministration } from '../../core/integrations';
 import { useApp } from '../../core/app';
 import { useAction } from '../../frame/errors';
-import { Alert, Button, EmptySearch, Icon, Modal, Paragraph, SearchBar, SelectField, Sentence, Tag, countLabel } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  countLabel,
+  EmptySearch,
+  Heading,
+  Icon,
+  Modal,
+  Paragraph,
+  SearchBar,
+  SelectField,
+  Sentence,
+  Tag,
+  Text,
+  textSize,
+} from '../../frame/kit';
 import LayoutGrid from 'lucide-react/icons/layout-grid';
 import Plug from 'lucide-react/icons/plug';
 import { registerIcons } from '../../frame/kit';
@@ -76,11 +91,11 @@ export function ChoiceCard({ label, hint, badge, checked, onChoose }: { label: s
     >
       <span style={{ width: 18, height: 18, flex: 'none', marginTop: 1, borderRadius: '50%', boxSizing: 'border-box', border: checked ? '5px solid var(--accent)' : '1.5px solid var(--border-strong)' }} />
       <span style={{ display: 'flex', flexDirection: 'column', gap: 3 }}>
-        <span style={{ display: 'flex', gap: 8, alignItems: 'center', fontWeight: 600, fontSize: 15 }}>
+        <span style={{ display: 'flex', gap: 8, alignItems: 'center', fontWeight: 600, fontSize: textSize('md') }}>
           {label}
           {badge && <Tag size="sm">{badge}</Tag>}
         </span>
-        {hint && <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{hint}</span>}
+        {hint && <Text size="xs" tone="secondary">{hint}</Text>}
       </span>
     </div>
   );
@@ -88,8 +103,8 @@ export function ChoiceCard({ label, hint, badge, checked, onChoose }: { label: s
 
 function RadioGroup({ label, title, children }: { label: string; title?: string; children: ReactNode }) {
   return (
-    <div role="radiogroup" aria-label={label} style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-      {title && <strong style={{ fontSize: 15 }}>{title}</strong>}
+    <div role="radiogroup" aria-label={label} className="ds-column ds-gap-8">
+      {title && <strong style={{ fontSize: textSize('md') }}>{title}</strong>}
       {children}
     </div>
   );
@@ -118,16 +133,16 @@ function WorkspaceSelect({ options, workspace, setWorkspace, label = 'Espace de 
 
 const fieldStyle = {
   height: 'var(--control-h-md)', padding: '0 14px', borderRadius: 'var(--radius-sm)', border: '1px solid var(--border-strong)',
-  background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: 16, width: '100%', boxSizing: 'border-box',
+  background: 'var(--surface-card)', color: 'var(--text-primary)', fontSize: textSize('lg'), width: '100%', boxSizing: 'border-box',
 } as const;
 
 function LabelledInput({ label, hint, value, onChange, placeholder, mono = false }: { label: string; hint?: string; value: string; onChange: (value: string) => void; placeholder?: string; mono?: boolean }) {
   return (
     <label style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-      <span style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>{label}</span>
+      <Text size="xs" tone="secondary" weight="semibold">{label}</Text>
       <input className="ds-input" value={value} placeholder={placeholder} autoComplete="off" spellCheck={false} onChange={(event) => onChange(event.target.value)}
         style={{ ...fieldStyle, fontFamily: mono ? 'var(--font-mono)' : undefined }} />
-      {hint && <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{hint}</span>}
+      {hint && <Text size="xs" tone="secondary">{hint}</Text>}
     </label>
   );
 }
@@ -164,7 +179,7 @@ export function StoreAddDialog({ entry, options, busy, failed, save, close }: Di
         </>
       }
     >
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 16 }}>
+      <div className="ds-column ds-gap-16">
         <span style={{ display: 'flex', gap: 12, alignItems: 'center' }}>
           <ToolLogo image={entry.logo_url ?? entry.icon_url} icon="plug" size={48} />
           {entry.blurb && <Paragraph>{entry.blurb}</Paragraph>}
@@ -181,7 +196,7 @@ export function StoreAddDialog({ entry, options, busy, failed, save, close }: Di
           <ModeChoices options={options} name={entry.label} mode={mode} setMode={setMode} />
         </RadioGroup>
         {mode === 'workspace' && <WorkspaceSelect options={options} workspace={workspace} setWorkspace={setWorkspace} />}
-        <span style={{ display: 'flex', gap: 8, alignItems: 'center', fontSize: 13, color: 'var(--text-secondary)', minWidth: 0 }}>
+        <span style={{ display: 'flex', gap: 8, alignItems: 'center', fontSize: textSize('xs'), color: 'var(--text-secondary)', minWidth: 0 }}>
           <Icon name="lock" size={15} />
           {options.auth_modes.find((option) => option.value === authMode)?.label ?? authMode}
           <code title={address} style={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap', minWidth: 0 }}>{address}</code>
@@ -243,11 +258,11 @@ const StoreCard = memo(function StoreCard({ entry, disabled, onOpen }: { entry: 
       style={{ display: 'flex', flexDirection: 'column', gap: 8, textAlign: 'left', padding: 14, borderRadius: 'var(--radius-md)', border: 'var(--hairline)', background: 'var(--surface-card)', cursor: 'pointer', font: 'inherit', color: 'inherit' }}>
       <span style={{ display: 'flex', alignItems: 'center', gap: 10, width: '100%' }}>
         <ToolLogo image={entry.icon_url ?? entry.logo_url} logo={entry.type === 'module' ? entry.key : null} icon="plug" size={34} />
-        <strong style={{ flex: 1, minWidth: 0, fontSize: 15 }}>{entry.label}</strong>
+        <strong style={{ flex: 1, minWidth: 0, fontSize: textSize('md') }}>{entry.label}</strong>
         {entry.page ? <Tag size="sm" icon="check">Ajouté</Tag> : entry.waiting ? <Tag size="sm" tone="accent">Ajouter</Tag> : null}
       </span>
       {entry.blurb && (
-        <span style={{ fontSize: 13, color: 'var(--text-secondary)', display: '-webkit-box', WebkitLineClamp: 2, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{entry.blurb}</span>
+        <span style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', display: '-webkit-box', WebkitLineClamp: 2, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{entry.blurb}</span>
       )}
     </button>
   );
@@ -263,8 +278,8 @@ const StoreGroups = memo(function StoreGroups({ groups, adding, onOpen }: { grou
     <div aria-label="Outils trouvés" role="group" style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(232px, 1fr))', gap: 12 }}>
       {groups.flatMap((group, at) => [
         group.title && (
-          <h3 key={`group:${group.title}`} style={{ gridColumn: '1 / -1', margin: at === 0 ? 0 : '12px 0 0', fontSize: 15, display: 'flex', gap: 8 }}>
-            {group.title} <span style={{ color: 'var(--text-tertiary)', fontWeight: 500 }}>{group.entries.length}</span>
+          <h3 key={`group:${group.title}`} style={{ gridColumn: '1 / -1', margin: at === 0 ? 0 : '12px 0 0', fontSize: textSize('md'), display: 'flex', gap: 8 }}>
+            {group.title} <Text tone="tertiary" weight="medium">{group.entries.length}</Text>
           </h3>
         ),
         ...group.entries.map((entry) => <StoreCard key={`${entry.type}:${entry.key}`} entry={entry} disabled={adding === entry.key} onOpen={onOpen} />),
@@ -359,7 +374,7 @@ export default function ToolStore({ administration, tools, refresh, cancel, open
     <ToolPageFrame backText="Outils de l’entreprise" onBack={cancel} wide>
       <div style={{ display: 'flex', alignItems: 'flex-start', gap: 12, flexWrap: 'wrap' }}>
         <div style={{ flex: 1, minWidth: 0 }}>
-          <h2 style={{ margin: 0, fontSize: 22 }}>Ajouter un outil</h2>
+          <Heading level={2} size="4xl">Ajouter un outil</Heading>
           <Paragraph>Choisissez un outil, puis dites qui s’y branche.</Paragraph>
         </div>
         <Button variant="plain" onClick={() => setDialog({ kind: 'manual', label: '' })}>+ Ajouter manuellement</Button>

@@ -1,7 +1,7 @@
 // The links a type may have, one line per edge kind and direction, each type a chip that opens its sheet.
 import { useState } from 'react';
 import { useApp } from '../../core/app';
-import { Tag } from '../../frame/kit';
+import { Tag, Text } from '../../frame/kit';
 import { pluralLabel, type LinkLine } from './typeSheet';
 
 const FOLD_AFTER = 3;
@@ -11,10 +11,10 @@ function LinkLineView({ line }: { line: LinkLine }) {
   const [unfolded, setUnfolded] = useState(false);
   const except = line.mode === 'except';
   const folded = line.types.length > FOLD_AFTER && !unfolded;
-  const words = (text: string) => <span style={{ color: 'var(--text-secondary)' }}>{text}</span>;
+  const words = (text: string) => <Text tone="secondary">{text}</Text>;
   return (
     <li style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, minHeight: 28 }}>
-      <span style={{ fontWeight: 600 }}>{line.text}</span>
+      <Text weight="semibold">{line.text}</Text>
       {line.mode === 'any' && words('n’importe quel document')}
       {line.mode === 'none' && words('Aucun type disponible')}
       {except && words('tous les types de documents, sauf')}
@@ -46,7 +46,7 @@ function LinkLineView({ line }: { line: LinkLine }) {
 }
 
 export function TypeLinks({ lines }: { lines: readonly LinkLine[] }) {
-  if (lines.length === 0) return <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Aucun lien autorisé pour ce type de document.</p>;
+  if (lines.length === 0) return <Text as="p" tone="secondary">Aucun lien autorisé pour ce type de document.</Text>;
   return (
     <ul style={{ listStyle: 'none', margin: 0, padding: 0, display: 'flex', flexDirection: 'column', gap: 8 }}>
       {lines.map((line, index) => (

@@ -6,7 +6,7 @@ import { capitalize } from '../../core/dates';
 import type { NodeType } from '../../core/data/records';
 import { deprecatedProperties, typeKinds, typeProperties, typeSchema, typeStatuses } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
-import { BackLink, countLabel, Icon, Page, Paragraph, StatusPill, Table } from '../../frame/kit';
+import { BackLink, countLabel, Icon, Page, Paragraph, StatusPill, Table, Text } from '../../frame/kit';
 import { cardTemplateOf } from '../../frame/markdown/template';
 import { SheetSection } from './SheetSection';
 import { TypeCardPreview } from './TypeCardPreview';
@@ -143,7 +143,7 @@ export default function TypePage() {
             {pluralLabel(type)}
           </h1>
           {/* Unknown until the counts arrive: a failed read must not pass for an empty type. */}
-          {counts.data && <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{countLabel(count, count, 'document', 'documents')}</span>}
+          {counts.data && <Text size="sm" tone="secondary">{countLabel(count, count, 'document', 'documents')}</Text>}
         </div>
       </header>
       {type.description && (

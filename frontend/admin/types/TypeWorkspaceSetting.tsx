@@ -3,7 +3,7 @@ import { useApp } from '../../core/app';
 import { setPreferredWorkspace } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
 import { useAction } from '../../frame/errors';
-import { Alert, SpacePicker, SpacePill } from '../../frame/kit';
+import { Alert, SpacePicker, SpacePill, Text } from '../../frame/kit';
 import { SheetSection } from './SheetSection';
 import { NO_PREFERRED_SPACE, preferredSpaceExplanation, preferredSpaceOptions } from './typeSheet';
 
@@ -26,9 +26,9 @@ export function TypeWorkspaceSetting({ typeKey }: { typeKey: string }) {
   return (
     <SheetSection title="Où les ranger à la création ?">
       <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', justifyContent: 'space-between', gap: 12 }}>
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
-          <span style={{ fontWeight: 600 }}>Espace favori</span>
-          <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>Pour les nouveaux documents de ce type.</span>
+        <div className="ds-column ds-gap-2">
+          <Text weight="semibold">Espace favori</Text>
+          <Text size="sm" tone="secondary">Pour les nouveaux documents de ce type.</Text>
         </div>
         {admin ? (
           <div role="group" aria-label="Espace favori du type">
@@ -44,13 +44,13 @@ export function TypeWorkspaceSetting({ typeKey }: { typeKey: string }) {
         ) : chosen ? (
           <SpacePill dot={chosen.dot}>{chosen.label}</SpacePill>
         ) : (
-          <span style={{ color: 'var(--text-secondary)' }}>Aucun</span>
+          <Text tone="secondary">Aucun</Text>
         )}
       </div>
       <p style={{ margin: 0 }}>{preferredSpaceExplanation(reference, current)}</p>
-      <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+      <Text as="p" size="xs" tone="secondary">
         {admin ? 'Réglage commun à toute l’entreprise, qui ne donne aucun accès. Les documents existants restent à leur place.' : 'Un administrateur peut modifier ce réglage pour toute l’entreprise.'}
-      </p>
+      </Text>
       {action.failed && <Alert>{action.failed.message}</Alert>}
     </SheetSection>
   );

@@ -4,7 +4,19 @@ import { useApp } from '../../core/app';
 import { useScreenFilters } from '../../core/screenFilters';
 import { hasCapability, typeKinds } from '../../core/rules';
 import { focusComposer } from '../../documents/discussion';
-import { AddRow, countLabel, EmptySearch, Icon, ListCard, Page, PageHeader, Row, SearchBar, Sentence } from '../../frame/kit';
+import {
+  AddRow,
+  countLabel,
+  EmptySearch,
+  Icon,
+  ListCard,
+  Page,
+  PageHeader,
+  Row,
+  SearchBar,
+  Sentence,
+  Text,
+} from '../../frame/kit';
 import { firstSentence, matchingTypes, pluralLabel, type TypeOrder } from './typeSheet';
 
 const ORDERS: readonly { key: TypeOrder; label: string; phrase: string }[] = [
@@ -30,7 +42,7 @@ export default function TypesPage() {
   return (
     <Page gap={20} composer={!mobile} padding={mobile ? '6px 16px 16px' : undefined}>
       {mobile ? (
-        <p style={{ margin: 0, color: 'var(--text-secondary)' }}>{TYPES_INTRO}</p>
+        <Text as="p" tone="secondary">{TYPES_INTRO}</Text>
       ) : (
         <PageHeader title="Types de documents">{TYPES_INTRO}</PageHeader>
       )}
@@ -75,8 +87,8 @@ export default function TypesPage() {
                     leading={<Icon name={type.icon ?? 'file-text'} size={18} tile tileSize={34} />}
                     title={
                       <span style={{ display: 'flex', flexDirection: mobile ? 'column' : 'row', alignItems: mobile ? 'flex-start' : 'baseline', gap: mobile ? 2 : 10, minWidth: 0 }}>
-                        <span style={{ fontWeight: 600 }}>{pluralLabel(type)}</span>
-                        {summary && <span style={{ fontSize: 14, fontWeight: 400, color: 'var(--text-secondary)' }}>{summary}</span>}
+                        <Text weight="semibold">{pluralLabel(type)}</Text>
+                        {summary && <Text size="sm" tone="secondary" weight="regular">{summary}</Text>}
                       </span>
                     }
                     subtitle={kinds || undefined}

@@ -5,7 +5,7 @@ import FileDown from 'lucide-react/icons/file-down';
 import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { personalSpaceCode } from '../../core/rules';
-import { Alert, Button, Icon, registerIcons } from '../../frame/kit';
+import { Alert, Button, Heading, Icon, registerIcons, Text } from '../../frame/kit';
 import { captureOnce } from './capture';
 
 registerIcons({ FileDown });
@@ -42,8 +42,8 @@ export default function CapturePage({ captureKey }: CapturePageProps) {
         <Icon name={failed ? 'triangle-alert' : 'file-down'} size={32} tile tileSize={72} />
         {failed ? (
           <>
-            <h1 style={{ margin: 0, fontSize: 22 }}>La capture n’a pas été ajoutée</h1>
-            <p style={{ margin: 0, color: 'var(--text-secondary)' }}>La capture reste disponible quelques minutes dans l’extension.</p>
+            <Heading level={1} size="4xl">La capture n’a pas été ajoutée</Heading>
+            <Text as="p" tone="secondary">La capture reste disponible quelques minutes dans l’extension.</Text>
             <Alert style={{ alignSelf: 'stretch', textAlign: 'left' }}>{failed.message}</Alert>
             <Button variant="primary" onClick={retry}>
               Réessayer
@@ -51,8 +51,8 @@ export default function CapturePage({ captureKey }: CapturePageProps) {
           </>
         ) : (
           <>
-            <h1 style={{ margin: 0, fontSize: 22 }}>Ajout de la capture…</h1>
-            <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Kelvo prépare la note et ouvre votre conversation.</p>
+            <Heading level={1} size="4xl">Ajout de la capture…</Heading>
+            <Text as="p" tone="secondary">Kelvo prépare la note et ouvre votre conversation.</Text>
             <span className="ds-run-spinner" role="status" aria-label="Ajout en cours" style={{ display: 'inline-flex' }}>
               <Icon name="loader-circle" size={22} color="var(--accent)" />
             </span>

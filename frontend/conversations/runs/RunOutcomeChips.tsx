@@ -10,7 +10,7 @@ export function RunOutcomeChips({ run }: { run: Pick<Run, 'outcome' | 'status'> 
   const items = outcomeItems(run);
   if (items.length === 0) return null;
   return (
-    <div style={{ display: 'flex', flexWrap: 'wrap', gap: 6 }}>
+    <div className="ds-wrap ds-gap-6">
       {items.map((item) => (
         <Tag key={item.label} size="sm" style={item.warn ? WARNING_CHIP : undefined}>
           {item.n !== null && <strong>{item.n.toLocaleString('fr-FR')} </strong>}

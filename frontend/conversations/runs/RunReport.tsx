@@ -10,7 +10,19 @@ import type { LineError, ReferenceData, Run } from '../../core/data/records';
 import { runEdgeRevisions, runReportRevisions, type ReportRevision } from '../../core/data/relations';
 import { earlyFirstPage, earlyRun, FIRST_REVISIONS, isRunId } from './earlyReads';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, countLabel, EmptySearch, FilterChip, Mono, SearchInput, Tag } from '../../frame/kit';
+import {
+  Alert,
+  Button,
+  countLabel,
+  EmptySearch,
+  FilterChip,
+  Heading,
+  Mono,
+  SearchInput,
+  Tag,
+  Text,
+  textSize,
+} from '../../frame/kit';
 import { VirtualList } from '../../frame/kit/virtual';
 import { calculatorScriptPrompt } from '../../interactive/calculatorScriptPrompt';
 import { bilanCsv, changeText, downloadBilan, HIDDEN_SUFFIX, type ReportRow } from './bilan';
@@ -122,7 +134,7 @@ function useReportRows(runId: string | null, wroteNone: boolean, reference: Refe
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
     <section aria-label={title} style={{ display: 'flex', flexDirection: 'column', gap: 10, paddingTop: 18, borderTop: 'var(--hairline)' }}>
-      <h3 style={{ margin: 0, fontSize: 15 }}>{title}</h3>
+      <Heading level={3} size="md">{title}</Heading>
       {children}
     </section>
   );
@@ -162,16 +174,16 @@ function Report({ run, documents, onClose, proposedChanges }: { run: Run; docume
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 16, paddingRight: 36 }}>
       <header style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
-        <h2 style={{ margin: 0, fontSize: 22 }}>{outcome.script ? 'Script Python' : runTitle(run, reference.types)}</h2>
-        <div style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+        <Heading level={2} size="4xl">{outcome.script ? 'Script Python' : runTitle(run, reference.types)}</Heading>
+        <Text as="div" size="xs" tone="secondary">
           {actorLine(run, me.id, reference.users)}
           {run.started_at && ` · ${formatDateTime(run.started_at)}`}
-        </div>
+        </Text>
       </header>
       <RunOutcomeChips run={run} />
       {run.status === 'error' && outcome.error_message && <Alert>{outcome.error_message}</Alert>}
       {(outcome.proposed ?? 0) > 0 && proposedChanges?.(run, onClose)}
-      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+      <div className="ds-wrap ds-gap-8">
         {rows && documents.complete && rows.length > 0 && (
           <Button variant="plain" size="sm" onClick={rows.length === 1 ? () => open(rows[0]!.key) : openList}>
             {rows.length === 1 ? 'Voir le document' : `Voir les ${rows.length.toLocaleString('fr-FR')} documents`}
@@ -193,15 +205,15 @@ function Report({ run, documents, onClose, proposedChanges }: { run: Run; docume
           {documents.failed ? (
             <Alert onRetry={documents.failed.retry ? documents.reload : undefined}>Les documents touchés n’ont pas pu être lus.</Alert>
           ) : !rows ? (
-            <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Chargement des documents…</p>
+            <Text as="p" tone="secondary">Chargement des documents…</Text>
           ) : (
             <DocumentList rows={rows} listed={listed} unlisted={unlisted} type={type} onOpen={open} />
           )}
-          {hidden > 0 && <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>{counted(hidden, 'document', 'documents')}{HIDDEN_SUFFIX}</p>}
+          {hidden > 0 && <Text as="p" size="xs" tone="secondary">{counted(hidden, 'document', 'documents')}{HIDDEN_SUFFIX}</Text>}
           {(outcome.unchanged ?? 0) > 0 && (
-            <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+            <Text as="p" size="xs" tone="secondary">
               {outcome.unchanged!.toLocaleString('fr-FR')} document{outcome.unchanged === 1 ? ' était' : 's étaient'} déjà à jour : rien n’y a été écrit.
-            </p>
+            </Text>
           )}
         </Section>
       )}
@@ -210,15 +222,15 @@ function Report({ run, documents, onClose, proposedChanges }: { run: Run; docume
       {typeof outcome.code === 'string' && outcome.code && (
         <Section title="Code">
           <details>
-            <summary style={{ cursor: 'pointer', fontSize: 13 }}>Afficher le code ({counted(outcome.code.split('\n').length, 'ligne', 'lignes')})</summary>
-            <pre className="ds-scroll" style={{ maxHeight: 480, overflow: 'auto', margin: '8px 0 0', padding: 12, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontFamily: 'var(--font-mono)', fontSize: 12 }}>
+            <summary style={{ cursor: 'pointer', fontSize: textSize('xs') }}>Afficher le code ({counted(outcome.code.split('\n').length, 'ligne', 'lignes')})</summary>
+            <pre className="ds-scroll" style={{ maxHeight: 480, overflow: 'auto', margin: '8px 0 0', padding: 12, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontFamily: 'var(--font-mono)', fontSize: textSize('2xs') }}>
               {outcome.code}
             </pre>
           </details>
         </Section>
       )}
       <Section title="Exécution">
-        <dl style={{ display: 'grid', gridTemplateColumns: 'max-content 1fr', gap: '6px 16px', margin: 0, fontSize: 13 }}>
+        <dl style={{ display: 'grid', gridTemplateColumns: 'max-content 1fr', gap: '6px 16px', margin: 0, fontSize: textSize('xs') }}>
           {typeof outcome.revision === 'string' && (
             <>
               <dt>Version du calculateur</dt>
@@ -284,10 +296,10 @@ function DocumentList({ rows, listed, unlisted, type, onOpen }: { rows: readonly
   const sentence = CHOICES.find(({ key }) => key === choice)!.sentence;
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+    <div className="ds-column ds-gap-10">
       <SearchInput value={search} onChange={setSearch} name="kelvo-run-search" placeholder="Rechercher un document, une référence…" label="Rechercher dans les documents" />
-      <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, fontSize: 13 }}>
-        <span style={{ color: 'var(--text-secondary)' }}>{countLabel(query ? items.length : total, total, 'document', 'documents')}</span>
+      <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, fontSize: textSize('xs') }}>
+        <Text tone="secondary">{countLabel(query ? items.length : total, total, 'document', 'documents')}</Text>
         <span aria-live="polite">Afficher {sentence}</span>
         {available.length > 1 &&
           available.map(({ key, label }) => <FilterChip key={key} label={label} selected={choice === key} onClick={() => setChoice(key)} style={{ height: 28 }} />)}
@@ -305,9 +317,9 @@ function DocumentList({ rows, listed, unlisted, type, onOpen }: { rows: readonly
         />
       )}
       {tail && (
-        <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+        <Text as="p" size="xs" tone="secondary">
           … et {unlisted.toLocaleString('fr-FR')} autre{unlisted > 1 ? 's' : ''} non écrite{unlisted > 1 ? 's' : ''}
-        </p>
+        </Text>
       )}
     </div>
   );
@@ -331,8 +343,8 @@ function DocumentRow({ row, onOpen }: { row: ReportRow; onOpen: (key: string) =>
       title={[row.title, ...row.changes.map(changeText)].join('\n')}
       style={{ display: 'flex', flexDirection: 'column', justifyContent: 'center', gap: 2, width: '100%', height: '100%', padding: '0 10px', border: 0, borderRadius: 'var(--radius-sm)', background: 'transparent', textAlign: 'left', cursor: 'pointer', color: 'inherit' }}
     >
-      <span style={{ ...ROW_TEXT, fontWeight: 600, fontSize: 14, maxWidth: '100%' }}>{row.title}</span>
-      <span style={{ ...ROW_TEXT, fontSize: 12, color: 'var(--text-secondary)', maxWidth: '100%' }}>
+      <span style={{ ...ROW_TEXT, fontWeight: 600, fontSize: textSize('sm'), maxWidth: '100%' }}>{row.title}</span>
+      <span style={{ ...ROW_TEXT, fontSize: textSize('2xs'), color: 'var(--text-secondary)', maxWidth: '100%' }}>
         {row.created ? (
           <>
             Créé{changes.length > 0 && ' · '}
@@ -350,7 +362,7 @@ function DocumentRow({ row, onOpen }: { row: ReportRow; onOpen: (key: string) =>
 
 function FailedLine({ text }: { text: string }) {
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 8, height: '100%', padding: '0 10px', fontSize: 13 }}>
+    <div style={{ display: 'flex', alignItems: 'center', gap: 8, height: '100%', padding: '0 10px', fontSize: textSize('xs') }}>
       <Tag size="sm" style={WARNING_CHIP}>
         non écrite
       </Tag>
@@ -366,7 +378,7 @@ function Links({ runId }: { runId: string }) {
   return (
     <Section title="Liens">
       {links.failed && <Alert onRetry={links.failed.retry ? links.reload : undefined}>{links.failed.message}</Alert>}
-      <ul style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 6, fontSize: 13 }}>
+      <ul style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 6, fontSize: textSize('xs') }}>
         {(links.data ?? []).map((link) => (
           <li key={link.id}>
             <span style={{ fontWeight: 600, color: link.operation === 'created' ? undefined : 'var(--warning)' }}>{link.operation === 'created' ? 'Ajouté' : 'Retiré'}</span>
@@ -385,7 +397,7 @@ function Files({ keys, onOpen }: { keys: readonly string[]; onOpen: (key: string
       {files.failed && <Alert onRetry={files.failed.retry ? files.reload : undefined}>{files.failed.message}</Alert>}
       <ul style={{ margin: 0, padding: 0, listStyle: 'none', display: 'flex', flexDirection: 'column', gap: 6 }}>
         {(files.data ?? []).map((file) => (
-          <li key={file.key} style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: 14 }}>
+          <li key={file.key} style={{ display: 'flex', alignItems: 'center', gap: 10, fontSize: textSize('sm') }}>
             <span style={{ flex: 1, minWidth: 0, ...ROW_TEXT }}>{file.title}</span>
             <Button variant="ghost" size="sm" onClick={() => onOpen(file.key)}>
               Ouvrir

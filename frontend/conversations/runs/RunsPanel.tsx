@@ -8,7 +8,7 @@ import type { Node, Run } from '../../core/data/records';
 import { countNodeRuns, nodeRuns } from '../../core/data/relations';
 import { failure, type Failure } from '../../core/api';
 import { useLoad } from '../../frame/errors';
-import { Alert, Tag } from '../../frame/kit';
+import { Alert, Heading, Tag, Text, textSize } from '../../frame/kit';
 import { VirtualList } from '../../frame/kit/virtual';
 import { WARNING_CHIP } from './RunOutcomeChips';
 import { groupedRuns, LATEST_RUNS, RUN_PAGE, SHOWN_RUNS } from './runList';
@@ -57,8 +57,8 @@ export function RunsPanel({ node, refresh }: RunsPanelProps) {
   const entries = groupedRuns(shown);
 
   return (
-    <section aria-label="Exécutions" style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-      <h2 style={{ margin: 0, fontSize: 16 }}>Exécutions</h2>
+    <section aria-label="Exécutions" className="ds-column ds-gap-8">
+      <Heading level={2} size="lg">Exécutions</Heading>
       {all ? (
         <VirtualList
           items={entries}
@@ -90,7 +90,7 @@ export function RunsPanel({ node, refresh }: RunsPanelProps) {
           type="button"
           className="ds-link-button"
           onClick={() => setAll({ runs: runs.slice(), loading: false, failed: null })}
-          style={{ alignSelf: 'flex-start', border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0, fontSize: 13, cursor: 'pointer' }}
+          style={{ alignSelf: 'flex-start', border: 0, background: 'transparent', color: 'var(--text-link)', padding: 0, fontSize: textSize('xs'), cursor: 'pointer' }}
         >
           Tout voir ({count.toLocaleString('fr-FR')})
         </button>
@@ -106,7 +106,7 @@ export function RunsPanel({ node, refresh }: RunsPanelProps) {
 
 function DayHeading({ label }: { label: string }) {
   return (
-    <h3 style={{ margin: 0, padding: '14px 10px 6px', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', fontVariant: 'all-small-caps', letterSpacing: '0.04em' }}>{label}</h3>
+    <h3 style={{ margin: 0, padding: '14px 10px 6px', fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)', fontVariant: 'all-small-caps', letterSpacing: '0.04em' }}>{label}</h3>
   );
 }
 
@@ -120,7 +120,7 @@ function RunRow({ run, onOpen }: { run: Run; onOpen: (run: Run) => void }) {
       onClick={() => onOpen(run)}
       style={{ display: 'flex', flexDirection: 'column', justifyContent: 'center', gap: 2, width: '100%', height: '100%', padding: '0 10px', border: 0, borderRadius: 'var(--radius-sm)', background: 'transparent', textAlign: 'left', cursor: 'pointer', color: 'inherit' }}
     >
-      <span style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 14, fontWeight: 600 }}>
+      <span style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: textSize('sm'), fontWeight: 600 }}>
         {runTitle(run, reference.types)}
         {chip && (
           <Tag size="sm" style={chip.warn ? WARNING_CHIP : undefined}>
@@ -128,10 +128,10 @@ function RunRow({ run, onOpen }: { run: Run; onOpen: (run: Run) => void }) {
           </Tag>
         )}
       </span>
-      <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>
+      <Text size="2xs" tone="secondary">
         {run.started_at ? `${timeAgo(run.started_at)} · ` : ''}
         {actorLine(run, me.id, reference.users)}
-      </span>
+      </Text>
     </button>
   );
 }

@@ -20,7 +20,7 @@ import { calculatorTitle, nodesByKeys } from '../../core/data/nodes';
 import type { Node, NodeType, ReferenceData, Workspace } from '../../core/data/records';
 import { isPrivateSpace, spaceDotColor } from '../../core/rules';
 import { loadToolCallDetail, prettyJson, type ToolCallDetail, type ToolStep } from '../../core/stream';
-import { Alert, Icon, registerIcons, SpacePill, StatusPill } from '../../frame/kit';
+import { Alert, Icon, registerIcons, SpacePill, StatusPill, Text, textSize } from '../../frame/kit';
 import { createNodeCache, useCachedNodes, type CachedNodes } from '../nodeCache';
 import { preloadRunReport } from '../runs/preload';
 import { isCalculatorTool, stepDetail, stepIcon, stepLabel, touchedDocuments, type TurnStep } from './labels';
@@ -54,18 +54,18 @@ export function secondsText(seconds: number): string {
 function CopyBlock({ title, text }: { title: string; text: string }) {
   const { result, copy } = useCopy();
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
-      <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>
+    <div className="ds-column ds-gap-4">
+      <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)' }}>
         <span>{title}</span>
         <button
           type="button"
           onClick={() => void copy(text)}
-          style={{ border: 0, background: 'transparent', color: 'var(--text-link)', cursor: 'pointer', fontSize: 12 }}
+          style={{ border: 0, background: 'transparent', color: 'var(--text-link)', cursor: 'pointer', fontSize: textSize('2xs') }}
         >
           {result === 'copied' ? 'Copié' : result === 'failed' ? 'La copie a échoué' : 'Copier'}
         </button>
       </div>
-      <pre className="ds-scroll" style={{ margin: 0, maxHeight: 240, overflow: 'auto', padding: 10, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontSize: 12, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
+      <pre className="ds-scroll" style={{ margin: 0, maxHeight: 240, overflow: 'auto', padding: 10, borderRadius: 'var(--radius-sm)', background: 'var(--surface-sunken)', fontSize: textSize('2xs'), whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
         {text}
       </pre>
     </div>
@@ -90,11 +90,11 @@ function CallDetail({ step, session }: { step: TurnStep; session?: string | null
       live = false;
     };
   }, [stored, session, step.turn, step.id]);
-  if (detail === 'loading') return <div style={{ fontSize: 13, color: 'var(--text-secondary)' }}>Chargement…</div>;
+  if (detail === 'loading') return <Text as="div" size="xs" tone="secondary">Chargement…</Text>;
   if (detail === null) {
     return (
-      <div style={{ display: 'flex', flexDirection: 'column', gap: 8 }}>
-        <div style={{ fontSize: 13, color: 'var(--text-secondary)' }}>Détail indisponible.</div>
+      <div className="ds-column ds-gap-8">
+        <Text as="div" size="xs" tone="secondary">Détail indisponible.</Text>
         {step.error !== undefined && <CopyBlock title="Reçu" text={step.error} />}
       </div>
     );
@@ -102,7 +102,7 @@ function CallDetail({ step, session }: { step: TurnStep; session?: string | null
   const duration = detail.duration ?? step.duration;
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 8, padding: '4px 0 8px 24px' }}>
-      {duration !== undefined && <div style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{secondsText(duration)}</div>}
+      {duration !== undefined && <Text as="div" size="2xs" tone="secondary">{secondsText(duration)}</Text>}
       <CopyBlock title="Demandé" text={JSON.stringify(detail.args, null, 2)} />
       <CopyBlock title="Reçu" text={detail.result !== undefined ? prettyJson(detail.result) : (step.error ?? 'Aucun résultat.')} />
     </div>
@@ -129,7 +129,7 @@ export function StepRow({ step, types, onOpenRun, open, onToggle, session }: Ste
     if (opensRun) preloadRunReport();
   }, [opensRun]);
   const label = (
-    <span className={step.done ? undefined : 'thinking-now'} style={{ color: step.done ? 'var(--text-secondary)' : undefined, fontSize: 14 }}>
+    <span className={step.done ? undefined : 'thinking-now'} style={{ color: step.done ? 'var(--text-secondary)' : undefined, fontSize: textSize('sm') }}>
       {before}
       {argument && <strong>{argument}</strong>}
       {after}
@@ -142,9 +142,9 @@ export function StepRow({ step, types, onOpenRun, open, onToggle, session }: Ste
       </span>
       <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
         {label}
-        {detail && <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{detail}</span>}
-        {step.error !== undefined && <span style={{ fontSize: 12, color: 'var(--danger)' }}>N’a pas abouti</span>}
-        {step.createdKey && <span style={{ fontSize: 12, color: 'var(--success)' }}>Document créé : {step.createdKey}</span>}
+        {detail && <Text size="2xs" tone="secondary">{detail}</Text>}
+        {step.error !== undefined && <Text size="2xs" tone="danger">N’a pas abouti</Text>}
+        {step.createdKey && <Text size="2xs" tone="success">Document créé : {step.createdKey}</Text>}
       </span>
     </span>
   );
@@ -158,7 +158,7 @@ export function StepRow({ step, types, onOpenRun, open, onToggle, session }: Ste
         <div style={{ padding: '4px 6px' }}>{head}</div>
       )}
       {step.run && onOpenRun && (
-        <button type="button" className="ds-link-button" onClick={() => onOpenRun(step.run!)} style={{ alignSelf: 'flex-start', marginLeft: 32, border: 0, background: 'transparent', color: 'var(--text-link)', fontSize: 12, padding: 0 }}>
+        <button type="button" className="ds-link-button" onClick={() => onOpenRun(step.run!)} style={{ alignSelf: 'flex-start', marginLeft: 32, border: 0, background: 'transparent', color: 'var(--text-link)', fontSize: textSize('2xs'), padding: 0 }}>
           Voir le détail
         </button>
       )}
@@ -237,7 +237,7 @@ export function StepList({ steps, types, mobile = false, onOpenRun, session }: S
         type="button"
         aria-expanded={open}
         onClick={() => setOpen((was) => !was)}
-        style={{ display: 'inline-flex', alignItems: 'center', gap: 4, height: 24, padding: '0 8px', borderRadius: 'var(--radius-pill)', border: 'var(--hairline)', background: 'var(--surface-card)', color: 'var(--text-secondary)', fontSize: 12, fontWeight: 600, cursor: 'pointer' }}
+        style={{ display: 'inline-flex', alignItems: 'center', gap: 4, height: 24, padding: '0 8px', borderRadius: 'var(--radius-pill)', border: 'var(--hairline)', background: 'var(--surface-card)', color: 'var(--text-secondary)', fontSize: textSize('2xs'), fontWeight: 600, cursor: 'pointer' }}
       >
         {steps.length} étape{steps.length > 1 ? 's' : ''}
         <Icon name="chevron-right" size={12} style={{ transform: open ? 'rotate(90deg)' : undefined, transition: 'transform var(--dur-fast)' }} />
@@ -347,11 +347,11 @@ function TouchedRow({ node, line, types, space, onOpen }: { node: Node; line: st
     >
       <Icon name={type?.icon ?? 'file-text'} size={16} tile tileSize={30} />
       <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, flex: 1 }}>
-        <span style={{ fontWeight: 600, fontSize: 14, display: 'flex', alignItems: 'center', gap: 4 }}>
+        <span style={{ fontWeight: 600, fontSize: textSize('sm'), display: 'flex', alignItems: 'center', gap: 4 }}>
           {node.title}
           {node.archived && <Icon name="archive" size={13} color="var(--icon-quiet)" />}
         </span>
-        {line && <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>{line}</span>}
+        {line && <Text size="2xs" tone="secondary">{line}</Text>}
       </span>
       <SpacePill private={space ? isPrivateSpace(space) : false} dot={spaceDotColor(node.workspace)}>
         {space?.label ?? node.workspace}
@@ -373,7 +373,7 @@ export function TouchedList({ steps, nodes, failed, reload, reference, onOpen, n
   const createdCount = touched.filter((entry) => entry.created).length;
   const changedCount = touched.length - createdCount;
   const heading = (text: string) => (
-    <div style={{ fontSize: 12, fontVariant: 'all-small-caps', fontWeight: 600, color: 'var(--text-secondary)', letterSpacing: '0.04em', padding: '4px 8px' }}>{text}</div>
+    <div style={{ fontSize: textSize('2xs'), fontVariant: 'all-small-caps', fontWeight: 600, color: 'var(--text-secondary)', letterSpacing: '0.04em', padding: '4px 8px' }}>{text}</div>
   );
   const row = (entry: (typeof touched)[number]) => {
     const node = nodes.get(entry.key)!;
@@ -389,7 +389,7 @@ export function TouchedList({ steps, nodes, failed, reload, reference, onOpen, n
       {changed.length > 0 && heading(changedCount === 1 ? '1 document modifié' : `${changedCount} documents modifiés`)}
       {changed.map(row)}
       {shown.length < touched.length && (
-        <button type="button" className="ds-link-button" onClick={() => setAll(true)} style={{ alignSelf: 'flex-start', border: 0, background: 'transparent', color: 'var(--text-link)', fontSize: 13, padding: '4px 8px' }}>
+        <button type="button" className="ds-link-button" onClick={() => setAll(true)} style={{ alignSelf: 'flex-start', border: 0, background: 'transparent', color: 'var(--text-link)', fontSize: textSize('xs'), padding: '4px 8px' }}>
           Voir les {touched.length - shown.length} autres
         </button>
       )}

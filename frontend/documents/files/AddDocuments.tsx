@@ -8,7 +8,7 @@ import { existingFilesNotice, uploadChatFile, uploadDocument, type ChatFile } fr
 import { sourceModules } from '../../core/integrations';
 import { canWriteSpace, spaceLabel, spaceUsers, writableSpaces } from '../../core/rules';
 import { filesOfDrop } from '../../core/shell';
-import { Alert, Button, Icon, Modal } from '../../frame/kit';
+import { Alert, Button, Icon, Modal, Text, textSize } from '../../frame/kit';
 import { focusComposer } from '../discussion';
 import { FileChooser } from './FileChooser';
 import { DrivePicker, type LinkedFolder } from './DrivePicker';
@@ -175,7 +175,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
   return (
     <Modal open onClose={close} title={title} maxWidth={560}>
       <div style={{ display: 'flex', flexDirection: 'column', gap: 14, marginTop: 6, color: 'var(--text-primary)' }}>
-        {chat && <p style={{ margin: 0, color: 'var(--text-secondary)' }}>Ils restent 30 jours dans ce fil. Gardez ceux qui comptent.</p>}
+        {chat && <Text as="p" tone="secondary">Ils restent 30 jours dans ce fil. Gardez ceux qui comptent.</Text>}
         {sourcesFailed && (
           <Alert
             onRetry={() => {
@@ -190,7 +190,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
         {!chat && !anchor && (
           <div style={{ position: 'relative' }}>
             <button type="button" aria-expanded={choosing} onClick={() => setChoosing(!choosing)} style={{ border: 0, background: 'none', padding: 0, cursor: 'pointer', textAlign: 'left', color: 'inherit' }}>
-              <span style={{ color: 'var(--text-secondary)' }}>Ranger dans</span> {spaceLabel(reference, workspace, me.id)} · {detail(workspace)}
+              <Text tone="secondary">Ranger dans</Text> {spaceLabel(reference, workspace, me.id)} · {detail(workspace)}
             </button>
             {choosing && (
               <ul role="listbox" aria-label="Espaces" style={{ listStyle: 'none', margin: '6px 0 0', padding: 0 }}>
@@ -207,7 +207,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
                   >
                     <Icon name={space.private_to ? 'lock' : 'users'} size={16} />
                     <span>{spaceLabel(reference, space.code, me.id)}</span>
-                    <span style={{ color: 'var(--text-secondary)', fontSize: 13 }}>{space.private_to ? 'moi seul · privé' : `${people(space.code)} personnes`}</span>
+                    <Text size="xs" tone="secondary">{space.private_to ? 'moi seul · privé' : `${people(space.code)} personnes`}</Text>
                     {space.code === workspace && <Icon name="check" size={16} />}
                   </li>
                 ))}
@@ -228,7 +228,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
                 <span>
                   <strong>{row.label}</strong>
                   <br />
-                  <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{row.detail}</span>
+                  <Text size="xs" tone="secondary">{row.detail}</Text>
                 </span>
               </button>
             ))}
@@ -260,10 +260,10 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
               cursor: 'pointer',
             }}
           >
-            <div style={{ fontWeight: 600 }}>Glissez vos fichiers ici</div>
-            <div style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+            <Text as="div" weight="semibold">Glissez vos fichiers ici</Text>
+            <Text as="div" size="xs" tone="secondary">
               ou <span style={{ textDecoration: 'underline', color: 'var(--accent)' }}>parcourir</span> — PDF, image, tableur, jusqu’à 50 Mo
-            </div>
+            </Text>
           </div>
         )}
         {(providers ?? []).map((provider) => {
@@ -282,7 +282,7 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
               <span>
                 <strong>{name}</strong>
                 <br />
-                <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{chat ? 'Choisir un fichier ou un dossier' : 'Lier un dossier'}</span>
+                <Text size="xs" tone="secondary">{chat ? 'Choisir un fichier ou un dossier' : 'Lier un dossier'}</Text>
               </span>
             </button>
           );
@@ -294,10 +294,10 @@ function OpenSheet({ close, anchor, defaultWorkspace, onJoined, onJoining, conve
             ))}
           </ul>
         )}
-        {existingNotice && <p role="status" style={{ margin: 0, fontSize: 13 }}>{existingNotice}</p>}
+        {existingNotice && <p role="status" style={{ margin: 0, fontSize: textSize('xs') }}>{existingNotice}</p>}
         <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
           {deposited && (
-            <span style={{ flex: 1, fontSize: 13, color: 'var(--text-secondary)' }}>
+            <span style={{ flex: 1, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
               {chat ? 'Les fichiers déjà ajoutés restent dans le fil.' : 'Les dépôts terminés restent.'}
             </span>
           )}

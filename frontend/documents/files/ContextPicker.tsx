@@ -1,7 +1,7 @@
 // "Ajouter une source": an existing document to add to the conversation's context, or files to add.
 import { useEffect, useRef, useState } from 'react';
 import { useApp } from '../../core/app';
-import { Icon, IconButton } from '../../frame/kit';
+import { Icon, IconButton, Text, textSize } from '../../frame/kit';
 import { ContextSearchResults, hitRefusal, useContextSearch, type ContextHit } from '../contextSearch';
 
 export interface ContextPickerProps {
@@ -117,10 +117,10 @@ function OpenPicker({ close, add, onImport, present = [], conversationWorkspace,
         <span>
           <strong>Ajouter un fichier ou un dossier</strong>
           <br />
-          <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>Cet appareil ou une source branchée</span>
+          <Text size="xs" tone="secondary">Cet appareil ou une source branchée</Text>
         </span>
       </button>
-      <div style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)', textTransform: 'uppercase' }}>Dans KELVO</div>
+      <div style={{ fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)', textTransform: 'uppercase' }}>Dans KELVO</div>
       <ContextSearchResults
         query={query}
         search={search}

@@ -37,7 +37,7 @@ export function DatasetSection({ node, readOnly, editable, onReplaced }: { node:
     <Section label="Données">
       <p style={{ margin: 0 }}>{datasetText(readOnly, assistantName)}</p>
       {action.failed && <Alert>{action.failed.message}</Alert>}
-      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>{readOnly ? [deposit, download] : [download, deposit]}</div>
+      <div className="ds-wrap ds-gap-8">{readOnly ? [deposit, download] : [download, deposit]}</div>
       <FileChooser
         ref={chooser}
         accept={datasetAccept(readOnly, node.content_json)}

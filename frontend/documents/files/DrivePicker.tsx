@@ -6,7 +6,7 @@ import { formatDate } from '../../core/dates';
 import { attachExternalFile, browseExternal, fileSize, importExternalFolder } from '../../core/files';
 import { loadConnections } from '../../core/integrations';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, Icon, Modal } from '../../frame/kit';
+import { Alert, Button, Icon, Modal, Text, textSize } from '../../frame/kit';
 import { DRIVE_PLACES, DRIVE_PROVIDERS, driveCrumb, type DriveCrumb, type DriveEntry, type DriveProvider } from './rules';
 
 const ENTRY_ICONS: Record<DriveEntry['kind'], string> = { folder: 'folder', file: 'file', site: 'globe', drive: 'hard-drive' };
@@ -173,7 +173,7 @@ export function DrivePicker({ provider, workspace, links, close, onLinked, onJoi
             ))}
           </nav>
           <div style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 8 }}>
-            <nav aria-label="Chemin" style={{ display: 'flex', gap: 6, flexWrap: 'wrap', fontSize: 13 }}>
+            <nav aria-label="Chemin" style={{ display: 'flex', gap: 6, flexWrap: 'wrap', fontSize: textSize('xs') }}>
               {path.map((crumb, index) =>
                 index < path.length - 1 ? (
                   <span key={index} style={{ display: 'inline-flex', gap: 6 }}>
@@ -191,11 +191,11 @@ export function DrivePicker({ provider, workspace, links, close, onLinked, onJoi
             {body}
           </div>
         </div>
-        <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>
+        <Text as="p" size="xs" tone="secondary">
           {chat
             ? 'Un fichier est joint au fil. Pour un dossier, seule la liste du premier niveau est jointe ; l’assistant consulte les fichiers avec votre compte branché.'
             : 'Les noms de ce dossier seront visibles de tous ceux qui voient ce document.'}
-        </p>
+        </Text>
         <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 10 }}>
           <Button variant="plain" disabled={working} onClick={close}>
             Fermer

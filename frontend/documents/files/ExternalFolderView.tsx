@@ -2,7 +2,7 @@
 import { useApp } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import { fileSize } from '../../core/files';
-import { Card, Icon } from '../../frame/kit';
+import { Card, Icon, Text, textSize } from '../../frame/kit';
 import { DRIVE_PROVIDERS, listingItemIcon, sortListing, type ExternalItem, type ExternalListing } from './rules';
 
 function ItemName({ item, provider }: { item: ExternalItem; provider: string }) {
@@ -40,12 +40,12 @@ export function ExternalFolderView({ listing }: { listing: ExternalListing }) {
     <Card flush style={{ boxShadow: 'none', border: '1px solid var(--border)' }}>
       <div style={{ padding: 18, display: 'flex', flexDirection: 'column', gap: 10 }}>
         <div style={{ display: 'flex', alignItems: 'baseline', gap: 8 }}>
-          <h2 style={{ margin: 0, fontSize: 17, flex: 1 }}>Dans ce dossier</h2>
-          <span style={{ color: 'var(--text-secondary)' }}>
+          <h2 style={{ margin: 0, fontSize: textSize('xl'), flex: 1 }}>Dans ce dossier</h2>
+          <Text tone="secondary">
             {count} {count === 1 ? 'élément' : 'éléments'}
-          </span>
+          </Text>
         </div>
-        <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap', fontSize: 13, color: 'var(--text-secondary)' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 8, flexWrap: 'wrap', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           <img src={provider.logo} alt="" width={20} height={20} />
           <span>Liste du {listed}</span>
           {listing.url && (
@@ -55,7 +55,7 @@ export function ExternalFolderView({ listing }: { listing: ExternalListing }) {
             </a>
           )}
         </div>
-        <p style={{ margin: 0, fontSize: 13, color: 'var(--text-tertiary)' }}>Premier niveau seulement. La liste ne se met pas à jour.</p>
+        <Text as="p" size="xs" tone="tertiary">Premier niveau seulement. La liste ne se met pas à jour.</Text>
         {count === 0 ? (
           <p style={{ margin: 0 }}>Ce dossier était vide le {listed}.</p>
         ) : mobile ? (
@@ -70,7 +70,7 @@ export function ExternalFolderView({ listing }: { listing: ExternalListing }) {
             ))}
           </ul>
         ) : (
-          <table aria-label={`Premier niveau du dossier, liste du ${listed}`} style={{ width: '100%', borderCollapse: 'collapse', fontSize: 14 }}>
+          <table aria-label={`Premier niveau du dossier, liste du ${listed}`} style={{ width: '100%', borderCollapse: 'collapse', fontSize: textSize('sm') }}>
             <thead>
               <tr style={{ textAlign: 'left', color: 'var(--text-secondary)' }}>
                 <th style={{ padding: '6px 0' }}>Nom</th>

@@ -6,7 +6,7 @@ import { transformFile, type TransformTarget } from '../../core/datasets';
 import { fileSize, fileUrl, replaceFile } from '../../core/files';
 import type { Node } from '../../core/data/records';
 import { documentRoute } from '../../core/router';
-import { ActionMenu, Button, ConfirmDialog, FileTile, Icon, Mono, Section } from '../../frame/kit';
+import { ActionMenu, Button, ConfirmDialog, FileTile, Icon, Mono, Section, Text, textSize } from '../../frame/kit';
 import { focusComposer } from '../discussion';
 import { DownloadFeedback, useDownloadFeedback } from '../DownloadFeedback';
 import { downloadFile } from '../downloads';
@@ -131,7 +131,7 @@ export function FileSection({ node, editable, onReplaced }: { node: Node; editab
           <button type="button" aria-label={`Agrandir « ${facts.filename} »`} onClick={open} style={{ border: 0, padding: 0, background: 'none', cursor: 'zoom-in' }}>
             <img src={preview} alt="" onError={() => setImageFailed(true)} style={{ maxHeight: 480, maxWidth: '100%', objectFit: 'contain' }} />
           </button>
-          <figcaption style={{ fontSize: 13, color: 'var(--text-secondary)' }}>
+          <figcaption style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
             {node.title !== facts.filename && (
               <>
                 <strong>{node.title}</strong>
@@ -156,9 +156,9 @@ export function FileSection({ node, editable, onReplaced }: { node: Node; editab
           Transformation…
         </span>
       )}
-      {error && <p style={{ margin: 0, color: 'var(--danger)' }}>{error}</p>}
+      {error && <Text as="p" tone="danger">{error}</Text>}
       {notice && (
-        <p style={{ margin: 0, display: 'flex', gap: 6, alignItems: 'flex-start', fontSize: 13, color: 'var(--text-secondary)' }}>
+        <p style={{ margin: 0, display: 'flex', gap: 6, alignItems: 'flex-start', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
           <Icon name="info" size={14} />
           {notice}
         </p>

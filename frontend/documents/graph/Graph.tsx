@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { useApp } from '../../core/app';
 import { loadGraph, loadNeighbourhood, nodeByKey, type Graph as GraphData, type GraphNode } from '../../core/data';
 import { documentRoute } from '../../core/router';
-import { Alert, Card, Dot, Icon, IconButton } from '../../frame/kit';
+import { Alert, Card, Dot, Icon, IconButton, textSize } from '../../frame/kit';
 import { useLoad } from '../../frame/errors';
 import '../icons';
 import { GraphCanvas } from './GraphCanvas';
@@ -81,14 +81,14 @@ export function Graph({ focusKey }: { focusKey: string | null }) {
             </div>
           )}
           <Card padding={14} style={{ ...OVERLAY, top: 16, left: 16, maxWidth: 'min(420px, calc(100% - 32px))' }}>
-            <h1 style={{ margin: 0, fontSize: 16, fontWeight: 650, lineHeight: 1.3 }}>{focus ? `Le voisinage de « ${focus.title} »` : 'La base en graphe'}</h1>
-            <p style={{ margin: '4px 0 0', fontSize: 13, color: 'var(--text-secondary)' }}>
+            <h1 style={{ margin: 0, fontSize: textSize('lg'), fontWeight: 650, lineHeight: 1.3 }}>{focus ? `Le voisinage de « ${focus.title} »` : 'La base en graphe'}</h1>
+            <p style={{ margin: '4px 0 0', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
               {graphCounts(visible.nodes.length, visible.edges.length, graph.nodes.length, graph.total, focus !== null)}
             </p>
           </Card>
           {legend.length > 0 && (
             <Card padding={12} style={{ ...OVERLAY, top: 16, right: 16, maxHeight: 'calc(100% - 32px)', overflowY: 'auto', minWidth: 180 }}>
-              <h2 style={{ margin: '0 0 6px', fontSize: 12, fontWeight: 650, color: 'var(--text-secondary)', textTransform: 'uppercase', letterSpacing: '.04em' }}>Types</h2>
+              <h2 style={{ margin: '0 0 6px', fontSize: textSize('2xs'), fontWeight: 650, color: 'var(--text-secondary)', textTransform: 'uppercase', letterSpacing: '.04em' }}>Types</h2>
               <ul style={{ listStyle: 'none', margin: 0, padding: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>
                 {legend.map(({ type, count }) => {
                   const shown = !hidden.has(type);
@@ -108,7 +108,7 @@ export function Graph({ focusKey }: { focusKey: string | null }) {
                           borderRadius: 'var(--radius-sm)',
                           background: 'transparent',
                           font: 'inherit',
-                          fontSize: 13,
+                          fontSize: textSize('xs'),
                           cursor: 'pointer',
                           color: shown ? 'var(--text-primary)' : 'var(--text-secondary)',
                         }}

@@ -4,7 +4,7 @@ import { lazy, Suspense, useState } from 'react';
 import { useApp } from '../../core/app';
 import { loadNeighbourhood } from '../../core/data';
 import { documentRoute } from '../../core/router';
-import { Alert, Icon } from '../../frame/kit';
+import { Alert, Icon, textSize } from '../../frame/kit';
 import { useLoad } from '../../frame/errors';
 import { MINI_LOOK, loadedPart } from './model';
 import { Spinner, useElementSize } from './parts';
@@ -76,7 +76,7 @@ export function MiniGraph({ nodeId, nodeKey, height = 260 }: MiniGraphProps) {
           background: 'var(--surface-card)',
           color: 'var(--text-primary)',
           font: 'inherit',
-          fontSize: 13,
+          fontSize: textSize('xs'),
           fontWeight: 600,
           cursor: 'pointer',
         }}
@@ -85,7 +85,7 @@ export function MiniGraph({ nodeId, nodeKey, height = 260 }: MiniGraphProps) {
         Agrandir
       </button>
       {graph.total > graph.nodes.length && (
-        <span style={{ position: 'absolute', left: 12, bottom: 8, fontSize: 12, color: 'var(--text-secondary)', pointerEvents: 'none' }}>
+        <span style={{ position: 'absolute', left: 12, bottom: 8, fontSize: textSize('2xs'), color: 'var(--text-secondary)', pointerEvents: 'none' }}>
           {loadedPart(graph.nodes.length, graph.total, true)}
         </span>
       )}

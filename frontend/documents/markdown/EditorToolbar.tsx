@@ -1,7 +1,7 @@
 // The editor's formatting bar. Pressing on it never takes the focus from the text.
 import { useEffect, useRef, useState } from 'react';
 import type { Command } from '@milkdown/kit/prose/state';
-import { Icon, Menu } from '../../frame/kit';
+import { Icon, Menu, textSize } from '../../frame/kit';
 import {
   FORMAT_STYLES,
   insertLinkStub,
@@ -69,7 +69,7 @@ function StyleSelect({ format, run }: EditorToolbarProps) {
         aria-expanded={open}
         aria-label={`Style : ${current.label}`}
         onClick={() => setOpen((was) => !was)}
-        style={{ display: 'inline-flex', gap: 6, padding: '0 8px', fontSize: 14, fontWeight: 600 }}
+        style={{ display: 'inline-flex', gap: 6, padding: '0 8px', fontSize: textSize('sm'), fontWeight: 600 }}
       >
         {current.label}
         <Icon name="chevron-down" size={14} />

@@ -5,6 +5,7 @@ import { failure, isApp, setServer, setSession } from '../../core/api';
 import type { Failure } from '../../core/api';
 import { Button } from '../kit/buttons';
 import { reportRenderError } from './reports';
+import { Heading, Text } from '../kit/text';
 
 export interface PanneProps {
   detail?: ReactNode;
@@ -48,9 +49,9 @@ export function Panne({ detail, onRetry, incident }: PanneProps) {
         height={200}
         style={{ width: 200, height: 200, borderRadius: 28 }}
       />
-      <h1 style={{ margin: 0, fontSize: 20, fontWeight: 600, lineHeight: 1.35 }}>{heading}</h1>
-      {detail && <p style={{ margin: 0, fontSize: 13, color: 'var(--text-tertiary)' }}>{detail}</p>}
-      {incident && <p style={{ margin: 0, fontSize: 12, color: 'var(--text-secondary)' }}>Référence : {incident}</p>}
+      <Heading level={1} size="3xl" weight="semibold" leading="compact">{heading}</Heading>
+      {detail && <Text as="p" size="xs" tone="tertiary">{detail}</Text>}
+      {incident && <Text as="p" size="2xs" tone="secondary">Référence : {incident}</Text>}
       <Button size="lg" onClick={onRetry}>
         Réessayer
       </Button>

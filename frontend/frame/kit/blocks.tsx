@@ -9,6 +9,7 @@ import { Tag } from './tags';
 import { SearchInput } from './fields';
 import type { SearchInputProps } from './fields';
 import { Icon } from './icon';
+import { Text, textSize } from './text';
 
 /** "3 sur 10" while a search hides some, else "10 documents" (the singular for 0 and 1). */
 export function countLabel(shown: number, total: number, singular: string, plural: string): string {
@@ -75,7 +76,7 @@ export function PageHeader({ title, children, size = 'page', trailing, style }: 
         {trailing}
       </div>
       {children && (
-        <div style={{ maxWidth: 'var(--measure-read)', fontSize: hero ? 18 : 16, color: 'var(--text-secondary)', lineHeight: 1.45 }}>{children}</div>
+        <div style={{ maxWidth: 'var(--measure-read)', fontSize: textSize(hero ? '2xl' : 'lg'), color: 'var(--text-secondary)', lineHeight: 1.45 }}>{children}</div>
       )}
     </header>
   );
@@ -112,7 +113,7 @@ export function Section({ children, label, meta, action, onAction, size = 'md', 
           }}
         >
           {label && (
-            <h2 style={{ margin: 0, fontSize: large ? 17 : 14, fontWeight: 600, color: large ? 'var(--text-primary)' : 'var(--text-secondary)', letterSpacing: 'normal' }}>
+            <h2 style={{ margin: 0, fontSize: textSize(large ? 'xl' : 'sm'), fontWeight: 600, color: large ? 'var(--text-primary)' : 'var(--text-secondary)', letterSpacing: 'normal' }}>
               {label}
             </h2>
           )}
@@ -127,7 +128,7 @@ export function Section({ children, label, meta, action, onAction, size = 'md', 
                   type="button"
                   className="ds-link-button"
                   onClick={onAction}
-                  style={{ border: 0, padding: 0, background: 'transparent', fontSize: 13, fontWeight: 600, color: 'var(--text-link)', fontFamily: 'var(--font-sans)' }}
+                  style={{ border: 0, padding: 0, background: 'transparent', fontSize: textSize('xs'), fontWeight: 600, color: 'var(--text-link)', fontFamily: 'var(--font-sans)' }}
                 >
                   {action}
                 </button>
@@ -179,18 +180,18 @@ export function Row({ leading, title, subtitle, meta, trailing, when, chevron = 
   const hasMeta = meta !== undefined && meta !== null;
   const oneLineTitle = !hasSubtitle && !(hasMeta && !grid);
   const whenCell = (
-    <span style={{ fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'nowrap', textAlign: 'right', minWidth: grid ? undefined : 92 }}>{when}</span>
+    <span style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', whiteSpace: 'nowrap', textAlign: 'right', minWidth: grid ? undefined : 92 }}>{when}</span>
   );
   const main = (
     <div style={{ display: 'flex', alignItems: align === 'top' ? 'flex-start' : 'center', gap: 14, minWidth: 0, flex: grid ? undefined : hasSubtitle || hasMeta ? '1 1 0' : '1 1 140px' }}>
       {leading !== undefined && <span style={{ color: 'var(--icon-list)', display: 'inline-flex', flex: 'none' }}>{leading}</span>}
       <div style={{ display: 'flex', flexDirection: 'column', gap: 3, minWidth: 0 }}>
         {title !== undefined && (
-          <div style={{ fontSize: 17, fontWeight: 500, lineHeight: 'var(--leading-heading)', ...(oneLineTitle ? TRUNCATE : null) }} title={typeof title === 'string' ? title : undefined}>
+          <div style={{ fontSize: textSize('xl'), fontWeight: 500, lineHeight: 'var(--leading-heading)', ...(oneLineTitle ? TRUNCATE : null) }} title={typeof title === 'string' ? title : undefined}>
             {title}
           </div>
         )}
-        {hasSubtitle && <div style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{subtitle}</div>}
+        {hasSubtitle && <Text as="div" size="xs" tone="secondary">{subtitle}</Text>}
         {!grid && hasMeta && <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 7 }}>{meta}</div>}
       </div>
     </div>
@@ -270,7 +271,7 @@ export function SearchBar({ search, count, sentence, mobile = false, wrap = fals
       <SearchInput {...search} mobile={mobile} style={{ flex: wrapped ? '1 1 100%' : '1 1 auto', ...search.style }} />
       {hasGroup && (
         <div style={{ display: 'flex', alignItems: 'center', justifyContent: wrapped ? 'space-between' : undefined, gap: 12, flex: wrapped ? '1 1 100%' : 'none' }}>
-          <span aria-live="polite" style={{ fontSize: 13, color: 'var(--text-secondary)', fontVariantNumeric: 'tabular-nums', whiteSpace: 'nowrap' }}>
+          <span aria-live="polite" style={{ fontSize: textSize('xs'), color: 'var(--text-secondary)', fontVariantNumeric: 'tabular-nums', whiteSpace: 'nowrap' }}>
             {count}
           </span>
           {sentence}
@@ -283,7 +284,7 @@ export function SearchBar({ search, count, sentence, mobile = false, wrap = fals
 export function EmptySearch({ children, onClear, action, style }: { children?: ReactNode; onClear?: () => void; action?: ReactNode; style?: CSSProperties }) {
   return (
     <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 12, textAlign: 'center', padding: '26px 20px 28px', ...style }}>
-      <div style={{ fontSize: 15, color: 'var(--text-secondary)' }}>{children}</div>
+      <Text as="div" size="md" tone="secondary">{children}</Text>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <Button variant="ghost" size="sm" onClick={onClear}>
           Effacer la recherche
@@ -301,7 +302,7 @@ export function Table({ columns, rows, style }: { columns?: readonly TableColumn
   const aligns = (columns ?? []).map((column) => (typeof column === 'string' ? 'left' : (column.align ?? 'left')));
   return (
     <div style={{ overflowX: 'auto', ...style }}>
-      <table style={{ width: '100%', fontSize: 14, borderCollapse: 'collapse', fontVariantNumeric: 'tabular-nums' }}>
+      <table style={{ width: '100%', fontSize: textSize('sm'), borderCollapse: 'collapse', fontVariantNumeric: 'tabular-nums' }}>
         {columns && columns.length > 0 && (
           <thead>
             <tr>
@@ -309,7 +310,7 @@ export function Table({ columns, rows, style }: { columns?: readonly TableColumn
                 <th
                   key={index}
                   style={{
-                    fontSize: 12,
+                    fontSize: textSize('2xs'),
                     fontWeight: 600,
                     letterSpacing: 'var(--tracking-eyebrow)',
                     textTransform: 'uppercase',
@@ -434,7 +435,7 @@ export function FileTile({ ext = 'PDF', name, meta, kind = 'document', chevron =
           {name}
         </span>
         {meta !== undefined && meta !== null && (
-          <span style={{ ...TRUNCATE, fontSize: 12, color: warn ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: warn ? 600 : undefined }}>{meta}</span>
+          <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: warn ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: warn ? 600 : undefined }}>{meta}</span>
         )}
       </span>
       {action !== undefined ? action : chevron ? <Chevron /> : null}
@@ -464,9 +465,9 @@ export function TypeGroup({ icon, type, count, items, more, onMore, onClick, sty
   const header = (
     <>
       {icon && <Icon name={icon} size={17} color="var(--icon-list)" />}
-      <span style={{ fontSize: 15, fontWeight: 600 }}>{type}</span>
+      <Text size="md" weight="semibold">{type}</Text>
       {count !== undefined && (
-        <span style={{ fontSize: 12, fontWeight: 600, color: 'var(--icon-list)', background: 'var(--surface-control)', borderRadius: 'var(--radius-pill)', padding: '1px 8px' }}>
+        <span style={{ fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--icon-list)', background: 'var(--surface-control)', borderRadius: 'var(--radius-pill)', padding: '1px 8px' }}>
           {count}
         </span>
       )}
@@ -486,7 +487,7 @@ export function TypeGroup({ icon, type, count, items, more, onMore, onClick, sty
         const line = (
           <>
             {item.icon && <Icon name={item.icon} size={15} color="var(--icon-list)" />}
-            <span style={{ ...TRUNCATE, flex: 1, fontSize: 14, color: 'var(--text-body)' }} title={item.name}>
+            <span style={{ ...TRUNCATE, flex: 1, fontSize: textSize('sm'), color: 'var(--text-body)' }} title={item.name}>
               {item.name}
             </span>
             {item.private && (
@@ -510,7 +511,7 @@ export function TypeGroup({ icon, type, count, items, more, onMore, onClick, sty
         );
       })}
       {more && (
-        <button type="button" className="ds-link-button" onClick={onMore} style={{ ...plain, fontSize: 13, fontWeight: 600, color: 'var(--text-link)' }}>
+        <button type="button" className="ds-link-button" onClick={onMore} style={{ ...plain, fontSize: textSize('xs'), fontWeight: 600, color: 'var(--text-link)' }}>
           {more}
         </button>
       )}
@@ -539,20 +540,20 @@ export function ActivityItem({ icon, who, verb, object, when, byAssistant = fals
     <>
       {icon !== undefined && <span style={{ display: 'inline-flex', flex: 'none', width: 32, justifyContent: 'center', color: 'var(--icon-list)' }}>{icon}</span>}
       <span style={{ display: 'flex', flexDirection: 'column', gap: 2, flex: 1, minWidth: 0 }}>
-        <span style={{ display: 'flex', alignItems: 'center', gap: 5, fontSize: 12, color: 'var(--text-secondary)' }}>
+        <span style={{ display: 'flex', alignItems: 'center', gap: 5, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>
           {byAssistant && <FaceImage face={face} size={16} name={assistantName} />}
           <span>
-            <span style={{ fontWeight: 600, color: 'var(--text-primary)' }}>{who}</span> {verb}
+            <Text tone="primary" weight="semibold">{who}</Text> {verb}
           </span>
         </span>
-        {object !== undefined && <span style={{ fontSize: 15, fontWeight: 500, color: 'var(--text-primary)' }}>{object}</span>}
+        {object !== undefined && <Text size="md" tone="primary" weight="medium">{object}</Text>}
       </span>
       {onClick && (
         <span style={{ display: 'inline-flex', transform: open ? 'rotate(180deg)' : undefined, transition: 'transform var(--dur-fast) var(--ease-out)' }}>
           <Icon name="chevron-down" size={14} strokeWidth={2.4} color="var(--icon-quiet)" />
         </span>
       )}
-      {when !== undefined && <span style={{ fontSize: 12, color: 'var(--text-secondary)', whiteSpace: 'nowrap' }}>{when}</span>}
+      {when !== undefined && <span style={{ fontSize: textSize('2xs'), color: 'var(--text-secondary)', whiteSpace: 'nowrap' }}>{when}</span>}
     </>
   );
   const lineStyle: CSSProperties = { display: 'flex', alignItems: 'center', gap: 12, width: '100%', textAlign: 'left' };
@@ -603,7 +604,7 @@ export function AddRow({ children, onClick, nested = false, line = true, style }
       </span>
       <span
         style={{
-          fontSize: 15,
+          fontSize: textSize('md'),
           fontWeight: 600,
           color: 'var(--accent)',
           display: '-webkit-box',
@@ -636,7 +637,7 @@ export interface PropertyRowProps {
 
 export function PropertyRow({ label, value, labelWidth = 106, mono, link, quiet, rel, late, locked, weight, first = false, onClick, style }: PropertyRowProps) {
   const valueStyle: CSSProperties = {
-    fontSize: 16,
+    fontSize: textSize('lg'),
     fontFamily: mono ? 'var(--font-mono)' : undefined,
     fontWeight: weight ?? (mono ? 600 : link ? 500 : 400),
     color: link ? 'var(--text-link)' : quiet ? 'var(--text-secondary)' : 'var(--text-body)',
@@ -645,7 +646,7 @@ export function PropertyRow({ label, value, labelWidth = 106, mono, link, quiet,
   };
   return (
     <div style={{ display: 'flex', alignItems: 'baseline', gap: 12, padding: '11px 0', borderTop: first ? undefined : 'var(--hairline)', ...style }}>
-      <span style={{ width: labelWidth, maxWidth: '40%', flex: 'none', fontSize: 13, color: 'var(--text-secondary)' }}>{label}</span>
+      <span style={{ width: labelWidth, maxWidth: '40%', flex: 'none', fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>{label}</span>
       <span style={{ flex: 1, minWidth: 0, display: 'flex', alignItems: 'baseline', flexWrap: 'wrap', gap: 0 }}>
         {onClick ? (
           <button type="button" onClick={onClick} style={{ ...valueStyle, border: 0, padding: 0, background: 'transparent', cursor: 'pointer', textAlign: 'left' }}>
@@ -655,7 +656,7 @@ export function PropertyRow({ label, value, labelWidth = 106, mono, link, quiet,
           <span style={valueStyle}>{value}</span>
         )}
         {rel !== undefined && rel !== null && (
-          <span style={{ fontSize: 16, whiteSpace: 'pre-wrap', color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
+          <span style={{ fontSize: textSize('lg'), whiteSpace: 'pre-wrap', color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>
             {' · '}
             {rel}
           </span>
@@ -707,16 +708,16 @@ export function ProjectCard({ icon = 'folder-open-dot', name, nature, status, st
         ...style,
       }}
     >
-      <div style={{ fontSize: 20, fontWeight: 700, letterSpacing: 'var(--tracking-card)', display: '-webkit-box', WebkitBoxOrient: 'vertical', WebkitLineClamp: 2, overflow: 'hidden' }}>
+      <div style={{ fontSize: textSize('3xl'), fontWeight: 700, letterSpacing: 'var(--tracking-card)', display: '-webkit-box', WebkitBoxOrient: 'vertical', WebkitLineClamp: 2, overflow: 'hidden' }}>
         {name}
       </div>
       {lead && (
-        <div style={{ display: 'flex', alignItems: 'center', gap: 7, fontSize: 14, color: 'var(--text-quiet)' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 7, fontSize: textSize('sm'), color: 'var(--text-quiet)' }}>
           {byAssistant && <FaceImage face={face} size={20} name={assistantName} />}
           <span>{lead}</span>
         </div>
       )}
-      {quiet && <div style={{ fontSize: 13, fontWeight: 600, color: 'var(--warning)' }}>{quiet}</div>}
+      {quiet && <div style={{ fontSize: textSize('xs'), fontWeight: 600, color: 'var(--warning)' }}>{quiet}</div>}
       <div style={{ marginTop: 'auto', borderTop: 'var(--hairline)', paddingTop: 12, display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 8 }}>
         {nature && (
           <Tag tone="type" icon={icon}>
@@ -785,7 +786,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
       }}
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-        <h3 style={{ margin: 0, fontSize: mobile ? 17 : 18, fontWeight: 600, letterSpacing: 'var(--tracking-card)', minWidth: 0 }}>
+        <h3 style={{ margin: 0, fontSize: textSize(mobile ? 'xl' : '2xl'), fontWeight: 600, letterSpacing: 'var(--tracking-card)', minWidth: 0 }}>
           {onOpen ? (
             <button type="button" onClick={(event) => { event.stopPropagation(); onOpen(); }} style={{ border: 0, padding: 0, background: 'transparent', font: 'inherit', color: 'inherit', textAlign: 'left', cursor: 'pointer', letterSpacing: 'inherit' }}>
               {title}
@@ -799,13 +800,13 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
       {summary !== undefined && summary !== null && (
         <div
           ref={summaryRef}
-          style={{ fontSize: mobile ? 14 : 15, color: 'var(--text-quiet)', lineHeight: 1.45, display: '-webkit-box', WebkitBoxOrient: 'vertical', WebkitLineClamp: 2, overflow: 'hidden' }}
+          style={{ fontSize: textSize(mobile ? 'sm' : 'md'), color: 'var(--text-quiet)', lineHeight: 1.45, display: '-webkit-box', WebkitBoxOrient: 'vertical', WebkitLineClamp: 2, overflow: 'hidden' }}
         >
           {summary}
         </div>
       )}
       {cut && (
-        <span style={{ display: 'inline-flex', alignItems: 'center', gap: 3, fontSize: 14, fontWeight: 600, color: 'var(--text-link)' }}>
+        <span style={{ display: 'inline-flex', alignItems: 'center', gap: 3, fontSize: textSize('sm'), fontWeight: 600, color: 'var(--text-link)' }}>
           {action}
           <Icon name="chevron-right" size={14} strokeWidth={2.4} />
         </span>
@@ -822,7 +823,7 @@ export function DocumentCard({ icon = 'file-text', kind, status, statusPhase = '
           </StatusPill>
         )}
         {when !== undefined && (
-          <span style={{ ...NO_WRAP, marginLeft: 'auto', fontSize: 13, color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
+          <span style={{ ...NO_WRAP, marginLeft: 'auto', fontSize: textSize('xs'), color: late ? 'var(--warning)' : 'var(--text-secondary)', fontWeight: late ? 600 : undefined }}>{when}</span>
         )}
       </div>
     </div>
@@ -833,10 +834,10 @@ export function SummaryCard({ label = 'Résumé', face = 'avatar-01', assistantN
   return (
     <Card padding="18px 24px 20px" style={{ display: 'flex', flexDirection: 'column', gap: 10, ...style }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10, flexWrap: 'wrap' }}>
-        <span style={{ fontSize: 14, fontWeight: 600, color: 'var(--text-secondary)' }}>{label}</span>
+        <Text size="sm" tone="secondary" weight="semibold">{label}</Text>
         {by && <AssistantTag size="sm" face={face} name={assistantName} label={`${by} ${assistantName}`} />}
       </div>
-      <div style={{ fontSize: 18, lineHeight: 1.55, color: 'var(--text-body)' }}>{children}</div>
+      <div style={{ fontSize: textSize('2xl'), lineHeight: 1.55, color: 'var(--text-body)' }}>{children}</div>
     </Card>
   );
 }
@@ -855,11 +856,11 @@ export function Metric({ value, label, delta, size = 'md', style }: { value: Rea
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, alignItems: 'flex-start', ...style }}>
       <span style={{ fontSize: size === 'sm' ? 24 : 34, fontWeight: 600, lineHeight: 1.1, fontVariantNumeric: 'tabular-nums' }}>{value}</span>
-      {label && <span style={{ fontSize: 14, color: 'var(--text-secondary)' }}>{label}</span>}
+      {label && <Text size="sm" tone="secondary">{label}</Text>}
       {delta && (
         <span
           style={{
-            fontSize: 13,
+            fontSize: textSize('xs'),
             fontWeight: 600,
             border: 'var(--hairline)',
             borderRadius: 'var(--radius-pill)',

@@ -2,14 +2,15 @@
 import type { CSSProperties, MouseEventHandler, ReactNode, Ref } from 'react';
 import { Icon } from './icon';
 import { squareButton, UNSTYLED_BUTTON } from './basics';
+import { textSize } from './text';
 
 export type ButtonVariant = 'primary' | 'plain' | 'ghost' | 'danger';
 export type ButtonSize = 'sm' | 'md' | 'lg';
 
 const BUTTON_SIZES: Record<ButtonSize, CSSProperties> = {
-  sm: { minHeight: 30, padding: '6px 14px', fontSize: 13 },
-  md: { minHeight: 44, padding: '6px 22px', fontSize: 16 },
-  lg: { minHeight: 56, padding: '6px 30px', fontSize: 18 },
+  sm: { minHeight: 30, padding: '6px 14px', fontSize: textSize('xs') },
+  md: { minHeight: 44, padding: '6px 22px', fontSize: textSize('lg') },
+  lg: { minHeight: 56, padding: '6px 30px', fontSize: textSize('2xl') },
 };
 
 const BUTTON_VARIANTS: Record<ButtonVariant, CSSProperties> = {
@@ -170,7 +171,7 @@ const REVEAL_TONES = { dark: 'var(--text-body)', accent: 'var(--accent)', muted:
 /** An icon button whose label slides open on hover or keyboard focus (class ds-reveal). */
 export function RevealButton({ icon, label, tone = 'dark', align = 'right', size = 34, iconSize = 20, onClick, style }: RevealButtonProps) {
   const text = (
-    <span className="ds-reveal-label" aria-hidden="true" style={{ fontSize: 14, fontWeight: 550 }}>
+    <span className="ds-reveal-label" aria-hidden="true" style={{ fontSize: textSize('sm'), fontWeight: 550 }}>
       {label}
     </span>
   );

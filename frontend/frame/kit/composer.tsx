@@ -16,6 +16,7 @@ import {
 import { DEFAULT_ASSISTANT_NAME } from './basics';
 import { FaceImage } from './people';
 import { Icon } from './icon';
+import { Text, textSize } from './text';
 
 export interface MentionPiece {
   text: string;
@@ -142,7 +143,7 @@ function ChipView({ chip }: { chip: ContextChip }) {
         borderRadius: 'var(--radius-pill)',
         background: 'var(--surface-card)',
         border: '1px solid var(--border-strong)',
-        fontSize: 12,
+        fontSize: textSize('2xs'),
         fontWeight: 600,
         color: 'var(--text-body)',
         cursor: chip.onClick ? 'pointer' : undefined,
@@ -181,13 +182,13 @@ function ContextLine({ context }: { context: readonly ContextChip[] }) {
           aria-expanded={open}
           aria-label={heading}
           onClick={() => setOpen((was) => !was)}
-          style={{ display: 'inline-flex', alignItems: 'center', gap: 4, border: 0, background: 'transparent', padding: 0, cursor: 'pointer', fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}
+          style={{ display: 'inline-flex', alignItems: 'center', gap: 4, border: 0, background: 'transparent', padding: 0, cursor: 'pointer', fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)' }}
         >
           {heading}
           <Icon name="chevron-down" size={13} style={{ transform: open ? 'rotate(180deg)' : undefined }} />
         </button>
       ) : (
-        <span style={{ fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>{heading}</span>
+        <Text size="2xs" tone="secondary" weight="semibold">{heading}</Text>
       )}
       {(!folded || open) && (
         <div className="ds-scroll" style={{ display: 'flex', flexWrap: 'wrap', gap: 8, maxHeight: 'min(180px, 25vh)', overflowY: 'auto' }}>
@@ -226,7 +227,7 @@ export interface ComposerInputProps {
 const FIELD_FONT: CSSProperties = {
   padding: '5px 16px',
   fontFamily: 'var(--font-sans)',
-  fontSize: 17,
+  fontSize: textSize('xl'),
   lineHeight: '24px',
   letterSpacing: 'normal',
   wordSpacing: 'normal',

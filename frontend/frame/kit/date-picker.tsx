@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { CSSProperties, KeyboardEvent } from 'react';
 import { IconButton } from './buttons';
 import { Icon } from './icon';
+import { textSize } from './text';
 
 export const WEEKDAY_INITIALS = ['L', 'M', 'M', 'J', 'V', 'S', 'D'] as const;
 export const MONTH_NAMES = ['janvier', 'février', 'mars', 'avril', 'mai', 'juin', 'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre'] as const;
@@ -95,7 +96,7 @@ export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true,
         <IconButton label="Mois précédent" size={32} onClick={() => showMonth(-1)}>
           <Icon name="chevron-left" size={18} />
         </IconButton>
-        <div aria-live="polite" style={{ fontSize: 14, fontWeight: 600 }}>
+        <div aria-live="polite" style={{ fontSize: textSize('sm'), fontWeight: 600 }}>
           {title}
         </div>
         <IconButton label="Mois suivant" size={32} onClick={() => showMonth(1)}>
@@ -104,7 +105,7 @@ export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true,
       </div>
       <div ref={gridRef} role="group" aria-label={title} style={{ display: 'grid', gridTemplateColumns: 'repeat(7, 32px)', gap: 2 }}>
         {WEEKDAY_INITIALS.map((initial, index) => (
-          <div key={`w${index}`} aria-hidden="true" style={{ fontSize: 11, textAlign: 'center', color: 'var(--text-tertiary)', fontWeight: 600 }}>
+          <div key={`w${index}`} aria-hidden="true" style={{ fontSize: textSize('3xs'), textAlign: 'center', color: 'var(--text-tertiary)', fontWeight: 600 }}>
             {initial}
           </div>
         ))}
@@ -134,7 +135,7 @@ export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true,
                 border: 0,
                 padding: 0,
                 borderRadius: '50%',
-                fontSize: 13,
+                fontSize: textSize('xs'),
                 fontFamily: 'var(--font-sans)',
                 cursor: 'pointer',
                 background: selected ? 'var(--accent)' : 'transparent',
@@ -167,5 +168,5 @@ export function DatePicker({ value, onPick, onClear, onCancel, autoFocus = true,
 }
 
 function footerButton(color: string): CSSProperties {
-  return { border: 0, padding: '6px 4px', background: 'transparent', color, fontSize: 13, fontWeight: 600, cursor: 'pointer', fontFamily: 'var(--font-sans)' };
+  return { border: 0, padding: '6px 4px', background: 'transparent', color, fontSize: textSize('xs'), fontWeight: 600, cursor: 'pointer', fontFamily: 'var(--font-sans)' };
 }

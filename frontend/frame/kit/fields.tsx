@@ -2,6 +2,7 @@ import { useId, useRef, useState } from 'react';
 import type { ChangeEvent, CSSProperties, InputHTMLAttributes, KeyboardEvent, ReactNode, Ref } from 'react';
 import { IconButton } from './buttons';
 import { Icon } from './icon';
+import { textSize } from './text';
 
 /** The text form of a value, without accents, in lower case: what searches compare. */
 export function foldText(value: unknown): string {
@@ -47,18 +48,18 @@ export function FormField({ label, hint, error, htmlFor, children, style }: Form
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, ...style }}>
       {label && (
-        <label htmlFor={htmlFor} style={{ fontSize: 13, fontWeight: 600, color: 'var(--text-secondary)' }}>
+        <label htmlFor={htmlFor} style={{ fontSize: textSize('xs'), fontWeight: 600, color: 'var(--text-secondary)' }}>
           {label}
         </label>
       )}
       {children}
       {hint && (
-        <div id={`${htmlFor}-hint`} style={{ fontSize: 14, color: 'var(--text-secondary)', lineHeight: 'var(--leading-normal)' }}>
+        <div id={`${htmlFor}-hint`} style={{ fontSize: textSize('sm'), color: 'var(--text-secondary)', lineHeight: 'var(--leading-normal)' }}>
           {hint}
         </div>
       )}
       {error && (
-        <div id={`${htmlFor}-error`} role="alert" style={{ fontSize: 14, color: 'var(--danger)', lineHeight: 'var(--leading-normal)' }}>
+        <div id={`${htmlFor}-error`} role="alert" style={{ fontSize: textSize('sm'), color: 'var(--danger)', lineHeight: 'var(--leading-normal)' }}>
           {error}
         </div>
       )}
@@ -74,7 +75,7 @@ const CONTROL_BOX: CSSProperties = {
   border: '1px solid var(--border-strong)',
   background: 'var(--surface-card)',
   color: 'var(--text-primary)',
-  fontSize: 17,
+  fontSize: textSize('xl'),
   fontFamily: 'var(--font-sans)',
 };
 
@@ -312,11 +313,11 @@ export function Toggle({ label, checked = false, onChange, hint, disabled = fals
         {checked && <Icon name="check" size={16} strokeWidth={3} />}
       </span>
       <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
-        <span id={`${id}-label`} style={{ fontSize: 17, color: 'var(--text-primary)', lineHeight: 1.35 }}>
+        <span id={`${id}-label`} style={{ fontSize: textSize('xl'), color: 'var(--text-primary)', lineHeight: 1.35 }}>
           {label}
         </span>
         {hint && (
-          <span id={`${id}-hint`} style={{ fontSize: 14, color: 'var(--text-secondary)', lineHeight: 'var(--leading-normal)' }}>
+          <span id={`${id}-hint`} style={{ fontSize: textSize('sm'), color: 'var(--text-secondary)', lineHeight: 'var(--leading-normal)' }}>
             {hint}
           </span>
         )}
@@ -424,7 +425,7 @@ export function SearchInput({
           border: 0,
           background: 'transparent',
           color: 'var(--text-primary)',
-          fontSize: mobile ? 16 : 15,
+          fontSize: textSize(mobile ? 'lg' : 'md'),
           fontFamily: 'var(--font-sans)',
           WebkitAppearance: 'none',
           ...inputProps?.style,

@@ -3,6 +3,7 @@ export * from './icon';
 export * from './basics';
 export * from './buttons';
 export * from './surfaces';
+export * from './text';
 export * from './tags';
 export * from './people';
 export * from './spaces';

@@ -1,6 +1,7 @@
 // The kit's loading state: nothing for a quick load, then a turning circle and "Chargement…" for a slow one.
 import { useEffect, useState, type CSSProperties } from 'react';
 import { Icon } from './icon';
+import { textSize } from './text';
 
 /** Loads quicker than this show nothing at all: a flash of "Chargement…" would be worse than a blank. */
 export const LOADING_DELAY_MS = 300;
@@ -15,7 +16,7 @@ export function LoadingState({ label = 'Chargement…', style }: { label?: strin
   return (
     <div
       role="status"
-      style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 10, padding: 32, fontSize: 14, color: 'var(--text-secondary)', ...style }}
+      style={{ display: 'flex', alignItems: 'center', justifyContent: 'center', gap: 10, padding: 32, fontSize: textSize('sm'), color: 'var(--text-secondary)', ...style }}
     >
       <span className="ds-run-spinner" style={{ display: 'inline-flex' }}>
         <Icon name="loader-circle" size={18} />

@@ -8,6 +8,7 @@ import { FaceImage, PersonAvatar } from './people';
 import { VISUALLY_HIDDEN } from './composer';
 import { Icon } from './icon';
 import { Menu, type MenuGroup } from './overlays';
+import { Text, textSize } from './text';
 
 const BARE_BUTTON: CSSProperties = {
   border: 0,
@@ -183,15 +184,15 @@ export function SidebarPanel({
         <FaceImage face={face} size={36} />
         <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
           <span style={{ ...TRUNCATE, fontSize: 19, fontWeight: 700, color: 'var(--text-primary)' }}>{assistantName}</span>
-          {companyName && <span style={{ ...TRUNCATE, fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>{companyName}</span>}
-          {tagline && <span style={{ fontSize: 11, color: 'var(--text-tertiary)' }}>{tagline}</span>}
+          {companyName && <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)' }}>{companyName}</span>}
+          {tagline && <Text size="3xs" tone="tertiary">{tagline}</Text>}
         </span>
       </button>
       <nav aria-label="Destinations" style={{ flex: 1, minHeight: 0, overflowY: 'auto', display: 'flex', flexDirection: 'column', gap: 2, padding: '0 8px 12px' }}>
         {items.map((item) => {
           const active = item.key === activeKey;
           return (
-            <div key={item.key} style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
+            <div key={item.key} className="ds-column ds-gap-2">
               {item.separatorBefore && <Separator />}
               <button
                 type="button"
@@ -234,11 +235,11 @@ export function SidebarPanel({
             ))}
             {favoritesFailed &&
               (onReloadFavorites ? (
-                <button type="button" onClick={onReloadFavorites} style={{ ...BARE_BUTTON, padding: '4px 10px', fontSize: 13, color: 'var(--danger)' }}>
+                <button type="button" onClick={onReloadFavorites} style={{ ...BARE_BUTTON, padding: '4px 10px', fontSize: textSize('xs'), color: 'var(--danger)' }}>
                   {favoritesFailed}
                 </button>
               ) : (
-                <span style={{ padding: '4px 10px', fontSize: 13, color: 'var(--danger)' }}>{favoritesFailed}</span>
+                <span style={{ padding: '4px 10px', fontSize: textSize('xs'), color: 'var(--danger)' }}>{favoritesFailed}</span>
               ))}
           </div>
         )}
@@ -284,7 +285,7 @@ export function SidebarPanel({
             <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
               {/* The menu icon ends the name's line: the note below has the footer's whole width. */}
               <span style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
-                <span style={{ ...TRUNCATE, flex: 1, fontSize: 14, fontWeight: menuOpen ? 600 : 500, color: 'var(--text-primary)' }}>{user.name}</span>
+                <span style={{ ...TRUNCATE, flex: 1, fontSize: textSize('sm'), fontWeight: menuOpen ? 600 : 500, color: 'var(--text-primary)' }}>{user.name}</span>
                 {menu && <Icon name={menuOpen ? 'chevron-down' : 'menu'} size={18} color={menuOpen ? 'var(--accent)' : 'var(--icon-quiet)'} />}
               </span>
               {note && (
@@ -310,7 +311,7 @@ export function SidebarPanel({
                       : undefined
                   }
                   // Whole, wrapping if it must: the credit line is never cut.
-                  style={{ fontSize: 12, color: NOTE_COLORS[note.tone], cursor: note.onClick ? 'pointer' : undefined }}
+                  style={{ fontSize: textSize('2xs'), color: NOTE_COLORS[note.tone], cursor: note.onClick ? 'pointer' : undefined }}
                 >
                   {note.text}
                 </span>
@@ -358,14 +359,14 @@ export function SettingsNav({ groups, activeKey, onSelect, onBack, style }: Sett
       }}
     >
       <div style={{ display: 'flex', flexDirection: 'column', gap: 8, padding: '0 6px' }}>
-        <button type="button" onClick={onBack} style={{ ...BARE_BUTTON, display: 'inline-flex', alignItems: 'center', gap: 6, fontSize: 15, color: 'var(--accent)' }}>
+        <button type="button" onClick={onBack} style={{ ...BARE_BUTTON, display: 'inline-flex', alignItems: 'center', gap: 6, fontSize: textSize('md'), color: 'var(--accent)' }}>
           <Icon name="arrow-left" size={17} />
           Retour
         </button>
         <div style={{ fontSize: 19, fontWeight: 700, color: 'var(--text-primary)' }}>Préférences</div>
       </div>
       {groups.map((group) => (
-        <div key={group.title} style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
+        <div key={group.title} className="ds-column ds-gap-2">
           <Eyebrow style={{ padding: '4px 10px' }}>{group.title}</Eyebrow>
           {group.items.map((item) => {
             const active = item.key === activeKey;
@@ -464,7 +465,7 @@ export function BottomBar({ items, active = 0, onChange, style }: { items: reado
               gap: 2,
               padding: '6px 2px',
               borderRadius: 'var(--radius-pill)',
-              fontSize: 13,
+              fontSize: textSize('xs'),
               fontWeight: selected ? 700 : 500,
               background: selected ? 'var(--accent-tonal)' : 'transparent',
               color: selected ? 'var(--accent-tonal-text)' : 'var(--text-secondary)',

@@ -1,6 +1,7 @@
 // People and the assistant: avatars, faces and the assistant's tag.
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
 import { DEFAULT_ASSISTANT_NAME, FACE_IDS, type FaceId, faceUrl, personColor, personInitials, ringShadow, TRUNCATE, UNSTYLED_BUTTON } from './basics';
+import { textSize } from './text';
 
 export interface PersonAvatarProps {
   name?: string;
@@ -138,7 +139,7 @@ export interface AssistantTagProps {
 }
 
 export function AssistantTag({ face = 'avatar-01', name = DEFAULT_ASSISTANT_NAME, label, faceSize = 20, size = 'md', tone = 'tonal', style }: AssistantTagProps) {
-  const sized: CSSProperties = size === 'sm' ? { gap: 6, fontSize: 12, padding: '3px 9px 3px 4px' } : { gap: 7, fontSize: 13, padding: '4px 12px 4px 4px' };
+  const sized: CSSProperties = size === 'sm' ? { gap: 6, fontSize: textSize('2xs'), padding: '3px 9px 3px 4px' } : { gap: 7, fontSize: textSize('xs'), padding: '4px 12px 4px 4px' };
   const toned: CSSProperties =
     tone === 'plain'
       ? { background: 'transparent', padding: 0 }
@@ -181,7 +182,7 @@ export function FaceGrid({ value = 'avatar-01', onChange, size = 96, columns = 3
         return (
           <div key={id} style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 8 }}>
             <FaceImage face={id} size={size} basePath={basePath} selected={chosen} label={`Visage ${index + 1}`} onClick={() => onChange?.(id)} />
-            <span style={{ fontSize: 13, fontWeight: 600, color: chosen ? 'var(--accent)' : undefined }}>{chosen ? 'Choisi' : '\u00a0'}</span>
+            <span style={{ fontSize: textSize('xs'), fontWeight: 600, color: chosen ? 'var(--accent)' : undefined }}>{chosen ? 'Choisi' : '\u00a0'}</span>
           </div>
         );
       })}

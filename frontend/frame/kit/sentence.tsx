@@ -6,6 +6,7 @@ import { PersonAvatar } from './people';
 import { phaseColors, TRUNCATE } from './basics';
 import { arrowHighlight, comboboxInputProps, matchesSearch, SearchInput } from './fields';
 import { Icon } from './icon';
+import { Text, textSize } from './text';
 
 export interface SentenceOption {
   key: string;
@@ -293,7 +294,7 @@ function DesktopPicker(props: PickerProps & { rootRef: React.RefObject<HTMLDivEl
         borderRadius: 'var(--radius-md)',
         boxShadow: 'var(--shadow-card)',
         border: 'var(--hairline)',
-        fontSize: 14,
+        fontSize: textSize('sm'),
         fontWeight: 400,
         letterSpacing: 'normal',
         lineHeight: 1.35,
@@ -350,7 +351,7 @@ function MobileSheet(props: PickerProps) {
           background: 'var(--surface-card)',
           borderRadius: '22px 22px 0 0',
           boxShadow: 'var(--shadow-float)',
-          fontSize: 15,
+          fontSize: textSize('md'),
           fontWeight: 400,
           letterSpacing: 'normal',
           lineHeight: 1.35,
@@ -362,7 +363,7 @@ function MobileSheet(props: PickerProps) {
         }}
       >
         <div aria-hidden="true" style={{ width: 36, height: 4, borderRadius: 2, background: 'var(--border-strong)', alignSelf: 'center', margin: '2px 0 6px' }} />
-        <div style={{ fontSize: 17, fontWeight: 700 }}>{slot.title}</div>
+        <Text as="div" size="xl" weight="bold">{slot.title}</Text>
         {slot.search ? (
           <SearchList {...props} mobile pick={pick} />
         ) : (
@@ -419,7 +420,7 @@ function InputsAndRemove({ slot, onClose }: PickerProps) {
                 border: '1px solid var(--border-strong)',
                 background: 'var(--surface-card)',
                 color: 'var(--text-primary)',
-                fontSize: 14,
+                fontSize: textSize('sm'),
                 fontFamily: 'var(--font-sans)',
               }}
             />
@@ -442,7 +443,7 @@ function InputsAndRemove({ slot, onClose }: PickerProps) {
             padding: '8px 10px',
             color: 'var(--danger)',
             fontWeight: 600,
-            fontSize: 14,
+            fontSize: textSize('sm'),
             fontFamily: 'var(--font-sans)',
             cursor: 'pointer',
           }}
@@ -550,9 +551,9 @@ function OptionRow({ slot, option, height, onPick, listOption }: OptionRowProps)
       {figure}
       <span style={{ display: 'flex', flexDirection: 'column', flex: 1, minWidth: 0 }}>
         <span style={{ ...TRUNCATE, fontWeight: option.meta && selected ? 700 : undefined }}>{option.label}</span>
-        {option.meta && <span style={{ ...TRUNCATE, fontSize: 12, color: 'var(--text-secondary)' }}>{option.meta}</span>}
+        {option.meta && <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{option.meta}</span>}
       </span>
-      {option.count !== undefined && <span style={{ fontSize: 12, color: 'var(--text-tertiary)', flex: 'none' }}>{option.count}</span>}
+      {option.count !== undefined && <span style={{ fontSize: textSize('2xs'), color: 'var(--text-tertiary)', flex: 'none' }}>{option.count}</span>}
     </button>
   );
 }
@@ -572,7 +573,7 @@ function SearchList({ slot, onClose, mobile, pick }: PickerProps & { mobile: boo
   }, [activeId]);
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
+    <div className="ds-column ds-gap-4">
       <SearchInput
         value={query}
         onChange={(text) => {
@@ -601,7 +602,7 @@ function SearchList({ slot, onClose, mobile, pick }: PickerProps & { mobile: boo
       />
       {fixed.length > 0 && (
         <>
-          <div style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
+          <div className="ds-column ds-gap-2">
             {fixed.map((option) => (
               <OptionRow key={option.key} slot={slot} option={option} height={mobile ? 46 : 38} onPick={() => pick(option)} />
             ))}
@@ -631,7 +632,7 @@ function SearchList({ slot, onClose, mobile, pick }: PickerProps & { mobile: boo
           );
         })}
         {results.length === 0 && (
-          <div style={{ textAlign: 'center', fontSize: 14, color: 'var(--text-secondary)', padding: '14px 10px' }}>{slot.search?.empty ?? 'Aucun résultat.'}</div>
+          <div style={{ textAlign: 'center', fontSize: textSize('sm'), color: 'var(--text-secondary)', padding: '14px 10px' }}>{slot.search?.empty ?? 'Aucun résultat.'}</div>
         )}
       </div>
     </div>

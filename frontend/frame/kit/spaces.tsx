@@ -2,6 +2,7 @@
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
 import { Icon } from './icon';
 import { Dot, phaseColors, PhaseDot, titleOf, TRUNCATE, UNSTYLED_BUTTON } from './basics';
+import { textSize } from './text';
 
 export interface SpacePillProps {
   children: ReactNode;
@@ -36,7 +37,7 @@ export function SpacePill({ children, private: isPrivate = false, variant, bare 
     gap: 7,
     maxWidth: '100%',
     borderRadius: 'var(--radius-pill)',
-    fontSize: 12,
+    fontSize: textSize('2xs'),
     fontWeight: 600,
     color: 'var(--text-body)',
     whiteSpace: 'nowrap',
@@ -65,10 +66,10 @@ export function SpacePill({ children, private: isPrivate = false, variant, bare 
 
 export type PillSize = 'xs' | 'sm' | 'md';
 
-const STATUS_SIZES: Record<PillSize, { gap: number; padding: string; fontSize: number; dot: number }> = {
+const STATUS_SIZES: Record<PillSize, { gap: number; padding: string; fontSize: number | string; dot: number }> = {
   xs: { gap: 4, padding: '1px 7px', fontSize: 10, dot: 5 },
-  sm: { gap: 6, padding: '2px 9px', fontSize: 11, dot: 6 },
-  md: { gap: 6, padding: '3px 11px', fontSize: 12, dot: 7 },
+  sm: { gap: 6, padding: '2px 9px', fontSize: textSize('3xs'), dot: 6 },
+  md: { gap: 6, padding: '3px 11px', fontSize: textSize('2xs'), dot: 7 },
 };
 
 export function StatusPill({ children, phase = 'doing', dot = false, size = 'md', style }: { children: ReactNode; phase?: string; dot?: boolean; size?: PillSize; style?: CSSProperties }) {
@@ -109,7 +110,7 @@ export function BackLink({ children = 'Retour', tone = 'accent', onClick, style 
         display: 'inline-flex',
         alignItems: 'center',
         gap: 2,
-        fontSize: 15,
+        fontSize: textSize('md'),
         color: tone === 'accent' ? 'var(--accent)' : 'var(--text-secondary)',
         fontWeight: tone === 'accent' ? 500 : 600,
         padding: 8,
@@ -139,7 +140,7 @@ export interface CrumbScope {
 
 export function CrumbTrail({ items, scope, style }: { items: readonly CrumbItem[]; scope?: CrumbScope; style?: CSSProperties }) {
   return (
-    <nav style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 9, fontSize: 14, color: 'var(--text-secondary)', minWidth: 0, ...style }}>
+    <nav style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 9, fontSize: textSize('sm'), color: 'var(--text-secondary)', minWidth: 0, ...style }}>
       {scope && (
         <SpacePill private={scope.private} onClick={scope.onClick}>
           {scope.label}

@@ -2,6 +2,7 @@
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
 import { Icon } from './icon';
 import { clickableBlock, UNSTYLED_BUTTON } from './basics';
+import { textSize } from './text';
 
 export function Alert({ children, onRetry, style }: { children: ReactNode; onRetry?: () => void; style?: CSSProperties }) {
   return (
@@ -15,7 +16,7 @@ export function Alert({ children, onRetry, style }: { children: ReactNode; onRet
         borderRadius: 'var(--radius-sm)',
         background: 'var(--danger-bg)',
         color: 'var(--danger)',
-        fontSize: 14,
+        fontSize: textSize('sm'),
         fontWeight: 600,
         lineHeight: 1.35,
         ...style,
@@ -77,7 +78,7 @@ export function Eyebrow({ children, style }: { children: ReactNode; style?: CSSP
   return (
     <div
       style={{
-        fontSize: 11,
+        fontSize: textSize('3xs'),
         fontWeight: 700,
         letterSpacing: 'var(--tracking-eyebrow)',
         textTransform: 'uppercase',

@@ -2,6 +2,7 @@
 import type { CSSProperties, MouseEventHandler, ReactNode } from 'react';
 import { Icon } from './icon';
 import { Dot, ringShadow, titleOf, TRUNCATE, UNSTYLED_BUTTON } from './basics';
+import { textSize } from './text';
 
 export type TagTone = 'quiet' | 'accent' | 'type' | 'plain';
 
@@ -23,7 +24,7 @@ export interface TagProps {
 }
 
 export function Tag({ children, icon, dot, tone = 'quiet', size = 'md', onClick, style }: TagProps) {
-  const sized: CSSProperties = size === 'sm' ? { gap: 5, padding: '2px 9px', fontSize: 11 } : { gap: 6, padding: '3px 11px', fontSize: 12 };
+  const sized: CSSProperties = size === 'sm' ? { gap: 5, padding: '2px 9px', fontSize: textSize('3xs') } : { gap: 6, padding: '3px 11px', fontSize: textSize('2xs') };
   const iconColor = tone === 'type' ? 'var(--accent)' : 'var(--icon-list)';
   const Element = onClick ? 'button' : 'span';
   return (
@@ -79,7 +80,7 @@ export function FilterChip({ name, label, count, selected = false, icon, onClick
         padding: '0 13px',
         maxWidth: '100%',
         borderRadius: 'var(--radius-pill)',
-        fontSize: 13,
+        fontSize: textSize('xs'),
         fontWeight: 600,
         border: `1px solid ${selected ? 'var(--accent)' : 'var(--border-strong)'}`,
         background: selected ? 'var(--accent-tonal)' : 'var(--surface-card)',

@@ -5,6 +5,7 @@ import { CITATION_TAG, nodeCitations, wikiLinks } from './plugins';
 import { ResolvedImage } from './ResolvedImage';
 import type { ImageResolver } from './download';
 import './markdown.css';
+import { textSize } from '../kit';
 
 export interface MarkdownProps {
   text?: string | null;
@@ -70,7 +71,7 @@ const CODE_BLOCK: CSSProperties = {
   margin: 0,
   padding: 12,
   fontFamily: 'var(--font-mono)',
-  fontSize: 13,
+  fontSize: textSize('xs'),
   lineHeight: 1.5,
   background: 'var(--surface-sunken)',
   border: '1px solid var(--border-strong)',

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { FaceImage, Icon, PersonAvatar } from '../kit';
+import { FaceImage, Icon, PersonAvatar, textSize } from '../kit';
 
 export type MessageFrom = 'other' | 'own' | 'assistant';
 
@@ -91,7 +91,7 @@ const LINE_ABOVE: CSSProperties = {
   display: 'flex',
   alignItems: 'center',
   gap: 8,
-  fontSize: 13,
+  fontSize: textSize('xs'),
   fontWeight: 600,
   color: 'var(--text-secondary)',
 };
@@ -105,7 +105,7 @@ function bubbleLook(own: boolean, mobile: boolean, copy = false): CSSProperties 
     borderRadius: corners,
     // One shorthand with room for the copy button on the right: a longhand beside it would win or lose by order.
     padding: `${vertical}px ${horizontal + (copy ? 32 : 0)}px ${vertical}px ${horizontal}px`,
-    fontSize: mobile ? 16 : 17,
+    fontSize: textSize(mobile ? 'lg' : 'xl'),
     boxShadow: 'none',
   };
 }
@@ -210,7 +210,7 @@ export function DictatedMessage({ children, label = 'Dicté, puis transcrit', mo
         ...style,
       }}
     >
-      <div style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 12, fontWeight: 600, color: 'var(--text-secondary)' }}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: textSize('2xs'), fontWeight: 600, color: 'var(--text-secondary)' }}>
         <Icon name="mic" size={14} />
         {label}
       </div>

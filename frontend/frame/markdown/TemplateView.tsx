@@ -1,5 +1,5 @@
 import type { CSSProperties, MouseEvent, ReactNode } from 'react';
-import { Button, Card, Icon, Metric, Row, StatusPill, Table, Tag, type MetricDelta, type TableColumn, type TableRow } from '../kit';
+import { Button, Card, Icon, Metric, Row, StatusPill, Table, Tag, textSize, type MetricDelta, type TableColumn, type TableRow } from '../kit';
 import { expandTemplate, isEmpty, textOf, type TemplateBlock, type ViewTemplate } from './template';
 
 export interface TemplateViewProps {
@@ -45,7 +45,7 @@ function Header({ block }: { block: Fields }) {
           tile
           style={{ background: 'var(--surface-card)', color: 'var(--accent-tonal-text)' }}
         />
-        <span style={{ flex: 1, minWidth: 0, fontSize: 13, fontWeight: 600, color: 'var(--accent-tonal-text)' }}>{label}</span>
+        <span style={{ flex: 1, minWidth: 0, fontSize: textSize('xs'), fontWeight: 600, color: 'var(--accent-tonal-text)' }}>{label}</span>
         {status && (
           <StatusPill phase={text(block.statusPhase) ?? 'todo'} dot size="sm">
             {status}
@@ -62,7 +62,7 @@ function Header({ block }: { block: Fields }) {
         style={{
           flex: 1,
           minWidth: 0,
-          fontSize: 12,
+          fontSize: textSize('2xs'),
           fontWeight: 600,
           textTransform: 'uppercase',
           letterSpacing: 'var(--tracking-eyebrow)',
@@ -84,7 +84,7 @@ function Facts({ block }: { block: Fields }) {
   if (items.length === 0) return null;
   const ruled = block.variant === 'ruled';
   return (
-    <dl style={{ margin: 0, display: 'flex', flexDirection: 'column', gap: ruled ? 0 : 4, fontSize: ruled ? 13 : 14 }}>
+    <dl style={{ margin: 0, display: 'flex', flexDirection: 'column', gap: ruled ? 0 : 4, fontSize: textSize(ruled ? 'xs' : 'sm') }}>
       {items.map((item, index) => (
         <div
           key={index}
@@ -117,7 +117,7 @@ function Chips({ block }: { block: Fields }) {
   const items = list(block.items);
   if (items.length === 0) return null;
   return (
-    <div style={{ display: 'flex', flexWrap: 'wrap', gap: 6 }}>
+    <div className="ds-wrap ds-gap-6">
       {items.map((item, index) => {
         const chip = typeof item === 'object' && item !== null ? fieldsOf(item) : { label: item };
         return (
@@ -196,7 +196,7 @@ const LINK_BUTTON: CSSProperties = {
   background: 'none',
   cursor: 'pointer',
   font: 'inherit',
-  fontSize: 14,
+  fontSize: textSize('sm'),
   fontWeight: 600,
   color: 'var(--text-link)',
 };
@@ -275,7 +275,7 @@ function Block({ block, navigate }: { block: unknown; navigate: Navigate }): Rea
               style={{
                 fontWeight: 600,
                 ...(card
-                  ? { fontSize: 17, lineHeight: 1.3 }
+                  ? { fontSize: textSize('xl'), lineHeight: 1.3 }
                   : {
                       fontSize: 'var(--d-card-title)',
                       lineHeight: 'var(--leading-heading)',

@@ -15,7 +15,6 @@ const CORE_FRAME_IMPORTS = [
   ['core/PageLinks.tsx', 'frame/kit/index.ts'],
   ['core/RunFailureActions.tsx', 'frame/kit/index.ts'],
   ['core/SharedContacts.tsx', 'frame/kit/index.ts'],
-  ['core/TitleBar.tsx', 'frame/kit/index.ts'],
   ['core/levels.tsx', 'frame/kit/index.ts'],
 ];
 

@@ -1,8 +1,8 @@
 // The desktop title bar: room for the window's own buttons, a surface that moves the window, and the
 // switch between the desktop and the phone layout. Drawn only in the desktop shell's instance windows.
-import { Icon, IconButton } from '../frame/kit';
-import { useNarrow } from './app';
-import { DESKTOP_SHELL, DRAG_REGION_ATTRIBUTE, TITLE_BAR_H, TITLE_BAR_INSET, toggleMobileView } from './shell';
+import { Icon, IconButton } from './kit';
+import { useNarrow } from '../core/app';
+import { DESKTOP_SHELL, DRAG_REGION_ATTRIBUTE, TITLE_BAR_H, TITLE_BAR_INSET, toggleMobileView } from '../core/shell';
 
 export function TitleBar({ shown = DESKTOP_SHELL }: { shown?: boolean }) {
   const narrow = useNarrow();

@@ -1,10 +1,10 @@
 // Links that sandboxed HTML pages hand to the application: document links move the page, other links
 // leave it once the user confirms. Mounted once beside the application.
 import { useEffect, useRef, useState } from 'react';
-import { ConfirmDialog } from '../frame/kit';
-import { linkConfirmation, type LinkConfirmation } from './linkConfirmation';
-import { parseNodeUrl, routeHash } from './router';
-import { openUrl } from './shell';
+import { ConfirmDialog } from './kit';
+import { linkConfirmation, type LinkConfirmation } from '../core/linkConfirmation';
+import { parseNodeUrl, routeHash } from '../core/router';
+import { openUrl } from '../core/shell';
 
 interface LinkRequest extends LinkConfirmation {
   href: string;

@@ -7,7 +7,7 @@ import { isAwaitingReply, unfinishedChatRun } from '../core/data/conversations';
 import type { Node, Relation } from '../core/data/records';
 import { fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
 import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
-import { RunFailureActions } from '../core/RunFailureActions';
+import { RunFailureActions } from './runs/RunFailureActions';
 import { documentRoute } from '../core/router';
 import { canWriteInSpace } from '../core/rules';
 import { LIVE_RUN_MS, followRun, isRunActive, runTranscript, sendMessage, useMarkSeen, useRunProjection, useRunSummaries, useSessionRun, type TranscriptMessage } from '../core/runs';

@@ -6,7 +6,7 @@ import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { nodeByKey } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
-import { RunFailureActions } from '../core/RunFailureActions';
+import { RunFailureActions } from './runs/RunFailureActions';
 import {
   isRunActive,
   sendMessage,

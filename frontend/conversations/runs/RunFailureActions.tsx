@@ -1,6 +1,6 @@
 // What a person can do under a turn that failed, was stopped, or whose stop is not confirmed.
-import { Alert, Button, Paragraph } from '../frame/kit';
-import { retryTurn, stopTurn, type SessionRun } from './runs';
+import { Alert, Button, Paragraph } from '../../frame/kit';
+import { retryTurn, stopTurn, type SessionRun } from '../../core/runs';
 
 const SAFETY_STOP = 'Arrêt de sécurité';
 

@@ -2,10 +2,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { RunFailureActions } from './RunFailureActions';
-import type { SessionRun, Turn } from './runs';
+import type { SessionRun, Turn } from '../../core/runs';
 
 const actions = vi.hoisted(() => ({ retryTurn: vi.fn(), stopTurn: vi.fn() }));
-vi.mock('./runs', async (original) => ({ ...(await original<typeof import('./runs')>()), ...actions }));
+vi.mock('../../core/runs', async (original) => ({ ...(await original<typeof import('../../core/runs')>()), ...actions }));
 
 const STOPPED_NOTE = 'Réponse arrêtée. Le texte reçu est conservé ; les actions déjà effectuées ne sont pas annulées.';
 const RETRY_NOTE = 'Relancer envoie une nouvelle demande et peut répéter les actions déjà effectuées.';

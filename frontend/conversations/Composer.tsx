@@ -6,7 +6,7 @@ import { useApp } from '../core/app';
 import type { SearchHit } from '../core/data/nodes';
 import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
-import { LevelPicker } from '../core/levels';
+import { LevelPicker } from './levels';
 import {
   isRunActive,
   settingsContext,

@@ -6,7 +6,7 @@ import { useApp } from '../core/app';
 import { isAwaitingReply, unfinishedChatRun } from '../core/data/conversations';
 import type { Node, Relation } from '../core/data/records';
 import { fileUrlResolver, loadChatFiles, TEMPORARY_ID, type ChatFile, type ChatFileState } from '../core/files';
-import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levels';
+import { LevelBadge, levelInfo, setLevel, useAgentLevels, useLevel } from './levels';
 import { RunFailureActions } from './runs/RunFailureActions';
 import { documentRoute } from '../core/router';
 import { canWriteInSpace } from '../core/rules';

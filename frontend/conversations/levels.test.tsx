@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { LevelBadge, LevelPicker, durationText, initLevel, levelOf, setLevel } from './levels';
-import { setSession } from './api';
+import { setSession } from '../core/api';
 
 const agent = vi.hoisted(() => ({ levels: ['everyday', 'analysis', 'in_depth'] as string[] }));
-vi.mock('./stream', async (original) => ({
-  ...(await original<typeof import('./stream')>()),
+vi.mock('../core/stream', async (original) => ({
+  ...(await original<typeof import('../core/stream')>()),
   loadAgentLevels: () => Promise.resolve(agent.levels),
 }));
 

@@ -1,11 +1,11 @@
 // The assistant levels: the chip that shows an answer's level, the level picker beside the composer's field,
-// and (from levelChoice.ts) the levels and each composer's choice.
+// and (from core/levelChoice.ts) the levels and each composer's choice.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { Icon, Tag } from '../frame/kit';
-import { durationText, levelInfo, setLevel, useAgentLevels, useLevel } from './levelChoice';
-import { DEFAULT_LEVEL, type Level } from './stream';
+import { durationText, levelInfo, setLevel, useAgentLevels, useLevel } from '../core/levelChoice';
+import { DEFAULT_LEVEL, type Level } from '../core/stream';
 
-export * from './levelChoice';
+export * from '../core/levelChoice';
 
 /** The chip under an answer given at a level other than the default, when the agent offers a choice. */
 export function LevelBadge({ level, duration }: { level: string | null | undefined; duration?: number | null }) {

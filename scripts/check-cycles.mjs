@@ -12,7 +12,6 @@ const LAZY_RECURSIONS = [
 
 // Components still kept in `core` that draw with the kit; each leaves `core` for a folder of screens.
 const CORE_FRAME_IMPORTS = [
-  ['core/SharedContacts.tsx', 'frame/kit/index.ts'],
 ];
 
 async function graph(skipAsyncImports) {

@@ -34,7 +34,7 @@ import {
   type Me,
   type SsoReturn,
 } from '../core/signin';
-import { SHARE_SIGN_IN_NOTICE, clearSharedContacts, useSharedContactsNotice } from '../core/SharedContacts';
+import { SHARE_SIGN_IN_NOTICE, clearSharedContacts, useSharedContactsNotice } from './SharedContacts';
 import { Panne } from './errors';
 import { Boot } from './Boot';
 import { hasSignInSecret } from './boot/ybug';

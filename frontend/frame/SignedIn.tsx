@@ -10,7 +10,7 @@ import { loadSources } from '../core/integrations';
 import type { Route } from '../core/router';
 import { isSettingsRoute, settingsTitle } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
-import { SharedContactsImport } from '../core/SharedContacts';
+import { SharedContactsImport } from './SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { useTheme } from '../core/theme';
 import { isReviewDue } from '../admin/settings/reviewDue';

@@ -1,9 +1,9 @@
 // Contacts shared into the mobile app: sent to the server once signed in, or answered with a notice before.
 import { useEffect, useState } from 'react';
-import { call, responseError, type Failure } from './api';
-import { SHARE_RECEIVED } from './shell';
-import { mobileBridge } from './signin';
-import { Button, Modal, Toast, ToastViewport } from '../frame/kit';
+import { call, responseError, type Failure } from '../core/api';
+import { SHARE_RECEIVED } from '../core/shell';
+import { mobileBridge } from '../core/signin';
+import { Button, Modal, Toast, ToastViewport } from './kit';
 
 export const SHARE_SIGN_IN_NOTICE = 'Connecte-toi, puis partage à nouveau';
 

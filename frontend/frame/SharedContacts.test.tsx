@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, renderHook, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { installFetch, json, makeJwt } from '../../tests/support/fake-fetch';
-import { setServer, setSession } from './api';
-import { SHARE_RECEIVED } from './shell';
+import { setServer, setSession } from '../core/api';
+import { SHARE_RECEIVED } from '../core/shell';
 import { SHARE_SIGN_IN_NOTICE, SharedContactsImport, useSharedContactsNotice, type SharedContact } from './SharedContacts';
 
 let waiting: SharedContact[];

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../core/errors';
 import type { ReferenceData } from '../core/data/records';
 import { setSession } from '../core/session';
-import { SHARE_SIGN_IN_NOTICE } from './SharedContacts';
+import { SHARE_SIGN_IN_NOTICE } from '../core/sharedContacts';
 import { installFetch, json, makeJwt } from '../../tests/support/fake-fetch';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 

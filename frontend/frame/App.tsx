@@ -34,7 +34,8 @@ import {
   type Me,
   type SsoReturn,
 } from '../core/signin';
-import { SHARE_SIGN_IN_NOTICE, clearSharedContacts, useSharedContactsNotice } from './SharedContacts';
+import { SHARE_SIGN_IN_NOTICE, clearSharedContacts } from '../core/sharedContacts';
+import { useSharedContactsNotice } from './SharedContacts';
 import { Panne } from './errors';
 import { Boot } from './Boot';
 import { hasSignInSecret } from './boot/ybug';

@@ -4,7 +4,8 @@ import userEvent from '@testing-library/user-event';
 import { installFetch, json, makeJwt } from '../../tests/support/fake-fetch';
 import { setServer, setSession } from '../core/api';
 import { SHARE_RECEIVED } from '../core/shell';
-import { SHARE_SIGN_IN_NOTICE, SharedContactsImport, useSharedContactsNotice, type SharedContact } from './SharedContacts';
+import { SHARE_SIGN_IN_NOTICE, type SharedContact } from '../core/sharedContacts';
+import { SharedContactsImport, useSharedContactsNotice } from './SharedContacts';
 
 let waiting: SharedContact[];
 

@@ -40,9 +40,9 @@ import { Panne } from './errors';
 import { Boot } from './Boot';
 import { hasSignInSecret } from './boot/ybug';
 
-const SignInPage = lazy(() => import('../conversations/SignInPage').then((module) => ({ default: module.SignInPage })));
+const SignInPage = lazy(() => import('../signin/SignInPage').then((module) => ({ default: module.SignInPage })));
 const OnboardingBeforeSignIn = lazy(() =>
-  import('../conversations/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
+  import('../signin/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
 );
 const SignedIn = lazy(() => import('./SignedIn'));
 const McpConsentPage = lazy(() => import('../admin/tools/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));

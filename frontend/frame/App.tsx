@@ -45,7 +45,7 @@ const OnboardingBeforeSignIn = lazy(() =>
   import('../signin/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
 );
 const SignedIn = lazy(() => import('./SignedIn'));
-const McpConsentPage = lazy(() => import('../admin/tools/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));
+const McpConsentPage = lazy(() => import('../signin/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));
 
 // Read once, when the module loads, before any screen changes the address.
 /** The first segment of the fragment at load, up to its first colon; "onbA" replays the onboarding. */

@@ -2,8 +2,8 @@
 // itself and chooses its return address, so the page shows the real host and never follows an address that
 // would run code here.
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { failure, type Failure } from '../../core/api';
-import { useNarrow } from '../../core/app';
+import { failure, type Failure } from '../core/api';
+import { useNarrow } from '../core/app';
 import {
   decideMcpConsent,
   dropMcpConsent,
@@ -15,9 +15,9 @@ import {
   type ConsentStatus,
   type McpConsentDecision,
   type McpConsentRequest,
-} from '../../core/signin';
-import { Alert, Button, Card, Icon } from '../../frame/kit';
-import { Mascot, McpBridge, type MascotPose } from './McpBridge';
+} from '../core/signin';
+import { Alert, Button, Card, Icon } from '../frame/kit';
+import { Mascot, McpBridge, type MascotPose } from '../admin/tools/McpBridge';
 
 export const INVALID_RETURN = 'L’adresse de retour reçue est invalide.';
 

@@ -47,7 +47,7 @@ interface ScreenPageProps {
   /** Plays the first-day presentation again. */
   onReplay: () => void;
 }
-const ProfilePage = lazy(() => import('../admin/profile/ProfilePage'));
+const ProfilePage = lazy(() => import('../personal/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
@@ -69,8 +69,8 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   profile: ProfilePage,
   connexion: ProfilePage,
   about: lazy(() => import('../admin/about/AboutPage')),
-  preferences: lazy(() => import('../admin/profile/PreferencesPage')),
-  bottomNav: lazy(() => import('../admin/profile/BottomNavPage')),
+  preferences: lazy(() => import('../personal/profile/PreferencesPage')),
+  bottomNav: lazy(() => import('../personal/profile/BottomNavPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -6,7 +6,7 @@ import { formatDateTime } from '../../core/dates';
 import { changePassword, currentSessionId, loadMe, loadSessions, loadSsoOption, passwordFits, revokeSession, ssoPasswordRules, type SignedInDevice } from '../../core/signin';
 import { useAction, useLoad } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Icon, PasswordField, Section, StatusPill } from '../../frame/kit';
-import { ProfileHint, ProfileRow, ProfileValue } from '../ProfileRow';
+import { ProfileHint, ProfileRow, ProfileValue } from '../../admin/ProfileRow';
 import './icons';
 import { deviceOf, passwordHint } from './profileRules';
 

@@ -17,7 +17,7 @@ vi.mock('../../core/data/nodes', async (original) => ({
   nodeTitleByKey: vi.fn(async () => undefined),
 }));
 
-vi.mock('../tools/McpAccess', () => ({ McpAccess: () => <h2>Comment brancher une IA</h2> }));
+vi.mock('../../admin/tools/McpAccess', () => ({ McpAccess: () => <h2>Comment brancher une IA</h2> }));
 
 afterEach(() => {
   window.location.hash = '';

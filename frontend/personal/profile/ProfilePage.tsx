@@ -10,8 +10,8 @@ import { logout } from '../../core/signin';
 import { useAction } from '../../frame/errors';
 import { notificationPermission } from '../../frame/navigation';
 import { Alert, Button, Card, Icon, Page, PageHeader, Paragraph, PromptDialog, Section, SECTION_PADDING } from '../../frame/kit';
-import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../ProfileRow';
-import { CopyValue } from '../tools/kit';
+import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue, Switch } from '../../admin/ProfileRow';
+import { CopyValue } from '../../admin/tools/kit';
 import { PasswordSection } from './PasswordSection';
 import {
   EMAIL_SETTING,
@@ -32,12 +32,12 @@ const MCP_CLOSED_TO_OCCASIONAL =
 
 /** The tabs of other areas shown on this screen (the MCP access and the person's consumption), by route key. */
 const SECTION_PAGES: Partial<Record<Exclude<ProfileSection, 'profile'>, ComponentType>> = {
-  credits: lazy(() => import('../credits/MyConsumption')),
-  mcp: lazy(() => import('../tools/McpAccess').then((module) => ({ default: module.McpAccess }))),
+  credits: lazy(() => import('../../admin/credits/MyConsumption')),
+  mcp: lazy(() => import('../../admin/tools/McpAccess').then((module) => ({ default: module.McpAccess }))),
 };
 
 /** The person's home page row, shared with the company screen's note picker. */
-const HomePageSetting = lazy(() => import('../company/HomePageSetting'));
+const HomePageSetting = lazy(() => import('../../admin/company/HomePageSetting'));
 
 function sectionOf(key: string | undefined): ProfileSection {
   return key === 'mcp' || key === 'credits' ? key : 'profile';

@@ -68,7 +68,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   company: lazy(() => import('../admin/CompanyScreen')),
   profile: ProfilePage,
   connexion: ProfilePage,
-  about: lazy(() => import('../admin/about/AboutPage')),
+  about: lazy(() => import('../personal/about/AboutPage')),
   preferences: lazy(() => import('../personal/profile/PreferencesPage')),
   bottomNav: lazy(() => import('../personal/profile/BottomNavPage')),
 };

@@ -29,14 +29,14 @@ import { NavDataProvider } from './NavData';
 import { Sidebar } from './Sidebar';
 import { MobileHeader, MobileSheetHeader, MobileTitleHeader, TopBar } from './TopBar';
 import { BottomNav, NavSheet } from './MobileNav';
-import { SearchButton, usePalette, type PaletteControl } from './palette';
+import { SearchButton, usePalette, type PaletteControl } from './palette/palette';
 import { settingsContext } from '../core/runs';
 
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const HomePage = lazy(() => import('../conversations/HomePage'));
 /** Fetched at the palette's first opening, never with the first screen. */
-const CommandPalette = lazy(() => import('./CommandPalette'));
+const CommandPalette = lazy(() => import('./palette/CommandPalette'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));

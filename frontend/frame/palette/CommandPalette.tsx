@@ -1,14 +1,14 @@
 // The command palette, its own chunk: "Rechercher" finds a document by title, filtered by type; "Discuter"
 // starts a conversation from a message or resumes a recent one. Closing unmounts it, which resets everything.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { useApp } from '../core/app';
-import { SHELL_WINDOW } from '../core/shell';
-import { ComposerInput, PaletteDialog, type PaletteMode } from './kit';
-import type { ChatFile } from '../core/files';
-import { documentRoute } from '../core/router';
-import { AttachmentChip } from '../conversations/Composer';
-import { AttachmentPanels, pickedChips, useAttachments } from '../conversations/attachments';
-import { useDictatedText } from '../conversations/dictation';
+import { useApp } from '../../core/app';
+import { SHELL_WINDOW } from '../../core/shell';
+import { ComposerInput, PaletteDialog, type PaletteMode } from '../kit';
+import type { ChatFile } from '../../core/files';
+import { documentRoute } from '../../core/router';
+import { AttachmentChip } from '../../conversations/Composer';
+import { AttachmentPanels, pickedChips, useAttachments } from '../../conversations/attachments';
+import { useDictatedText } from '../../conversations/dictation';
 import { shortcutLabel } from './palette';
 import { PaletteSearch } from './PaletteSearch';
 import { PaletteConversations } from './PaletteConversations';

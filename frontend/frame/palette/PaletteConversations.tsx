@@ -1,14 +1,14 @@
 // The discuss mode's recent conversations: pages of 10, the next one when the list is scrolled to its end.
 import { useEffect, useRef, useState } from 'react';
-import { useApp } from '../core/app';
-import { recentConversations } from '../core/data/conversations';
-import { dateGroupLabel, earliestDateLabel, timeAgo } from '../core/dates';
-import { personalSpaceCode } from '../core/rules';
-import { conversationRunState, useRunSummaries } from '../core/runs';
-import { LinkedDocChips } from '../conversations/LinkedDocChips';
-import { Alert, Icon, TRUNCATE } from './kit';
-import { RunStatusPill } from './markdown/RunStatusPill';
-import { useFreshLoad } from './navHooks';
+import { useApp } from '../../core/app';
+import { recentConversations } from '../../core/data/conversations';
+import { dateGroupLabel, earliestDateLabel, timeAgo } from '../../core/dates';
+import { personalSpaceCode } from '../../core/rules';
+import { conversationRunState, useRunSummaries } from '../../core/runs';
+import { LinkedDocChips } from '../../conversations/LinkedDocChips';
+import { Alert, Icon, TRUNCATE } from '../kit';
+import { RunStatusPill } from '../markdown/RunStatusPill';
+import { useFreshLoad } from '../navHooks';
 
 export const CONVERSATION_PAGE = 10;
 const END_SLACK_PX = 24;

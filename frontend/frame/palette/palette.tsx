@@ -1,8 +1,8 @@
 // Opening the command palette: its shortcuts, the shell's menu event, sandboxed documents' shortcuts and the
 // search button. The palette itself is its own chunk (`CommandPalette`), fetched at its first opening.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { PALETTE_OPEN } from '../core/shell';
-import { Icon, type PaletteMode } from './kit';
+import { PALETTE_OPEN } from '../../core/shell';
+import { Icon, type PaletteMode } from '../kit';
 
 export const SHORTCUT_MESSAGE = 'kelvo:shortcut';
 

@@ -1,5 +1,5 @@
 // The palette's type chips: which types are offered, in which order, and how many fit in the row.
-import type { NodeType } from '../core/data/records';
+import type { NodeType } from '../../core/data/records';
 
 export const CHIP_GAP = 6;
 const TYPE_ORDER = ['project', 'folder', 'note'];

@@ -1,13 +1,13 @@
 // The palette's search mode: the query, the type chips that fit, and the results as document rows.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { useApp } from '../core/app';
-import { NodeRow } from '../documents/NodeRow';
-import { countByType, searchNodeRows } from '../core/data/nodes';
-import type { Node } from '../core/data/records';
-import { documentRoute } from '../core/router';
-import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel } from '../core/rules';
-import { FilterChip, Icon, Menu, SpacePill, Tag, TRUNCATE } from './kit';
-import { KeyCap } from './kit/palette';
+import { useApp } from '../../core/app';
+import { NodeRow } from '../../documents/NodeRow';
+import { countByType, searchNodeRows } from '../../core/data/nodes';
+import type { Node } from '../../core/data/records';
+import { documentRoute } from '../../core/router';
+import { isPrivateSpaceCode, kindLabel, spaceDotColor, spaceLabel } from '../../core/rules';
+import { FilterChip, Icon, Menu, SpacePill, Tag, TRUNCATE } from '../kit';
+import { KeyCap } from '../kit/palette';
 import { CHIP_GAP, fittingChips, typeChips, type TypeChip } from './paletteChips';
 
 export const PALETTE_DEBOUNCE_MS = 150;

@@ -1,12 +1,12 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeSpeech, lastRecognizer } from '../../tests/support/fake-speech';
-import { InApp } from '../documents/testApp';
+import { installFakeSpeech, lastRecognizer } from '../../../tests/support/fake-speech';
+import { InApp } from '../../documents/testApp';
 import CommandPalette from './CommandPalette';
 
-vi.mock('../core/data/conversations', async (actual) => ({
-  ...(await actual<typeof import('../core/data/conversations')>()),
+vi.mock('../../core/data/conversations', async (actual) => ({
+  ...(await actual<typeof import('../../core/data/conversations')>()),
   recentConversations: async () => ({ items: [], more: false }),
 }));
 

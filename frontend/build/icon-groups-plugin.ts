@@ -3,11 +3,11 @@
 import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
-import { iconGroup, iconKey } from './iconNames';
+import { iconGroup, iconKey } from '../frame/kit/iconNames';
 
 const GROUPS = 'virtual:icon-groups';
 const GROUP_PREFIX = 'virtual:icon-group/';
-const ICONS_DIR = fileURLToPath(new URL('../../../node_modules/lucide-react/dist/esm/icons', import.meta.url));
+const ICONS_DIR = fileURLToPath(new URL('../../node_modules/lucide-react/dist/esm/icons', import.meta.url));
 
 // The group modules name the files by path: a bare name met only when a page asks for a group would be a
 // dependency the development server discovers late, and it reloads the page for it.

@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
 
 const require = createRequire(import.meta.url);
-const TOKENS = fileURLToPath(new URL('./design-tokens.css', import.meta.url));
+const TOKENS = fileURLToPath(new URL('../frame/design-tokens.css', import.meta.url));
 const FONTS = [
   ...['400', '500', '600', '700'].map((weight) => ['ibm-plex-sans', `ibm-plex-sans-latin-${weight}-normal.woff2`]),
   ...['400', '600'].map((weight) => ['ibm-plex-mono', `ibm-plex-mono-latin-${weight}-normal.woff2`]),

@@ -4,8 +4,8 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { build, type Plugin, type Rolldown } from 'vite';
-import { tokenFileSources } from '../frame/token-files';
-import { pageTokens } from './pageTokens';
+import { tokenFileSources } from './token-files';
+import { pageTokens } from '../interactive/pageTokens';
 
 const MODULE = 'virtual:interactive-runtime';
 const RESOLVED = `\0${MODULE}`;
@@ -21,7 +21,7 @@ async function bundledCharts(): Promise<string> {
       write: false,
       minify: true,
       emptyOutDir: false,
-      lib: { entry: here('./echarts-runtime.ts'), formats: ['iife'], name: 'echarts', fileName: () => 'echarts.js' },
+      lib: { entry: here('../interactive/echarts-runtime.ts'), formats: ['iife'], name: 'echarts', fileName: () => 'echarts.js' },
     },
   });
   const outputs = (Array.isArray(result) ? result : [result]) as Rolldown.RolldownOutput[];
@@ -60,7 +60,7 @@ export function interactiveRuntime(): Plugin {
         `export const ECHARTS_SCRIPT = ${JSON.stringify(await charts)};`,
         `export const TOKENS_STYLE = ${JSON.stringify(tokens)};`,
         `export const FONTS_STYLE = ${JSON.stringify(fontFaces())};`,
-        `export const KIT_STYLE = ${JSON.stringify(readFileSync(here('./ferlow-kit.css'), 'utf8'))};`,
+        `export const KIT_STYLE = ${JSON.stringify(readFileSync(here('../interactive/ferlow-kit.css'), 'utf8'))};`,
       ].join('\n');
     },
   };

@@ -22,7 +22,7 @@ import { Alert, ComposerInput, FaceImage, Icon, IconButton } from '../frame/kit'
 import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './floatingBox';
-import { documentChatSender, documentContext } from './documentChat';
+import { documentChatSender, documentContext } from './documentChatSender';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
 import { useRunReport } from './runs/openRun';

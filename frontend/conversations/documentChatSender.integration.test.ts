@@ -14,7 +14,7 @@ let server: StandIn;
 let api: typeof import('../core/api');
 let data: typeof import('../core/data');
 let runsStore: typeof import('../core/runs');
-let chat: typeof import('./documentChat');
+let chat: typeof import('./documentChatSender');
 
 beforeAll(async () => {
   server = await startServer({ pacingMs: 2 });
@@ -22,7 +22,7 @@ beforeAll(async () => {
   api = await import('../core/api');
   data = await import('../core/data');
   runsStore = await import('../core/runs');
-  chat = await import('./documentChat');
+  chat = await import('./documentChatSender');
   api.setServer(server.url);
   api.setSession(await signIn(server, PEOPLE.camille.email));
 }, 60_000);

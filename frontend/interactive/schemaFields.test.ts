@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CalculatorSchema } from '../core/interactive';
-import { convertValues, fieldHint, fieldShapes, initialValues } from './schemaForm';
+import { convertValues, fieldHint, fieldShapes, initialValues } from './schemaFields';
 
 const SCHEMA: CalculatorSchema = {
   type: 'object',

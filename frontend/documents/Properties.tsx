@@ -12,7 +12,7 @@ import { copyText } from '../core/copy';
 import { useLoad } from '../frame/errors';
 import { Alert, AvatarStack, Button, Card, DatePicker, Icon, isoDay, Menu, PersonAvatar, PropertyRow } from '../frame/kit';
 import { CONTACT_ACTIONS, isContactFormat, type ContactFormat } from './contact';
-import { withTimeOfDay } from './deadline';
+import { withTimeOfDay } from './tasks/deadline';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 

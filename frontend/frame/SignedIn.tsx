@@ -51,7 +51,7 @@ const ProfilePage = lazy(() => import('../personal/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
-  tasks: lazy(() => import('../documents/TasksPage')),
+  tasks: lazy(() => import('../documents/tasks/TasksPage')),
   automations: lazy(() => import('../documents/AutomationsPage')),
   docs: lazy(() => import('../documents/DocsPage')),
   favorites: lazy(() => import('../documents/FavoritesPage')),

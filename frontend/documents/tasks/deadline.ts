@@ -1,6 +1,6 @@
 // The due date keeps its time of day when only its day is picked.
-import { parseDate } from '../core/dates';
-import { parseDay } from '../frame/kit';
+import { parseDate } from '../../core/dates';
+import { parseDay } from '../../frame/kit';
 
 /**
  * The picked local day at the previous value's local time of day (midnight without one), as an instant.

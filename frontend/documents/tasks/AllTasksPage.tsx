@@ -1,19 +1,19 @@
 // Every task, filtered by who follows it and its status, sorted by the user's choice.
-import { useApp } from '../core/app';
-import { formatDate, relativeDay } from '../core/dates';
-import { listNodes } from '../core/data/nodes';
-import type { Node, Relation } from '../core/data/records';
-import { peopleByNode, relationsByNode } from '../core/data/relations';
-import { statusOf } from '../core/rules';
-import { dueDay, isLate, type DayContext } from '../core/taskDays';
-import { useLoad } from '../frame/errors';
-import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, VirtualList, type SentenceOption } from '../frame/kit';
-import { NodeRow, RowActionsButton } from './NodeRow';
-import { openDocument } from './openDocument';
+import { useApp } from '../../core/app';
+import { formatDate, relativeDay } from '../../core/dates';
+import { listNodes } from '../../core/data/nodes';
+import type { Node, Relation } from '../../core/data/records';
+import { peopleByNode, relationsByNode } from '../../core/data/relations';
+import { statusOf } from '../../core/rules';
+import { dueDay, isLate, type DayContext } from '../../core/taskDays';
+import { useLoad } from '../../frame/errors';
+import { Alert, AvatarStack, Page, PageHeader, Sentence, StatusPill, Tag, VirtualList, type SentenceOption } from '../../frame/kit';
+import { NodeRow, RowActionsButton } from '../NodeRow';
+import { openDocument } from '../openDocument';
 import { useDayContext, useTaskType } from './dayContext';
 import { ListFailures, TaskPane, useTaskList, type TaskListModel } from './taskList';
-import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from './workLists';
-import { statusLine } from './ProjectsPage';
+import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from '../workLists';
+import { statusLine } from '../ProjectsPage';
 
 const ROW_HEIGHT = 78;
 /** Above this many rows the list draws only the rows in view. */

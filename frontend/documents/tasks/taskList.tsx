@@ -1,18 +1,18 @@
 // What the task lists share: the check box, the row, the groups and the list controller (optimistic done
 // toggle, side pane).
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { failure, type Failure } from '../core/api';
-import { useApp } from '../core/app';
-import { updateNode } from '../core/data/nodes';
-import type { Node } from '../core/data/records';
-import { documentRoute } from '../core/router';
-import { canWriteSpace, statusPhase } from '../core/rules';
-import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayContext, type TaskSort } from '../core/taskDays';
-import type { LoadResult } from '../frame/errors';
-import { Alert, Icon } from '../frame/kit';
+import { failure, type Failure } from '../../core/api';
+import { useApp } from '../../core/app';
+import { updateNode } from '../../core/data/nodes';
+import type { Node } from '../../core/data/records';
+import { documentRoute } from '../../core/router';
+import { canWriteSpace, statusPhase } from '../../core/rules';
+import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayContext, type TaskSort } from '../../core/taskDays';
+import type { LoadResult } from '../../frame/errors';
+import { Alert, Icon } from '../../frame/kit';
 import { useTaskType } from './dayContext';
-import { NodePane } from './NodePane';
-import { NodeRow, RowActionsButton } from './NodeRow';
+import { NodePane } from '../NodePane';
+import { NodeRow, RowActionsButton } from '../NodeRow';
 
 /** A done check shows for this long before the list moves the task. */
 export const DONE_SETTLE_MS = 700;

@@ -1,19 +1,19 @@
 // The screen `tasks`: "Mes tâches" (the user's day), the tasks of one document (`tasks:<key>`), or every task
 // (`tasks/all`).
 import { useState } from 'react';
-import { useApp } from '../core/app';
-import { listFavorites } from '../core/data/conversations';
-import { contentsById, nodeByKey, tableRows } from '../core/data/nodes';
-import type { Node, NodeType } from '../core/data/records';
-import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../core/data/tasks';
-import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../core/taskDays';
-import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon, LoadingState, Page, PageHeader, Sentence } from '../frame/kit';
+import { useApp } from '../../core/app';
+import { listFavorites } from '../../core/data/conversations';
+import { contentsById, nodeByKey, tableRows } from '../../core/data/nodes';
+import type { Node, NodeType } from '../../core/data/records';
+import { dropFinishedFromSelection, dueTodayTasks, ensureSelectionFolder, followedIds, tasksByDocument } from '../../core/data/tasks';
+import { daysBetween, doneOn, dueDay, importanceValues, isDoneTask, isOpenTask, type DayContext, type TaskSort } from '../../core/taskDays';
+import { useLoad } from '../../frame/errors';
+import { Alert, Button, Icon, LoadingState, Page, PageHeader, Sentence } from '../../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
-import { normalizeTableView } from './tableQuery';
+import { normalizeTableView } from '../tableQuery';
 import { useDayContext, useTaskType } from './dayContext';
 import { ListFailures, TaskGroups, TaskPane, useTaskList } from './taskList';
-import './icons';
+import '../icons';
 
 function SortSentence({ sort, onSort }: { sort: TaskSort; onSort: (sort: TaskSort) => void }) {
   return (

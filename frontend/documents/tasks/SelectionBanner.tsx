@@ -1,9 +1,9 @@
 // The top of a task's page: whether the task is in the user's day selection, and the gesture to change it.
-import { useApp } from '../core/app';
-import type { Node, Relation } from '../core/data/records';
-import { SELECTION_SETTING, addToSelection, ensureSelectionFolder, removeFromSelection } from '../core/data/tasks';
-import { dueDay } from '../core/taskDays';
-import { Icon } from '../frame/kit';
+import { useApp } from '../../core/app';
+import type { Node, Relation } from '../../core/data/records';
+import { SELECTION_SETTING, addToSelection, ensureSelectionFolder, removeFromSelection } from '../../core/data/tasks';
+import { dueDay } from '../../core/taskDays';
+import { Icon } from '../../frame/kit';
 import { useDayContext } from './dayContext';
 
 export interface SelectionBannerProps {

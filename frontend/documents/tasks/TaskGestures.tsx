@@ -1,18 +1,18 @@
 // The task part of a row's menu: due-day shortcuts, the day selection and importance, each undoable from
 // the toast it raises.
 import { useState } from 'react';
-import { failure } from '../core/api';
-import { useApp } from '../core/app';
-import { setNodeProperty, updateNode } from '../core/data/nodes';
-import type { NodeType } from '../core/data/records';
-import { nodePeople, nodeRelations } from '../core/data/relations';
-import { SELECTION_SETTING, addToSelection, removeFromSelection } from '../core/data/tasks';
-import { dueDay, dueOnDay, dueShortcuts, importanceValues, isOpenTask, shortDayLabel } from '../core/taskDays';
-import { useLoad } from '../frame/errors';
-import { Alert, Button, Icon } from '../frame/kit';
-import { MenuItem } from './menuParts';
-import { openDocument } from './openDocument';
-import type { RowNode } from './rows';
+import { failure } from '../../core/api';
+import { useApp } from '../../core/app';
+import { setNodeProperty, updateNode } from '../../core/data/nodes';
+import type { NodeType } from '../../core/data/records';
+import { nodePeople, nodeRelations } from '../../core/data/relations';
+import { SELECTION_SETTING, addToSelection, removeFromSelection } from '../../core/data/tasks';
+import { dueDay, dueOnDay, dueShortcuts, importanceValues, isOpenTask, shortDayLabel } from '../../core/taskDays';
+import { useLoad } from '../../frame/errors';
+import { Alert, Button, Icon } from '../../frame/kit';
+import { MenuItem } from '../menuParts';
+import { openDocument } from '../openDocument';
+import type { RowNode } from '../rows';
 import { useDayContext } from './dayContext';
 
 export const UNDO_TOAST_MS = 8000;

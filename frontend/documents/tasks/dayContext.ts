@@ -1,7 +1,7 @@
 // The task type and today on the company's clock, which every task list and task gesture reads.
-import { useApp } from '../core/app';
-import type { NodeType } from '../core/data/records';
-import { companyTimeZone, importanceValues, todayIn, type DayContext } from '../core/taskDays';
+import { useApp } from '../../core/app';
+import type { NodeType } from '../../core/data/records';
+import { companyTimeZone, importanceValues, todayIn, type DayContext } from '../../core/taskDays';
 
 export function useTaskType(): NodeType | undefined {
   return useApp().reference.types.find((type) => type.type === 'task');

@@ -5,9 +5,9 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import webSettings from './configuration/web.json';
 import { version as PRODUCT_VERSION } from './package.json';
-import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
-import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
-import { interactiveNotices } from './frontend/interactive/notices';
+import { iconGroups } from './frontend/build/icon-groups-plugin';
+import { interactiveRuntime } from './frontend/build/runtime-plugin';
+import { interactiveNotices } from './frontend/build/notices';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const root = here('./frontend');

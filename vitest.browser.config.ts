@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
-import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
-import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
+import { iconGroups } from './frontend/build/icon-groups-plugin';
+import { interactiveRuntime } from './frontend/build/runtime-plugin';
 
 // Browser tests drive Debian's Chromium through playwright-core; each file starts what it needs (its Vite on
 // a port of its own, its stand-in, its Chromium with a fresh profile), so files could run side by side; they run

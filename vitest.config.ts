@@ -1,8 +1,8 @@
 import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { iconGroups } from './frontend/frame/kit/icon-groups-plugin';
-import { interactiveRuntime } from './frontend/interactive/runtime-plugin';
+import { iconGroups } from './frontend/build/icon-groups-plugin';
+import { interactiveRuntime } from './frontend/build/runtime-plugin';
 import { WAIT_MS } from './tests/support/waits';
 
 // Unit and component tests: jsdom for the client, Node for the stand-in's own, Paris time, no network.

@@ -3,7 +3,7 @@
 import { createServer } from 'vite';
 import { launchChromium } from '../tests/browser/chromium';
 import type * as Frames from '../tests/browser/interactive-frames';
-import { interactiveRuntime } from '../frontend/interactive/runtime-plugin';
+import { interactiveRuntime } from '../frontend/build/runtime-plugin';
 
 const KEYS = 200;
 const KEYS_PER_SECOND = 20;

@@ -25,7 +25,7 @@ function messageOf(error: unknown): string {
 
 async function boot(): Promise<void> {
   if (window.location.pathname.startsWith(AUTH_LINK_PATH)) {
-    const { takeAuthLink, AuthLinkPage } = await import('./core/AuthLinkPage');
+    const { takeAuthLink, AuthLinkPage } = await import('./signin/AuthLinkPage');
     const link = takeAuthLink();
     document.title = 'Continuer sur Kelvo';
     createRoot(root).render(

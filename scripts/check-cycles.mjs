@@ -10,16 +10,6 @@ const LAZY_RECURSIONS = [
   ['documents/NodeView.tsx', 'documents/TableView.tsx'],
 ];
 
-// Components still kept in `core` that draw with the kit; each leaves `core` for a folder of screens.
-const CORE_FRAME_IMPORTS = [
-  ['core/AuthLinkPage.tsx', 'frame/kit/index.ts'],
-  ['core/PageLinks.tsx', 'frame/kit/index.ts'],
-  ['core/RunFailureActions.tsx', 'frame/kit/index.ts'],
-  ['core/SharedContacts.tsx', 'frame/kit/index.ts'],
-  ['core/TitleBar.tsx', 'frame/kit/index.ts'],
-  ['core/levels.tsx', 'frame/kit/index.ts'],
-];
-
 async function graph(skipAsyncImports) {
   const detective = { skipTypeImports: true, skipAsyncImports };
   const result = await madge('frontend', {
@@ -79,13 +69,9 @@ const allowed = Object.fromEntries(
 );
 for (const group of circles(allowed)) problems.push(`circular imports between:\n    ${group.join('\n    ')}`);
 
-const listed = (from, to) => CORE_FRAME_IMPORTS.some(([a, b]) => a === from && b === to);
 for (const [from, tos] of Object.entries(all)) {
   if (!from.startsWith('core/')) continue;
-  for (const to of tos) if (to.startsWith('frame/') && !listed(from, to)) problems.push(`${from} imports ${to}: core does not depend on the frame`);
-}
-for (const [from, to] of CORE_FRAME_IMPORTS) {
-  if (!all[from]?.includes(to)) problems.push(`listed core import ${from} → ${to} is gone: take it off the list`);
+  for (const to of tos) if (to.startsWith('frame/')) problems.push(`${from} imports ${to}: core does not depend on the frame`);
 }
 
 if (problems.length) {

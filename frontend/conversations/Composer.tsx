@@ -7,7 +7,7 @@ import { useDraft, useDraftStore } from '../core/draft';
 import type { SearchHit } from '../core/data/nodes';
 import type { Membership } from '../core/data/records';
 import { fileExtension, fileMeta, uploadChatFile, type ChatFile } from '../core/files';
-import { LevelPicker } from '../core/levels';
+import { LevelPicker } from './levels';
 import {
   isRunActive,
   settingsContext,

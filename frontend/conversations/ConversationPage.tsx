@@ -6,7 +6,7 @@ import { sendReply } from '../core/conversation';
 import { removeConversationContext } from '../core/data/conversations';
 import { nodeByKey } from '../core/data/nodes';
 import { nodeRelations } from '../core/data/relations';
-import { initLevel, isLevel } from '../core/levels';
+import { initLevel, isLevel } from './levels';
 import { canWriteInSpace } from '../core/rules';
 import { lastStoredLevel, storedTurns } from '../core/turns';
 import { failure } from '../core/api';

@@ -8,8 +8,8 @@ import { DocumentChat } from './DocumentChat';
 import { keyMove } from './floatingBox';
 
 const sending = vi.hoisted(() => ({ send: vi.fn<(text: string) => Promise<boolean>>() }));
-vi.mock('./documentChat', async (actual) => ({
-  ...(await actual<typeof import('./documentChat')>()),
+vi.mock('./documentChatSender', async (actual) => ({
+  ...(await actual<typeof import('./documentChatSender')>()),
   documentChatSender: () => ({ creating: false, send: sending.send }),
 }));
 

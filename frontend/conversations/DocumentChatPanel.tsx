@@ -6,7 +6,7 @@ import { failure, type Failure } from '../core/api';
 import { useApp } from '../core/app';
 import { nodeByKey } from '../core/data/nodes';
 import type { Node } from '../core/data/records';
-import { RunFailureActions } from '../core/RunFailureActions';
+import { RunFailureActions } from './runs/RunFailureActions';
 import {
   isRunActive,
   sendMessage,
@@ -22,7 +22,7 @@ import { Alert, ComposerInput, FaceImage, Icon, IconButton, textSize } from '../
 import { EditingStatus, QueuedMessages, WaitingNotice } from './Composer';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';
 import { keyMove, useFloatingDrag, useKeptInside } from './floatingBox';
-import { documentChatSender, documentContext } from './documentChat';
+import { documentChatSender, documentContext } from './documentChatSender';
 import { pendingQuestions } from './displayTurns';
 import { QuestionsCard } from './questions';
 import { useRunReport } from './runs/openRun';

@@ -3,7 +3,7 @@
 import './chatIcons';
 import { useEffect, useState } from 'react';
 import { useApp } from '../core/app';
-import { RunFailureActions } from '../core/RunFailureActions';
+import { RunFailureActions } from './runs/RunFailureActions';
 import { sendMessage, settingsContext, useContextRun, useMarkSeen, useSessionRun } from '../core/runs';
 import { Button, FaceImage, Icon, IconButton, textSize } from '../frame/kit';
 import { CompactTranscript, useChatTurns } from './CompactTranscript';

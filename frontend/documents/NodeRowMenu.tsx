@@ -37,7 +37,7 @@ import { EraseDialog } from './EraseDialog';
 import { archiveNode, canErase } from './keeping';
 import { swallowLongTouchLift } from './longTouch';
 import { openDocument } from './openDocument';
-import { TaskGestures } from './TaskGestures';
+import { TaskGestures } from './tasks/TaskGestures';
 import { canPrint, downloadEntries, nodeLink, storedFileName, type DownloadEntry, type RowInput, type RowNode } from './rows';
 
 export const MENU_WIDTH = 318;

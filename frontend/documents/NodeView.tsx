@@ -45,7 +45,7 @@ import { FileSection } from './files/FileSection';
 import { parseExternalListing } from './files/rules';
 import { LinkedPanel, LinkedSection } from './LinkedSection';
 import { RunsPanel } from '../conversations/runs/RunsPanel';
-import { SelectionBanner } from './SelectionBanner';
+import { SelectionBanner } from './tasks/SelectionBanner';
 
 const TableView = lazy(() => import('./TableView'));
 

@@ -24,7 +24,7 @@ import {
   textSize,
 } from '../frame/kit';
 import { CONTACT_ACTIONS, isContactFormat, type ContactFormat } from './contact';
-import { withTimeOfDay } from './deadline';
+import { withTimeOfDay } from './tasks/deadline';
 
 type ActionRunner = (action: () => Promise<unknown>) => void;
 

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Node, NodeType, ReferenceData, User } from '../core/data/records';
 import { accessLossToast, joinNames } from './accessLoss';
 import { CONTACT_ACTIONS, siteLink } from './contact';
-import { withTimeOfDay } from './deadline';
+import { withTimeOfDay } from './tasks/deadline';
 import { nodeDiscussion, shortTitle } from './discussion';
 import { DOC_CHAT_POSITION_KEY, clampDocChatPosition, keepDocChatPosition, loadDocChatPosition } from './docChatPosition';
 import { bodyFlags } from './flags';

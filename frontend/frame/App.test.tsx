@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PublicError } from '../core/errors';
 import type { ReferenceData } from '../core/data/records';
 import { setSession } from '../core/session';
-import { SHARE_SIGN_IN_NOTICE } from '../core/SharedContacts';
+import { SHARE_SIGN_IN_NOTICE } from '../core/sharedContacts';
 import { installFetch, json, makeJwt } from '../../tests/support/fake-fetch';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
@@ -28,14 +28,14 @@ const mockSignin = () =>
     validateMagicLink: signin.validateMagicLink,
     finishSso: signin.finishSso,
   }));
-vi.mock('../conversations/Onboarding', () => ({
+vi.mock('../signin/Onboarding', () => ({
   OnboardingBeforeSignIn: ({ initialStep }: { initialStep: string }) => <h1>Accueil {initialStep}</h1>,
 }));
 vi.mock('../core/data/reference', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../core/data/reference')>()),
   loadReference: signin.loadReference,
 }));
-vi.mock('../conversations/SignInPage', () => ({
+vi.mock('../signin/SignInPage', () => ({
   SignInPage: ({ notice, pane, onResetDone }: { notice?: unknown; pane?: string; onResetDone?: (changed: boolean) => void }) => (
     <main>
       <h1>Connexion {pane ?? 'signin'}</h1>

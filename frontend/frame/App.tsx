@@ -34,17 +34,18 @@ import {
   type Me,
   type SsoReturn,
 } from '../core/signin';
-import { SHARE_SIGN_IN_NOTICE, clearSharedContacts, useSharedContactsNotice } from '../core/SharedContacts';
+import { SHARE_SIGN_IN_NOTICE, clearSharedContacts } from '../core/sharedContacts';
+import { useSharedContactsNotice } from './SharedContacts';
 import { Panne } from './errors';
 import { Boot } from './Boot';
 import { hasSignInSecret } from './boot/ybug';
 
-const SignInPage = lazy(() => import('../conversations/SignInPage').then((module) => ({ default: module.SignInPage })));
+const SignInPage = lazy(() => import('../signin/SignInPage').then((module) => ({ default: module.SignInPage })));
 const OnboardingBeforeSignIn = lazy(() =>
-  import('../conversations/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
+  import('../signin/Onboarding').then((module) => ({ default: module.OnboardingBeforeSignIn })),
 );
 const SignedIn = lazy(() => import('./SignedIn'));
-const McpConsentPage = lazy(() => import('../admin/tools/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));
+const McpConsentPage = lazy(() => import('../signin/McpConsentPage').then((module) => ({ default: module.McpConsentPage })));
 
 // Read once, when the module loads, before any screen changes the address.
 /** The first segment of the fragment at load, up to its first colon; "onbA" replays the onboarding. */

@@ -1,7 +1,7 @@
 // The onboarding played again from the settings, with the assistant's real name and face: each choice is
 // saved at once as the user's own setting.
 import { useRef, useState } from 'react';
-import { OnboardingStepA, OnboardingStepB, OnboardingStepFace } from '../conversations/Onboarding';
+import { OnboardingStepA, OnboardingStepB, OnboardingStepFace } from '../signin/Onboarding';
 import { failure } from '../core/api';
 import { useSession } from '../core/app';
 import { saveUserSetting } from '../core/data/admin';

@@ -9,7 +9,7 @@ import type { ReferenceData } from '../core/data/records';
 import type { Route } from '../core/router';
 import { isSettingsRoute, settingsTitle } from '../core/settingsMenu';
 import { applyOnboardingChoice } from '../core/signin';
-import { SharedContactsImport } from '../core/SharedContacts';
+import { SharedContactsImport } from './SharedContacts';
 import { introScreen, pendingIntro, welcomePageNode } from '../core/startPages';
 import { isReviewDue } from '../admin/settings/reviewDue';
 import { useNewsOnIdle } from './useNewsOnIdle';
@@ -28,14 +28,14 @@ import { NavDataProvider } from './NavData';
 import { Sidebar } from './Sidebar';
 import { MobileHeader, MobileSheetHeader, MobileTitleHeader, TopBar } from './TopBar';
 import { BottomNav, NavSheet } from './MobileNav';
-import { SearchButton, usePalette, type PaletteControl } from './palette';
+import { SearchButton, usePalette, type PaletteControl } from './palette/palette';
 import { settingsContext } from '../core/runs';
 
 const ScreenPlaceholder = lazy(() => import('./ScreenPlaceholder').then((module) => ({ default: module.ScreenPlaceholder })));
 const OnboardingReplay = lazy(() => import('./OnboardingReplay'));
 const HomePage = lazy(() => import('../conversations/HomePage'));
 /** Fetched at the palette's first opening, never with the first screen. */
-const CommandPalette = lazy(() => import('./CommandPalette'));
+const CommandPalette = lazy(() => import('./palette/CommandPalette'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
 const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
@@ -46,11 +46,11 @@ interface ScreenPageProps {
   /** Plays the first-day presentation again. */
   onReplay: () => void;
 }
-const ProfilePage = lazy(() => import('../admin/profile/ProfilePage'));
+const ProfilePage = lazy(() => import('../personal/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   projects: lazy(() => import('../documents/ProjectsPage')),
-  tasks: lazy(() => import('../documents/TasksPage')),
+  tasks: lazy(() => import('../documents/tasks/TasksPage')),
   automations: lazy(() => import('../documents/AutomationsPage')),
   docs: lazy(() => import('../documents/DocsPage')),
   favorites: lazy(() => import('../documents/FavoritesPage')),
@@ -67,9 +67,9 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   company: lazy(() => import('../admin/CompanyScreen')),
   profile: ProfilePage,
   connexion: ProfilePage,
-  about: lazy(() => import('../admin/about/AboutPage')),
-  preferences: lazy(() => import('../admin/profile/PreferencesPage')),
-  bottomNav: lazy(() => import('../admin/profile/BottomNavPage')),
+  about: lazy(() => import('../personal/about/AboutPage')),
+  preferences: lazy(() => import('../personal/profile/PreferencesPage')),
+  bottomNav: lazy(() => import('../personal/profile/BottomNavPage')),
 };
 const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));

@@ -16,8 +16,8 @@ import {
   setAppBadge,
   taglineOfDay,
 } from './navigation';
-import { shortcutLabel, shortcutMode } from './palette';
-import { CHIP_GAP, fittingChips, typeChips } from './paletteChips';
+import { shortcutLabel, shortcutMode } from './palette/palette';
+import { CHIP_GAP, fittingChips, typeChips } from './palette/paletteChips';
 
 afterEach(() => {
   process.env.TZ = 'Europe/Paris';

@@ -15,7 +15,7 @@ import {
 import { counted } from '../conversations/runs/text';
 import { Alert, Button, Heading, Icon, registerIcons, Text, textSize } from '../frame/kit';
 import { SchemaForm } from './SchemaForm';
-import { convertValues, fieldShapes, initialValues, type FormValues } from './schemaForm';
+import { convertValues, fieldShapes, initialValues, type FormValues } from './schemaFields';
 
 registerIcons({ FileSpreadsheet });
 

@@ -3,7 +3,7 @@ import { useId, useRef, useState, type ReactNode } from 'react';
 import { failure } from '../core/api';
 import { uploadDocument } from '../core/files';
 import { Button, FormField, Icon, SelectField, Text, TextField, textSize } from '../frame/kit';
-import { fieldHint, isRequired, optionLabel, type FieldShape, type FormValues } from './schemaForm';
+import { fieldHint, isRequired, optionLabel, type FieldShape, type FormValues } from './schemaFields';
 
 const NOT_SET = 'Non renseigné';
 const NULL_OPTION = '';

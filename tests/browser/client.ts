@@ -10,8 +10,8 @@ import { launchChromium, type LaunchedChromium } from './chromium';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
-import { iconGroups } from '../../frontend/frame/kit/icon-groups-plugin';
-import { interactiveRuntime } from '../../frontend/interactive/runtime-plugin';
+import { iconGroups } from '../../frontend/build/icon-groups-plugin';
+import { interactiveRuntime } from '../../frontend/build/runtime-plugin';
 import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));

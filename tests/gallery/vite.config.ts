@@ -1,8 +1,8 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { iconGroups } from '../../frontend/frame/kit/icon-groups-plugin';
-import { tokenFiles } from '../../frontend/frame/token-files';
+import { iconGroups } from '../../frontend/build/icon-groups-plugin';
+import { tokenFiles } from '../../frontend/build/token-files';
 
 // The kit's gallery, for browser tests and screenshots only: built into a temporary folder, never into www/.
 export default defineConfig({

@@ -4,7 +4,7 @@ import { failure, type Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { assistantReviews, saveUserSetting } from '../../core/data/admin';
 import { settingValue } from '../../core/data/reference';
-import { AssistantPreview, FacePicker } from '../../conversations/Onboarding';
+import { AssistantPreview, FacePicker } from '../../signin/Onboarding';
 import { useLoad } from '../../frame/errors';
 import {
   Alert,

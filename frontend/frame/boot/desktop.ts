@@ -1,4 +1,4 @@
 // What the boot takes from the desktop shell's side of the page, loaded as one module.
 export { BACKDROP_BLUR, DESKTOP_SHELL, installExternalLinks } from '../../core/shell';
-export { TitleBar } from '../../core/TitleBar';
-export { PageLinks } from '../../core/PageLinks';
+export { TitleBar } from '../TitleBar';
+export { PageLinks } from '../PageLinks';

@@ -12,6 +12,7 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['tests/browser/**/*.test.ts'],
+    globalSetup: ['tests/browser/built-client.ts'],
     testTimeout: 60_000,
     hookTimeout: 60_000,
     // `expect.poll` on what a page shows or the stand-in stored waits as long as Playwright's own waits (30 s).

@@ -1,5 +1,5 @@
 // The real web client served by Vite against the stand-in, and tabs signed in on it, for browser tests.
-import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { afterAll, beforeAll, beforeEach, inject } from 'vitest';
 import { createServer, type Plugin, type ViteDevServer } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
@@ -7,6 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
+import { serveFolder, type StaticServer } from './static-server';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
@@ -51,32 +52,13 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
   return { vite, origin: vite.resolvedUrls!.local[0]!.replace(/\/$/, '') };
 }
 
-/** The real client, told by its /config.json to use the stand-in. */
-export async function startClient(options: { pacingMs?: number } = {}): Promise<{ vite: ViteDevServer; origin: string; standIn: StandIn }> {
+/** The real client as built for this run, told by its /config.json to use the stand-in. */
+export async function startClient(options: { pacingMs?: number } = {}): Promise<{ served: StaticServer; origin: string; standIn: StandIn }> {
   let apiUrl = '';
-  const config: Plugin = {
-    name: 'stand-in-config',
-    configureServer(server) {
-      server.middlewares.use((request, response, next) => {
-        if ((request.url ?? '').split('?')[0] !== '/config.json') return next();
-        response.setHeader('content-type', 'application/json');
-        response.end(JSON.stringify({ apiUrl }));
-      });
-    },
-  };
-  const vite = await createServer({
-    configFile: join(root, 'vite.config.ts'),
-    logLevel: 'silent',
-    cacheDir: viteCacheDir('client'),
-    plugins: [config],
-    optimizeDeps: { include: PREBUNDLED },
-    server: VITE,
-  });
-  await vite.listen();
-  const origin = vite.resolvedUrls!.local[0]!.replace(/\/$/, '');
-  const standIn = await startServer({ pacingMs: options.pacingMs ?? 1, allowedOrigins: [origin] });
+  const served = await serveFolder(inject('builtClient'), { '/config.json': () => JSON.stringify({ apiUrl }) });
+  const standIn = await startServer({ pacingMs: options.pacingMs ?? 1, allowedOrigins: [served.url] });
   apiUrl = standIn.url;
-  return { vite, origin, standIn };
+  return { served, origin: served.url, standIn };
 }
 
 export interface SignedInOptions {
@@ -147,16 +129,16 @@ export async function runClockFor(page: Page, ms: number): Promise<void> {
   await page.evaluate(() => 0);
 }
 
-/** Ends a browser test's Chromium, stand-in and Vite, whichever started. */
-export async function closeAll(chromium: LaunchedChromium | undefined, standIn: StandIn | undefined, vite: ViteDevServer | undefined): Promise<void> {
+/** Ends a browser test's Chromium, stand-in and page server, whichever started. */
+export async function closeAll(chromium: LaunchedChromium | undefined, standIn: StandIn | undefined, pages: { close(): Promise<void> } | undefined): Promise<void> {
   await chromium?.close();
   await standIn?.close();
-  await vite?.close();
+  await pages?.close();
 }
 
 /** A describe block's whole client, stand-in and Chromium, started once for its tests. */
 export interface ClientSuite {
-  vite: ViteDevServer;
+  served: StaticServer;
   standIn: StandIn;
   chromium: LaunchedChromium;
   origin: string;
@@ -180,7 +162,7 @@ export function clientSuite(screens: string, options: { pacingMs?: number; start
     Object.assign(suite, await startClient(options));
     suite.chromium = await launchChromium(options.chromiumArgs);
   }, options.startTimeout);
-  afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
+  afterAll(() => closeAll(suite.chromium, suite.standIn, suite.served));
   beforeEach(async () => {
     for (const open of suite.chromium.context.pages()) await open.close();
   });

@@ -231,7 +231,7 @@ describe('what the screens show, in Chromium', () => {
   it('ends the consent’s "Accepter et continuer" where its text column ends', async () => {
     const page = await suite.chromium.context.newPage();
     await page.setViewportSize(DESKTOP);
-    await page.goto(`${suite.origin}/frontend/frame/app.css`);
+    await page.goto(`${suite.origin}/design-tokens.css`);
     await page.evaluate(() => {
       localStorage.clear();
       sessionStorage.clear();

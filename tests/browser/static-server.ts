@@ -11,6 +11,9 @@ const TYPES: Record<string, string> = {
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
+  '.webp': 'image/webp',
+  '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
   '.woff2': 'font/woff2',
 };
 
@@ -19,10 +22,19 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
-/** Serves a folder (the built www/ by default) on a loopback port, index.html for unknown paths. */
-export async function serveFolder(folder: string): Promise<StaticServer> {
+/**
+ * Serves a folder (the built www/ by default) on a loopback port, index.html for unknown paths; `answers` are
+ * paths answered by a function of their own rather than by a file.
+ */
+export async function serveFolder(folder: string, answers: Record<string, () => string> = {}): Promise<StaticServer> {
   const server: Server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
+    const answer = answers[path];
+    if (answer) {
+      response.writeHead(200, { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream' });
+      response.end(answer());
+      return;
+    }
     const relative = normalize(path).replace(/^([/\\])+/, '');
     const candidates = [relative || 'index.html', 'index.html'];
     for (const candidate of candidates) {

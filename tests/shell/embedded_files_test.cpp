@@ -118,22 +118,28 @@ TEST(EmbeddedFiles, ScriptHashesAreTheSortedDigestsOfTheScripts) {
 }
 
 // The same digests as another tool computes them, so a fault shared by the generator and the check above
-// cannot hide.
-TEST(EmbeddedFiles, ScriptHashesAgreeWithOpenssl) {
+// cannot hide. One `sha256sum` for every script: a process per file took most of a minute on two cores.
+TEST(EmbeddedFiles, ScriptHashesAgreeWithSha256sum) {
+  ASSERT_GE(sodium_init(), 0);
   std::vector<std::string> hashes(generated::script_hashes().begin(), generated::script_hashes().end());
+  const std::string command = "find '" + std::string(KELVO_WWW_DIR) + "' -type f -name '*.js' -print0 | xargs -0 sha256sum";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string listing;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+  ASSERT_EQ(::pclose(pipe), 0) << command;
   int scripts = 0;
-  for (const auto& item : fs::recursive_directory_iterator(fs::path(KELVO_WWW_DIR))) {
-    if (!item.is_regular_file() || item.path().extension() != ".js") continue;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
     ++scripts;
-    const std::string command = "openssl dgst -sha256 -binary '" + item.path().string() + "' | base64 -w0";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string digest;
-    char buffer[128];
-    while (std::fgets(buffer, sizeof buffer, pipe)) digest += buffer;
-    ASSERT_EQ(::pclose(pipe), 0) << command;
-    ASSERT_EQ(digest.size(), 44u) << command;
-    EXPECT_NE(std::ranges::find(hashes, "'sha256-" + digest + "'"), hashes.end()) << item.path();
+    const std::string hex = line.substr(0, line.find(' '));
+    ASSERT_EQ(hex.size(), 64u) << line;
+    unsigned char digest[32];
+    ASSERT_EQ(sodium_hex2bin(digest, sizeof digest, hex.data(), hex.size(), nullptr, nullptr, nullptr), 0) << line;
+    char base64[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
+    EXPECT_NE(std::ranges::find(hashes, "'sha256-" + std::string(base64) + "'"), hashes.end()) << line;
   }
   EXPECT_GT(scripts, 0);
 }

@@ -1,4 +1,4 @@
-// The real web client served by Vite against the stand-in, and tabs signed in on it, for browser tests.
+// The real web client served against the stand-in, and tabs signed in on it, for browser tests.
 import { afterAll, beforeAll, beforeEach, inject } from 'vitest';
 import { createServer, type Plugin, type ViteDevServer } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
-import { serveFolder, type StaticServer } from './static-server';
+import { serveFolder } from './static-server';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
@@ -52,13 +52,56 @@ export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite
   return { vite, origin: vite.resolvedUrls!.local[0]!.replace(/\/$/, '') };
 }
 
-/** The real client as built for this run, told by its /config.json to use the stand-in. */
-export async function startClient(options: { pacingMs?: number } = {}): Promise<{ served: StaticServer; origin: string; standIn: StandIn }> {
+/** What serves the client's pages: the run's build, or Vite's development server. */
+export interface PageServer {
+  close(): Promise<void>;
+}
+
+export interface ClientOptions {
+  pacingMs?: number;
+  /**
+   * React's development build through Vite, for a test that reads component names and render flags, which
+   * the shipped build strips.
+   */
+  development?: boolean;
+}
+
+/** The real client as built for this run (or in development), told by its /config.json to use the stand-in. */
+export async function startClient(options: ClientOptions = {}): Promise<{ served: PageServer; origin: string; standIn: StandIn }> {
   let apiUrl = '';
-  const served = await serveFolder(inject('builtClient'), { '/config.json': () => JSON.stringify({ apiUrl }) });
-  const standIn = await startServer({ pacingMs: options.pacingMs ?? 1, allowedOrigins: [served.url] });
+  const config = () => JSON.stringify({ apiUrl });
+  const { served, origin } = options.development ? await startDevelopmentClient(config) : await startBuiltClient(config);
+  const standIn = await startServer({ pacingMs: options.pacingMs ?? 1, allowedOrigins: [origin] });
   apiUrl = standIn.url;
-  return { served, origin: served.url, standIn };
+  return { served, origin, standIn };
+}
+
+async function startBuiltClient(config: () => string): Promise<{ served: PageServer; origin: string }> {
+  const served = await serveFolder(inject('builtClient'), { '/config.json': config });
+  return { served, origin: served.url };
+}
+
+async function startDevelopmentClient(config: () => string): Promise<{ served: PageServer; origin: string }> {
+  const answerConfig: Plugin = {
+    name: 'stand-in-config',
+    configureServer(server) {
+      server.middlewares.use((request, response, next) => {
+        if ((request.url ?? '').split('?')[0] !== '/config.json') return next();
+        response.setHeader('content-type', 'application/json');
+        response.end(config());
+      });
+    },
+  };
+  const vite = await createServer({
+    configFile: join(root, 'vite.config.ts'),
+    logLevel: 'silent',
+    cacheDir: viteCacheDir('client'),
+    plugins: [answerConfig],
+    optimizeDeps: { include: PREBUNDLED },
+    server: VITE,
+  });
+  await vite.listen();
+  return { served: vite, origin: vite.resolvedUrls!.local[0]!.replace(/\/$/, '') };
 }
 
 export interface SignedInOptions {
@@ -138,7 +181,7 @@ export async function closeAll(chromium: LaunchedChromium | undefined, standIn: 
 
 /** A describe block's whole client, stand-in and Chromium, started once for its tests. */
 export interface ClientSuite {
-  served: StaticServer;
+  served: PageServer;
   standIn: StandIn;
   chromium: LaunchedChromium;
   origin: string;
@@ -152,7 +195,7 @@ export interface ClientSuite {
  * Starts the client, the stand-in and Chromium before the block's tests and ends them after; each test starts
  * with no tab open. Pictures go to `screens`.
  */
-export function clientSuite(screens: string, options: { pacingMs?: number; startTimeout?: number; chromiumArgs?: string[] } = {}): ClientSuite {
+export function clientSuite(screens: string, options: ClientOptions & { startTimeout?: number; chromiumArgs?: string[] } = {}): ClientSuite {
   const suite = {
     signedIn: (email?: string, hash?: string, signedIn?: SignedInOptions) => openSignedIn(suite.chromium, suite.origin, suite.standIn, email, hash, signedIn),
     shot: (page: Page, name: string, fullPage = false) => page.screenshot({ path: join(screens, `${name}.png`), fullPage }),

@@ -7,7 +7,7 @@ import { clientSuite } from './client';
 import { startCountingRenders, takeRenders, watchRenders } from './renders';
 
 describe('the home composer, in Chromium', () => {
-  const suite = clientSuite(join(tmpdir(), 'kelvo-composer-renders'));
+  const suite = clientSuite(join(tmpdir(), 'kelvo-composer-renders'), { development: true });
 
   it('renders only the composer on each keystroke', async () => {
     const page = await suite.signedIn(undefined, '#home', { prepare: watchRenders });

@@ -1,7 +1,7 @@
 // Times lineDelta and lineDiff on two 20,000-line bodies where about one line in ten was rewritten, one in
 // twenty removed and one in twenty added; prints the median and the slowest of the runs, and fails past the goal.
 import { performance } from 'node:perf_hooks';
-import { lineDelta, lineDiff } from '../frontend/documents/lineDiff';
+import { lineDelta, lineDiff } from '../frontend/documents/activity/lineDiff';
 
 const LINES = 20_000;
 const RUNS = 15;

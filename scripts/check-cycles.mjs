@@ -7,7 +7,7 @@ import madge from 'madge';
 
 const LAZY_RECURSIONS = [
   // A table in a document opens its rows' documents in the side pane, which shows tables again.
-  ['documents/NodeView.tsx', 'documents/TableView.tsx'],
+  ['documents/page/NodeView.tsx', 'documents/table/TableView.tsx'],
 ];
 
 async function graph(skipAsyncImports) {

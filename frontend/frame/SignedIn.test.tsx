@@ -11,7 +11,7 @@ import SignedIn, { ONBOARDING_NOT_SAVED, screenTitle } from './SignedIn';
 import { UNTIL_SEEN } from '../../tests/support/waits';
 
 // The document screen's chunk never arrives here: what the frame shows while a screen is on its way.
-vi.mock('../documents/DocumentScreen', () => new Promise(() => {}));
+vi.mock('../documents/page/DocumentScreen', () => new Promise(() => {}));
 
 afterEach(() => {
   cleanup();

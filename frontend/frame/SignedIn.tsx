@@ -38,7 +38,7 @@ const HomePage = lazy(() => import('../conversations/HomePage'));
 const CommandPalette = lazy(() => import('./palette/CommandPalette'));
 const CallPage = lazy(() => import('../conversations/call/CallPage'));
 const CapturePage = lazy(() => import('../conversations/capture/CapturePage'));
-const DocumentScreen = lazy(() => import('../documents/DocumentScreen'));
+const DocumentScreen = lazy(() => import('../documents/page/DocumentScreen'));
 const ReviewSheet = lazy(() => import('../admin/settings/ReviewSheet'));
 const SettingsPage = lazy(() => import('../admin/settings/SettingsPage'));
 /** What the frame gives every screen. */
@@ -49,13 +49,13 @@ interface ScreenPageProps {
 const ProfilePage = lazy(() => import('../personal/profile/ProfilePage'));
 /** The screens whose own modules have landed, each in its own chunk. */
 const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
-  projects: lazy(() => import('../documents/ProjectsPage')),
+  projects: lazy(() => import('../documents/lists/ProjectsPage')),
   tasks: lazy(() => import('../documents/tasks/TasksPage')),
-  automations: lazy(() => import('../documents/AutomationsPage')),
-  docs: lazy(() => import('../documents/DocsPage')),
-  favorites: lazy(() => import('../documents/FavoritesPage')),
-  notifs: lazy(() => import('../documents/NotifsPage')),
-  welcome: lazy(() => import('../documents/WelcomePage')),
+  automations: lazy(() => import('../documents/lists/AutomationsPage')),
+  docs: lazy(() => import('../documents/library/DocsPage')),
+  favorites: lazy(() => import('../documents/library/FavoritesPage')),
+  notifs: lazy(() => import('../documents/lists/NotifsPage')),
+  welcome: lazy(() => import('../documents/page/WelcomePage')),
   graph: lazy(() => import('../documents/graph/Graph')),
   settings: SettingsPage,
   outils: SettingsPage,
@@ -71,7 +71,7 @@ const SCREEN_PAGES: Readonly<Record<string, ComponentType<ScreenPageProps>>> = {
   preferences: lazy(() => import('../personal/profile/PreferencesPage')),
   bottomNav: lazy(() => import('../personal/profile/BottomNavPage')),
 };
-const NodeLinksPage = lazy(() => import('../documents/NodeLinksPage'));
+const NodeLinksPage = lazy(() => import('../documents/page/NodeLinksPage'));
 const SettingsChat = lazy(() => import('../conversations/SettingsChat'));
 
 /** Titles of the screens, by route screen. */

@@ -6,7 +6,7 @@ import { useApp } from '../../core/app';
 import { timeAgo } from '../../core/dates';
 import { loadDabTest, loadIssuer, putToolKey, testDab, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { PRODUCT_DOMAIN } from '../../core/settings';
-import { useCopy } from '../../documents/publication';
+import { useCopy } from '../../documents/publishing/publication';
 import { useAction, useLoad } from '../../frame/errors';
 import {
   Alert,

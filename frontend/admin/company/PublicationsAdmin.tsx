@@ -5,7 +5,7 @@ import { formatLongDate } from '../../core/dates';
 import { listPublications, publicationAddress, publicationsEnabled, setPublicLinks, unpublish, type PublicationLine } from '../../core/data/publications';
 import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../../core/rules';
 import { openUrl } from '../../core/shell';
-import { PublicationFolderIcon } from '../../documents/publication';
+import { PublicationFolderIcon } from '../../documents/publishing/publication';
 import { useAction, useLoad } from '../../frame/errors';
 import { ActionMenu, Alert, ConfirmDialog, Eyebrow, Icon, Row, Section, SpacePill, Text } from '../../frame/kit';
 import { ToolSwitch } from '../tools/kit';

@@ -1,6 +1,6 @@
 // A value to copy as a whole (an address, a key, a request): a monospace box and its copy button.
 import type { ReactNode } from 'react';
-import { useCopy } from '../../documents/publication';
+import { useCopy } from '../../documents/publishing/publication';
 import { Button, Icon, textSize } from '../../frame/kit';
 
 export function CopyBox({ text, copyLabel, display }: { text: string; copyLabel: string; display?: ReactNode }) {

@@ -22,7 +22,7 @@ import {
   type ToolState,
 } from '../../core/integrations';
 import { failure, type Failure } from '../../core/api';
-import { useCopy } from '../../documents/publication';
+import { useCopy } from '../../documents/publishing/publication';
 import { Alert, BackLink, Card, Icon, Paragraph, Row, SpacePill, StatusPill, Tag, registerIcons } from '../../frame/kit';
 import { LOGO_FIT, isMcpOpen, openCountLabel } from './rules';
 import './tools.css';

@@ -1,6 +1,6 @@
 // The change rows of a run's revision, as a document's activity describes them.
 import type { Revision, User } from '../../core/data/records';
-import { revisionChanges } from '../../documents/activity';
+import { revisionChanges } from '../../documents/activity/activity';
 import type { ChangesOf } from './rows';
 
 const filled = (value: unknown) => value !== null && value !== undefined && value !== '';

@@ -22,12 +22,12 @@ import {
   type SentenceOption,
 } from '../../frame/kit';
 import { VirtualList } from '../../frame/kit/virtual';
-import { NodeRow, RowActionsButton } from '../NodeRow';
-import { openDocument } from '../openDocument';
+import { NodeRow, RowActionsButton } from '../rows/NodeRow';
+import { openDocument } from '../rows/openDocument';
 import { useDayContext, useTaskType } from './dayContext';
 import { ListFailures, TaskPane, useTaskList, type TaskListModel } from './taskList';
-import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from '../workLists';
-import { statusLine } from '../ProjectsPage';
+import { TASK_SORTS, passesStatus, shownStatuses, sortTasks } from '../lists/workLists';
+import { statusLine } from '../lists/ProjectsPage';
 
 const ROW_HEIGHT = 78;
 /** Above this many rows the list draws only the rows in view. */

@@ -10,9 +10,9 @@ import { SELECTION_SETTING, addToSelection, removeFromSelection } from '../../co
 import { dueDay, dueOnDay, dueShortcuts, importanceValues, isOpenTask, shortDayLabel } from '../../core/taskDays';
 import { useLoad } from '../../frame/errors';
 import { Alert, Button, Icon, Text, textSize } from '../../frame/kit';
-import { MenuItem } from '../menuParts';
-import { openDocument } from '../openDocument';
-import type { RowNode } from '../rows';
+import { MenuItem } from '../rows/menuParts';
+import { openDocument } from '../rows/openDocument';
+import type { RowNode } from '../rows/rows';
 import { useDayContext } from './dayContext';
 
 export const UNDO_TOAST_MS = 8000;

@@ -21,7 +21,7 @@ import {
   textSize,
 } from '../../frame/kit';
 import { AllTasksPage } from './AllTasksPage';
-import { normalizeTableView } from '../tableQuery';
+import { normalizeTableView } from '../table/tableQuery';
 import { useDayContext, useTaskType } from './dayContext';
 import { ListFailures, TaskGroups, TaskPane, useTaskList } from './taskList';
 import '../icons';

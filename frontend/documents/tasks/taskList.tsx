@@ -11,8 +11,8 @@ import { dueDay, dueDayLabel, isLate, taskGroups, toggleDoneStatus, type DayCont
 import type { LoadResult } from '../../frame/errors';
 import { Alert, Icon, textSize } from '../../frame/kit';
 import { useTaskType } from './dayContext';
-import { NodePane } from '../NodePane';
-import { NodeRow, RowActionsButton } from '../NodeRow';
+import { NodePane } from '../page/NodePane';
+import { NodeRow, RowActionsButton } from '../rows/NodeRow';
 
 /** A done check shows for this long before the list moves the task. */
 export const DONE_SETTLE_MS = 700;

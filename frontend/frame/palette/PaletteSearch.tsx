@@ -1,7 +1,7 @@
 // The palette's search mode: the query, the type chips that fit, and the results as document rows.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useApp } from '../../core/app';
-import { NodeRow } from '../../documents/NodeRow';
+import { NodeRow } from '../../documents/rows/NodeRow';
 import { countByType, searchNodeRows } from '../../core/data/nodes';
 import type { Node } from '../../core/data/records';
 import { documentRoute } from '../../core/router';

@@ -1,7 +1,7 @@
 // The company screen: its name and sign-in pages, its tools (with the store), its consumption and footprint,
 // and its public links. People who may not administer always see the "Général" section.
 import { lazy, type ComponentType } from 'react';
-import { useApp } from '../core/app';
+import { useSession, useNavigation } from '../core/app';
 import { companySection, type CompanySection } from '../core/settingsMenu';
 import { hasCapability } from '../core/rules';
 import { Page, PageHeader } from '../frame/kit';
@@ -33,7 +33,8 @@ const TITLES: Record<CompanySection, string> = {
 };
 
 export default function CompanyScreen() {
-  const { route, me, mobile } = useApp();
+  const { me } = useSession();
+  const { route, mobile } = useNavigation();
   const section = hasCapability(me.role, 'administer') ? companySection(route.key) : 'general';
   const toolPage = section === 'tools' && route.key !== 'tools';
   const Section = SECTIONS[section];

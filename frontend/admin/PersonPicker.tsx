@@ -1,6 +1,6 @@
 // A search list to pick one person: a combobox over a listbox, driven by the keyboard or the pointer.
 import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from 'react';
-import { useApp } from '../core/app';
+import { useSession, useNavigation } from '../core/app';
 import type { User } from '../core/data/records';
 import {
   arrowHighlight,
@@ -26,7 +26,8 @@ export interface PersonPickerProps {
 }
 
 export function PersonPicker({ people, label, onPick, onClose }: PersonPickerProps) {
-  const { me, mobile } = useApp();
+  const { me } = useSession();
+  const { mobile } = useNavigation();
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(-1);
   const boxRef = useRef<HTMLDivElement>(null);

@@ -1,7 +1,7 @@
 // The narrow transcript of the bound chats (document chat, settings chat): the written turns of the bound
 // conversation, then the live ones of the session, each answer with its steps, touched documents and views.
 import { useMemo, type ReactNode } from 'react';
-import { useApp } from '../core/app';
+import { useSession, useNavigation } from '../core/app';
 import { documentRoute } from '../core/router';
 import { runTranscript, type SessionRun } from '../core/runs';
 import type { ToolStep } from '../core/stream';
@@ -24,7 +24,7 @@ export interface ChatTurns {
 
 /** The written turns, then those of the session the document does not hold yet. */
 export function useChatTurns(record: SessionRun | undefined, stored: readonly StoredTurn[] = [], documentRunIds: readonly string[] = []): ChatTurns {
-  const { me } = useApp();
+  const { me } = useSession();
   return useMemo(() => {
     const transcript = record ? runTranscript(record, documentRunIds) : null;
     return {
@@ -50,7 +50,8 @@ export interface CompactTranscriptProps {
 }
 
 export function CompactTranscript({ chat, onOpenRun, closed = false, questionsOpen = false, conversationId }: CompactTranscriptProps) {
-  const { reference, assistantName, avatar, mobile, go } = useApp();
+  const { reference, assistantName, avatar } = useSession();
+  const { mobile, go } = useNavigation();
   const { turns, streaming } = chat;
   const last = turns.length - 1;
   const touchedSteps = useMemo(

@@ -1,7 +1,7 @@
 // "Modifier en discutant": a pill floating over a document page that the person may drag anywhere in the window
 // (the place is kept), and that opens the chat bound to the document. The panel's module comes on first open.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { useApp } from '../core/app';
+import { useSession, useNavigation } from '../core/app';
 import type { Node } from '../core/data/records';
 import { clampDocChatPosition, keepDocChatPosition, loadDocChatPosition, type Position } from '../documents/docChatPosition';
 import { FaceImage, textSize } from '../frame/kit';
@@ -18,7 +18,8 @@ export interface DocumentChatProps {
 }
 
 export function DocumentChat({ node, raised = false }: DocumentChatProps) {
-  const { assistantName, avatar, mobile } = useApp();
+  const { assistantName, avatar } = useSession();
+  const { mobile } = useNavigation();
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<Position | null>(loadDocChatPosition);
   const pill = useRef<HTMLButtonElement>(null);

@@ -1,12 +1,12 @@
 // The documents a conversation linked or produced, as at most two chips and a count of the rest.
 import type { NodeRef } from '../core/data/conversations';
-import { useApp } from '../core/app';
+import { useSession } from '../core/app';
 import { Icon, textSize, TRUNCATE } from '../frame/kit';
 
 const SHOWN = 2;
 
 export function LinkedDocChips({ documents }: { documents: readonly NodeRef[] }) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   if (documents.length === 0) return null;
   const rest = documents.length - SHOWN;
   return (

@@ -1,6 +1,6 @@
 // The document search shared by the context picker and the editor's reference completion.
 import { useEffect, useState, type CSSProperties } from 'react';
-import { useApp } from '../core/app';
+import { useSession } from '../core/app';
 import { searchNodes, type SearchHit } from '../core/data/nodes';
 import type { Membership, ReferenceData } from '../core/data/records';
 import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../core/rules';
@@ -107,7 +107,7 @@ function Notice({ children }: { children: string }) {
 }
 
 export function ContextSearchResults({ query, search, active, setActive, pick, present = [], conversationWorkspace, compact = false, notices = SEARCH_NOTICES, style }: ContextSearchResultsProps) {
-  const app = useApp();
+  const { reference, me } = useSession();
   const box: CSSProperties = { maxHeight: 260, overflowY: 'auto', ...style };
   const trimmed = query.trim();
   let notice: string | null = null;
@@ -124,8 +124,8 @@ export function ContextSearchResults({ query, search, active, setActive, pick, p
   return (
     <div className="ds-scroll" role="listbox" aria-label="Éléments trouvés" aria-busy={search.loading} style={box}>
       {search.hits.map((hit, index) => {
-        const refusal = hitRefusal(hit, present, app.reference.memberships, conversationWorkspace);
-        const { icon, label } = typeLine(app.reference, hit);
+        const refusal = hitRefusal(hit, present, reference.memberships, conversationWorkspace);
+        const { icon, label } = typeLine(reference, hit);
         const selected = index === active;
         return (
           <div
@@ -156,8 +156,8 @@ export function ContextSearchResults({ query, search, active, setActive, pick, p
               <span style={{ ...TRUNCATE, fontSize: textSize('2xs'), color: 'var(--text-secondary)' }}>{refusal ?? label}</span>
             </span>
             {hit.workspace && (
-              <SpacePill private={isPrivateSpaceCode(app.reference, hit.workspace)} dot={spaceDotColor(hit.workspace)} style={{ flex: 'none' }}>
-                {spaceLabel(app.reference, hit.workspace, app.me.id)}
+              <SpacePill private={isPrivateSpaceCode(reference, hit.workspace)} dot={spaceDotColor(hit.workspace)} style={{ flex: 'none' }}>
+                {spaceLabel(reference, hit.workspace, me.id)}
               </SpacePill>
             )}
           </div>

@@ -2,7 +2,7 @@
 // and the form that adds someone.
 import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { LAST_ADMIN_REFUSAL, creditQuotas, neverSignedIn } from '../../core/data/admin';
 import { loadSsoOption } from '../../core/signin';
 import { useLoad } from '../../frame/errors';
@@ -36,7 +36,8 @@ const SORTS: readonly { key: AccountSort; label: string; phrase: string; meta?: 
 ];
 
 export default function AccountsAdmin() {
-  const { reference, me, mobile, refresh } = useApp();
+  const { reference, me, refresh } = useSession();
+  const { mobile } = useNavigation();
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState<AccountSort>('name');
   const [shown, setShown] = useState(PAGE_STEP);

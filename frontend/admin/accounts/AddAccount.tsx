@@ -2,7 +2,7 @@
 // again from the same form, never with a second account.
 import { useState, type FormEvent } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { createUser, inviteAccount } from '../../core/data/admin';
 import type { Role, User } from '../../core/data/records';
 import type { SsoOption } from '../../core/signin';
@@ -22,7 +22,7 @@ export interface AddAccountProps {
 type Way = 'sso' | 'link';
 
 export function AddAccount({ sso, occasionalQuota, onCreated, onClose }: AddAccountProps) {
-  const { me } = useApp();
+  const { me } = useSession();
   const [name, setName] = useState('');
   const [email, setEmail] = useState('');
   const [role, setRole] = useState<Role>('member');

@@ -1,7 +1,7 @@
 // "Espaces de travail": the person's workspaces, those they give access to without being in, and the archived
 // ones to reopen. Administrators change who is in a shared workspace and at which level.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { addMembership, removeMembership, setMembershipReadOnly, unarchiveWorkspace } from '../../core/data/admin';
 import type { User, Workspace } from '../../core/data/records';
 import {
@@ -110,7 +110,8 @@ export interface WorkspaceCardProps {
 }
 
 export function WorkspaceCard({ workspace, change }: WorkspaceCardProps) {
-  const { reference, me, mobile } = useApp();
+  const { reference, me } = useSession();
+  const { mobile } = useNavigation();
   const [open, setOpen] = useState(false);
   const isPrivate = isPrivateSpace(workspace);
   const shared = !isPrivate && workspace.code !== 'common';
@@ -159,7 +160,8 @@ export function WorkspaceCard({ workspace, change }: WorkspaceCardProps) {
 }
 
 function MemberRow({ workspace, member, manages, change }: { workspace: Workspace; member: User; manages: boolean; change: WorkspaceCardProps['change'] }) {
-  const { reference, me, mobile } = useApp();
+  const { reference, me } = useSession();
+  const { mobile } = useNavigation();
   const name = displayName(member);
   const isMe = member.id === me.id;
   const readOnly = !canWriteSpace(reference, member.id, workspace.code);
@@ -193,7 +195,7 @@ function MemberRow({ workspace, member, manages, change }: { workspace: Workspac
 
 /** Adds an active account that is not in the workspace yet, picked from a search list. */
 export function AddMember({ workspace, change }: WorkspaceCardProps) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const [picking, setPicking] = useState(false);
   const people = invitableAccounts(reference, workspace.code);
   if (people.length === 0) return null;

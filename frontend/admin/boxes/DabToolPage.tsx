@@ -2,7 +2,7 @@
 // what the company enters in Data API Builder so that the endpoint trusts the instance's tokens.
 import { useEffect, useState, type ReactNode } from 'react';
 import Database from 'lucide-react/icons/database';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { timeAgo } from '../../core/dates';
 import { loadDabTest, loadIssuer, putToolKey, testDab, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { PRODUCT_DOMAIN } from '../../core/settings';
@@ -84,7 +84,7 @@ function CopyButton({ label, value, children }: { label: string; value: string; 
 }
 
 function ForDab({ issuer, config }: { issuer: Issuer; config: Values }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const rows: [string, string][] = [
     ['Issuer', text(issuer.issuer)],
     ['Audience', config.audience.trim()],
@@ -125,7 +125,8 @@ export interface DabToolPageProps {
 }
 
 export default function DabToolPage({ tool, states, refresh, back }: DabToolPageProps) {
-  const { reference, mobile } = useApp();
+  const { reference } = useSession();
+  const { mobile } = useNavigation();
   const page = useLoad(async () => {
     const [issuer, test] = await Promise.all([loadIssuer(), loadDabTest()]);
     return { issuer: issuer as Issuer, test: (test ?? null) as DabTest | null };

@@ -1,6 +1,6 @@
 // The company screen's "Général" section: the company's name, and for administrators the pages shown at sign-in.
 import { useState, type KeyboardEvent } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { saveCompanySetting } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
 import { useAction } from '../../frame/errors';
@@ -9,7 +9,7 @@ import { EditActions, ProfileHint, ProfileInput, ProfileRow, ProfileValue } from
 import { SignInPages } from './SignInPages';
 
 export default function CompanyPage() {
-  const { me } = useApp();
+  const { me } = useSession();
   const admin = hasCapability(me.role, 'administer');
   return (
     <>
@@ -22,7 +22,7 @@ export default function CompanyPage() {
 }
 
 function CompanyNameRow({ admin }: { admin: boolean }) {
-  const { companyName, refresh } = useApp();
+  const { companyName, refresh } = useSession();
   const [editing, setEditing] = useState(false);
   const [name, setName] = useState('');
   const saving = useAction();

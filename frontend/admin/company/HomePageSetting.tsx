@@ -1,5 +1,5 @@
 // The person's home page: the note the application opens first, chosen among all notes.
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { saveUserSetting } from '../../core/data/admin';
 import { nodeTitleByKey, searchNotes } from '../../core/data/nodes';
 import { START_PAGE_KEY, startPageKey } from '../../core/startPages';
@@ -9,7 +9,8 @@ import { ProfileRow } from '../ProfileRow';
 import { NoteActions, NoteValue, useNotePicker, useNoteTitle } from './noteRow';
 
 export default function HomePageSetting() {
-  const { me, reference, mobile, refresh } = useApp();
+  const { me, reference, refresh } = useSession();
+  const { mobile } = useNavigation();
   const key = startPageKey(reference.userSettings[me.id]);
   const title = useNoteTitle(key, nodeTitleByKey);
   const action = useAction();

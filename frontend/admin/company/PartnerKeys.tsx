@@ -1,7 +1,7 @@
 // "Clé personnalisée": the company's own AI provider keys, which take over from the credit envelope once all
 // needed keys are there. Absent where the service offers no such keys.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import { TIMEOUT_MESSAGE } from '../../core/errors';
 import { deletePartnerKey, loadPartnerKeys, putPartnerKey, type PartnerKeys as Keys } from '../../core/integrations';
@@ -68,7 +68,7 @@ function KeysState({ keys }: { keys: Keys }) {
 }
 
 export function PartnerKeyRow({ provider, keys, reload }: { provider: string; keys: Keys; reload: () => void }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const [editing, setEditing] = useState(false);
   const [secret, setSecret] = useState('');
   const saving = useAction();

@@ -1,6 +1,6 @@
 // "Publications": the company's switch for public links, and every live publication by audience.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { formatLongDate } from '../../core/dates';
 import { listPublications, publicationAddress, publicationsEnabled, setPublicLinks, unpublish, type PublicationLine } from '../../core/data/publications';
 import { isPrivateSpaceCode, spaceDotColor, spaceLabel } from '../../core/rules';
@@ -33,7 +33,7 @@ export default function PublicationsAdmin() {
 }
 
 function PublicLinks({ reloadList }: { reloadList: () => void }) {
-  const { reference, refresh } = useApp();
+  const { reference, refresh } = useSession();
   const on = publicationsEnabled(reference);
   const [asking, setAsking] = useState(false);
   const action = useAction();
@@ -77,7 +77,7 @@ function PublicLinks({ reloadList }: { reloadList: () => void }) {
 }
 
 function Online({ lines, hidden, reload }: { lines: PublicationLine[]; hidden: string[]; reload: () => void }) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   if (lines.length === 0 && hidden.length === 0) return <Text as="p" tone="secondary">Rien n’est en ligne.</Text>;
   return (
     <>
@@ -105,7 +105,8 @@ function Online({ lines, hidden, reload }: { lines: PublicationLine[]; hidden: s
 }
 
 export function PublicationRow({ line, reload }: { line: PublicationLine; reload: () => void }) {
-  const { reference, me, go } = useApp();
+  const { reference, me } = useSession();
+  const { go } = useNavigation();
   const removing = useAction();
   const title = line.document?.title ?? line.path;
   const type = reference.types.find((entry) => entry.type === line.document?.type);

@@ -1,6 +1,6 @@
 // The company's credits in the cycle: against its quota, by level, where they head, by person, the alerts
 // and the storage used.
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { companyCredits, companyCreditsDaily, companyStorage, creditEnvelope, creditsByPerson } from '../../core/data';
 import { useLoad } from '../../frame/errors';
 import { Alert, Section, Text, textSize } from '../../frame/kit';
@@ -13,7 +13,8 @@ import { PeopleConsumption, PeopleLegend } from './PeopleConsumption';
 import { LevelsSection, UsageHeader } from './Usage';
 
 export default function CompanyConsumption() {
-  const { mobile, reference } = useApp();
+  const { reference } = useSession();
+  const { mobile } = useNavigation();
   const loaded = useLoad(() => Promise.all([companyCredits(), companyCreditsDaily(), mobile ? Promise.resolve(null) : creditsByPerson()]), [mobile]);
   const envelope = useLoad(() => (mobile ? Promise.resolve(null) : creditEnvelope()), [mobile]);
   const storage = useLoad(companyStorage, []);

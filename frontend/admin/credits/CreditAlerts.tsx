@@ -1,7 +1,7 @@
 // The company's credit alerts: e-mails at 80 % and 100 % of the quota, a blocking threshold, who is told.
 import { useEffect, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { saveCompanySetting, type User } from '../../core/data';
 import { useAction } from '../../frame/errors';
 import { AddRow, Alert, Button, Heading, PersonAvatar, Text, TextField, textSize, TRUNCATE } from '../../frame/kit';
@@ -11,7 +11,7 @@ import { ALERTS_SETTING, blockThresholdFrom, readAlertSetting, withThreshold, ty
 const frenchOrder = new Intl.Collator('fr-FR').compare;
 
 export function CreditAlerts({ envelope }: { envelope: boolean }) {
-  const { reference, me, refresh } = useApp();
+  const { reference, me, refresh } = useSession();
   const accounts = reference.accounts;
   const setting = readAlertSetting(reference.settings[ALERTS_SETTING], accounts);
   const action = useAction();

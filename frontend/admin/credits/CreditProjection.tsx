@@ -1,5 +1,5 @@
 // The cycle's consumption as a share of the company's quota, drawn day by day, with where it heads.
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import type { CompanyCredits, DailyCredits } from '../../core/data';
 import type { CreditAlertSetting } from './alerts';
 import { addDays, formatCount, formatPercent, lastDayOf, longDay, shortMonthDay, todayUtc } from './figures';
@@ -20,7 +20,7 @@ export interface CreditProjectionProps {
 }
 
 export function CreditProjection({ daily, company, alerts }: CreditProjectionProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const g = mobile ? GEOMETRY.mobile : GEOMETRY.desktop;
   const { span, counted, curve, credits, consumed, projected } = projectCredits(daily, company, todayUtc());
   const lastDay = lastDayOf(company.cycle_end);

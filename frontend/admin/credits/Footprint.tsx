@@ -1,6 +1,6 @@
 // The environmental footprint of a cycle: CO2e and water, their equivalents, and where the CO2e comes from.
 import { useEffect, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import type { FootprintRow } from '../../core/data';
 import { useLoad } from '../../frame/errors';
 import { Alert, Heading, Icon, Section, Text, textSize } from '../../frame/kit';
@@ -19,7 +19,7 @@ export interface FootprintSectionProps {
 }
 
 export function FootprintSection({ title, load, breakdown = false, alone = false }: FootprintSectionProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const [offset, setOffset] = useState(0);
   const loaded = useLoad(() => load(offset), [offset]);
   // The cycle shown stays until the next one arrives.

@@ -1,5 +1,5 @@
 // The signed-in person's own credits in the cycle, their footprint and what consumed the most.
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { myCredits, myFootprint, myTopConsumption } from '../../core/data';
 import { ROLE_LABELS } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
@@ -10,7 +10,7 @@ import { LevelsSection, TopConsumers, UsageHeader } from './Usage';
 export const NO_CYCLE_YET = 'Le compteur de crédits n’a pas encore de date de départ.';
 
 export default function MyConsumption() {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const loaded = useLoad(() => Promise.all([myCredits(), myTopConsumption()]), []);
   if (loaded.failed) return <Alert onRetry={loaded.reload}>{loaded.failed.message}</Alert>;
   if (!loaded.data) return null;

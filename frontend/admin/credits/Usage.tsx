@@ -1,6 +1,6 @@
 // The credits of a cycle: how many against the quota, by level, and what consumed the most.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import type { CreditCounts, TopConsumption } from '../../core/data';
 import { documentRoute } from '../../core/router';
 import { Button, Heading, Icon, Text, textSize, TRUNCATE } from '../../frame/kit';
@@ -9,7 +9,7 @@ import { CREDIT_LEVELS, levelSegments, partColor, partSegments } from './parts';
 import { Legend, StackedBar } from './StackedBar';
 
 export function UsageHeader({ counts, markerLabel }: { counts: CreditCounts; markerLabel: string }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const parts = partSegments(counts);
   return (
     <div className="ds-column ds-gap-12">
@@ -57,7 +57,7 @@ export function firstShown(items: readonly TopConsumption[], mobile: boolean): n
 const plural = (n: number, one: string, many: string) => `${formatCount(n)} ${n > 1 ? many : one}`;
 
 export function TopConsumers({ items }: { items: readonly TopConsumption[] }) {
-  const { mobile, go } = useApp();
+  const { mobile, go } = useNavigation();
   const [shown, setShown] = useState(() => firstShown(items, mobile));
   if (items.length === 0) return <Text as="p" tone="secondary">Rien de consommé pour l’instant dans ce cycle.</Text>;
   return (

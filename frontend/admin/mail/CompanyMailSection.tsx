@@ -1,7 +1,7 @@
 // "Courrier de l’entreprise" on the Gmail or Outlook tool page: retrieval and the company's sorting.
 import { useState } from 'react';
 import { failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { saveCompanySetting } from '../../core/data/admin';
 import { formatLongDate } from '../../core/dates';
 import { loadMailStatus } from '../../core/integrations';
@@ -13,7 +13,7 @@ import { useRereadable } from './useRereadable';
 export const SORTING_SETTING = 'mail.auto_classification';
 
 export default function CompanyMailSection() {
-  const { refresh } = useApp();
+  const { refresh } = useSession();
   const { retrieval, sorting } = useCompanyMail();
   const status = useRereadable(loadMailStatus);
   const [saving, setSaving] = useState(false);

@@ -1,7 +1,7 @@
 // One mail in the side panel: who sent it to whom, why it landed in its case, and its text. Every field is
 // shown as text: a mail holding HTML runs nothing.
 import type { ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { formatDateTime } from '../../core/dates';
 import { loadMail, type MailAnswer, type MailDetail as MailRecord } from '../../core/integrations';
 import { useLoad } from '../../frame/errors';
@@ -31,7 +31,7 @@ export function fromLine(mail: Pick<MailRecord, 'from_name' | 'from_address'>): 
 }
 
 function DetailRow({ label, children }: { label: string; children: ReactNode }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   return (
     <div style={{ display: 'grid', gridTemplateColumns: `${mobile ? 110 : 118}px 1fr`, gap: 10, padding: '6px 0', fontSize: textSize('sm') }}>
       <Text tone="secondary">{label}</Text>

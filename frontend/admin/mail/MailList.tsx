@@ -1,7 +1,7 @@
 // "Mails triés": the sorted mails of the boxes the person reads, searched and filtered by case, 20 a page;
 // a mail opens in the side panel.
 import { useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { formatDateTime } from '../../core/dates';
 import { loadMails, type MailSummary } from '../../core/integrations';
 import { SidePanel } from '../../conversations/runs/SidePanel';
@@ -26,7 +26,7 @@ export interface MailListProps {
 }
 
 export function MailList({ version, boxAddress }: MailListProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const [typed, setTyped] = useState('');
   const [query, setQuery] = useState('');
   const [mailCase, setMailCase] = useState('');

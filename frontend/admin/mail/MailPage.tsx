@@ -2,7 +2,7 @@
 // mails. Administrators also find where the company's sorting is set.
 import { useCallback, useState } from 'react';
 import { failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { listMailboxes, saveUserSetting } from '../../core/data/admin';
 import { MAIL_MODULES, loadCompanyTools, loadMailAutomations, loadSources, sourceModules } from '../../core/integrations';
 import { hasCapability } from '../../core/rules';
@@ -19,7 +19,7 @@ import { automationsNote, companyWaiting, personalWaiting } from './waiting';
 export const SORTING_OFF = 'mail.sorting_off';
 
 function CompanyLine() {
-  const { go } = useApp();
+  const { go } = useNavigation();
   const tools = useLoad(loadCompanyTools, []);
   if (!tools.data) return null;
   const mailTool = tools.data.tools.find((tool) => tool.modules.some((module) => MAIL_MODULES.has(module.key)));
@@ -36,7 +36,7 @@ function CompanyLine() {
 }
 
 function MySorting({ sortingOff, onChanged }: { sortingOff: boolean; onChanged: () => void }) {
-  const { me, refresh } = useApp();
+  const { me, refresh } = useSession();
   const [saving, setSaving] = useState(false);
   const [failed, setFailed] = useState<string | null>(null);
   const on = !sortingOff;
@@ -63,7 +63,8 @@ function MySorting({ sortingOff, onChanged }: { sortingOff: boolean; onChanged: 
 }
 
 export default function MailPage() {
-  const { me, reference, mobile } = useApp();
+  const { me, reference } = useSession();
+  const { mobile } = useNavigation();
   const admin = hasCapability(me.role, 'administer');
   const company = useCompanyMail();
   const sortingOff = reference.userSettings[me.id]?.[SORTING_OFF] === true;

@@ -2,7 +2,7 @@
 // whole weight map, so keys other screens or the assistant stored stay), and adding a shared box.
 import { useEffect, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { mailboxSubjectWeights, readUserSetting, saveSubjectWeights, saveUserSetting, type Mailbox } from '../../core/data/admin';
 import { timeAgo } from '../../core/dates';
 import { addSharedMailbox } from '../../core/integrations';
@@ -64,7 +64,8 @@ interface PrioritiesProps {
 }
 
 function Priorities({ box, several, waiting, stale, onSaved, onReloadBoxes }: PrioritiesProps) {
-  const { me, reference, mobile } = useApp();
+  const { me, reference } = useSession();
+  const { mobile } = useNavigation();
   const [saving, setSaving] = useState(false);
   const [failed, setFailed] = useState<WeightFailure | null>(null);
   const stored = box.shared ? box.subject_weights : reference.userSettings[me.id]?.[USER_WEIGHTS];
@@ -224,7 +225,7 @@ export interface MailboxesProps {
 }
 
 export function Mailboxes({ boxes, canAddShared, companyWaiting, personalWaiting, onChanged }: MailboxesProps) {
-  const { refresh } = useApp();
+  const { refresh } = useSession();
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const list = boxes.data ?? [];
   const selected = list.find((box) => box.id === selectedId) ?? list[0];

@@ -1,13 +1,13 @@
 // Pieces the mail screens share: the company's mail settings, the loading line and a setting row with its switch.
 import type { ReactNode } from 'react';
 import { Row, textSize } from '../../frame/kit';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { ToolSwitch } from '../tools/kit';
 import { settingOn, type CompanyMail } from './waiting';
 
 /** The company's mail settings as the reference data holds them. */
 export function useCompanyMail(): CompanyMail {
-  const { reference } = useApp();
+  const { reference } = useSession();
   return { retrieval: settingOn(reference.settings['mail.retrieval']), sorting: settingOn(reference.settings['mail.auto_classification']) };
 }
 

@@ -1,7 +1,7 @@
 // The person's own assistant: its face and name, what it knows of them, its tools, and the monthly reviews.
 import { Suspense, lazy, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { assistantReviews, saveUserSetting } from '../../core/data/admin';
 import { settingValue } from '../../core/data/reference';
 import { AssistantPreview, FacePicker } from '../../signin/Onboarding';
@@ -32,20 +32,21 @@ const TITLES: Record<SettingsSection, string> = { appearance: 'Apparence', conte
 const storedText = (value: unknown): string => (typeof value === 'string' ? value.trim() : '');
 
 function useOwnSetting(key: string): string {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   return storedText(settingValue(reference, me.id, key));
 }
 
 /** Saves one of the person's settings; a failure is handed over. */
 function useSave(onFailed: (failed: Failure) => void) {
-  const { me, refresh } = useApp();
+  const { me, refresh } = useSession();
   return (key: string, value: string) => {
     saveUserSetting(me.id, key, value).then(refresh, (error: unknown) => onFailed(failure(error)));
   };
 }
 
 function Appearance({ onReplay }: { onReplay: () => void }) {
-  const { avatar, mobile } = useApp();
+  const { avatar } = useSession();
+  const { mobile } = useNavigation();
   const savedName = useOwnSetting('assistant.name');
   const [face, setFace] = useState(avatar);
   const [name, setName] = useState(savedName);
@@ -155,7 +156,7 @@ function AboutMe() {
   const [editing, setEditing] = useState(false);
   const [saving, setSaving] = useState(false);
   const [failed, setFailed] = useState<Failure | null>(null);
-  const { me, refresh } = useApp();
+  const { me, refresh } = useSession();
   const fieldId = useId();
   useEffect(() => {
     if (!editing) setText(saved);
@@ -231,7 +232,7 @@ export interface SettingsPageProps {
 const PersonalTools = lazy(() => import('../tools/PersonalTools').then((module) => ({ default: module.PersonalTools })));
 
 export default function SettingsPage({ onReplay }: SettingsPageProps) {
-  const { route, mobile } = useApp();
+  const { route, mobile } = useNavigation();
   const section: SettingsSection = route.screen === 'outils' ? 'tools' : route.key === 'context' ? 'context' : 'appearance';
   const toolPageOpen = section === 'tools' && Boolean(route.key);
   return (

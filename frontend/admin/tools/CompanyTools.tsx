@@ -1,6 +1,6 @@
 // The company's "Outils" section: the list of tools and tool servers, the MCP door, and the page of one tool.
 import { Suspense, lazy, useCallback, useEffect, useState, type ComponentType } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import {
   loadCompanyTools,
   loadMcpAdministration,
@@ -110,7 +110,7 @@ interface ToolListProps {
 }
 
 function CompanyToolList({ tools, administration, onAdd, open }: ToolListProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const native = setupFirst(tools.tools.filter((tool) => presentationOf(tool).who !== 'door'));
   const rows = [
     ...native.map((tool) => nativeRow(tool, tools.mcp_states, open)),

@@ -1,6 +1,6 @@
 // The page of one native tool: its set-up, its modules with their MCP openness, and actions waiting for approval.
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { MAIL_MODULES, setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Paragraph, Row, Section, StatusPill } from '../../frame/kit';
@@ -26,7 +26,8 @@ interface PageProps {
 }
 
 export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>) {
-  const app = useApp();
+  const session = useSession();
+  const { mobile } = useNavigation();
   const action = useAction();
   const [confirming, setConfirming] = useState(false);
   const presentation = presentationOf(tool);
@@ -39,7 +40,7 @@ export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>)
   const write = (work: () => Promise<void>) =>
     action.run(async () => {
       await work();
-      app.refresh();
+      session.refresh();
       refresh();
     });
   const switchModule = (key: string, on: boolean) => {
@@ -112,7 +113,7 @@ export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>)
     <Section size="lg" label={presentation.needsSetup ? `Ce que ${tool.label} pourra faire` : 'Accès à l’outil'}>
       {mcpColumn && <Paragraph size="sm">L’accès par MCP exige que l’outil soit allumé dans Kelvo.</Paragraph>}
       {failed}
-      {!presentation.needsSetup && <ColumnSwitches columns={columns} busy={action.busy} mobile={app.mobile} />}
+      {!presentation.needsSetup && <ColumnSwitches columns={columns} busy={action.busy} mobile={mobile} />}
       <div>
         {tool.modules.map((module, at) => {
           const { title, subtitle } = moduleTitle(module, several);
@@ -126,12 +127,12 @@ export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>)
               last={at === tool.modules.length - 1}
               trailing={
                 presentation.needsSetup ? undefined : (
-                  <span style={{ display: 'flex', gap: app.mobile ? 8 : 16 }}>
-                    <span style={{ width: app.mobile ? 70 : 94, display: 'flex', justifyContent: 'center' }}>
+                  <span style={{ display: 'flex', gap: mobile ? 8 : 16 }}>
+                    <span style={{ width: mobile ? 70 : 94, display: 'flex', justifyContent: 'center' }}>
                       <ToolSwitch on={module.on} disabled={action.busy} label={`${module.on ? 'Éteindre' : 'Allumer'} ${module.label}`} onChange={(on) => switchModule(module.key, on)} />
                     </span>
                     {mcpColumn && (
-                      <span style={{ width: app.mobile ? 70 : 94, display: 'flex', justifyContent: 'center' }}>
+                      <span style={{ width: mobile ? 70 : 94, display: 'flex', justifyContent: 'center' }}>
                         <McpLine
                           busy={action.busy}
                           line={{ key: module.key, label: several ? module.label : tool.label, state, onToggle: (open) => write(() => setMcpModulesOpen([module.key], open)) }}
@@ -158,7 +159,7 @@ export function ModuleAccess({ tool, states, refresh }: Omit<PageProps, 'back'>)
 }
 
 export default function NativeToolPage({ tool, states, refresh, back }: PageProps) {
-  const app = useApp();
+  const { mobile } = useNavigation();
   const action = useAction();
   const presentation = presentationOf(tool);
   const single = isSingleAction(tool);
@@ -189,7 +190,7 @@ export default function NativeToolPage({ tool, states, refresh, back }: PageProp
           <Paragraph>{tool.label} est branché.</Paragraph>
         </div>
       )}
-      <ToolSetup tool={tool} presentation={presentation} mobile={app.mobile} busy={action.busy} run={action.run} reload={refresh} autofocus />
+      <ToolSetup tool={tool} presentation={presentation} mobile={mobile} busy={action.busy} run={action.run} reload={refresh} autofocus />
       {action.failed && <Alert>{action.failed.message}</Alert>}
       <ModuleAccess tool={tool} states={states} refresh={refresh} />
       {tool.modules.some((module) => MAIL_MODULES.has(module.key)) && (

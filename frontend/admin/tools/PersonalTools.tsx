@@ -1,7 +1,7 @@
 // "Ses outils": the tools a person's assistant uses, company tools to switch on or off for oneself, and the
 // accounts and keys the person connects. The selected tool lives in the route (`outils` with the tool's key).
 import { Suspense, lazy, useCallback, useEffect, useState, type ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import {
   deletePersonalKey,
@@ -383,7 +383,7 @@ function switchModule(module: PersonalModule, actions: Actions) {
 }
 
 function PersonalModuleSwitches({ group, actions }: { group: ToolGroup; actions: Actions }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const server = group.modules.find((module) => module.mcp_tools);
   if (server) {
     const state = moduleStateOf(server);

@@ -1,6 +1,6 @@
 // Connecting a native company tool: its OAuth application (with the Google and Microsoft Entra guides), or its key.
 import { Suspense, lazy, useEffect, useRef, useState, type ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import {
   DEFAULT_FIELDS,
@@ -295,7 +295,7 @@ function AppSetup({ tool, presentation, mobile, busy, run, reload, autofocus }: 
 }
 
 function KeySetup({ tool, presentation, mobile, busy, run, reload, autofocus }: FormProps) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const fields: readonly ToolKeyField[] = tool.fields ?? DEFAULT_FIELDS;
   const account = tool.accounts?.[0];
   const setupMode = presentation.needsSetup;

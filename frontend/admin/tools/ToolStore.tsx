@@ -3,7 +3,7 @@
 import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
 import { createMcpInstallation, loadMcpCatalogue, setModulesAdded, type McpAdministration } from '../../core/integrations';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { useAction } from '../../frame/errors';
 import {
   Alert,
@@ -294,7 +294,7 @@ interface Catalogue {
 }
 
 export default function ToolStore({ administration, tools, refresh, cancel, open }: ToolStoreProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const [catalogue, setCatalogue] = useState<Catalogue | null>(null);
   const [loadFailed, setLoadFailed] = useState<Failure | null>(null);
   const [attempt, setAttempt] = useState(0);

@@ -1,13 +1,13 @@
 // The links a type may have, one line per edge kind and direction, each type a chip that opens its sheet.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { Tag, Text } from '../../frame/kit';
 import { pluralLabel, type LinkLine } from './typeSheet';
 
 const FOLD_AFTER = 3;
 
 function LinkLineView({ line }: { line: LinkLine }) {
-  const { go } = useApp();
+  const { go } = useNavigation();
   const [unfolded, setUnfolded] = useState(false);
   const except = line.mode === 'except';
   const folded = line.types.length > FOLD_AFTER && !unfolded;

@@ -1,6 +1,6 @@
 // One type's sheet: what its documents are, their statuses, natures, fields, links, filing and settings.
 import type { ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { countByType } from '../../core/data/nodes';
 import { capitalize } from '../../core/dates';
 import type { NodeType } from '../../core/data/records';
@@ -125,7 +125,8 @@ function FieldsAnswer({ type, plural }: { type: NodeType; plural: string }) {
 }
 
 export default function TypePage() {
-  const { route, reference, mobile, go, assistantName } = useApp();
+  const { reference, assistantName } = useSession();
+  const { route, mobile, go } = useNavigation();
   const type = reference.types.find((entry) => entry.type === route.key);
   const counts = useLoad(countByType, []);
   if (!type) return null;

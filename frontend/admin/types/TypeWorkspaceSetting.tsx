@@ -1,5 +1,5 @@
 // Where new documents of a type are filed: the company's preferred workspace for it.
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { setPreferredWorkspace } from '../../core/data/admin';
 import { hasCapability } from '../../core/rules';
 import { useAction } from '../../frame/errors';
@@ -8,7 +8,8 @@ import { SheetSection } from './SheetSection';
 import { NO_PREFERRED_SPACE, preferredSpaceExplanation, preferredSpaceOptions } from './typeSheet';
 
 export function TypeWorkspaceSetting({ typeKey }: { typeKey: string }) {
-  const { reference, me, mobile, refresh } = useApp();
+  const { reference, me, refresh } = useSession();
+  const { mobile } = useNavigation();
   const action = useAction();
   const current = reference.preferredWorkspaces[typeKey];
   const admin = hasCapability(me.role, 'administer');

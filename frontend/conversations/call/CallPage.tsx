@@ -1,14 +1,14 @@
 // The page of the desktop's floating call panel: one field, with dictation. It does not talk to the
 // assistant: the shell hands the text to the principal window, which starts the conversation there.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { CALL_OPEN, sendFromCallWindow } from '../../core/shell';
 import { useAction } from '../../frame/errors';
 import { Alert, ComposerInput } from '../../frame/kit';
 import { useDictatedText } from '../dictation';
 
 export default function CallPage() {
-  const { assistantName, avatar } = useApp();
+  const { assistantName, avatar } = useSession();
   const [draft, setDraft] = useState('');
   const dictation = useDictatedText(draft, setDraft);
   const sending = useAction();

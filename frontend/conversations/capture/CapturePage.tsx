@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import FileDown from 'lucide-react/icons/file-down';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { personalSpaceCode } from '../../core/rules';
 import { Alert, Button, Heading, Icon, registerIcons, Text } from '../../frame/kit';
 import { captureOnce } from './capture';
@@ -15,7 +15,8 @@ export interface CapturePageProps {
 }
 
 export default function CapturePage({ captureKey }: CapturePageProps) {
-  const { reference, me, goRoot } = useApp();
+  const { reference, me } = useSession();
+  const { goRoot } = useNavigation();
   const [failed, setFailed] = useState<Failure | null>(null);
   const [attempt, setAttempt] = useState(0);
   const workspace = personalSpaceCode(reference, me.id) ?? null;

@@ -2,7 +2,7 @@
 // and code, and the summary as a CSV file.
 import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useApp, useSession } from '../../core/app';
 import { CLIPBOARD_UNAVAILABLE, copyText } from '../../core/copy';
 import { formatDateTime } from '../../core/dates';
 import { nodesByKeys } from '../../core/data/nodes';
@@ -56,7 +56,7 @@ export default function RunReport({ run, onClose, proposedChanges }: RunReportPr
 }
 
 function RunById({ id, onClose, proposedChanges }: { id: string; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const valid = isRunId(id);
   const loaded = useLoad(() => (valid ? earlyRun(id) : Promise.resolve(null)), [id, valid]);
   // The documents are asked for with the run, not after it: only a run known to have written none skips them.
@@ -68,7 +68,7 @@ function RunById({ id, onClose, proposedChanges }: { id: string; onClose: () => 
 }
 
 function ReportOf({ run, onClose, proposedChanges }: { run: Run; onClose: () => void; proposedChanges?: RunReportProps['proposedChanges'] }) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const documents = useReportRows(run.id, writtenCount(run) === 0, reference);
   return <Report run={run} documents={documents} onClose={onClose} proposedChanges={proposedChanges} />;
 }
@@ -372,7 +372,7 @@ function FailedLine({ text }: { text: string }) {
 }
 
 function Links({ runId }: { runId: string }) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const links = useLoad(() => runEdgeRevisions(runId), [runId]);
   const kindLabel = (kind: string) => reference.edgeKinds.find((entry) => entry.kind === kind)?.label ?? kind;
   return (

@@ -2,7 +2,7 @@
 // All of them can be listed: some automations run 100,000 times a year, so they come in pages as the list
 // scrolls and only the rows in view are drawn.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { timeAgo } from '../../core/dates';
 import type { Node, Run } from '../../core/data/records';
 import { countNodeRuns, nodeRuns } from '../../core/data/relations';
@@ -111,7 +111,7 @@ function DayHeading({ label }: { label: string }) {
 }
 
 function RunRow({ run, onOpen }: { run: Run; onOpen: (run: Run) => void }) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const chip = runChip(run);
   return (
     <button

@@ -1,6 +1,6 @@
 // "Activité récente": the newest revisions, follower changes and publication events of a document.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { relativeTime } from '../../core/dates';
 import type { NodeType, PeopleRevision, Revision } from '../../core/data/records';
 import type { NodeEvent } from '../../core/data/relations';
@@ -28,7 +28,7 @@ export interface ActivitySectionProps {
 }
 
 export function ActivitySection({ node, type, revisions, peopleRevisions, publicationEvents, now = Date.now() }: ActivitySectionProps) {
-  const { reference, me, assistantName, avatar } = useApp();
+  const { reference, me, assistantName, avatar } = useSession();
   const [open, setOpen] = useState<string | null>(null);
   const entries: Entry[] = [
     ...revisions.map((revision): Entry => ({ kind: 'revision', at: revision.at, revision })),

@@ -1,6 +1,6 @@
 // "Ajouter une source": an existing document to add to the conversation's context, or files to add.
 import { useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { Icon, IconButton, Text, textSize } from '../../frame/kit';
 import { ContextSearchResults, hitRefusal, useContextSearch, type ContextHit } from '../contextSearch';
 
@@ -24,7 +24,8 @@ export function ContextPicker(props: ContextPickerProps) {
 }
 
 function OpenPicker({ close, add, onImport, present = [], conversationWorkspace, below = false }: ContextPickerProps) {
-  const { mobile, reference } = useApp();
+  const { reference } = useSession();
+  const { mobile } = useNavigation();
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(-1);
   const search = useContextSearch(true, query);

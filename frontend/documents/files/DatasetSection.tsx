@@ -1,6 +1,6 @@
 // A dataset's data: what it is, its CSV to download, and a new version to deposit.
 import { useRef } from 'react';
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import { datasetCsvUrl, replaceDatasetFile, uploadedKey } from '../../core/datasets';
 import { formatDate } from '../../core/dates';
 import { uploadChatFile } from '../../core/files';
@@ -18,7 +18,7 @@ function openCsv(url: string): void {
 }
 
 export function DatasetSection({ node, readOnly, editable, onReplaced }: { node: Node; readOnly: boolean; editable: boolean; onReplaced: () => void }) {
-  const { assistantName, reference } = useApp();
+  const { assistantName, reference } = useSession();
   const action = useAction();
   const chooser = useRef<HTMLInputElement>(null);
   const personName = (id: string) => reference.users.find((user) => user.id === id)?.name || 'Un compte désactivé';

@@ -1,7 +1,7 @@
 // Browsing a connected drive to link one of its folders, or (in a conversation) to attach a file or folder.
 import { useState } from 'react';
 import { failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import { attachExternalFile, browseExternal, fileSize, importExternalFolder } from '../../core/files';
 import { loadConnections } from '../../core/integrations';
@@ -30,7 +30,7 @@ export interface DrivePickerProps {
 }
 
 export function DrivePicker({ provider, workspace, links, close, onLinked, onJoined, onJoining, conversationId }: DrivePickerProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const chat = Boolean(onJoined);
   const name = DRIVE_PROVIDERS[provider].name;
   const accounts = useLoad(async () => (await loadConnections()).find((connection) => connection.provider === provider)?.accounts ?? [], [provider]);

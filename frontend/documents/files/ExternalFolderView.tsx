@@ -1,5 +1,5 @@
 // A linked drive folder: its first level as listed when it was linked.
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { formatDate } from '../../core/dates';
 import { fileSize } from '../../core/files';
 import { Card, Icon, Text, textSize } from '../../frame/kit';
@@ -31,7 +31,7 @@ const itemDate = (item: ExternalItem) => (item.modified ? formatDate(item.modifi
 const itemSize = (item: ExternalItem) => (item.kind === 'file' && item.size !== null ? fileSize(item.size) : '—');
 
 export function ExternalFolderView({ listing }: { listing: ExternalListing }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const provider = DRIVE_PROVIDERS[listing.provider];
   const listed = formatDate(listing.listedAt);
   const items = sortListing(listing.items);

@@ -1,6 +1,6 @@
 // The screen `graph`: the whole base, or with a key the neighbourhood of one document, drawn on a canvas.
 import { useEffect, useMemo, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import { loadGraph, loadNeighbourhood, nodeByKey, type Graph as GraphData, type GraphNode } from '../../core/data';
 import { documentRoute } from '../../core/router';
 import { Alert, Card, Dot, Icon, IconButton, textSize } from '../../frame/kit';
@@ -22,7 +22,7 @@ const OVERLAY = { position: 'absolute', zIndex: 1 } as const;
 
 /** The screen of the route: `graph` or `graph:<key>`. */
 export default function GraphScreen() {
-  const { route } = useApp();
+  const { route } = useNavigation();
   const focusKey = route.key ?? null;
   return <Graph key={focusKey ?? ''} focusKey={focusKey} />;
 }

@@ -1,5 +1,5 @@
 // Starring a document (itself, or only its content), archiving it and the notice an archived one shows.
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import { isAwaitingReply } from '../../core/data/conversations';
 import { updateNode } from '../../core/data/nodes';
 import type { Node } from '../../core/data/records';
@@ -182,7 +182,7 @@ export interface DocumentKeepingProps {
 
 /** The star and archive button of a live document; the archived notice of an archived one. */
 export function DocumentKeeping({ node, editable, reload, run, erase }: DocumentKeepingProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const favorite = useFavorite(node, reload, run);
   if (node.archived) {
     return <ArchivedNotice restore={editable ? () => run(() => updateNode(node.id, { archived: false }).then(reload)) : undefined} erase={erase} />;

@@ -1,7 +1,7 @@
 // Notifications: requests awaiting the user's answer, then automation outputs and due items the user follows,
 // those that arrived since the previous visit marked.
 import { useEffect, useRef } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { relativeDay, relativeTime } from '../../core/dates';
 import { isAwaitingReply, listNotifications, markNotificationsSeen, notificationTime } from '../../core/data/conversations';
 import type { Node, NodeType } from '../../core/data/records';
@@ -33,7 +33,8 @@ function when(node: Node, type: NodeType | undefined, now: number): { text: stri
 }
 
 export default function NotifsPage() {
-  const { reference, me, mobile, refresh, go } = useApp();
+  const { reference, me, refresh } = useSession();
+  const { mobile, go } = useNavigation();
   // Read once, before the visit is recorded: what was fresh stays marked while the screen is open.
   const previousVisit = useRef(me.notifications_seen_at);
   const now = useRef(Date.now()).current;

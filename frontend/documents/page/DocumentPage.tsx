@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { isApp } from '../../core/api';
 import { DocumentChat } from '../../conversations/DocumentChat';
-import { useApp } from '../../core/app';
+import { useNavigation, useSession } from '../../core/app';
 import { updateNode } from '../../core/data/nodes';
 import type { Node } from '../../core/data/records';
 import { sandboxHtml } from '../../core/sandboxHtml';
@@ -42,7 +42,7 @@ export function usePrintOnArrival(active: boolean, sheet: RefObject<HTMLElement 
 }
 
 export function OrientationToggle({ portrait, onToggle }: { portrait: boolean; onToggle: () => void }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const label = portrait ? 'Paysage' : 'Portrait';
   return (
     <Button variant="plain" size="sm" label={label} iconLeft={<Icon name={portrait ? 'monitor' : 'file-text'} size={16} />} onClick={onToggle}>
@@ -77,7 +77,7 @@ function sheetStyle(portrait: boolean, radius: string): CSSProperties {
 }
 
 function PrintButton({ onPrint }: { onPrint: () => void }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   if (isApp()) return null;
   return (
     <Button variant="plain" size="sm" label="Imprimer" iconLeft={<Icon name="printer" size={16} />} onClick={onPrint}>
@@ -153,8 +153,8 @@ export interface MarkdownBodySlot {
 
 /** A Markdown document as a sheet; `edit` edits it in place. Leaving editing waits for the text to be stored. */
 export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPageProps) {
-  const app = useApp();
-  const { route, go, back, reference, me } = app;
+  const { reference, me } = useSession();
+  const { route, go, back, mobile } = useNavigation();
   const { node } = data;
   const flags = bodyFlags(reference, me.id, node, data.type);
   const editing = route.view === 'edit' && flags.editableBody;
@@ -202,7 +202,7 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
           <Alert onRetry={() => void text.save()}>Le texte n’a pas été enregistré : {text.failed.message}</Alert>
         </div>
       )}
-      <div ref={sheet} className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
+      <div ref={sheet} className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
         {renderBody({ node, editing, content: node.content ?? '', onChange: text.change, onSave: save, onDone: leave })}
       </div>
       {!editing && flags.editableBody && <DocumentChat node={node} />}
@@ -211,7 +211,7 @@ export function MarkdownPage({ data, reload, running, renderBody }: MarkdownPage
 }
 
 export function NodeDocumentPage({ renderBody }: { renderBody: MarkdownPageProps['renderBody'] }) {
-  const { route } = useApp();
+  const { route } = useNavigation();
   const loaded = useNode(route.key ?? '');
   const running = useDocumentRun(route.key ?? '', loaded.reload);
   if (!loaded.data) return loaded.failed ? <LoadFailure failed={loaded.failed} reload={loaded.reload} shown={false} /> : null;
@@ -224,21 +224,21 @@ export function NodeDocumentPage({ renderBody }: { renderBody: MarkdownPageProps
 }
 
 function DocumentPageView({ data, reload, running, renderBody }: MarkdownPageProps) {
-  const app = useApp();
-  const { route } = app;
+  const { reference, me } = useSession();
+  const { route, back, mobile } = useNavigation();
   const { node } = data;
-  const flags = bodyFlags(app.reference, app.me.id, node, data.type);
+  const flags = bodyFlags(reference, me.id, node, data.type);
   if (flags.interactive) {
     return (
       <div className="doc-page" style={{ flex: 1 }}>
-        <DocumentToolbar node={node} onBack={app.back} wide={false} />
-        <div className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: app.mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
+        <DocumentToolbar node={node} onBack={back} wide={false} />
+        <div className="doc-column doc-sheet" style={{ borderRadius: '16px 16px 0 0', padding: mobile ? '24px 20px 84px' : '40px 44px 84px' }}>
           <InteractiveBody node={node} editable={flags.editable} reload={reload} />
         </div>
         {flags.editable && <DocumentChat node={node} />}
       </div>
     );
   }
-  if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={app.back} print={route.print === true} editable={flags.editable} />;
+  if (node.content_html) return <HtmlPage key={node.id} node={node} onBack={back} print={route.print === true} editable={flags.editable} />;
   return <MarkdownPage key={node.id} data={data} reload={reload} running={running} renderBody={renderBody} />;
 }

@@ -1,6 +1,6 @@
 // The document screens' chunk: the node page, its reader and page views, and the start page.
 import '../icons';
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import { citationsExcept } from './content';
 import { NodeDocumentPage, type MarkdownBodySlot } from './DocumentPage';
 import { EditorSaveBar, MarkdownBody, MarkdownView } from '../markdown';
@@ -29,7 +29,7 @@ function MarkdownSheet({ slot }: { slot: MarkdownBodySlot }) {
 const markdownBody = (slot: MarkdownBodySlot) => <MarkdownSheet slot={slot} />;
 
 export default function DocumentScreen() {
-  const { route } = useApp();
+  const { route } = useNavigation();
   if (route.screen === 'start') return <StartPage />;
   if (route.screen === 'fiche' && isDocumentPageView(route.view)) return <NodeDocumentPage key={route.key ?? ''} renderBody={markdownBody} />;
   return <NodePage key={`${route.screen}:${route.key ?? ''}`} />;

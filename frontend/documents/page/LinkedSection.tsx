@@ -1,6 +1,6 @@
 // A document's related documents: the "Éléments liés" section, and its roomier form for folders and the like.
 import { lazy, Suspense, useState, type ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useNavigation } from '../../core/app';
 import { relativeTime } from '../../core/dates';
 import type { Node, NodeType, ReferenceData, Relation } from '../../core/data/records';
 import { documentRoute } from '../../core/router';
@@ -116,7 +116,7 @@ export function LinkedSection({ node, relations, reference, reload }: LinkedProp
 }
 
 function LinkedItem({ parent, relation, reference, reload }: { parent: Node; relation: Relation; reference: ReferenceData; reload: () => void }) {
-  const { mobile, go } = useApp();
+  const { mobile, go } = useNavigation();
   const { other } = relation;
   const type = reference.types.find((candidate) => candidate.type === other.type);
   const label = edgeLabel(relation, reference.edgeKinds);
@@ -149,7 +149,7 @@ function LinkedItem({ parent, relation, reference, reload }: { parent: Node; rel
 
 /** One related document in a list card: icon, title, kind or edge words, status, date. */
 export function RelationRow({ parent, relation, reference, reload }: { parent: Node; relation: Relation; reference: ReferenceData; reload: () => void }) {
-  const { mobile, go } = useApp();
+  const { mobile, go } = useNavigation();
   const { other } = relation;
   const type = reference.types.find((candidate) => candidate.type === other.type);
   const tag = other.kind ? kindLabel(type, other.kind) : edgeLabel(relation, reference.edgeKinds);

@@ -1,5 +1,5 @@
 // `fiche:<key>/links/<type>`: every document of one type related to a document, on a page of its own.
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { documentRoute } from '../../core/router';
 import { isPrivateSpaceCode } from '../../core/rules';
 import { DocumentTitle } from '../../frame/DocumentTitle';
@@ -8,8 +8,8 @@ import { useNode } from './nodeData';
 import { edgeLabel, groupRelationsByType, sortRelationGroups } from './relationGroups';
 
 export default function NodeLinksPage() {
-  const app = useApp();
-  const { route, reference, go } = app;
+  const { reference, assistantName, companyName } = useSession();
+  const { route, go } = useNavigation();
   const linkType = route.linkType ?? '';
   const loaded = useNode(route.key ?? '');
   if (loaded.failed) {
@@ -24,7 +24,7 @@ export default function NodeLinksPage() {
   const group = sortRelationGroups(groupRelationsByType(relations.filter((relation) => relation.other.type === linkType), reference.types))[0];
   return (
     <div style={{ maxWidth: 760, margin: '0 auto', padding: '24px 16px', display: 'flex', flexDirection: 'column', gap: 16, width: '100%' }}>
-      <DocumentTitle where={node.title} assistantName={app.assistantName} companyName={app.companyName} />
+      <DocumentTitle where={node.title} assistantName={assistantName} companyName={companyName} />
       <span>
         <Button variant="ghost" size="sm" onClick={() => go(documentRoute(node))}>
           {`← ${node.title}`}

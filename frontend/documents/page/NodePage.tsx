@@ -1,6 +1,6 @@
 // The node page (`fiche:<key>`, `conv:<key>`), its reader view and the start page.
 import { lazy, useEffect } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { startPageKey } from '../../core/router';
 import { isPrivateSpaceCode, spaceUsers, typePresentation } from '../../core/rules';
 import { DocumentTitle } from '../../frame/DocumentTitle';
@@ -87,7 +87,7 @@ function DocumentNode({ nodeKey }: { nodeKey: string }) {
 }
 
 function StartNote({ noteKey }: { noteKey: string }) {
-  const { goRoot } = useApp();
+  const { goRoot } = useNavigation();
   const loaded = useNode(noteKey);
   const gone = (loaded.failed && !loaded.failed.retry) || loaded.data?.node.archived === true;
   useEffect(() => {
@@ -104,7 +104,8 @@ function StartNote({ noteKey }: { noteKey: string }) {
 }
 
 export function StartPage() {
-  const { reference, me, goRoot } = useApp();
+  const { reference, me } = useSession();
+  const { goRoot } = useNavigation();
   const key = startPageKey(reference, me.id);
   useEffect(() => {
     if (!key) goRoot({ screen: 'home' });

@@ -1,6 +1,6 @@
 // The body of a document's page: title, kind and status, authorship, then its sections.
 import { lazy, Suspense, useState, type ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { relativeTime } from '../../core/dates';
 import { awaitingConversations, isAwaitingReply } from '../../core/data/conversations';
 import { updateNode } from '../../core/data/nodes';
@@ -154,7 +154,7 @@ const AWAITING_NOTICE =
 
 /** An automation whose passes wait for a reply says where; its related conversations stand in until loaded. */
 function AwaitingReplies({ data }: { data: NodeData }) {
-  const { go } = useApp();
+  const { go } = useNavigation();
   const { node } = data;
   const loaded = useLoad(() => awaitingConversations(node.id), [node.id]);
   const related = data.relations
@@ -181,7 +181,7 @@ function AwaitingReplies({ data }: { data: NodeData }) {
 }
 
 function Authorship({ data }: { data: NodeData }) {
-  const { reference, me, assistantName, avatar } = useApp();
+  const { reference, me, assistantName, avatar } = useSession();
   const creation = data.revisions.find((revision) => revision.previous === null || revision.previous === undefined);
   if (!creation) return null;
   if (byAssistant(creation)) return <AssistantTag face={avatar} name={assistantName} label={`Écrite par ${assistantName}`} />;

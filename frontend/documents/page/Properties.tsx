@@ -1,7 +1,7 @@
 // The properties card of a document: due date, schedule, the type's properties and who follows it.
 import { useCallback, useState, type CSSProperties, type ReactNode } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useApp, useSession } from '../../core/app';
 import { cronLabel, formatDate, formatPropertyValue, parseDate, relativeDay } from '../../core/dates';
 import { setNodeProperty, updateNode } from '../../core/data/nodes';
 import type { Node, NodeType, PropertyDef } from '../../core/data/records';
@@ -328,7 +328,7 @@ export function FollowersRow({ node, reload, first = false }: { node: Node; relo
 
 /** The properties card. */
 export function PropertiesSection({ node, type, run, reload }: { node: Node; type: NodeType | undefined; run: ActionRunner; reload: () => void }) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const editable = canEditNode(reference, node, me.id);
   const schema = typeSchema(type);
   const rows: ((first: boolean) => ReactNode)[] = [];

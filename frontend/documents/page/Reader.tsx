@@ -2,7 +2,7 @@
 import { useRef, type ReactNode } from 'react';
 import { isApp } from '../../core/api';
 import { DocumentChat } from '../../conversations/DocumentChat';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import type { Node } from '../../core/data/records';
 import { documentRoute } from '../../core/router';
 import { sandboxHtml } from '../../core/sandboxHtml';
@@ -41,7 +41,7 @@ export interface ReaderArticleProps {
 }
 
 export function ReaderArticle({ node, onClose, titlePrefix, actions, body }: ReaderArticleProps) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   return (
     <div className="ds-scroll print-scroll" style={{ flex: 1, minHeight: 0, overflowY: 'auto' }}>
       <article className="doc-column" style={{ position: 'relative', padding: mobile ? '64px 22px 48px' : '72px 40px 64px' }}>
@@ -64,7 +64,8 @@ export function ReaderArticle({ node, onClose, titlePrefix, actions, body }: Rea
 }
 
 export function NodeReader({ data, reload, onClose }: { data: NodeData; reload: () => void; onClose?: () => void }) {
-  const { reference, me, mobile, go } = useApp();
+  const { reference, me } = useSession();
+  const { mobile, go } = useNavigation();
   const { node, type } = data;
   const flags = bodyFlags(reference, me.id, node, type);
   const running = useDocumentRun(node.key, reload);

@@ -1,7 +1,7 @@
 // The company's welcome page, or its news page (key `news`), read as an article of the common workspace.
 import { useEffect, useState } from 'react';
 import { failure, type Failure } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { markNewsSeen } from '../../core/data/admin';
 import { commonNote } from '../../core/data/nodes';
 import type { User } from '../../core/data/records';
@@ -17,7 +17,8 @@ export function newsUnseen(user: Pick<User, 'news_seen_at'>, shownAt: string): b
 }
 
 export default function WelcomePage() {
-  const { route, reference, me, refresh, back } = useApp();
+  const { reference, me, refresh } = useSession();
+  const { route, back } = useNavigation();
   const news = route.key === 'news' ? newsPage(reference.settings) : undefined;
   const nodeId = route.key === 'news' ? news?.node : welcomePageNode(reference.settings);
   const page = useLoad(() => (nodeId ? commonNote(nodeId) : Promise.resolve(null)), [nodeId]);

@@ -2,7 +2,7 @@
 // the Markdown editor opened in place.
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { isApp } from '../../core/api';
-import { useApp } from '../../core/app';
+import { useNavigation } from '../../core/app';
 import { updateNode } from '../../core/data/nodes';
 import type { Node } from '../../core/data/records';
 import { copyText } from '../../core/copy';
@@ -169,7 +169,7 @@ export interface ContentActionsProps {
 }
 
 export function ContentActions({ node, flags, editor, run, reload }: ContentActionsProps) {
-  const { go, mobile } = useApp();
+  const { go, mobile } = useNavigation();
   const page = flags.pageLike;
   const bigView = page ? 'document' : 'content';
   const replace = useReplaceBody(node, page, run, reload);

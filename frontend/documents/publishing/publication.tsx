@@ -1,7 +1,7 @@
 // Publishing a document: the header action, the banner of a published document, the dialog that publishes
 // or changes a publication and the panel that shows its public address.
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { useCopy } from '../../core/useCopy';
 
 export { useCopy, COPY_RESULT_MS, type CopyResult } from '../../core/useCopy';
@@ -59,7 +59,7 @@ function usePublishing(): [Publishing, (publishing: Publishing) => void] {
 
 /** "Publier" in the document's header, for an editor of a live, publishable, unpublished document. */
 export function PublishButton({ node, type, publication }: { node: Node; type: NodeType | undefined; publication: Publication | null }) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const [, setPublishing] = usePublishing();
   if (type?.behaviors?.publishable !== true || node.archived || publication || !canEditNode(reference, node, me.id)) return null;
   return (
@@ -76,12 +76,12 @@ function bannerWords(folder: string | null, space: string): [string, string] {
 }
 
 function useSpaceLabel(code: string): string {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   return spaceLabel(reference, code, me.id);
 }
 
 export function PublicationBanner({ publication, space }: { publication: Publication; space: string }) {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const [, setPublishing] = usePublishing();
   const [strong, rest] = bannerWords(publication.folder, space);
   return (
@@ -133,7 +133,8 @@ function Choice({ selected, onSelect, children, pill = false }: { selected: bool
 }
 
 export function PublishDialog({ node, publication, reload, close }: { node: Node; publication: Publication | null; reload: () => void; close: () => void }) {
-  const { reference, mobile } = useApp();
+  const { reference } = useSession();
+  const { mobile } = useNavigation();
   const [, setPublishing] = usePublishing();
   const space = useSpaceLabel(node.workspace);
   const folders = PUBLICATION_FOLDERS.filter((folder) => folder !== 'public' || publicationsEnabled(reference));

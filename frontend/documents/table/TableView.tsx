@@ -6,7 +6,7 @@ import ArrowUp from 'lucide-react/icons/arrow-up';
 import Columns3 from 'lucide-react/icons/columns-3';
 import Hash from 'lucide-react/icons/hash';
 import List from 'lucide-react/icons/list';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { relativeTime, formatDate, formatPropertyValue } from '../../core/dates';
 import { relationsByNode } from '../../core/data/relations';
 import { saveContentJson, tableRows, titlesByKey } from '../../core/data/nodes';
@@ -79,7 +79,7 @@ interface RowsPage {
 }
 
 export default function TableView({ data }: { data: NodeData }) {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const [view, setView] = useState<TableViewConfig>(() => normalizeTableView(data.node.content_json));
   const type = reference.types.find((candidate) => candidate.type === view.source_type);
   if (!type) return <Alert>{`Le type « ${view.source_type || '?'} » que ce tableau montre n’existe pas ou plus.`}</Alert>;
@@ -112,7 +112,8 @@ interface TableProps {
 }
 
 function Table({ data, type, view, setView }: TableProps) {
-  const { reference, me, mobile, go } = useApp();
+  const { reference, me } = useSession();
+  const { mobile, go } = useNavigation();
   const editable = canEditNode(reference, data.node, me.id);
   const saveFailed = useSavedView(data.node.id, data.node.content_json, view, editable);
   const fields = useMemo(() => filterFields(type, reference.types), [type, reference.types]);
@@ -288,7 +289,7 @@ function Table({ data, type, view, setView }: TableProps) {
 
 // ---- The sentence
 
-function choiceOptions(type: NodeType, field: string, reference: ReturnType<typeof useApp>['reference'], userId: string): ChoiceOption[] {
+function choiceOptions(type: NodeType, field: string, reference: ReturnType<typeof useSession>['reference'], userId: string): ChoiceOption[] {
   if (field === 'workspace') return memberSpaces(reference, userId).map((space) => ({ key: space.code, label: spaceLabel(reference, space.code, userId) }));
   return typeChoiceOptions(type, field);
 }
@@ -336,7 +337,7 @@ interface QuerySentenceProps {
 }
 
 function QuerySentence({ type, fields, view, editable, editing, setEditing, chooser, setChooser, changeQuery, titles, mobile }: QuerySentenceProps) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const [adding, setAdding] = useState(false);
   const plural = pluralLabel(type, type.type);
   const fieldOf = (key: string) => fields.find((field) => field.key === key);
@@ -668,7 +669,7 @@ const GROUPING = new Intl.NumberFormat('fr-FR');
 const PERSON_TYPES: ReadonlySet<string> = new Set(['person', 'collaborator']);
 
 function TableCell({ type, field, row, relations }: { type: NodeType; field: FilterField; row: TableRowData; relations: Relation[] | undefined }): ReactNode {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const text = (key: string) => (typeof row[key] === 'string' ? (row[key] as string) : '');
   switch (field.key) {
     case 'title':

@@ -1,5 +1,5 @@
 // Every task, filtered by who follows it and its status, sorted by the user's choice.
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { useScreenFilters } from '../../core/screenFilters';
 import { formatDate, relativeDay } from '../../core/dates';
 import { listNodes } from '../../core/data/nodes';
@@ -53,7 +53,7 @@ function followedBy(owner: string, me: string, followers: readonly string[]): bo
 }
 
 function FollowersLine({ ids }: { ids: readonly string[] }) {
-  const { reference, me } = useApp();
+  const { reference, me } = useSession();
   const names = ids.map((id) => (id === me.id ? me.name : reference.users.find((user) => user.id === id)?.name) || 'cette personne');
   if (ids.length === 0) return <span>Personne ne suit</span>;
   const who = ids.length > 1 ? `${ids.length} personnes` : ids[0] === me.id ? 'vous' : names[0];
@@ -66,7 +66,8 @@ function FollowersLine({ ids }: { ids: readonly string[] }) {
 }
 
 function AllTaskRow({ task, data, list, reload, context }: { task: Node; data: AllTasks; list: TaskListModel; reload: () => void; context: DayContext }) {
-  const { mobile, go, reference } = useApp();
+  const { reference } = useSession();
+  const { mobile, go } = useNavigation();
   const type = useTaskType();
   const status = statusOf(type, task.status ?? '');
   const day = dueDay(task.planned_at, context.zone);

@@ -1,5 +1,5 @@
 // The top of a task's page: whether the task is in the user's day selection, and the gesture to change it.
-import { useApp } from '../../core/app';
+import { useSession } from '../../core/app';
 import type { Node, Relation } from '../../core/data/records';
 import { SELECTION_SETTING, addToSelection, ensureSelectionFolder, removeFromSelection } from '../../core/data/tasks';
 import { dueDay } from '../../core/taskDays';
@@ -15,7 +15,7 @@ export interface SelectionBannerProps {
 }
 
 export function SelectionBanner({ task, relations, followers, reload, run }: SelectionBannerProps) {
-  const { me, reference, refresh } = useApp();
+  const { me, reference, refresh } = useSession();
   const context = useDayContext();
   const folderId = reference.userSettings[me.id]?.[SELECTION_SETTING];
   const selected = typeof folderId === 'string' && relations.some((relation) => relation.other.id === folderId && relation.kind === 'related_to');

@@ -1,7 +1,7 @@
 // The screen `tasks`: "Mes tâches" (the user's day), the tasks of one document (`tasks:<key>`), or every task
 // (`tasks/all`).
 import { useState } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { listFavorites } from '../../core/data/conversations';
 import { contentsById, nodeByKey, tableRows } from '../../core/data/nodes';
 import type { Node, NodeType } from '../../core/data/records';
@@ -216,7 +216,7 @@ async function documentTasks(document: Node): Promise<Node[]> {
 }
 
 export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
-  const { me, reference } = useApp();
+  const { me, reference } = useSession();
   const type = useTaskType();
   const context = useDayContext();
   const hasImportance = importanceValues(type).length > 0;
@@ -260,7 +260,7 @@ export function DocumentTasksPage({ documentKey }: { documentKey: string }) {
 }
 
 export default function TasksPage() {
-  const { route } = useApp();
+  const { route } = useNavigation();
   if (route.view === 'all') return <AllTasksPage />;
   if (route.key) return <DocumentTasksPage key={route.key} documentKey={route.key} />;
   return <MyTasksPage />;

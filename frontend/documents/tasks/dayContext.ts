@@ -1,5 +1,5 @@
 // The task type and today on the company's clock, which every task list and task gesture reads.
-import { useApp } from '../../core/app';
+import { useApp, useSession } from '../../core/app';
 import type { NodeType } from '../../core/data/records';
 import { companyTimeZone, importanceValues, todayIn, type DayContext } from '../../core/taskDays';
 
@@ -9,7 +9,7 @@ export function useTaskType(): NodeType | undefined {
 
 /** Today and the importance values, on the company's clock. */
 export function useDayContext(): DayContext {
-  const { reference } = useApp();
+  const { reference } = useSession();
   const type = useTaskType();
   const zone = companyTimeZone(reference.settings);
   return { today: todayIn(zone), zone, importance: importanceValues(type) };

@@ -1,7 +1,7 @@
 // The command palette, its own chunk: "Rechercher" finds a document by title, filtered by type; "Discuter"
 // starts a conversation from a message or resumes a recent one. Closing unmounts it, which resets everything.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { SHELL_WINDOW } from '../../core/shell';
 import { ComposerInput, PaletteDialog, type PaletteMode } from '../kit';
 import type { ChatFile } from '../../core/files';
@@ -34,8 +34,8 @@ export default function CommandPalette(props: CommandPaletteProps) {
 }
 
 function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteProps) {
-  const app = useApp();
-  const { mobile } = app;
+  const { reference, assistantName, avatar } = useSession();
+  const { mobile, go } = useNavigation();
   const [text, setText] = useState('');
   const [activeConversation, setActiveConversation] = useState(-1);
   const conversationKeys = useRef<string[]>([]);
@@ -60,7 +60,7 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
 
   const openConversation = (key: string) => {
     onClose();
-    app.go(documentRoute({ key, type: 'conversation' }));
+    go(documentRoute({ key, type: 'conversation' }));
   };
 
   const send = () => {
@@ -90,10 +90,10 @@ function OpenPalette({ mode, onModeChange, onClose, onDiscuss }: CommandPaletteP
             setActiveConversation(-1);
           }}
           onSend={send}
-          placeholder={`Écrivez à ${app.assistantName}, ou dictez…`}
-          face={mobile ? null : app.avatar}
-          assistantName={app.assistantName}
-          context={pickedChips(attachments, app.reference.types, app.go)}
+          placeholder={`Écrivez à ${assistantName}, ou dictez…`}
+          face={mobile ? null : avatar}
+          assistantName={assistantName}
+          context={pickedChips(attachments, reference.types, go)}
           onAttach={() => attachments.setOpen(attachments.open === 'picker' ? null : 'picker')}
           onDictate={dictation.supported && !dictation.unavailable ? dictation.toggle : undefined}
           dictating={dictation.listening}

@@ -1,6 +1,6 @@
 // The discuss mode's recent conversations: pages of 10, the next one when the list is scrolled to its end.
 import { useEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { recentConversations } from '../../core/data/conversations';
 import { dateGroupLabel, earliestDateLabel, timeAgo } from '../../core/dates';
 import { personalSpaceCode } from '../../core/rules';
@@ -21,8 +21,8 @@ interface PaletteConversationsProps {
 }
 
 export function PaletteConversations({ active, onOpen, onKeys }: PaletteConversationsProps) {
-  const app = useApp();
-  const { me, reference, mobile } = app;
+  const { me, reference } = useSession();
+  const { mobile } = useNavigation();
   const summaries = useRunSummaries();
   const [size, setSize] = useState(CONVERSATION_PAGE);
   const workspace = personalSpaceCode(reference, me.id) ?? null;

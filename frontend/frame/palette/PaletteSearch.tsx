@@ -1,6 +1,6 @@
 // The palette's search mode: the query, the type chips that fit, and the results as document rows.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { NodeRow } from '../../documents/rows/NodeRow';
 import { countByType, searchNodeRows } from '../../core/data/nodes';
 import type { Node } from '../../core/data/records';
@@ -30,8 +30,8 @@ interface PaletteSearchProps {
 }
 
 export function PaletteSearch({ text, onText, onClose, onDiscussMode }: PaletteSearchProps) {
-  const app = useApp();
-  const { reference, me, mobile } = app;
+  const { reference, me } = useSession();
+  const { mobile, go } = useNavigation();
   const [state, setState] = useState<SearchState>(() => ({
     results: !text.trim() && recentDocuments?.userId === me.id ? recentDocuments.rows : [],
     searching: true,
@@ -110,7 +110,7 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode }: PaletteS
 
   const open = (node: Node) => {
     onClose();
-    app.go(documentRoute(node));
+    go(documentRoute(node));
   };
 
   const results = state.results;
@@ -223,7 +223,7 @@ export function PaletteSearch({ text, onText, onClose, onDiscussMode }: PaletteS
   );
 }
 
-function ResultRow({ node, selected, mobile, onOpen, app }: { node: Node; selected: boolean; mobile: boolean; onOpen: () => void; app: { reference: ReturnType<typeof useApp>['reference']; userId: string } }) {
+function ResultRow({ node, selected, mobile, onOpen, app }: { node: Node; selected: boolean; mobile: boolean; onOpen: () => void; app: { reference: ReturnType<typeof useSession>['reference']; userId: string } }) {
   const type = app.reference.types.find((candidate) => candidate.type === node.type);
   const kind = node.kind ? kindLabel(type, node.kind) : '';
   const tag = `${type?.label ?? node.type}${kind ? ` · ${kind}` : ''}`;

@@ -1,6 +1,6 @@
 // About: who publishes Kelvo, which version runs on which instance, the company's pages, and the changelog.
 import { memo, useEffect, useState } from 'react';
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { formatShortDay } from '../../core/dates';
 import { commonNoteTitle } from '../../core/data/nodes';
 import { API, cloudName } from '../../core/session';
@@ -44,7 +44,7 @@ function instanceName(): string {
 }
 
 export default function AboutPage() {
-  const { mobile } = useApp();
+  const { mobile } = useNavigation();
   const bridge = updaterBridge();
   return (
     <Page gap={18} composer={!mobile} padding={mobile ? '6px 16px 24px' : undefined}>
@@ -86,7 +86,8 @@ export default function AboutPage() {
 
 /** The welcome and news pages the company set, when their titles are known. */
 function CompanyPages() {
-  const { reference, go } = useApp();
+  const { reference } = useSession();
+  const { go } = useNavigation();
   const welcomeNode = welcomePageNode(reference.settings);
   const news = newsPage(reference.settings);
   const titles = useLoad(

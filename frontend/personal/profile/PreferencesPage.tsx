@@ -1,11 +1,12 @@
 // The phone's settings menu as a screen of its own: each group a small title over a card of rows.
-import { useApp } from '../../core/app';
+import { useSession, useNavigation } from '../../core/app';
 import { hasCapability } from '../../core/rules';
 import { settingsMenu } from '../../core/settingsMenu';
 import { Icon, ListCard, Page } from '../../frame/kit';
 
 export default function PreferencesPage() {
-  const { me, reference, go } = useApp();
+  const { me, reference } = useSession();
+  const { go } = useNavigation();
   const groups = settingsMenu({ admin: hasCapability(me.role, 'administer'), mobile: true, mailScreen: reference.mailScreen });
   return (
     <Page gap={22} padding="16px 16px 32px">

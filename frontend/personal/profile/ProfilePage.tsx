@@ -1,6 +1,6 @@
 // The person's own account: name, password and devices, notifications, theme, signing out, deleting it.
 import { Suspense, lazy, useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from 'react';
-import { useApp } from '../../core/app';
+import { useApp, useSession, useNavigation } from '../../core/app';
 import { failure, type Failure } from '../../core/api';
 import { isBottomNavRoute, BOTTOM_NAV_ITEMS } from '../../core/bottomNav';
 import { deactivateMe, renameUser, saveUserSetting } from '../../core/data/admin';
@@ -65,7 +65,7 @@ export default function ProfilePage() {
 }
 
 function ProfileSettings() {
-  const { route } = useApp();
+  const { route } = useNavigation();
   const connexion = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (route.screen === 'connexion') connexion.current?.scrollIntoView?.({ block: 'start' });
@@ -165,7 +165,7 @@ function NameRow() {
 }
 
 function EmailRow() {
-  const { me } = useApp();
+  const { me } = useSession();
   return (
     <ProfileRow label="Adresse e-mail">
       <ProfileValue>
@@ -193,7 +193,7 @@ function usePhonePermission(pushOn: boolean): string | null {
 }
 
 function NotificationSwitch({ setting, label, rowLabel, texts }: { setting: string; label: string; rowLabel: string; texts: (on: boolean) => string }) {
-  const { me, reference, refresh } = useApp();
+  const { me, reference, refresh } = useSession();
   const on = notificationOn(reference.userSettings[me.id]?.[setting], reference.settings[setting]);
   const { busy: saving, failed, run } = useAction();
   const toggle = () =>
@@ -215,7 +215,7 @@ function NotificationSwitch({ setting, label, rowLabel, texts }: { setting: stri
 }
 
 function NotificationsSection() {
-  const { me, reference } = useApp();
+  const { me, reference } = useSession();
   const pushOn = notificationOn(reference.userSettings[me.id]?.[PUSH_SETTING], reference.settings[PUSH_SETTING]);
   const permission = usePhonePermission(pushOn);
   return (
@@ -321,7 +321,7 @@ function SignOutCard() {
 }
 
 function DeleteAccountCard() {
-  const { me } = useApp();
+  const { me } = useSession();
   const [asking, setAsking] = useState(false);
   const [problem, setProblem] = useState<string | null>(null);
   const confirm = async (typed: string) => {

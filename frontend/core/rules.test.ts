@@ -25,6 +25,7 @@ import {
   statusPhase,
   typePresentation,
   typeStatuses,
+  withMcpModules,
   writableSpaces,
   type Capability,
 } from './rules';
@@ -312,5 +313,15 @@ describe('automations', () => {
     [task, 'live', 3, undefined],
   ])('failureNotice(%#)', (type, status, count, expected) => {
     expect(failureNotice(type, { status, failure_count: count })).toBe(expected);
+  });
+});
+
+describe('modules open to outside AIs', () => {
+  it.each([
+    [['files'], ['library'], false, ['files', 'library']],
+    [['files', 'library'], ['library'], true, ['files']],
+    [['files'], ['files', 'files'], false, ['files']],
+  ])('closing or opening in %j the keys %j (open %s) gives %j', (current, keys, open, result) => {
+    expect(withMcpModules(current, keys, open)).toEqual(result);
   });
 });

@@ -1,5 +1,5 @@
-// What the user may see and do, and how a node type describes its nodes. Pure rules over the
-// reference data; the server enforces the same rights on its side.
+// What the user may see and do, what outside AIs may reach, and how a node type describes its nodes. Pure
+// rules over the reference data; the server enforces the same rights on its side.
 import { formatDate, formatPropertyValue, relativeTime } from './dates';
 import type {
   KindDef,
@@ -306,4 +306,22 @@ export function failureNotice(type: NodeType | undefined, node: Pick<Node, 'stat
       ? ' Exécutions suspendues : remettez-la en service pour réessayer.'
       : ' Nouvelle tentative à la prochaine échéance.';
   return `${count} échec${plural} consécutif${plural}.${next}`;
+}
+
+// ---- What outside AIs may reach (MCP)
+
+/** The company's modules closed to outside AIs. */
+export const MCP_CLOSED_SETTING = 'mcp.modules.off';
+/** The person's own modules opened to outside AIs. */
+export const MCP_OPENED_SETTING = 'mcp.modules.on';
+
+/** `mcp.modules.off` as a list of keys: anything but a list of texts counts as empty. */
+export function closedMcpModules(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((key): key is string => typeof key === 'string') : [];
+}
+
+/** The setting with keys closed (`open` false) or opened, the rest kept as it was. */
+export function withMcpModules(current: readonly string[], keys: readonly string[], open: boolean): string[] {
+  const kept = current.filter((key) => !keys.includes(key));
+  return open ? kept : [...kept, ...keys.filter((key, at) => keys.indexOf(key) === at)];
 }

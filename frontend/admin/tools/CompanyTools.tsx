@@ -4,6 +4,7 @@ import { useApp, useNavigation } from '../../core/app';
 import {
   loadCompanyTools,
   loadMcpAdministration,
+  setMcpModulesOpen,
   setModulesAdded,
   type CompanyTool,
   type CompanyToolsAnswer,
@@ -14,7 +15,6 @@ import { useAction, useLoad } from '../../frame/errors';
 import { Alert, Button, Eyebrow, Icon, Paragraph, Row, Section, Tag, Text } from '../../frame/kit';
 import CompanyToolDetail from './CompanyToolDetail';
 import { AccessPill, ConnectReturnNotice, McpLineRow, StatePill, ToolLogo, ToolSwitch, ToolTable, type ToolTableRow } from './kit';
-import { setMcpModulesOpen } from './mcpModules';
 import NativeToolPage from './NativeToolPage';
 
 const DabToolPage = lazy(() => import('../boxes/DabToolPage'));

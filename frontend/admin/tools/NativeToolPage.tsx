@@ -1,11 +1,10 @@
 // The page of one native tool: its set-up, its modules with their MCP openness, and actions waiting for approval.
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { useSession, useNavigation } from '../../core/app';
-import { MAIL_MODULES, setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
+import { MAIL_MODULES, setMcpModulesOpen, setModulesAdded, type CompanyTool, type CompanyToolsAnswer } from '../../core/integrations';
 import { useAction } from '../../frame/errors';
 import { Alert, Button, ConfirmDialog, Paragraph, Row, Section, StatusPill } from '../../frame/kit';
 import { ColumnSwitches, McpLine, StatePill, ToolHeader, ToolLogo, ToolPageFrame, ToolSwitch, type SwitchColumn } from './kit';
-import { setMcpModulesOpen } from './mcpModules';
 import { isMcpCapable, isMcpSwitchable, isMcpOpen, isSingleAction, logoKey, mcpStateOf, modulePhrase, moduleTitle, presentationOf, stateOf } from './rules';
 import ToolSetup from './ToolSetup';
 

@@ -5,7 +5,7 @@ import { setServer, setSession } from '../../core/api';
 import { clearConnectOutcome, type CompanyTool, type McpState } from '../../core/integrations';
 import { OAUTH_RETURN } from '../../core/shell';
 import { AccessPill, ColumnSwitches, ConnectReturnNotice, CopyValue, McpFold, McpLine, StatePill, ToolLogo, type McpLineData } from './kit';
-import { isMcpCapable, isSingleAction, moduleTitle, openCountLabel, setupFirst, toolSubLine, withMcpModules } from './rules';
+import { isMcpCapable, isSingleAction, moduleTitle, openCountLabel, setupFirst, toolSubLine } from './rules';
 
 beforeEach(() => {
   setServer('https://acme.kelvo.cloud');
@@ -228,14 +228,6 @@ describe('tool rules', () => {
     expect(isSingleAction(tool({ provider: null, presentation: ready }))).toBe(true);
     expect(isSingleAction(tool({ provider: null, presentation: ready, personal: true }))).toBe(false);
     expect(isSingleAction(tool({ presentation: ready }))).toBe(false);
-  });
-
-  it.each([
-    [['files'], ['library'], false, ['files', 'library']],
-    [['files', 'library'], ['library'], true, ['files']],
-    [['files'], ['files', 'files'], false, ['files']],
-  ])('closing or opening in %j the keys %j (open %s) gives %j', (current, keys, open, result) => {
-    expect(withMcpModules(current, keys, open)).toEqual(result);
   });
 
   it('puts the tools waiting for set-up first, keeping the order of the rest', () => {

@@ -147,17 +147,6 @@ export function moduleTitle(module: ToolModule, several: boolean): { title: stri
   return { title: blurb.charAt(0).toUpperCase() + blurb.slice(1), subtitle: null };
 }
 
-/** `mcp.modules.off` as a list of keys: anything but a list of texts counts as empty. */
-export function closedMcpModules(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((key): key is string => typeof key === 'string') : [];
-}
-
-/** The setting with keys closed (`open` false) or opened, the rest kept as it was. */
-export function withMcpModules(current: readonly string[], keys: readonly string[], open: boolean): string[] {
-  const kept = current.filter((key) => !keys.includes(key));
-  return open ? kept : [...kept, ...keys.filter((key, at) => keys.indexOf(key) === at)];
-}
-
 /** Tools waiting for an administrator first; the order of the rest is kept. */
 export function setupFirst(tools: readonly CompanyTool[]): CompanyTool[] {
   const waiting = (tool: CompanyTool) => (presentationOf(tool).needsSetup ? 0 : 1);

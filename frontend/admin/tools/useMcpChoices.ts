@@ -5,12 +5,9 @@ import type { Failure } from '../../core/api';
 import { useApp } from '../../core/app';
 import { readUserSetting, saveUserSetting } from '../../core/data/admin';
 import { setMcpToolExposure, type McpState } from '../../core/integrations';
+import { MCP_CLOSED_SETTING, MCP_OPENED_SETTING, closedMcpModules, withMcpModules } from '../../core/rules';
 import { loadMcpExposure, type McpExposure } from '../../core/signin';
 import { attempt, useAction } from '../../frame/errors';
-import { closedMcpModules, withMcpModules } from './rules';
-
-export const MCP_OPENED_SETTING = 'mcp.modules.on';
-export const MCP_CLOSED_SETTING = 'mcp.modules.off';
 
 // Both settings are lists of keys read the same way; the person's list holds opened keys, the company's closed ones.
 const settingKeys = closedMcpModules;

@@ -1,7 +1,9 @@
 // The tool sources and their modules, the company's tools and its tool servers (MCP installations).
 import { DELAI_LONG_MS } from '../api';
+import { readCompanySetting, saveCompanySetting } from '../data/admin';
 import { jsonCall } from '../data/query';
 import { pathSegment } from '../files';
+import { MCP_CLOSED_SETTING, closedMcpModules, withMcpModules } from '../rules';
 import type { CompanyToolsAnswer, McpAdministration } from './records';
 
 /** One module of the `/sources` answer, as far as the client reads it. */
@@ -97,6 +99,12 @@ export async function loadDabTest(): Promise<unknown> {
 
 export async function loadIssuer(): Promise<unknown> {
   return jsonCall('/admin/issuer', 'GET');
+}
+
+/** Opens or closes modules to outside AIs, written from the setting as stored, so that a change made elsewhere meanwhile is kept. */
+export async function setMcpModulesOpen(keys: readonly string[], open: boolean): Promise<void> {
+  const current = closedMcpModules(await readCompanySetting(MCP_CLOSED_SETTING));
+  await saveCompanySetting(MCP_CLOSED_SETTING, withMcpModules(current, keys, open));
 }
 
 // ---- Tool servers (MCP installations)

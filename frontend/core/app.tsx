@@ -60,8 +60,6 @@ export interface UiState {
   toast: unknown;
   spaceMenu: string;
   actionMenu: string;
-  src: string;
-  closedSessions: string[];
 }
 
 export const INITIAL_UI: UiState = {
@@ -81,8 +79,6 @@ export const INITIAL_UI: UiState = {
   toast: null,
   spaceMenu: '',
   actionMenu: '',
-  src: '',
-  closedSessions: [],
 };
 
 /** Keys that every navigation puts back to their initial values (open menus, dialogs, sheets), besides a send failure. */

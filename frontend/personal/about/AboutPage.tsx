@@ -7,7 +7,7 @@ import { API, cloudName } from '../../core/session';
 import { PRODUCT_SITE } from '../../core/settings';
 import { newsPage, welcomePageNode } from '../../core/startPages';
 import { BUILD_SHA, PRODUCT_VERSION, useLoad } from '../../frame/errors';
-import { Card, Icon, ListCard, Page, PageHeader, Row, Section } from '../../frame/kit';
+import { Card, Icon, ListCard, Page, PageHeader, Row, Section, Text, textSize } from '../../frame/kit';
 import { Markdown } from '../../frame/markdown';
 import { CHANGELOG_ENTRIES } from './changelog';
 import { InfoRow } from './InfoRow';
@@ -53,10 +53,10 @@ export default function AboutPage() {
       <Card style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
         <div style={{ display: 'flex', alignItems: 'flex-start', gap: 16 }}>
           <div style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: 6 }}>
-            <div style={{ fontSize: 24, fontWeight: 700 }}>Kelvo</div>
-            <p style={{ margin: 0, fontSize: 15, color: 'var(--text-body)', lineHeight: 1.5 }}>
+            <Text as="div" size="5xl" weight="bold">Kelvo</Text>
+            <Text as="p" size="md" leading="body" style={{ color: 'var(--text-body)' }}>
               Kelvo est édité par <strong>Tessaran</strong>. Votre assistant, vos documents et vos données vivent sur votre propre instance.
-            </p>
+            </Text>
           </div>
           <img src="/mascot/mascot-standing.webp" alt="" width={76} height={76} style={{ flex: 'none', objectFit: 'contain' }} />
         </div>
@@ -68,7 +68,7 @@ export default function AboutPage() {
           href={PRODUCT_SITE}
           target="_blank"
           rel="noopener noreferrer"
-          style={{ alignSelf: 'flex-start', display: 'inline-flex', alignItems: 'center', gap: 6, padding: '6px 14px', borderRadius: 'var(--radius-pill)', border: '1px solid var(--border-strong)', color: 'var(--text-primary)', fontSize: 14, fontWeight: 600, textDecoration: 'none' }}
+          style={{ alignSelf: 'flex-start', display: 'inline-flex', alignItems: 'center', gap: 6, padding: '6px 14px', borderRadius: 'var(--radius-pill)', border: '1px solid var(--border-strong)', color: 'var(--text-primary)', fontSize: textSize('sm'), fontWeight: 600, textDecoration: 'none' }}
         >
           En savoir plus sur Kelvo
           <Icon name="external-link" size={14} />

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { failure } from '../../core/api';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, Section, StatusPill } from '../../frame/kit';
+import { Alert, Button, Section, StatusPill, Text } from '../../frame/kit';
 import { InfoRow } from './InfoRow';
 import { availableVersion, currentVersion, statePill, updaterNote, type UpdaterBridge } from './updater';
 
@@ -39,11 +39,11 @@ export function UpdaterSection({ bridge }: { bridge: UpdaterBridge }) {
       <InfoRow label="Version actuelle" value={(known && currentVersion(known)) ?? '…'} />
       <InfoRow label="Version disponible" value={(known && availableVersion(known)) ?? '…'} />
       <InfoRow label="État" value={pill ? <StatusPill phase={pill.phase}>{pill.label}</StatusPill> : '…'} />
-      {note && <p style={{ margin: 0, fontSize: 13, color: 'var(--text-secondary)' }}>{note}</p>}
+      {note && <Text as="p" size="xs" tone="secondary">{note}</Text>}
       <Button variant="plain" disabled={forcing} onClick={() => void force()} style={{ alignSelf: 'flex-start' }}>
         {forcing ? 'Mise à jour…' : 'Forcer la mise à jour'}
       </Button>
-      {problem !== null && <p style={{ margin: 0, fontSize: 13, color: 'var(--danger)' }}>Échec : {problem}</p>}
+      {problem !== null && <Text as="p" size="xs" tone="danger">Échec : {problem}</Text>}
     </Section>
   );
 }

@@ -9,7 +9,7 @@ import type { SsoOption } from '../../core/signin';
 import { formatShortDay } from '../../core/dates';
 import { ROLE_LABELS, canToggleAccount, roleRank } from '../../core/rules';
 import { useLoad } from '../../frame/errors';
-import { Alert, Button, Icon, Menu, PersonAvatar, pointAt, RowMenuButton, StatusPill, Tag, TRUNCATE, type MenuGroup } from '../../frame/kit';
+import { Alert, Button, Icon, Menu, PersonAvatar, pointAt, RowMenuButton, StatusPill, Tag, Text, textSize, TRUNCATE, type MenuGroup } from '../../frame/kit';
 import { ACCOUNT_MENU_PLACEMENT, ACCOUNT_MENU_WIDTH, displayName, historyLine, menuRoles, roleBlurb, roleNeedsConfirmation } from './accountWords';
 import { CopyValue } from '../tools/kit';
 
@@ -111,10 +111,10 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
         <PersonAvatar name={name} size={32} />
         <div style={{ display: 'flex', flexDirection: 'column', minWidth: 0, flex: 1 }}>
           {/* At phone width a long name takes a second line rather than being cut. */}
-          <span style={{ fontWeight: 600, ...(mobile ? { overflowWrap: 'anywhere' } : TRUNCATE) }}>{isMe ? `${name} — vous` : name}</span>
-          <span style={{ fontSize: 13, color: 'var(--text-secondary)', ...TRUNCATE }}>
+          <Text weight="semibold" style={mobile ? { overflowWrap: 'anywhere' } : TRUNCATE}>{isMe ? `${name} — vous` : name}</Text>
+          <Text size="xs" tone="secondary" style={TRUNCATE}>
             <CopyValue value={account.email} />
-          </span>
+          </Text>
           {/* At phone width the name takes the row's width; the role and the invitation go under it. */}
           {mobile && (
             <span style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 8, marginTop: 4 }}>
@@ -127,7 +127,7 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
           <>
             {resend}
             {showCreated && account.created_at && (
-              <span style={{ fontSize: 13, color: 'var(--text-secondary)', whiteSpace: 'nowrap' }}>{`ajouté le ${formatShortDay(account.created_at)}`}</span>
+              <Text size="xs" tone="secondary" style={{ whiteSpace: 'nowrap' }}>{`ajouté le ${formatShortDay(account.created_at)}`}</Text>
             )}
             {standing}
           </>
@@ -156,8 +156,8 @@ export const AccountRow = memo(function AccountRow({ account, version, me, accou
       {confirming && (
         <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 12, padding: '12px 20px', background: 'var(--accent-soft)' }}>
           <div style={{ display: 'flex', flexDirection: 'column', gap: 2, flex: '1 1 240px' }}>
-            <span style={{ fontWeight: 600 }}>{`Donner le rôle ${ROLE_LABELS[confirming]} à ${name} ?`}</span>
-            <span style={{ fontSize: 13, color: 'var(--text-secondary)' }}>{roleBlurb(confirming, occasionalQuota)}</span>
+            <Text weight="semibold">{`Donner le rôle ${ROLE_LABELS[confirming]} à ${name} ?`}</Text>
+            <Text size="xs" tone="secondary">{roleBlurb(confirming, occasionalQuota)}</Text>
           </div>
           <Button
             size="sm"
@@ -220,7 +220,7 @@ export function AccountHistory({ account, accounts, version, mobile = false }: A
   const events = useLoad(() => accountEvents(50, account.id), [account.id, version]);
   const lines = (events.data ?? []).map((event) => ({ id: event.id, text: historyLine(event, accounts) })).filter((line) => line.text !== null);
   return (
-    <div role="region" aria-label={`Historique de ${displayName(account)}`} style={{ padding: `4px 20px 14px ${mobile ? 20 : 80}px`, fontSize: 13, color: 'var(--text-secondary)' }}>
+    <div role="region" aria-label={`Historique de ${displayName(account)}`} style={{ padding: `4px 20px 14px ${mobile ? 20 : 80}px`, fontSize: textSize('xs'), color: 'var(--text-secondary)' }}>
       {events.failed ? (
         <Alert onRetry={events.failed.retry ? events.reload : undefined}>{events.failed.message}</Alert>
       ) : events.data && lines.length === 0 ? (

@@ -185,6 +185,7 @@ describe('the signed-in frame', () => {
     render(<SignedIn reference={reference} reload={async () => {}} signedIn={false} initialScreen="preferences" />);
     expect(await screen.findByRole('heading', { name: heading })).toBeInTheDocument();
     expect(screen.queryByRole('heading', { name: narrow ? 'Mon profil' : 'Vous' })).toBeNull();
-    expect(document.title).toMatch(/^Préférences — /);
+    // The title follows the screen in an effect, which may land after the heading.
+    await expect.poll(() => document.title).toMatch(/^Préférences — /);
   });
 });

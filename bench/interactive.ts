@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
+import { interactiveRuntime } from '../frontend/build/runtime-plugin';
 import { launchChromium } from '../tests/browser/chromium';
 import { serveFolder } from '../tests/browser/static-server';
 import { INTERACTIVE } from '../tests/server/fixtures';
@@ -141,6 +142,7 @@ async function engineFigures(server: StandIn, report: (line: string, ok: boolean
     logLevel: 'error',
     root: fileURLToPath(new URL('./interactive-harness', import.meta.url)),
     base: './',
+    plugins: [interactiveRuntime()],
     build: { outDir: out, emptyOutDir: true, target: 'es2022' },
   });
   const folder = await serveFolder(out);

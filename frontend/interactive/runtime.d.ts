@@ -18,6 +18,3 @@ declare module 'echarts/i18n/langFR-obj.js' {
   const lang: Parameters<typeof import('echarts/core').registerLocale>[1];
   export default lang;
 }
-
-/** Where the page builder writes the renderer page into the relay script (relay.js). */
-declare const __KELVO_RENDERER_PAGE__: string;

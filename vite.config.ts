@@ -97,6 +97,8 @@ export default defineConfig({
   publicDir: here('./frontend/public'),
   plugins: [react(), pagePlugin(), interactiveRuntime(), interactiveNoticesPlugin(), iconGroups()],
   define: VUE_FLAGS,
+  // The engine worker takes its document model from the interactive runtime.
+  worker: { plugins: () => [interactiveRuntime()] },
   build: {
     outDir: here('./www'),
     emptyOutDir: true,

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
+import { interactiveRuntime } from '../frontend/build/runtime-plugin';
 import { launchChromium } from '../tests/browser/chromium';
 import { serveFolder } from '../tests/browser/static-server';
 import { INTERACTIVE } from '../tests/server/fixtures';
@@ -31,20 +32,52 @@ const median = (values: number[]) => {
   return sorted[Math.floor(sorted.length / 2)]!;
 };
 
-/** Each page's engine turns as its worker announces them, with the time, in window.benchTurns. */
+/**
+ * Each page's engine turns as its worker announces them, with the time, in window.benchTurns; and for each
+ * worker, when it was made and when each kind of message first came from it, in window.benchWorkers.
+ */
 const RECORD_TURNS = `(() => {
   const turns = [];
+  const workers = [];
   window.benchTurns = turns;
+  window.benchWorkers = workers;
   const Base = window.Worker;
   window.Worker = class extends Base {
     constructor(url, options) {
       super(url, options);
+      const seen = { created: performance.now() };
+      workers.push(seen);
       this.addEventListener('message', (event) => {
-        if (event.data && event.data.kind === 'turn') turns.push({ phase: event.data.phase, at: performance.now() });
+        const kind = event.data && event.data.kind;
+        if (typeof kind === 'string' && !(kind in seen)) seen[kind] = performance.now();
+        if (kind === 'turn') turns.push({ phase: event.data.phase, at: performance.now() });
       });
     }
   };
 })();`;
+
+/** Where the time of one opening went, in ms after the hash change. */
+type Steps = Record<string, number>;
+
+/**
+ * The steps of the opening that began at `opened`: the document's answer, the worker made, the first message
+ * of each kind from it (`loaded`: the engine set up and the page started; `request`: the first data query),
+ * the loading message gone and the chart drawn.
+ */
+function openingSteps(page: Page, opened: number, painted: number, drawn: number): Promise<Steps> {
+  return page.evaluate(
+    ({ opened, painted, drawn }) => {
+      const worker = (window as unknown as { benchWorkers: Record<string, number>[] }).benchWorkers.find((seen) => seen.created >= opened) ?? {};
+      const answered = (performance.getEntriesByType('resource') as PerformanceResourceTiming[]).find(
+        (entry) => entry.startTime >= opened && /\/api\/interactive\/[^/]+$/.test(entry.name),
+      );
+      const steps: Record<string, number> = { 'document answered': (answered?.responseEnd ?? Number.NaN) - opened };
+      for (const [kind, at] of Object.entries(worker)) steps[kind === 'created' ? 'worker made' : `worker's first ${kind}`] = at - opened;
+      return { ...steps, 'first frame painted': painted, 'chart drawn': drawn };
+    },
+    { opened, painted, drawn },
+  );
+}
 
 interface Opened {
   /** from the hash change to the loading message gone, the page's first frame drawn */
@@ -109,6 +142,7 @@ async function engineFigures(server: StandIn, report: (line: string, ok: boolean
     logLevel: 'error',
     root: fileURLToPath(new URL('./interactive-harness', import.meta.url)),
     base: './',
+    plugins: [interactiveRuntime()],
     build: { outDir: out, emptyOutDir: true, target: 'es2022' },
   });
   const folder = await serveFolder(out);
@@ -163,6 +197,7 @@ async function clientFigures(server: StandIn, report: (line: string, ok: boolean
     const title = 'Tableau des ventes';
     const painted: number[] = [];
     const drawn: number[] = [];
+    const steps: Steps[] = [];
     for (let opening = 0; opening <= OPENINGS; opening += 1) {
       const opened = await openNote(page, INTERACTIVE.chartNote.key);
       if (opened.stop) throw new Error(`the chart note stopped: ${opened.stop.message}`);
@@ -170,12 +205,15 @@ async function clientFigures(server: StandIn, report: (line: string, ok: boolean
       if (opening > 0) {
         painted.push(opened.painted!);
         drawn.push(chart - opened.opened);
+        steps.push(await openingSteps(page, opened.opened, opened.painted!, chart - opened.opened));
       }
       await leaveNote(page);
     }
     console.log(`chart note, opened ${OPENINGS} times with a warm cache`);
     report(`  first drawn frame: median ${median(painted).toFixed(0)} ms, slowest ${Math.max(...painted).toFixed(0)} ms after opening (goal ≤ ${GOAL_FIRST_FRAME_MS} ms)`, median(painted) <= GOAL_FIRST_FRAME_MS);
     console.log(`  chart drawn: median ${median(drawn).toFixed(0)} ms, slowest ${Math.max(...drawn).toFixed(0)} ms after opening`);
+    const stepMedians = Object.keys(steps[0]!).map((step) => [step, median(steps.map((one) => one[step] ?? Number.NaN))] as const);
+    console.log(`  where the time goes (medians, ms after opening): ${stepMedians.sort((a, b) => a[1] - b[1]).map(([step, at]) => `${step} ${at.toFixed(0)}`).join(', ')}`);
 
     console.log('pages that keep filling arrays, from the start of the runaway turn to its message');
     for (const { key, phase } of RUNAWAY) {

@@ -4,7 +4,7 @@ import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
 import { InteractiveEngine, engineMemory, realTimeHost, type EngineScripts } from '../../frontend/interactive/engine';
-import { interactiveDomScript } from '../../frontend/interactive/domScript';
+import { DOM_SCRIPT } from 'virtual:interactive-dom';
 import { FERLOW_KIT_SCRIPT } from '../../frontend/interactive/kit';
 import type { FromWorker, InteractiveDocument } from '../../frontend/interactive/protocol';
 
@@ -57,7 +57,7 @@ async function typing(keys: number): Promise<number[]> {
        document.getElementById('q').addEventListener('input', (event) => { document.getElementById('echo').textContent = event.target.value; });`,
     ],
   };
-  const { engine, posted } = await newEngine({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT });
+  const { engine, posted } = await newEngine({ dom: DOM_SCRIPT, kit: FERLOW_KIT_SCRIPT });
   engine.start(document, false);
   const first = posted.find((message) => message.kind === 'frame');
   if (!first || first.kind !== 'frame') throw new Error(JSON.stringify(posted.find((message) => message.kind === 'error')));
@@ -86,7 +86,7 @@ declare global {
 window.benchTyping = typing;
 
 window.benchEngine = async (document, read, runs, fresh) => {
-  const scripts = { dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT };
+  const scripts = { dom: DOM_SCRIPT, kit: FERLOW_KIT_SCRIPT };
   const results: EngineRun[] = [];
   for (let run = 0; run < runs; run += 1) results.push(await runOnce(document, read, scripts, fresh));
   return results;

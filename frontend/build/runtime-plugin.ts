@@ -1,14 +1,19 @@
 // Vite plugin for the renderer page's own resources, which must be inline text (the page may load
 // nothing): the chart library bundled as one script, the design tokens, the IBM Plex faces as data URLs,
-// and the kit's style sheet (read here rather than imported, since the test runner empties imported CSS).
+// and the kit's style sheet (read here rather than imported, since the test runner empties imported CSS);
+// and for the engine's document model, `virtual:interactive-dom`.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { build, type Plugin, type Rolldown } from 'vite';
 import { tokenFileSources } from './token-files';
 import { pageTokens } from '../interactive/pageTokens';
+import { linkedomScript } from './dom-script';
 
 const MODULE = 'virtual:interactive-runtime';
 const RESOLVED = `\0${MODULE}`;
+// The engine's document model, a module of its own: the engine worker takes it without the chart library.
+const DOM_MODULE = 'virtual:interactive-dom';
+const DOM_RESOLVED = `\0${DOM_MODULE}`;
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 async function bundledCharts(): Promise<string> {
@@ -47,12 +52,20 @@ function fontFaces(): string {
 
 export function interactiveRuntime(): Plugin {
   let charts: Promise<string> | undefined;
+  let linkedom: Promise<string> | undefined;
   return {
     name: 'kelvo-interactive-runtime',
     resolveId(id) {
-      return id === MODULE ? RESOLVED : null;
+      if (id === MODULE) return RESOLVED;
+      return id === DOM_MODULE ? DOM_RESOLVED : null;
     },
     async load(id) {
+      if (id === DOM_RESOLVED) {
+        const glue = here('../interactive/interactive-dom.js');
+        this.addWatchFile(glue);
+        linkedom ??= linkedomScript();
+        return `export const DOM_SCRIPT = ${JSON.stringify(`${await linkedom}\n${readFileSync(glue, 'utf8')}`)};`;
+      }
       if (id !== RESOLVED) return null;
       charts ??= bundledCharts();
       const tokens = pageTokens(readFileSync(here('../frame/design-tokens.css'), 'utf8'), readFileSync(here('../frame/app.css'), 'utf8'));

@@ -2,7 +2,7 @@
 // The engine with real QuickJS-ng and linkedom, under a clock the test moves.
 import { describe, expect, it, vi } from 'vitest';
 import { InteractiveEngine, realTimeHost, serveEngine } from './engine';
-import { interactiveDomScript } from './domScript';
+import { DOM_SCRIPT } from 'virtual:interactive-dom';
 import { FakeHost, page, quickjs, startPage } from '../../tests/support/engine';
 import type { FromWorker, FrameNode, InteractiveEvent } from './protocol';
 import { UNTIL_SEEN } from '../../tests/support/waits';
@@ -91,7 +91,7 @@ describe('start-up', () => {
     const spin = (ms: number) => `\nfor (let spin = 0; spin < ${Math.round(1e6 * (ms / calibration.host.time))}; spin += 1) {}\n`;
     const run = async (modelMs: number, kitMs: number, pageMs: number) => {
       const host = new FakeHost();
-      const engine = new InteractiveEngine(await quickjs(), host, { dom: interactiveDomScript() + spin(modelMs), kit: spin(kitMs) });
+      const engine = new InteractiveEngine(await quickjs(), host, { dom: DOM_SCRIPT + spin(modelMs), kit: spin(kitMs) });
       engine.prepare();
       engine.start(page('<p id="out"></p>', [`${spin(pageMs)}document.getElementById('out').textContent = 'prête';`]), false);
       return host;
@@ -133,7 +133,7 @@ describe('start-up', () => {
     ['in an input handler', '<input id="q">', 'const kept = []; document.getElementById("q").addEventListener("input", () => { for (;;) kept.push(new Array(1e6).fill(1)); });'],
   ])('stops a page that keeps filling arrays %s at its memory cap, on the real clock', async (_, body, script) => {
     const posted: FromWorker[] = [];
-    const engine = new InteractiveEngine(await quickjs(), realTimeHost((message) => posted.push(message)), { dom: interactiveDomScript(), kit: null });
+    const engine = new InteractiveEngine(await quickjs(), realTimeHost((message) => posted.push(message)), { dom: DOM_SCRIPT, kit: null });
     engine.start(page(body, [script]), false);
     const input = posted.find((message) => message.kind === 'frame');
     if (input?.kind === 'frame') engine.event({ id: input.frame.tree[0]!.id, type: 'input', trusted: true, seq: 1, fields: [] });
@@ -516,7 +516,7 @@ describe('the worker’s messages', () => {
         return quickjs();
       },
       host,
-      () => ({ dom: interactiveDomScript(), kit: null }),
+      () => ({ dom: DOM_SCRIPT, kit: null }),
     );
     const document = page('<button id="go">go</button><p id="out"></p>', [
       'document.getElementById("go").addEventListener("click", () => { document.getElementById("out").textContent = "cliqué"; });',

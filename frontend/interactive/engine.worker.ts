@@ -4,7 +4,7 @@ import { newQuickJSWASMModuleFromVariant, newVariant } from 'quickjs-emscripten-
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import wasmLocation from '@jitl/quickjs-ng-wasmfile-release-sync/wasm?url';
 import { engineMemory, realTimeHost, serveEngine } from './engine';
-import { interactiveDomScript } from './domScript';
+import { DOM_SCRIPT } from 'virtual:interactive-dom';
 import type { EngineModuleMessage } from './engineWorker';
 import { FERLOW_KIT_SCRIPT } from './kit';
 import type { FromWorker, ToWorker } from './protocol';
@@ -18,7 +18,7 @@ const handle = serveEngine(
     return newQuickJSWASMModuleFromVariant(newVariant(variant, { ...(wasmModule ? { wasmModule } : { wasmLocation }), wasmMemory: engineMemory() }));
   },
   realTimeHost((message: FromWorker) => postMessage(message)),
-  () => ({ dom: interactiveDomScript(), kit: FERLOW_KIT_SCRIPT }),
+  () => ({ dom: DOM_SCRIPT, kit: FERLOW_KIT_SCRIPT }),
 );
 
 self.onmessage = (message: MessageEvent<ToWorker | EngineModuleMessage>) => {

@@ -39,15 +39,16 @@ function mountPage(request: PageRequest = async () => ({})) {
   });
   const onError = vi.fn();
   const onPainted = vi.fn();
-  const outerPage = vi.fn((css: string, theme: string) => `<!doctype html><!-- ${css} ${theme} -->`);
+  const pages = vi.fn((css: string, theme: string) => ({ outer: `<!doctype html><!-- ${css} ${theme} -->`, renderer: `<!doctype html><!-- renderer ${css} ${theme} -->` }));
   const dispose = mountInteractive(iframe, DOCUMENT, request, onError, onPainted, {
-    outerPage,
+    pages,
     theme: 'dark',
     createWorker: () => worker as unknown as Worker,
   });
   const framesSeen: unknown[] = [];
+  const pagesSeen: unknown[] = [];
   const page = {
-    worker, iframe, onError, onPainted, outerPage, dispose, framesSeen, handshakes,
+    worker, iframe, onError, onPainted, pages, dispose, framesSeen, pagesSeen, handshakes,
     /** the outer frame's end of the current channel */
     get outer(): MessagePort {
       const port = handshakes[handshakes.length - 1];
@@ -57,7 +58,7 @@ function mountPage(request: PageRequest = async () => ({})) {
     async load(): Promise<void> {
       iframe.dispatchEvent(new Event('load'));
       const port = page.outer;
-      port.onmessage = (message) => framesSeen.push(message.data);
+      port.onmessage = (message) => (message.data.kind === 'page' ? pagesSeen : framesSeen).push(message.data);
       await delivered();
     },
     async fromFrame(message: unknown): Promise<void> {
@@ -97,10 +98,11 @@ describe('mounting', () => {
     expect(page.iframe.getAttribute('sandbox')).toBe('allow-scripts allow-forms');
     expect(page.iframe.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(page.iframe.getAttribute('scrolling')).toBe('no');
-    expect(page.outerPage).toHaveBeenCalledWith('p{}', 'dark');
+    expect(page.pages).toHaveBeenCalledWith('p{}', 'dark');
     expect(page.iframe.srcdoc).toBe('<!doctype html><!-- p{} dark -->');
     expect(page.worker.sent).toEqual([{ kind: 'start', document: DOCUMENT, reducedMotion: false }]);
     await page.load();
+    expect(page.pagesSeen).toEqual([{ kind: 'page', page: '<!doctype html><!-- renderer p{} dark -->' }]);
     await page.fromFrame({ kind: 'ready' });
     await page.fromFrame({ kind: 'ready' });
     expect(page.worker.sent).toEqual([{ kind: 'start', document: DOCUMENT, reducedMotion: false }]);
@@ -121,6 +123,8 @@ describe('mounting', () => {
     first.postMessage({ kind: 'ready' });
     await delivered();
     expect(firstSeen).toEqual([]);
+    // Each channel is given the renderer page: the outer page takes the first it is handed after its handshake.
+    expect(page.pagesSeen).toHaveLength(2);
     await page.fromFrame({ kind: 'ready' });
     expect(page.framesSeen).toEqual([
       { kind: 'frame', frame: FRAME },

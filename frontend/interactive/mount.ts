@@ -15,7 +15,7 @@ import {
   type ToWorker,
   turnBudget,
 } from './protocol';
-import { buildInteractivePage } from './pageBuilder';
+import { buildInteractivePages, type InteractivePages } from './pageBuilder';
 import { engineWorker } from './engineWorker';
 
 export type PageRequest = (method: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -24,8 +24,8 @@ export type PageError = (message: string, diagnostic?: PageDiagnostic) => void;
 export interface MountOptions {
   /** the theme the web client shows, which the page draws with */
   theme?: string;
-  /** the outer frame's page for a style sheet and a theme (the page builder's, unless a test plays the frames) */
-  outerPage?: (css: string, theme: string) => string;
+  /** the frames' pages for a style sheet and a theme (the page builder's, unless a test plays the frames) */
+  pages?: (css: string, theme: string) => InteractivePages;
   createWorker?: () => Worker;
 }
 
@@ -81,6 +81,7 @@ export function mountInteractive(
   options: MountOptions = {},
 ): () => void {
   const worker = (options.createWorker ?? engineWorker)();
+  const pages = (options.pages ?? buildInteractivePages)(document.css, options.theme ?? 'light');
   let port: MessagePort | null = null;
   let answered = false;
   // The engine starts while the frame loads: what it draws before the frame answers waits here, in order.
@@ -261,6 +262,7 @@ export function mountInteractive(
     port = channel.port1;
     port.onmessage = onFrameMessage;
     iframe.contentWindow?.postMessage(HANDSHAKE, '*', [channel.port2]);
+    port.postMessage({ kind: 'page', page: pages.renderer });
   }
 
   worker.addEventListener('message', onWorkerMessage);
@@ -269,7 +271,7 @@ export function mountInteractive(
   iframe.setAttribute('sandbox', 'allow-scripts allow-forms');
   iframe.setAttribute('scrolling', 'no');
   iframe.setAttribute('referrerpolicy', 'no-referrer');
-  iframe.srcdoc = (options.outerPage ?? buildInteractivePage)(document.css, options.theme ?? 'light');
+  iframe.srcdoc = pages.outer;
   // The page's start-up (and its first data queries) need not wait for the frames and their chart library.
   toWorker({ kind: 'start', document, reducedMotion: prefersReducedMotion() });
 

@@ -1,12 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { buildInteractivePage, pageStyle } from './pageBuilder';
+import { buildInteractivePages, pageStyle } from './pageBuilder';
 import { pageTokens } from './pageTokens';
 
-/** The renderer page, as the relay script carries it. */
-function rendererPageOf(outer: string): string {
-  const json = /\}\)\((".*")\);\s*<\/script>/s.exec(outer)![1]!;
-  return JSON.parse(json) as string;
-}
+const rendererPageOf = (css: string, theme: string) => buildInteractivePages(css, theme).renderer;
 
 function policyOf(page: string): string {
   return /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(page)![1]!;
@@ -14,8 +10,7 @@ function policyOf(page: string): string {
 
 describe('the page builder', () => {
   it('gives both pages one policy that allows only the scripts carrying this build’s nonce', () => {
-    const outer = buildInteractivePage('', 'light');
-    const inner = rendererPageOf(outer);
+    const { outer, renderer: inner } = buildInteractivePages('', 'light');
     const policy = policyOf(outer);
     expect(policyOf(inner)).toBe(policy);
     const nonce = /script-src 'nonce-([A-Za-z0-9+/]{32})'/.exec(policy)![1]!;
@@ -25,13 +20,15 @@ describe('the page builder', () => {
     const nonces = (page: string) => Array.from(page.matchAll(/<script( nonce="[^"]*")?>/g), (match) => match[1]);
     expect(nonces(outer)).toEqual([` nonce="${nonce}"`]);
     expect(nonces(inner)).toEqual([` nonce="${nonce}"`, ` nonce="${nonce}"`, ` nonce="${nonce}"`]);
-    expect(policyOf(buildInteractivePage('', 'light'))).not.toBe(policy);
+    expect(policyOf(buildInteractivePages('', 'light').outer)).not.toBe(policy);
   });
 
-  it('keeps the renderer page out of the outer page’s markup', () => {
-    const outer = buildInteractivePage('', 'light');
+  it('keeps the renderer page out of the outer page', () => {
+    const { outer, renderer } = buildInteractivePages('', 'light');
     const relay = /<script nonce="[^"]+">(.*)<\/script>/s.exec(outer)![1]!;
     expect(relay).not.toContain('<');
+    expect(outer).not.toContain('interactive-root');
+    expect(outer.length).toBeLessThan(renderer.length / 50);
     expect(outer.match(/<iframe /g)).toHaveLength(1);
     expect(outer).toContain(
       '<iframe id="content" title="Contenu interactif" sandbox="allow-scripts allow-forms" referrerpolicy="no-referrer" scrolling="no"></iframe>',
@@ -39,7 +36,7 @@ describe('the page builder', () => {
   });
 
   it('lays out the renderer page: French, one root, the kit classes, the page style last', () => {
-    const inner = rendererPageOf(buildInteractivePage('.visite { color: red; }', 'light'));
+    const inner = rendererPageOf('.visite { color: red; }', 'light');
     expect(inner).toMatch(/^<!doctype html><html lang="fr" data-theme="light" style="overflow:hidden!important">/);
     expect(inner).toContain('<body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div><script');
     const style = /<style>(.*)<\/style>/s.exec(inner)![1]!;
@@ -52,12 +49,11 @@ describe('the page builder', () => {
   });
 
   it.each(['light', 'dark'] as const)('passes the %s theme to the renderer page', (theme) => {
-    const outer = buildInteractivePage('', theme);
-    expect(rendererPageOf(outer)).toContain(`data-theme="${theme}"`);
+    expect(rendererPageOf('', theme)).toContain(`data-theme="${theme}"`);
   });
 
   it('draws in the light theme for a theme it does not know', () => {
-    expect(rendererPageOf(buildInteractivePage('', '"><script>'))).toContain('data-theme="light"');
+    expect(rendererPageOf('', '"><script>')).toContain('data-theme="light"');
   });
 
   it.each([
@@ -66,7 +62,7 @@ describe('the page builder', () => {
     ['a style without one', 'p > span { color: red }', 'p > span { color: red }'],
   ])('writes %s so it cannot leave the style sheet', (_, css, written) => {
     expect(pageStyle(css)).toBe(written);
-    const inner = rendererPageOf(buildInteractivePage(css, 'light'));
+    const inner = rendererPageOf(css, 'light');
     expect(inner).toContain(written);
     expect(inner.match(/<\/style>/g)).toHaveLength(1);
   });

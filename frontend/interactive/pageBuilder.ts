@@ -1,5 +1,7 @@
-// Builds the two nested pages an interactive page is drawn in: the outer page (the relay) embeds the
-// renderer page, which carries everything it needs inline, since neither may load anything.
+// Builds the two nested pages an interactive page is drawn in: the outer page (the relay) and the renderer
+// page, which carries everything it needs inline, since neither may load anything. The web client hands the
+// renderer page to the relay through its port rather than inside the relay's script, where it would be copied,
+// escaped and parsed once more.
 import { ECHARTS_SCRIPT, FONTS_STYLE, KIT_STYLE, TOKENS_STYLE } from 'virtual:interactive-runtime';
 import { FERLOW_KIT_SCRIPT } from './kit';
 import relaySource from './relay.js?raw';
@@ -44,27 +46,29 @@ function inlineScript(nonce: string, source: string): string {
   return `<script nonce="${nonce}">${scriptText(source)}</script>`;
 }
 
-/** Text as the relay script carries it, inside a JSON string, with no "<" that could close the relay script. */
-function inRelay(text: string): string {
-  return JSON.stringify(text).slice(1, -1).replaceAll('<', '\\u003c');
-}
-
-/** The renderer page's fixed parts as the relay carries them, made once: a page is built on each mount, on the main thread. */
+/** The renderer page's fixed parts, made once: a page is built on each mount, on the main thread. */
 let fixedParts: { style: string; scripts: string[] } | null = null;
 
 function fixed(): { style: string; scripts: string[] } {
   fixedParts ??= {
-    style: inRelay(`${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n`),
-    scripts: [ECHARTS_SCRIPT, FERLOW_KIT_SCRIPT, rendererSource].map((source) => inRelay(scriptText(source))),
+    style: `${TOKENS_STYLE}\n${FONTS_STYLE}\n${KIT_STYLE}\n${BASE_STYLE}\n`,
+    scripts: [ECHARTS_SCRIPT, FERLOW_KIT_SCRIPT, rendererSource].map(scriptText),
   };
   return fixedParts;
 }
 
+export interface InteractivePages {
+  /** the outer page's HTML, for the `srcdoc` of the web client's frame */
+  outer: string;
+  /** the renderer page's HTML, which the web client posts to the outer page once it has answered */
+  renderer: string;
+}
+
 /**
- * The outer page's HTML, for the `srcdoc` of the web client's frame. The theme is the one the web client
- * shows ("dark", else light), so the page draws with the same colours.
+ * The two pages of one mount, under one policy and one nonce. The theme is the one the web client shows
+ * ("dark", else light), so the page draws with the same colours.
  */
-export function buildInteractivePage(css: string, theme: string): string {
+export function buildInteractivePages(css: string, theme: string): InteractivePages {
   const nonce = drawNonce();
   const scheme = theme === 'dark' ? 'dark' : 'light';
   const head =
@@ -73,20 +77,16 @@ export function buildInteractivePage(css: string, theme: string): string {
     '<meta name="referrer" content="no-referrer">' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">';
   const parts = fixed();
-  // The renderer page as a JSON text, put together from its parts, each already in the relay's form.
-  const rendererPage =
-    '"' +
-    inRelay(`<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}<style>`) +
+  const renderer =
+    `<!doctype html><html lang="fr" data-theme="${scheme}" style="overflow:hidden!important"><head>${head}<style>` +
     parts.style +
-    inRelay(`${pageStyle(css)}</style></head><body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>`) +
-    parts.scripts.map((script) => inRelay(`<script nonce="${nonce}">`) + script + inRelay('</script>')).join('') +
-    inRelay('</body></html>') +
-    '"';
-  const relay = relaySource.replace('__KELVO_RENDERER_PAGE__', () => rendererPage);
-  return (
+    `${pageStyle(css)}</style></head><body style="overflow:hidden!important"><div id="interactive-root" class="ferlow-page"></div>` +
+    parts.scripts.map((script) => `<script nonce="${nonce}">${script}</script>`).join('') +
+    '</body></html>';
+  const outer =
     `<!doctype html><html lang="fr"><head>${head}<style>${OUTER_STYLE}</style></head><body>` +
     '<iframe id="content" title="Contenu interactif" sandbox="allow-scripts allow-forms" referrerpolicy="no-referrer" scrolling="no"></iframe>' +
-    inlineScript(nonce, relay) +
-    '</body></html>'
-  );
+    inlineScript(nonce, relaySource) +
+    '</body></html>';
+  return { outer, renderer };
 }

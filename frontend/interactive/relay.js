@@ -1,8 +1,8 @@
 // @ts-check
 // The outer frame of an interactive page: it holds the renderer frame, hands it a port, passes frames in
 // and the renderer's reports out, and sizes the renderer frame. It never draws or decides anything itself.
-// The page builder writes the renderer page, as JSON text, at the one PAGE token below.
-(function (rendererPage) {
+// The web client posts the renderer page through its port once this page has answered.
+(function () {
   'use strict';
   const MIN_HEIGHT = 80;
   const MAX_HEIGHT = 30000;
@@ -56,7 +56,13 @@
   /** @param {MessageEvent} event */
   function fromHost(event) {
     const message = event.data;
-    if (!message || typeof message !== 'object' || message.kind !== 'frame') return;
+    if (!message || typeof message !== 'object') return;
+    if (message.kind === 'page') {
+      // The renderer page loads once: a page posted again is ignored.
+      if (!frame.srcdoc && typeof message.page === 'string' && message.page) frame.srcdoc = message.page;
+      return;
+    }
+    if (message.kind !== 'frame') return;
     const frameMessage = { kind: 'frame', frame: message.frame };
     if (rendererReady && rendererPort) rendererPort.postMessage(frameMessage);
     else toRenderer.push(frameMessage);
@@ -83,10 +89,4 @@
     if (hostPort) hostPort.close();
     if (rendererPort) rendererPort.close();
   });
-
-  // The renderer page loads once this one has: the web client's handshake does not wait for the renderer page
-  // and its chart library.
-  window.addEventListener('load', function () {
-    frame.srcdoc = rendererPage;
-  }, { once: true });
-})(__KELVO_RENDERER_PAGE__);
+})();

@@ -9,10 +9,12 @@ declare module 'virtual:interactive-runtime' {
   export const KIT_STYLE: string;
 }
 
+declare module 'virtual:interactive-dom' {
+  /** linkedom and the page glue, which the engine evaluates as `interactive-dom.js` before a page starts. */
+  export const DOM_SCRIPT: string;
+}
+
 declare module 'echarts/i18n/langFR-obj.js' {
   const lang: Parameters<typeof import('echarts/core').registerLocale>[1];
   export default lang;
 }
-
-/** Where the page builder writes the renderer page into the relay script (relay.js). */
-declare const __KELVO_RENDERER_PAGE__: string;

@@ -101,6 +101,43 @@ describe('graph views, in Chromium', () => {
     await page.screenshot({ path: join(SCREENS, 'graph-dragged.png') });
   });
 
+  it('a mini graph below the fold neither lays out nor draws until it is scrolled into view', async () => {
+    const page = await suite.signedIn(undefined, '#home');
+    await page.setViewportSize({ width: 1280, height: 420 });
+    // Every clearing of a graph's canvas: the component wipes it before each frame it draws.
+    await page.evaluate((key) => {
+      const counted = window as unknown as { graphFrames: number };
+      counted.graphFrames = 0;
+      const clear = CanvasRenderingContext2D.prototype.clearRect;
+      CanvasRenderingContext2D.prototype.clearRect = function (...area) {
+        if (this.canvas.closest('[data-graph-canvas]')) counted.graphFrames += 1;
+        return clear.apply(this, area);
+      };
+      location.hash = `#fiche:${key}`;
+    }, NODES.catalogue.key);
+    const mini = page.getByRole('region', { name: 'Graphe du voisinage' });
+    await mini.locator('canvas').first().waitFor({ state: 'attached' });
+    const below = await mini.evaluate((region) => region.getBoundingClientRect().top >= innerHeight);
+    expect(below).toBe(true);
+    // The component draws once as it is made; after that, not a frame while out of view.
+    const framesWhileUnseen = () =>
+      page.evaluate(
+        () =>
+          new Promise<number>((resolve) => {
+            const counted = window as unknown as { graphFrames: number };
+            const before = counted.graphFrames;
+            let left = 30;
+            const next = () => (--left > 0 ? requestAnimationFrame(next) : resolve(counted.graphFrames - before));
+            requestAnimationFrame(next);
+          }),
+      );
+    expect(await framesWhileUnseen()).toBe(0);
+
+    await mini.scrollIntoViewIfNeeded();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { graphFrames: number }).graphFrames)).toBeGreaterThan(0);
+    await expect.poll(() => colouredPixels(page)).toBeGreaterThan(100);
+  });
+
   it('shows catalogue-2027’s neighbourhood on its page, saying how much of it is drawn, and opens it whole', async () => {
     const page = await suite.signedIn(undefined, `#fiche:${NODES.catalogue.key}`);
     const mini = page.getByRole('region', { name: 'Graphe du voisinage' });

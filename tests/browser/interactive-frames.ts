@@ -4,7 +4,7 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Frame, FrameLocator, Page } from 'playwright-core';
-import { buildInteractivePage } from '../../frontend/interactive/pageBuilder';
+import { buildInteractivePages } from '../../frontend/interactive/pageBuilder';
 import type { LaunchedChromium } from './chromium';
 
 export interface TreeText {
@@ -97,9 +97,9 @@ export async function mountFrames(chromium: LaunchedChromium, server: RecordingS
   const page = await chromium.context.newPage();
   await options.beforeMount?.(page);
   await page.goto(`${server.url}/host`);
-  const html = buildInteractivePage(options.css ?? '', options.theme ?? 'light');
+  const pages = buildInteractivePages(options.css ?? '', options.theme ?? 'light');
   await page.evaluate(
-    ({ html, early }) => {
+    ({ pages, early }) => {
       const host = window as unknown as { reports: unknown[]; port: MessagePort; scriptRan?: boolean };
       host.reports = [];
       window.addEventListener('message', (event) => {
@@ -120,12 +120,13 @@ export async function mountFrames(chromium: LaunchedChromium, server: RecordingS
           if (event.data?.kind === 'height') frame.style.height = `${Math.max(80, Math.min(30000, event.data.height))}px`;
         };
         frame.contentWindow!.postMessage('kelvo:interactive', '*', [channel.port2]);
+        channel.port1.postMessage({ kind: 'page', page: pages.renderer });
         for (const message of early) channel.port1.postMessage({ kind: 'frame', frame: message });
       });
-      frame.srcdoc = html;
+      frame.srcdoc = pages.outer;
       document.body.append(frame);
     },
-    { html, early: options.early ?? [] },
+    { pages, early: options.early ?? [] },
   );
   await page.waitForFunction(() => (window as unknown as { reports: { kind: string }[] }).reports.some((report) => report.kind === 'ready'));
 

@@ -296,7 +296,7 @@ describe('height', () => {
 });
 
 describe('the handshakes', () => {
-  it('answers only the first handshake from its parent', async () => {
+  it('answers only the first handshake from its parent, and loads only the first renderer page', async () => {
     const frames = await mount();
     await frames.page.evaluate(() => {
       const outer = document.querySelector('iframe')!.contentWindow!;
@@ -304,7 +304,9 @@ describe('the handshakes', () => {
       (window as unknown as { second: unknown[] }).second = [];
       second.port1.onmessage = (event) => (window as unknown as { second: unknown[] }).second.push(event.data);
       outer.postMessage('kelvo:interactive', '*', [second.port2]);
+      second.port1.postMessage({ kind: 'page', page: '<!doctype html><div id="interactive-root">intrus</div>' });
       second.port1.postMessage({ kind: 'frame', frame: { tree: [{ id: 1, text: 'intrus' }], actions: [], seq: 0 } });
+      (window as unknown as { port: MessagePort }).port.postMessage({ kind: 'page', page: '<!doctype html><div id="interactive-root">remplacé</div>' });
     });
     await frames.send(frame([{ id: 1, text: 'hôte' }]));
     await frames.waitForPainted(1);

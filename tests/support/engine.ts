@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import { newQuickJSWASMModuleFromVariant, newVariant, type QuickJSWASMModule } from 'quickjs-emscripten-core';
 import variant from '@jitl/quickjs-ng-wasmfile-release-sync';
 import { InteractiveEngine, engineMemory, type EngineHost } from '../../frontend/interactive/engine';
-import { interactiveDomScript } from '../../frontend/interactive/domScript';
+import { DOM_SCRIPT } from 'virtual:interactive-dom';
 import { ENGINE_KIT, ENGINE_POLICY, type FromWorker, type InteractiveDocument, type InteractiveFrame } from '../../frontend/interactive/protocol';
 
 let compiled: WebAssembly.Module | null = null;
@@ -91,7 +91,7 @@ export async function startPage(
 ): Promise<{ engine: InteractiveEngine; host: FakeHost }> {
   const host = new FakeHost();
   host.step = options.step ?? host.step;
-  const engine = new InteractiveEngine(options.module ?? (await quickjs()), host, { dom: interactiveDomScript(), kit: options.kit ?? null });
+  const engine = new InteractiveEngine(options.module ?? (await quickjs()), host, { dom: DOM_SCRIPT, kit: options.kit ?? null });
   engine.start(document, options.reducedMotion ?? false);
   return { engine, host };
 }

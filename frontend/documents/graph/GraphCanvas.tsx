@@ -88,6 +88,19 @@ function applyForces(instance: ForceGraph<DrawnNode, DrawnLink>, look: GraphLook
   instance.cooldownTicks(Infinity).linkCanvasObject(null as never).linkVisibility(true);
 }
 
+/**
+ * Tells whether the element is in view, at once (as out of view) and on each change. The canvas's component
+ * lays out and draws on every animation frame: a graph below the fold or on a hidden page would take the main
+ * thread from what the person is looking at.
+ */
+function watchInView(element: HTMLElement, shown: (inView: boolean) => void): () => void {
+  if (typeof IntersectionObserver === 'undefined') return () => {};
+  shown(false);
+  const observer = new IntersectionObserver((entries) => shown(entries[entries.length - 1]!.isIntersecting));
+  observer.observe(element);
+  return () => observer.disconnect();
+}
+
 export interface GraphCanvasProps {
   nodes: readonly GraphNode[];
   edges: readonly GraphEdge[];
@@ -246,7 +259,14 @@ export function GraphCanvas({ nodes, edges, focusId, look, width, height, frozen
       });
     instance.d3Force('center', null);
     linkForce.current = instance.d3Force('link') as unknown as Force<DrawnNode>;
+    const stopWhileUnseen = watchInView(element, (inView) => {
+      if (!inView) return void instance.pauseAnimation();
+      // The layout's cooldown counts from its start: one left unfinished out of view starts its count again.
+      if (!fitted.current && !large.current) instance.d3ReheatSimulation();
+      instance.resumeAnimation();
+    });
     return () => {
+      stopWhileUnseen();
       clearTimeout(pendingHover);
       large.current?.dispose();
       large.current = null;

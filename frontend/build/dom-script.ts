@@ -1,8 +1,11 @@
-// `interactive-dom.js` as the engine evaluates it: linkedom's one-file build turned into a plain script, then
-// the page glue. linkedom gets a formatter of its own for CSS numbers, since the engine has no Intl of its own
-// and the page's Intl formats in French.
-import linkedomModule from 'linkedom/worker?raw';
-import glue from './interactive-dom.js?raw';
+// linkedom as the engine evaluates it (the first part of `interactive-dom.js`, the page glue the second), made
+// at build time: its one-file build turned into a plain script and minified, since the engine parses it in
+// every page's worker before the page starts. linkedom gets a formatter of its own for CSS numbers, since the
+// engine has no Intl of its own and the page's Intl formats in French. Its licences are in the notices file.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { minify } from 'vite';
 
 const LINKEDOM_INTL = 'const Intl = { NumberFormat: function () { return { format: (value) => String(Number(value.toFixed(6))) }; } };';
 // NEXT is linkedom's own link from a node to the next one in document order (attributes first): the snapshot
@@ -28,9 +31,12 @@ export function moduleAsScript(source: string, names: readonly string[]): string
   return `globalThis.__linkedom = (function () {\n${LINKEDOM_INTL}\n${body}\nreturn { ${picked.join(', ')} };\n})();\n`;
 }
 
-let built: string | null = null;
-
-export function interactiveDomScript(): string {
-  built ??= moduleAsScript(linkedomModule, EXPORTED) + glue;
-  return built;
+/** linkedom's part of the script, from the installed package. */
+export async function linkedomScript(): Promise<string> {
+  // The package exports its one-file build (`linkedom/worker`) to imports alone.
+  const linkedom = readFileSync(join(dirname(createRequire(import.meta.url).resolve('linkedom/package.json')), 'worker.js'), 'utf8');
+  // Names kept: linkedom's interfaces name themselves in their errors.
+  const minified = await minify('linkedom.js', moduleAsScript(linkedom, EXPORTED), { mangle: { keepNames: true } });
+  if (minified.errors.length > 0) throw new Error(`linkedom did not minify: ${minified.errors[0]!.message}`);
+  return minified.code;
 }

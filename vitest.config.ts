@@ -1,13 +1,13 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vitest/config';
+import { configDefaults, defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { iconGroups } from './frontend/build/icon-groups-plugin';
 import { interactiveRuntime } from './frontend/build/runtime-plugin';
 import { STAND_IN_START_MS, WAIT_MS } from './tests/support/waits';
 
-// Worker threads share the process's time zone: it is set here, before any starts.
+// Paris time, for every worker: threads share the process's time zone, so it is set here, before any starts.
 process.env.TZ = 'Europe/Paris';
 
 const CLIENT_TESTS = 'frontend/**/*.test.{ts,tsx}';
@@ -38,7 +38,7 @@ export default defineConfig({
       {
         extends: true,
         test: {
-          name: 'client', environment: 'jsdom', include: [CLIENT_TESTS], exclude: NODE_SCOPE_TESTS,
+          name: 'client', environment: 'jsdom', include: [CLIENT_TESTS], exclude: [...configDefaults.exclude, ...NODE_SCOPE_TESTS],
           setupFiles: ['tests/setup/jsdom.ts'], pool: 'vmThreads',
         },
       },
@@ -47,7 +47,6 @@ export default defineConfig({
     ],
     // A worker for each core: Vitest's default leaves one idle for itself, half the machine on two cores.
     maxWorkers: availableParallelism(),
-    env: { TZ: 'Europe/Paris' },
     // Suites that start the stand-in boot an embedded Postgres first, which is slow on a busy machine.
     hookTimeout: STAND_IN_START_MS,
     // The first keyboard test of a file pays for loading user-event and the kit; on two busy cores that

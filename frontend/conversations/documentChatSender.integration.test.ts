@@ -6,7 +6,7 @@ import { NODES, PEOPLE, PRIVATE_WORKSPACES } from '../../tests/server/fixtures';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { signIn } from '../../tests/server/testing';
-import { UNTIL_SEEN } from '../../tests/support/waits';
+import { STAND_IN_START_MS, UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -25,7 +25,7 @@ beforeAll(async () => {
   chat = await import('./documentChatSender');
   api.setServer(server.url);
   api.setSession(await signIn(server, PEOPLE.camille.email));
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterAll(async () => {
   vi.unstubAllGlobals();

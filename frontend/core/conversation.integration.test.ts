@@ -9,7 +9,7 @@ import { stubPageWithRequests } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { ConversationApp } from './conversation';
 import type { ChatFile } from './files';
-import { UNTIL_SEEN } from '../../tests/support/waits';
+import { STAND_IN_START_MS, UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -56,7 +56,7 @@ beforeAll(async () => {
     requested.push({ method: init?.method ?? 'GET', path: url.pathname + url.search });
     return realFetch(input, init);
   });
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(async () => {
   requested.length = 0;

@@ -6,6 +6,7 @@ import { BOXES, PEOPLE } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
+import { STAND_IN_START_MS } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -18,7 +19,7 @@ beforeAll(async () => {
   vi.stubGlobal('location', { origin: PAGE_ORIGIN, pathname: '/', search: '', hash: '#outils:imap', assign: vi.fn() });
   core = { api: await import('./api'), imap: await import('./integrations/imap'), integrations: await import('./integrations') };
   core.api.setServer(server.url);
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterAll(async () => {
   vi.unstubAllGlobals();

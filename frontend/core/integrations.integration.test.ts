@@ -6,7 +6,7 @@ import { INTEGRATIONS, PEOPLE } from '../../tests/server/fixtures';
 import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
-import { UNTIL_SEEN } from '../../tests/support/waits';
+import { STAND_IN_START_MS, UNTIL_SEEN } from '../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 const MAX_REVISION = INTEGRATIONS.pennylane.revision;
@@ -31,7 +31,7 @@ beforeAll(async () => {
     if (url.pathname !== '/api/auth/login') requested.push(`${init?.method ?? 'GET'} ${url.pathname}${url.search}`);
     return realFetch(input, init);
   });
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(() => {
   requested.length = 0;

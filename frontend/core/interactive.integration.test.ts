@@ -7,6 +7,7 @@ import { INTERACTIVE, NODES, PEOPLE } from '../../tests/server/fixtures';
 import { setServer, setSession } from './api';
 import { followUpRun } from './data';
 import { applyRunChanges, interactiveCall, loadInteractive, runCalculator, type CalculatorDocument, type InteractiveDocument } from './interactive';
+import { STAND_IN_START_MS } from '../../tests/support/waits';
 
 let standIn: StandIn;
 
@@ -22,7 +23,7 @@ async function signInAs(email: string) {
 beforeAll(async () => {
   standIn = await startServer({ port: 0 });
   setServer(standIn.url);
-}, 60_000);
+}, STAND_IN_START_MS);
 afterAll(() => standIn.close());
 
 describe('a page’s requests', () => {

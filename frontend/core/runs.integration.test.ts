@@ -6,7 +6,7 @@ import { startServer, type StandIn } from '../../tests/server/server';
 import { stubPageGlobals } from '../../tests/server/page-globals';
 import { signIn } from '../../tests/server/testing';
 import type { RunEvent } from './stream';
-import { UNTIL_SEEN } from '../../tests/support/waits';
+import { STAND_IN_START_MS, UNTIL_SEEN } from '../../tests/support/waits';
 
 let server: StandIn;
 const requested: string[] = [];
@@ -28,7 +28,7 @@ beforeAll(async () => {
     requested.push(new URL(String(input)).pathname);
     return realFetch(input, init);
   });
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(() => {
   requested.length = 0;

@@ -7,10 +7,14 @@ source "$(dirname "$0")/instance.sh"
 downloads=$TEST_HOME/Téléchargements
 mkdir -p "$XDG_CONFIG_HOME"
 echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
-import_run=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.REPORTED_RUNS.import))")
+# Read while the program starts and signs in.
+(cd "$root" && exec node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.REPORTED_RUNS.import))") >"$TEST_HOME/import-run" &
+reading_import_run=$!
 import_conversation='kelvo://node/conversation/import-des-marges'
 
 start_signed_in
+wait "$reading_import_run" || fail "the import's run could not be read from the fixtures"
+import_run=$(<"$TEST_HOME/import-run")
 
 call_panel() { program_window 680 680; }
 # call MESSAGE: shows the call panel, types the message and sends it; the principal window opens its conversation.

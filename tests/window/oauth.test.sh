@@ -20,9 +20,10 @@ SCRIPT
 chmod +x "$TEST_HOME/browser"
 default_browser "$TEST_HOME/browser" https
 
-# Julien has no Google account yet; his assistant is Hélios, and his monthly review is due.
-email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.PEOPLE.julien.email))")
 start_program
+# Julien has no Google account yet; his assistant is Hélios, and his monthly review is due. His address is
+# read while the program starts, which needs it only at the sign-in pane.
+email=$(cd "$root" && node_modules/.bin/tsx -e "import('./tests/server/fixtures.ts').then((f) => console.log(f.PEOPLE.julien.email))")
 onboard
 page fill entry 'Adresse e-mail' "$email"
 page fill 'password text' 'Mot de passe' "$password"

@@ -99,12 +99,33 @@ def settled_box(node):
     return box
 
 
-def click(node):
+def inside(box, view):
+    return view.x <= box.x and view.y <= box.y and box.x + box.width <= view.x + view.width and box.y + box.height <= view.y + view.height
+
+
+def in_view(node):
+    """It lies whole inside each page that holds it, as shown: a scroll would not move it."""
     try:
-        node.scroll_to(Atspi.ScrollType.ANYWHERE)
-        time.sleep(0.2)
+        box, documents = node.get_extents(Atspi.CoordType.SCREEN), 0
+        parent = node.get_parent()
+        while parent is not None:
+            if parent.get_role_name() == "document web":
+                if not inside(box, parent.get_extents(Atspi.CoordType.SCREEN)):
+                    return False
+                documents += 1
+            parent = parent.get_parent()
+        return documents > 0
     except gi.repository.GLib.Error:
-        pass  # already in view, or the toolkit cannot scroll it
+        return False
+
+
+def click(node):
+    if not in_view(node):
+        try:
+            node.scroll_to(Atspi.ScrollType.ANYWHERE)
+            time.sleep(0.2)
+        except gi.repository.GLib.Error:
+            pass  # the toolkit cannot scroll it
     box = settled_box(node)
     if box.width <= 0 or box.height <= 0:
         sys.exit(f"page: {node.get_role_name()} {node.get_name()!r} has no size on screen")

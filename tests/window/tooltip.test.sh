@@ -7,7 +7,6 @@ mkdir -p "$pages"
 cp "$FIXTURES/tooltip.html" "$FIXTURES/program-icon.png" "$pages"
 "$PROBE" "$pages" 'main=tooltip.html' >"$out" 2>"$TEST_HOME/stderr" &
 probe=$!
-trap 'kill $probe 2>/dev/null || true' EXIT
 wait_until 20 grep -qx 'main echo {"screen":"Connexion"}' "$out" || fail "the page did not load: $(cat "$out")"
 window=$(visible_windows '^probe main$' | head -1)
 xdotool windowmove --sync "$window" 0 0

@@ -9,6 +9,7 @@ import { setServer, setSession } from '../../core/api';
 import { setPreferredWorkspace } from '../../core/data/admin';
 import { loadReference } from '../../core/data/reference';
 import { firstSentence, linkLines } from './typeSheet';
+import { STAND_IN_START_MS } from '../../../tests/support/waits';
 
 let standIn: StandIn;
 
@@ -20,7 +21,7 @@ async function as(person: { id: string; email: string }) {
 beforeAll(async () => {
   standIn = await startServer({ port: 0 });
   setServer(standIn.url);
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterAll(async () => {
   setSession(null);

@@ -6,7 +6,7 @@ import { NODES, PEOPLE, PRIVATE_WORKSPACES, REPORTED_RUNS } from '../../../tests
 import { stubPageGlobals } from '../../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../../tests/server/server';
 import { signIn } from '../../../tests/server/testing';
-import { UNTIL_SEEN } from '../../../tests/support/waits';
+import { STAND_IN_START_MS, UNTIL_SEEN } from '../../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 
@@ -35,7 +35,7 @@ beforeAll(async () => {
   capture = await import('../capture/capture');
   api.setServer(server.url);
   await signInAs(PEOPLE.camille.email);
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(async () => {
   server.faults.reset();

@@ -8,6 +8,7 @@ import { PublicError, row, setServer, setSession, write } from '../api';
 import * as data from './index';
 import type { Node, ReferenceData } from './records';
 import { reviewMonth } from '../../admin/settings/reviewDue';
+import { STAND_IN_START_MS } from '../../../tests/support/waits';
 
 interface Recorded {
   method: string;
@@ -64,7 +65,7 @@ beforeAll(async () => {
     }
   });
   await signIn(PEOPLE.camille.email);
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(async () => {
   beforeSend = null;

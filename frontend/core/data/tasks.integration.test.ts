@@ -17,6 +17,7 @@ import {
   tasksByDocument,
 } from './tasks';
 import type { Node } from './records';
+import { STAND_IN_START_MS } from '../../../tests/support/waits';
 
 let standIn: StandIn;
 const realFetch = globalThis.fetch;
@@ -52,7 +53,7 @@ beforeAll(async () => {
     sent.push(`${init?.method ?? 'GET'} ${url.pathname}`);
     return realFetch(input, init);
   });
-}, 60_000);
+}, STAND_IN_START_MS);
 
 beforeEach(async () => {
   sent = [];

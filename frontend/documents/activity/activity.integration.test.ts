@@ -10,6 +10,7 @@ import * as data from '../../core/data';
 import type { ReferenceData } from '../../core/data/records';
 import { personVerb, followerName, revisionObject, revisionSentence } from './activity';
 import { downloadFile } from '../rows/downloads';
+import { STAND_IN_START_MS } from '../../../tests/support/waits';
 
 vi.mock('../../core/files', async (original) => ({
   ...(await original<typeof import('../../core/files')>()),
@@ -44,7 +45,7 @@ beforeAll(async () => {
   setServer(standIn.url);
   setSession(await signIn(standIn, camille.email));
   reference = await data.loadReference(camille.id);
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(() => {
   standIn.faults.reset();

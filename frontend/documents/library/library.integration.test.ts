@@ -7,6 +7,7 @@ import { stubPageWithRequests } from '../../../tests/server/page-globals';
 import { startServer, type StandIn } from '../../../tests/server/server';
 import { signIn } from '../../../tests/server/testing';
 import type { NodeType } from '../../core/data/records';
+import { STAND_IN_START_MS } from '../../../tests/support/waits';
 
 const PAGE_ORIGIN = 'http://localhost:5173';
 let server: StandIn;
@@ -56,7 +57,7 @@ beforeAll(async () => {
   core.api.setServer(server.url);
   await signInAs(PEOPLE.camille.email);
   types = (await core.data.loadReference(PEOPLE.camille.id)).types;
-}, 60_000);
+}, STAND_IN_START_MS);
 
 afterEach(async () => {
   server.faults.reset();

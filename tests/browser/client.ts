@@ -179,6 +179,20 @@ export async function closeAll(chromium: LaunchedChromium | undefined, standIn: 
   await pages?.close();
 }
 
+/**
+ * Launches the suite's Chromium while `start` runs: Chromium starts in processes of its own while the stand-in's
+ * database starts in this one. The suite holds its Chromium even when `start` fails, so that its end closes it.
+ */
+async function whileChromiumStarts(suite: { chromium: LaunchedChromium }, args: string[] | undefined, start: () => Promise<unknown>): Promise<void> {
+  const chromium = launchChromium(args);
+  chromium.catch(() => undefined);
+  try {
+    await start();
+  } finally {
+    suite.chromium = await chromium;
+  }
+}
+
 /** A describe block's whole client, stand-in and Chromium, started once for its tests. */
 export interface ClientSuite {
   served: PageServer;
@@ -202,8 +216,7 @@ export function clientSuite(screens: string, options: ClientOptions & { startTim
   } as ClientSuite;
   beforeAll(async () => {
     mkdirSync(screens, { recursive: true });
-    Object.assign(suite, await startClient(options));
-    suite.chromium = await launchChromium(options.chromiumArgs);
+    await whileChromiumStarts(suite, options.chromiumArgs, async () => Object.assign(suite, await startClient(options)));
   }, options.startTimeout);
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.served));
   beforeEach(async () => {
@@ -251,9 +264,10 @@ export function fixtureSuite(screens: string, options: { standIn?: boolean; plug
   } as FixtureSuite;
   beforeAll(async () => {
     mkdirSync(screens, { recursive: true });
-    Object.assign(suite, await startFixtureServer(options.plugins));
-    if (options.standIn !== false) suite.standIn = await startServer({ pacingMs: 1, allowedOrigins: [suite.origin] });
-    suite.chromium = await launchChromium();
+    await whileChromiumStarts(suite, undefined, async () => {
+      Object.assign(suite, await startFixtureServer(options.plugins));
+      if (options.standIn !== false) suite.standIn = await startServer({ pacingMs: 1, allowedOrigins: [suite.origin] });
+    });
   });
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
   beforeEach(async () => {

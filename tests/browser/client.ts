@@ -1,7 +1,6 @@
 // The real web client served against the stand-in, and tabs signed in on it, for browser tests.
 import { afterAll, beforeAll, beforeEach, inject } from 'vitest';
-import { createServer, type Plugin, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
+import type { Plugin, ViteDevServer } from 'vite';
 import { fileURLToPath } from 'node:url';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,9 +10,6 @@ import { serveFolder } from './static-server';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
-import { iconGroups } from '../../frontend/build/icon-groups-plugin';
-import { interactiveRuntime } from '../../frontend/build/runtime-plugin';
-import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 type Viewport = { width: number; height: number };
@@ -36,8 +32,17 @@ export function viteCacheDir(kind: 'client' | 'fixtures'): string {
 /**
  * The test pages under tests/browser/fixtures, served from the repository root with what the client's
  * modules need to load. Its own dependency cache: sharing the client's would make each rebundle the other's.
+ * Vite and its plugins are loaded here, not with this module: most files load the built client and never
+ * need them, and loading them took seconds of each file's start.
  */
 export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite: ViteDevServer; origin: string }> {
+  const [{ createServer }, { default: react }, { interactiveRuntime }, { iconGroups }, { VUE_FLAGS }] = await Promise.all([
+    import('vite'),
+    import('@vitejs/plugin-react'),
+    import('../../frontend/build/runtime-plugin'),
+    import('../../frontend/build/icon-groups-plugin'),
+    import('../../vite.config'),
+  ]);
   const vite = await createServer({
     root,
     configFile: false,
@@ -92,6 +97,7 @@ async function startDevelopmentClient(config: () => string): Promise<{ served: P
       });
     },
   };
+  const { createServer } = await import('vite');
   const vite = await createServer({
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'silent',

@@ -84,7 +84,7 @@ describe('conversations, in Chromium', () => {
 
     runs.release();
     await expect.poll(() => live().length).toBe(0);
-    const run = [...suite.standIn.runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
+    const run = [...runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
     await expect.poll(() => answers.first().textContent()).toContain(run.content.trim().slice(-60));
     await page.getByRole('button', { name: 'Envoyer' }).waitFor();
     // The stored turn takes over from the followed one: one question, one answer.

@@ -1,8 +1,7 @@
-// The built web client (www/) booting in Chromium against the stand-in server, which serves it with a
+// The web client as built for this run booting in Chromium against the stand-in server, which serves it with a
 // /config.json that names the stand-in itself.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { readFileSync } from 'node:fs';
 import type { Page, Request } from 'playwright-core';
 import { launchChromium, type LaunchedChromium } from './chromium';
 import { prepareTab, sessionStorageFor } from './client';
@@ -11,7 +10,7 @@ import { frenchSpacing } from '../../frontend/frame/boot/frenchSpacing';
 import { startServer, type StandIn } from '../server/server';
 import { signIn } from '../server/testing';
 
-const www = fileURLToPath(new URL('../../www', import.meta.url));
+const www = inject('builtClient');
 
 interface Opened {
   page: Page;
@@ -24,7 +23,6 @@ describe('the web client boots', () => {
   let server: StandIn;
 
   beforeAll(async () => {
-    if (!existsSync(`${www}/index.html`)) throw new Error('www/ is not built: run `npm run build` first');
     server = await startServer({ staticDir: www });
     chromium = await launchChromium();
   });

@@ -1,7 +1,6 @@
 // The real web client served against the stand-in, and tabs signed in on it, for browser tests.
 import { afterAll, beforeAll, beforeEach, inject } from 'vitest';
-import { createServer, type Plugin, type ViteDevServer } from 'vite';
-import react from '@vitejs/plugin-react';
+import type { Plugin, ViteDevServer } from 'vite';
 import { fileURLToPath } from 'node:url';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,9 +10,6 @@ import { serveFolder } from './static-server';
 import { startServer, type StandIn } from '../server/server';
 import { PEOPLE } from '../server/fixtures';
 import { signIn } from '../server/testing';
-import { iconGroups } from '../../frontend/build/icon-groups-plugin';
-import { interactiveRuntime } from '../../frontend/build/runtime-plugin';
-import { VUE_FLAGS } from '../../vite.config';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 type Viewport = { width: number; height: number };
@@ -36,8 +32,17 @@ export function viteCacheDir(kind: 'client' | 'fixtures'): string {
 /**
  * The test pages under tests/browser/fixtures, served from the repository root with what the client's
  * modules need to load. Its own dependency cache: sharing the client's would make each rebundle the other's.
+ * Vite and its plugins are loaded here, not with this module: most files load the built client and never
+ * need them, and loading them took seconds of each file's start.
  */
 export async function startFixtureServer(plugins: Plugin[] = []): Promise<{ vite: ViteDevServer; origin: string }> {
+  const [{ createServer }, { default: react }, { interactiveRuntime }, { iconGroups }, { VUE_FLAGS }] = await Promise.all([
+    import('vite'),
+    import('@vitejs/plugin-react'),
+    import('../../frontend/build/runtime-plugin'),
+    import('../../frontend/build/icon-groups-plugin'),
+    import('../../vite.config'),
+  ]);
   const vite = await createServer({
     root,
     configFile: false,
@@ -92,6 +97,7 @@ async function startDevelopmentClient(config: () => string): Promise<{ served: P
       });
     },
   };
+  const { createServer } = await import('vite');
   const vite = await createServer({
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'silent',
@@ -179,6 +185,20 @@ export async function closeAll(chromium: LaunchedChromium | undefined, standIn: 
   await pages?.close();
 }
 
+/**
+ * Launches the suite's Chromium while `start` runs: Chromium starts in processes of its own while the stand-in's
+ * database starts in this one. The suite holds its Chromium even when `start` fails, so that its end closes it.
+ */
+async function whileChromiumStarts(suite: { chromium: LaunchedChromium }, args: string[] | undefined, start: () => Promise<unknown>): Promise<void> {
+  const chromium = launchChromium(args);
+  chromium.catch(() => undefined);
+  try {
+    await start();
+  } finally {
+    suite.chromium = await chromium;
+  }
+}
+
 /** A describe block's whole client, stand-in and Chromium, started once for its tests. */
 export interface ClientSuite {
   served: PageServer;
@@ -202,8 +222,7 @@ export function clientSuite(screens: string, options: ClientOptions & { startTim
   } as ClientSuite;
   beforeAll(async () => {
     mkdirSync(screens, { recursive: true });
-    Object.assign(suite, await startClient(options));
-    suite.chromium = await launchChromium(options.chromiumArgs);
+    await whileChromiumStarts(suite, options.chromiumArgs, async () => Object.assign(suite, await startClient(options)));
   }, options.startTimeout);
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.served));
   beforeEach(async () => {
@@ -251,9 +270,10 @@ export function fixtureSuite(screens: string, options: { standIn?: boolean; plug
   } as FixtureSuite;
   beforeAll(async () => {
     mkdirSync(screens, { recursive: true });
-    Object.assign(suite, await startFixtureServer(options.plugins));
-    if (options.standIn !== false) suite.standIn = await startServer({ pacingMs: 1, allowedOrigins: [suite.origin] });
-    suite.chromium = await launchChromium();
+    await whileChromiumStarts(suite, undefined, async () => {
+      Object.assign(suite, await startFixtureServer(options.plugins));
+      if (options.standIn !== false) suite.standIn = await startServer({ pacingMs: 1, allowedOrigins: [suite.origin] });
+    });
   });
   afterAll(() => closeAll(suite.chromium, suite.standIn, suite.vite));
   beforeEach(async () => {

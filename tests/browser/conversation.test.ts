@@ -27,6 +27,7 @@ describe('conversations, in Chromium', () => {
   const suite = clientSuite(SCREENS);
   beforeEach(() => {
     suite.standIn.settings.pacingMs = 1;
+    suite.standIn.runs.release();
   });
 
   it('opens a conversation from home with Enter, streams the answer with its step, and shows the same after a reload', async () => {
@@ -55,14 +56,18 @@ describe('conversations, in Chromium', () => {
   });
 
   it('follows a run still streaming after the page is loaded again: the answer keeps growing, ends, and shows once', async () => {
-    suite.standIn.settings.pacingMs = 25;
     const page = await suite.signedIn();
+    // The run moves on only when the test lets it: it is still going when the page comes back.
+    const runs = suite.standIn.runs;
+    runs.hold();
     await field(page).fill('Un long point sur la pose des suspensions');
     await field(page).press('Enter');
     await page.waitForURL(/#conv:/);
+    // The start, the search and the answer's first sentence, of the eight the long answer has.
+    runs.release(4 + 18);
     const answers = page.locator('.ds-bubble').filter({ hasText: 'Voici ce que j’ai trouvé à propos de « Un long point sur la pose des suspensions »' });
     await answers.first().waitFor();
-    const live = () => [...suite.standIn.runs.runs.values()].filter((run) => run.status === 'RUNNING');
+    const live = () => [...runs.runs.values()].filter((run) => run.status === 'RUNNING');
     expect(live()).toHaveLength(1);
 
     await page.reload();
@@ -71,13 +76,15 @@ describe('conversations, in Chromium', () => {
     await page.getByRole('button', { name: 'Arrêter la réponse', exact: true }).waitFor();
     const shown = () => answers.first().evaluate((bubble) => bubble.textContent?.length ?? 0);
     const first = await shown();
+    runs.release(20);
     await expect.poll(shown).toBeGreaterThan(first + 40);
     // It grew while the server still ran it: the page follows the stream, not a later reload of the document.
     expect(live()).toHaveLength(1);
     await suite.shot(page, 'followed-after-reload');
 
+    runs.release();
     await expect.poll(() => live().length).toBe(0);
-    const run = [...suite.standIn.runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
+    const run = [...runs.runs.values()].find((each) => each.message.startsWith('Un long point'))!;
     await expect.poll(() => answers.first().textContent()).toContain(run.content.trim().slice(-60));
     await page.getByRole('button', { name: 'Envoyer' }).waitFor();
     // The stored turn takes over from the followed one: one question, one answer.

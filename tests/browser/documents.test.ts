@@ -134,13 +134,16 @@ describe('documents, in Chromium', () => {
     await suite.standIn.db.pg.query(
       `insert into nodes (type, workspace, key, title, content) values ('note', 'atelier', 'horaires-atelier', 'Horaires de l’atelier', E'# Horaires\\n\\nOuvert du lundi au vendredi, de 8 h à 17 h.')`,
     );
-    const page = await open('fiche:horaires-atelier');
+    // Heard from the tab's first page on: one load of the document, not one more to listen to it.
     const errors: string[] = [];
-    page.on('console', (message) => {
-      if (message.type() === 'error') errors.push(message.text());
+    const page = await suite.signedIn(undefined, '#fiche:horaires-atelier', {
+      prepare: async (tab) => {
+        tab.on('console', (message) => {
+          if (message.type() === 'error') errors.push(message.text());
+        });
+      },
     });
-    await page.reload();
-    await page.getByRole('button', { name: 'Publier' }).click({ timeout: 15_000 });
+    await page.getByRole('button', { name: 'Publier' }).click();
     const dialog = page.getByRole('dialog', { name: 'Publier' });
     await dialog.getByRole('radio', { name: 'Public' }).check();
     await dialog.getByRole('button', { name: 'Publier' }).click();

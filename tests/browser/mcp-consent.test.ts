@@ -58,9 +58,11 @@ describe('the MCP consent page, in Chromium', () => {
     await page.getByText(PEOPLE.camille.email).waitFor();
     await suite.shot(page, 'consent');
     const leaving = shownPose(page, 'Retour vers claude.example…');
-    await page.getByRole('button', { name: 'Autoriser' }).click();
+    // The click waits for the navigation it starts, which the route holds until the pose is seen.
+    const clicked = page.getByRole('button', { name: 'Autoriser' }).click();
     expect(await leaving).toBe('waving');
     release();
+    await clicked;
     await page.waitForURL(/^https:\/\/claude\.example\//, { waitUntil: 'commit' });
     expect(reached).toMatch(/^https:\/\/claude\.example\/api\/mcp\/auth_callback\?code=[\w-]+$/);
     expect(await connectedClients(PEOPLE.camille.id)).toContain('Claude');

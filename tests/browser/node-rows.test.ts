@@ -17,9 +17,17 @@ const SAMPLES = ACTIVITY.samples.title;
 
 const suite = fixtureSuite(SCREENS);
 
-/** The rows page, signed in as Camille, on a window of the given size; `on` another Chromium than the suite's. */
-async function openRows(size: { width: number; height: number }, search = `parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}`, on?: LaunchedChromium): Promise<Page> {
-  const page = await suite.signedIn(`${FIXTURE}?${search}#home`, { size, on });
+/**
+ * The rows page, signed in as Camille, on a window of the given size; `on` another Chromium than the suite's,
+ * `prepare` run on the tab before it loads.
+ */
+async function openRows(
+  size: { width: number; height: number },
+  search = `parent=${NODES.hotelProject.key}&rows=${ACTIVITY.samples.key}`,
+  on?: LaunchedChromium,
+  prepare?: (page: Page) => Promise<void>,
+): Promise<Page> {
+  const page = await suite.signedIn(`${FIXTURE}?${search}#home`, { size, on, prepare });
   await page.getByRole('link', { name: SAMPLES }).waitFor();
   return page;
 }
@@ -135,20 +143,24 @@ describe('document rows on a phone, by touch', () => {
     await page?.close();
   });
 
-  /** Presses a finger on the row, moves it by `drift` pixels, holds for `holdMs`, and lifts it. */
+  /**
+   * Presses a finger on the row, moves it by `drift` pixels, holds for `holdMs` of the page's clock, and lifts
+   * it. The clock stays stopped: a busy machine's slow steps make no hold longer, and the lift's click comes
+   * at the moment of the lift.
+   */
   async function press(target: Page, name: string, holdMs: number, drift = 0) {
     const cdp = await target.context().newCDPSession(target);
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     const box = (await target.getByRole('link', { name }).boundingBox())!;
     const at = { x: Math.round(box.x + 60), y: Math.round(box.y + box.height / 2) };
+    await target.clock.pauseAt(await target.evaluate(() => Date.now() + 1000));
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
     if (drift) {
-      await target.waitForTimeout(60);
+      await target.clock.runFor(60);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: at.x + drift, y: at.y }] });
     }
-    await target.waitForTimeout(holdMs);
+    await target.clock.runFor(holdMs);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await target.waitForTimeout(150);
     return at;
   }
 
@@ -157,15 +169,16 @@ describe('document rows on a phone, by touch', () => {
     ['held 300 ms is a tap: it opens the document', 300, 0, false],
     ['held 650 ms after drifting 11 pixels opens nothing', 650, 11, false],
   ])('a finger %s', async (_, holdMs, drift, opens) => {
-    page = await openRows({ width: 390, height: 800 });
+    page = await openRows({ width: 390, height: 800 }, undefined, undefined, (tab) => tab.clock.install());
     await press(page, SAMPLES, holdMs, drift);
-    expect(await menu(page).count()).toBe(opens ? 1 : 0);
     if (opens) {
+      await item(page, 'Ouvrir').waitFor();
       await suite.shot(page, '3-phone-sheet');
       expect(await route(page)).toBe('home');
     } else if (drift === 0) {
       await expect.poll(() => route(page)).toBe(`fiche:${ACTIVITY.samples.key}/content`);
     }
+    expect(await menu(page).count()).toBe(opens ? 1 : 0);
   });
 });
 

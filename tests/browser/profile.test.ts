@@ -33,9 +33,14 @@ describe('profile, in Chromium', () => {
   it('Julien typing his address in capitals with spaces around it is deactivated and signed out', async () => {
     const page = await open(PEOPLE.julien.email);
     await suite.shot(page, 'profile', true);
+    // Signed out, the page loads again: the test ends on the sign-in page it brings, never while it is coming
+    // (a tab closed while its new page commits can stay open for good).
+    const reloaded = page.waitForEvent('load');
     await deleteAccount(page, ' JULIEN.BERNARD@ATELIER-LUMIERE.FR ');
     await expect.poll(() => active(PEOPLE.julien.id)).toBe(false);
-    await expect.poll(() => page.evaluate(() => localStorage.getItem('kelvo.access'))).toBeNull();
+    await reloaded;
+    await page.getByRole('button', { name: 'Se connecter', exact: true }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('kelvo.access'))).toBeNull();
   });
 
   it('another address deletes nothing', async () => {

@@ -23,7 +23,7 @@ export interface StaticServer {
 }
 
 /**
- * Serves a folder (the built www/ by default) on a loopback port, index.html for unknown paths; `answers` are
+ * Serves a folder (a build of the web client) on a loopback port, index.html for unknown paths; `answers` are
  * paths answered by a function of their own rather than by a file.
  */
 export async function serveFolder(folder: string, answers: Record<string, () => string> = {}): Promise<StaticServer> {

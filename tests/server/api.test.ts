@@ -253,6 +253,25 @@ describe('run streams', () => {
     expect(registry.statusOf(run)).toMatchObject({ status: 'CANCELLED', reason: expect.any(String), tools: [], metrics: { duration: expect.any(Number) } });
   });
 
+  it('holds runs before their next event: released a number of events, they stop again; released, they end', async () => {
+    const registry = new RunRegistry(() => 0, { createNote: async () => 'unused', finished: async () => undefined });
+    // Without pacing, a free run emits one event at each turn of the event loop.
+    const turns = async (count: number) => {
+      for (let turn = 0; turn < count; turn += 1) await new Promise((resolve) => setImmediate(resolve));
+    };
+    registry.hold();
+    const run = registry.start({ runId: randomUUID(), sessionId: 's', userId: PEOPLE.camille.id, userName: 'Camille', message: 'Bonjour', level: 'everyday' });
+    await turns(5);
+    expect(run.events).toHaveLength(0);
+    registry.release(3);
+    await expect.poll(() => run.events.length).toBe(3);
+    await turns(5);
+    expect(run.events.map((event) => event.event)).toEqual(['RunStarted', 'RunContent', 'ToolCallStarted']);
+    expect(run.status).toBe('RUNNING');
+    registry.release();
+    await expect.poll(() => run.status).toBe('COMPLETED');
+  });
+
   it.each([
     ['invalid questions', 'Pose-moi des questions invalides', 'ask_questions', (args: Record<string, unknown>) =>
       expect(args.questions).toHaveLength(5)],

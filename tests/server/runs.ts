@@ -163,6 +163,9 @@ const tick = (ms: number) => new Promise<void>((resolve) => (ms > 0 ? setTimeout
 export class RunRegistry {
   readonly runs = new Map<string, Run>();
   private stopped = false;
+  /** Steps that may still pass while runs are held; null when they are not held. */
+  private allowance: number | null = null;
+  private waiting: (() => void)[] = [];
 
   constructor(
     private readonly pacingMs: () => number,
@@ -213,6 +216,26 @@ export class RunRegistry {
   /** Stops every script where it stands, without further events (the server is closing). */
   stopAll() {
     this.stopped = true;
+    this.release();
+  }
+
+  /**
+   * Holds every run before its next step, until `release`: a test decides when a run moves on, so that it is
+   * still going at the moment the test looks, however slow the machine.
+   */
+  hold() {
+    this.allowance = 0;
+  }
+
+  /** Lets `steps` more steps of the held runs through, then holds them again; without a number, lets them all go. */
+  release(steps?: number) {
+    this.allowance = steps === undefined ? null : (this.allowance ?? 0) + steps;
+    for (const wake of this.waiting.splice(0)) wake();
+  }
+
+  private async nextStep() {
+    while (this.allowance === 0) await new Promise<void>((wake) => this.waiting.push(wake));
+    if (this.allowance !== null) this.allowance -= 1;
   }
 
   subscribe(run: Run, listener: (event: RunEvent | null) => void) {
@@ -240,6 +263,7 @@ export class RunRegistry {
       // a tool takes a few beats longer than a piece of text
       const slow = step.kind === 'create-note' || (step.kind === 'event' && step.event === 'ToolCallCompleted');
       await tick(this.pacingMs() * (slow ? 5 : 1));
+      await this.nextStep();
       if (!isLive(run) || this.stopped) return;
       run.status = 'RUNNING';
       if (step.kind === 'create-note') {
@@ -258,6 +282,7 @@ export class RunRegistry {
       }
     }
     await tick(this.pacingMs());
+    await this.nextStep();
     if (isLive(run) && !this.stopped) this.emit(run, 'RunCompleted', { content: run.content, tools: run.tools, metrics: this.metrics(run) });
   }
 

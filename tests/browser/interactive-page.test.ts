@@ -93,7 +93,7 @@ describe('interactive notes, in Chromium', () => {
     );
     await note.getByLabel('Titre de la visite').fill('Ma visite');
     await note.getByRole('button', { name: 'Enregistrer' }).click();
-    await note.getByText('Ce document a changé depuis votre lecture. Vos saisies sont conservées ; aucune donnée n’a été écrasée.').waitFor();
+    await shows(note, 'Ce document a changé depuis votre lecture. Vos saisies sont conservées ; aucune donnée n’a été écrasée.');
     await page.screenshot({ path: join(SCREENS, 'form-conflict.png'), fullPage: true });
     expect((await saved()).content_json.visite.titre).toBe('Visite de l’autre onglet');
     await note.getByRole('button', { name: 'Recharger les données' }).click();

@@ -51,8 +51,8 @@ describe('the tool store, in Chromium', () => {
     expect(await add.isDisabled()).toBe(false);
     await suite.shot(page, 'store-instance');
     await add.click();
-    await page.getByRole('heading', { name: 'Atlassian' }).waitFor();
-    const added = await suite.standIn.db.pg.query('select url from mcp_installations where label = $1', ['Atlassian']);
-    expect(added.rows).toEqual([{ url: 'https://acme.example.com/mcp' }]);
+    // The store's own card is a heading named "Atlassian" too, so the stored row is what tells the add is done.
+    await expect.poll(async () => (await suite.standIn.db.pg.query('select url from mcp_installations where label = $1', ['Atlassian'])).rows)
+      .toEqual([{ url: 'https://acme.example.com/mcp' }]);
   });
 });

@@ -147,8 +147,15 @@ describe('the Ferlow kit in Chromium', () => {
     expect(Math.round(boxes[0]!.y)).toBe(16);
     expect(Math.round(boxes[1]!.y - (boxes[0]!.y + boxes[0]!.height))).toBe(10);
     expect(Math.round(boxes[2]!.y - (boxes[1]!.y + boxes[1]!.height))).toBe(10);
+    // The closed toast takes its exit class in a later render and is gone once it has left: watch for the class.
+    const closing = (await toasts.nth(1).elementHandle())!;
+    const leaves = closing.evaluate((toast) => new Promise<string>((resolve) => {
+      const seen = () => { if (toast.classList.contains('ds-toast-out')) resolve(toast.className); };
+      new MutationObserver(seen).observe(toast, { attributes: true, attributeFilter: ['class'] });
+      seen();
+    }));
     await toasts.nth(1).getByRole('button', { name: 'Fermer' }).click();
-    await expect(toasts.nth(1).getAttribute('class')).resolves.toContain('ds-toast-out');
+    await expect(leaves).resolves.toContain('ds-toast-out');
     await expect.poll(() => page.locator('.ds-toast').allTextContents()).toEqual([expect.stringContaining('Message 1'), expect.stringContaining('Message 2')]);
     await page.close();
   });
